@@ -1,0 +1,45 @@
+# Shared settings for every target of the tree.
+
+# Warnings and the execution character set. Every text the game handles is CP932,
+# so narrow literals are stored as CP932 bytes; sources stay UTF-8.
+function(tavrin_target_options target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter>)
+  if(TAVRIN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(TAVRIN_TSAN)
+    target_compile_options(${target} PRIVATE -fsanitize=thread)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
+endfunction()
+
+# Environment every test runs in: no display, no sound device, never a blocking box,
+# and a private data folder so the error trail of a test never mixes with a player's.
+set(TAVRIN_TEST_ENV
+  "SDL_VIDEODRIVER=offscreen"
+  "SDL_AUDIODRIVER=dummy"
+  "TAVRIN_MESSAGEBOX=yes"
+  "TAVRIN_HEADLESS=1"
+  "LANG=C.UTF-8"
+  "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+
+# tavrin_add_test(NAME name SOURCES ... LIBS ... [WORKDIR dir] [LABELS ...])
+# One GoogleTest executable; its cases are registered with ctest one by one.
+function(tavrin_add_test)
+  cmake_parse_arguments(T "" "NAME;WORKDIR" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  tavrin_target_options(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${T_NAME} PRIVATE
+    TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}"
+    TAVRIN_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
+  if(NOT T_WORKDIR)
+    set(T_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  gtest_discover_tests(${T_NAME}
+    WORKING_DIRECTORY ${T_WORKDIR}
+    PROPERTIES ENVIRONMENT "${TAVRIN_TEST_ENV}" LABELS "${T_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,1 @@
+int game_placeholder_symbol = 0;

@@ -1,0 +1,1 @@
+int kit_placeholder_symbol = 0;

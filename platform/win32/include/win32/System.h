@@ -1,0 +1,67 @@
+// Locale, time, command line, files and folders.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "win32/Types.h"
+
+// 1041 when the user's locale (LC_ALL, LC_MESSAGES, LANG, first one set) is
+// Japanese ("ja..."), else 1033.
+LCID GetUserDefaultLCID();
+
+// Local time with milliseconds.
+void GetLocalTime(SYSTEMTIME* time);
+
+// Milliseconds since an arbitrary start, monotonic.
+DWORD GetTickCount();
+
+void Sleep(DWORD milliseconds);
+
+// The command line: the arguments after the program name joined by blanks.
+// Set once by the program's entry (win32::SetCommandLine).
+LPCSTR GetCommandLineA();
+
+// Creates every folder of path up to its last separator (a path that does not
+// end with a separator names a file whose folders are made). CP932 path.
+BOOL MakeSureDirectoryPathExists(LPCSTR path);
+BOOL CreateDirectoryA(LPCSTR path, void* securityAttributes);
+
+// Temporary file names: creates an empty file "<path>/<prefix 3 chars><hex>.tmp"
+// and writes its name into tempFileName (MAX_PATH bytes). Returns the number
+// used, 0 on failure.
+UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefix, UINT unique, LPSTR tempFileName);
+
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+// Moves (renames) a file; with MOVEFILE_REPLACE_EXISTING an existing target is
+// replaced atomically. With MOVEFILE_WRITE_THROUGH the move is flushed to disk.
+BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
+BOOL DeleteFileA(LPCSTR path);
+BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists);
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+DWORD GetFileAttributesA(LPCSTR path);
+
+namespace win32 {
+
+void SetCommandLine(int argc, char** argv);
+void SetCommandLine(const std::string& commandLine);
+
+// C stdio on a CP932 path ("\" or "/" separators). Modes as fopen's; "t" is
+// accepted and ignored (the caller writes its own line ends).
+std::FILE* OpenFile(const std::string& cp932Path, const char* mode);
+
+bool FileExists(const std::string& cp932Path);
+
+// Reads a whole file. False when it cannot be opened or read.
+bool ReadWholeFile(const std::string& cp932Path, std::string& out);
+
+// Value of an environment variable, or empty.
+std::string GetEnv(const char* name);
+
+} // namespace win32

@@ -1,0 +1,34 @@
+// Threads and critical sections.
+#pragma once
+
+#include <cstddef>
+
+#include "win32/Types.h"
+
+using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
+
+// Starts fn(arg) on a new thread. Returns a handle, or null when the thread
+// cannot be started. The thread's exit code is fn's result.
+HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_START_ROUTINE fn,
+                    LPVOID arg, DWORD creationFlags, DWORD* threadId);
+
+// WAIT_OBJECT_0 when the thread has ended, WAIT_TIMEOUT when it has not within
+// the time (0 asks without waiting), WAIT_FAILED for a bad handle.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
+// STILL_ACTIVE while the thread runs.
+BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode);
+
+// Closes the handle; a thread that still runs is joined first.
+BOOL CloseHandle(HANDLE handle);
+
+// A critical section: the owning thread may enter again (it must leave as
+// often as it entered); TryEnter never waits.
+struct CRITICAL_SECTION {
+    void* impl = nullptr;
+};
+void InitializeCriticalSection(CRITICAL_SECTION* cs);
+void DeleteCriticalSection(CRITICAL_SECTION* cs);
+void EnterCriticalSection(CRITICAL_SECTION* cs);
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs);
+void LeaveCriticalSection(CRITICAL_SECTION* cs);
