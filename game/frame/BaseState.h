@@ -1,0 +1,68 @@
+// The scene base: a script file and a Lua state of its own, fades and wipes,
+// and the scene switch by scene number.
+#pragma once
+
+#include <string>
+
+struct lua_State;
+class SaveData;
+
+// Scene numbers.
+enum E_State : int {
+    STATE_TITLE = 0,
+    STATE_PLAY = 1,
+    STATE_SAVELOAD = 2,
+    STATE_QUIT = 3,
+    STATE_RESUME = 4,
+};
+
+class BaseState {
+public:
+    virtual void WipeIn();
+    virtual void WipeOut();
+    virtual BaseState* ReturnNextState(SaveData* save = nullptr);
+    virtual ~BaseState();
+    virtual BaseState* Move(int arg);
+    virtual void LoadLuaLibs();
+    virtual void Draw();
+    virtual void Init();
+    virtual void Close();
+    virtual void OnRestoreGraph();
+
+    // Scenes call this before they draw.
+    void SetFadeBlendMode();
+
+    lua_State* Lua() const { return lua_; }
+    const std::string& ScriptName() const { return scriptName_; }
+    int NextState() const { return nextState_; }
+    void SetNextState(int n) { nextState_ = n; }
+    int OwnState() const { return ownState_; }
+    int FadeA() const { return fadeA_; }
+    int FadeB() const { return fadeB_; }
+    void SetFadeA(int v) { fadeA_ = v; }
+    void SetFadeB(int v) { fadeB_ = v; }
+    int WipeLines() const { return wipeLines_; }
+    void SetWipeLines(int v) { wipeLines_ = v; }
+    int WipeOutCounter() const { return wipeOutCounter_; }
+    void SetWipeOutCounter(int v) { wipeOutCounter_ = v; }
+    bool SwitchingEnabled() const { return switching_ != 0; }
+    void SetSwitchingEnabled(bool on) { switching_ = on ? 1 : 0; }
+
+protected:
+    BaseState() = default;
+    // Creates the scene's own Lua state running its script (derived constructors).
+    void OpenScript(const std::string& scriptName);
+    // Closes the scene's Lua state (derived destructors, after Close).
+    void CloseScript();
+
+    std::string scriptName_;
+    lua_State* lua_ = nullptr;
+    int spare_ = 0;
+    int wipeLines_ = 0;
+    int wipeOutCounter_ = 20;
+    int nextState_ = 0;
+    int ownState_ = 0;
+    int fadeA_ = -1;
+    int fadeB_ = -1;
+    unsigned char switching_ = 1;
+};

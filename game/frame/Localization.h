@@ -1,0 +1,24 @@
+// The English localisation layer: Japanese text -> English text in English
+// mode, pixel widths for layout, portrait names, and the report of texts
+// without translation.
+#pragma once
+
+#include <string>
+
+#include "win32/Types.h"
+#include "win32/Thread.h"
+
+constexpr int IDR_UI_EN = 12200;
+constexpr int IDR_PORTRAIT_EN = 12201;
+
+extern CRITICAL_SECTION gLocLock;
+
+void InitLocalization(int language, HMODULE textLibrary);
+std::string Translate(const std::string& text);
+std::string Translate(const std::string& text, const std::string& context);
+// Translates the format (accepting a translation only when its conversions
+// match the original's), then formats into at most 1023 bytes.
+std::string FormatTranslated(const char* format, ...);
+int GetLocTextWidth(const std::string& text);
+const std::string& GetLocPortraitName(const std::string& name);
+void WriteMissingLoc();

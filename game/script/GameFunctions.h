@@ -1,0 +1,70 @@
+// Game functions offered to the scripts and used by the rules: names, class
+// predicates, distances, sounds and music, the map camera, easing steps and
+// overlap tests.
+#pragma once
+
+#include <string>
+
+#include "rules/Enums.h"
+
+// ---- names and images ----
+const char* GetJobName(E_Job job);
+const char* GetCharaName(E_Chara chara);
+int GetCharaNameImg(E_Chara chara);
+const char* GetTriangleAttackSerihu(int chara);
+int GetIppanTatieImg(const std::string& name);
+int GetZakoTatie(const char* name);
+int GetImageNum(int id);
+int GetMapDataHandle(int id);
+int Lua_LoadGraphToResource(unsigned int id, const char* type);
+void ReleaseImagesIfLowVram(int bytes);
+int GetItemCodeByName(const std::string& name);
+int GetColumnWidth(const std::string& text, int base, const std::string& context);
+
+// ---- class predicates and class values ----
+bool IsUpperClassJob(E_Job job);
+bool HasJobStatLimit(E_Job job);
+bool IsHorseJob(E_Job job);
+bool IsBowJob(E_Job job);
+bool IsDragonJob(E_Job job);
+int GetDefaultMove(E_Job job);
+double GetWalkSpeed(E_Job job);
+int GetTueEx(const std::string& staffName);
+bool IsKaihukuTue(const std::string& staffName);
+bool IsDevilAxe(const std::string& weaponName);
+
+// ---- rules and positions ----
+int GetKyori(int x1, int y1, int x2, int y2);
+int GetLangFromLua();
+bool IsCursorRight(double x);
+void JoypadUpDownMove(unsigned int& value, int count, bool flag = true);
+
+// ---- easing ----
+double MoveToOneTarget(double target, double value, int frames);
+bool MoveToTarget(int target, int& value, int step);
+bool MoveToTarget(double target, double& value, double step);
+bool MoveToTarget(int tx, int ty, int& x, int& y, int step);
+bool MoveToTarget(double tx, double ty, double& x, double& y, double step);
+bool MoveToTargetEase(int tx, int ty, int& x, int& y, int divisor);
+bool MoveToTargetEaseF(double tx, double ty, double& x, double& y, double divisor);
+
+// ---- sounds and music ----
+void PlaySe(int id, bool restart);
+void PlaySound(int id, const char* type, int notUsed, bool keepPrevious);
+void PlayPreviousSound();
+void StopSoundForLua();
+
+// ---- camera of the battle map ----
+extern int gCameraZoom;     // 400 at start
+extern int gCameraAngle;    // 440 at start
+extern double gCameraLift;  // 18.0 at start
+extern double gCameraX;     // the map camera's horizontal position in pixels
+void SetCamera();
+bool CameraMoveAndSet();
+
+// ---- overlap tests (1 or 0) ----
+int IsShoutotsuWithInBox2(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
+                          double by2);
+int IsShoutotsuWithInBox(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3, double ax4,
+                         double ay4, double bx1, double by1, double bx2, double by2, double bx3, double by3,
+                         double bx4, double by4);
