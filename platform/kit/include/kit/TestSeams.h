@@ -1,0 +1,62 @@
+// Seams for tests and black-box runs.
+//
+// Environment (read by DxLib_Init):
+//   SDL_VIDEODRIVER=offscreen        real pixels with Mesa's software GL, no display
+//   TAVRIN_KIT_CLOCK=step            GetNowCount advances 16 ms at every ScreenFlip and
+//                                    not otherwise; ScreenFlip does not wait for real time
+//   TAVRIN_KIT_INPUT=FILE            pad bits per frame: lines "FRAME BITS", each holding
+//                                    until the next line; frames are counted by flips
+//   TAVRIN_KIT_CAPTURE=DIR:F1,F2,... write the back buffer as DIR/frame-NNNNNN.png just
+//                                    before flips number F1, F2, ... (the first flip is 0)
+//   TAVRIN_KIT_FRAMES=N              ProcessMessage reports a quit after N flips
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit::test {
+
+enum class ClockMode { Real, Step };
+
+// The current draw screen (back buffer or screen image) as RGBA rows, top row
+// first. False before DxLib_Init.
+bool ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height);
+// One pixel of the current draw screen as 0xRRGGBBAA.
+std::uint32_t ReadPixel(int x, int y);
+
+void SetClockMode(ClockMode mode);
+ClockMode GetClockMode();
+
+// Pad bits that GetJoypadInputState(DX_INPUT_KEY_PAD1) returns instead of the
+// devices; -1 gives the devices back.
+void InjectPad(int bits);
+// Recorded input as TAVRIN_KIT_INPUT reads it: frame -> bits, holding.
+bool LoadInputScript(const std::string& path);
+
+// Write the back buffer as a PNG before these flips (as TAVRIN_KIT_CAPTURE).
+void SetCapture(const std::string& directory, const std::vector<int>& frames);
+// Quit after this many flips (as TAVRIN_KIT_FRAMES); -1: never.
+void SetQuitAfterFrames(int frames);
+
+// Number of flips since DxLib_Init.
+int FlipCount();
+
+// Calls the registered graphics-restore callback (as after a lost device).
+void TriggerGraphicsRestore();
+
+// Requests a quit, as closing the window does.
+void RequestQuit();
+
+// Tiles: the largest texture edge the kit uses (the GPU's limit by default).
+// Lowering it splits smaller images into tiles; 0 restores the default.
+void SetMaxTextureSize(int size);
+int GetMaxTextureSize();
+
+// Ends the kit if running and forgets every setting, handle, font and seam.
+void Reset();
+
+// Writes RGBA pixels as a PNG (CP932-free host path). False on failure.
+bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height);
+
+} // namespace kit::test
