@@ -1,0 +1,222 @@
+#include "frame/TitleState.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "DxLib.h"
+#include "ExlornGuard.h"
+#include "frame/Globals.h"
+#include "frame/ImgManager.h"
+#include "frame/Input.h"
+#include "frame/Sound.h"
+#include "frame/SystemSettei.h"
+#include "script/LuaHost.h"
+#include "script/TextFunctions.h"
+#include "win32/Sjis.h"
+#include "win32/System.h"
+#include "win32/Text.h"
+
+using exlorn::Form;
+
+namespace {
+
+constexpr int kTitleMusic = 60022;
+constexpr int kCursorSound = 70001;
+constexpr int kDecideSound = 70002;
+constexpr int kDemoIdle = 1801; // passes without input before the class demo
+constexpr int kLastEntry = 5;
+
+enum Panel { PANEL_MENU = 0, PANEL_SETTINGS = 1, PANEL_KEYCONFIG = 2 };
+
+const char* const kHelp[6] = {
+    "ステージ途中のゲームを再開します。再開後中断データは失われます"_sj,
+    "ゲームを最初から開始します"_sj,
+    "ゲームを続きから開始します"_sj,
+    "ゲームを終了します"_sj,
+    "音量などの環境設定をします"_sj,
+    "キーの配置を変更します"_sj,
+};
+
+void PlayMenuSound(int id)
+{
+    if (gSounds != nullptr) gSounds->Play(id, 0, DX_PLAYTYPE_BACK);
+}
+
+// Makes sure the title music plays.
+void StartTitleMusic()
+{
+    if (gBgm == nullptr) return;
+    if (gBgm->IsPlaying() && gBgm->Id() == kTitleMusic && gBgm->Handle() != 0) return;
+    gBgm->Stop();
+    gBgm->SetId(kTitleMusic);
+    if (!gBgm->LoadByDllResource(gData3Module, kTitleMusic, "SND") &&
+        !gBgm->LoadByDllResource(gSoundModule, kTitleMusic, "SND")) {
+        return;
+    }
+    PlaySoundMem(gBgm->Handle(), DX_PLAYTYPE_LOOP, TRUE);
+}
+
+// Whether the file may be written: it opens for reading and writing (it is
+// never created here) and is not marked read-only. The host grants the
+// administrator writes to files without write permission, which a player's
+// read-only suspend file must not get.
+bool OpensForReadWrite(const std::string& cp932Path)
+{
+    std::FILE* f = win32::OpenFile(cp932Path, "r+b");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    std::error_code ec;
+    const auto status = std::filesystem::status(win32::HostPath(cp932Path), ec);
+    if (ec || !std::filesystem::is_regular_file(status)) return false;
+    return (status.permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
+}
+
+} // namespace
+
+TitleState::TitleState()
+{
+    wipeLines_ = 0;
+    wipeOutCounter_ = 20;
+    fadeA_ = -1;
+    fadeB_ = -1;
+    switching_ = 1;
+    ownState_ = STATE_TITLE;
+    nextState_ = STATE_TITLE;
+    OpenScript("title.bin");
+    Init();
+    CheckResume();
+}
+
+TitleState::~TitleState()
+{
+    Close();
+    CloseScript();
+}
+
+void TitleState::CheckResume()
+{
+    if (OpensForReadWrite(gDataFolder + "savedata\\1000ge.dat")) {
+        resume_ = 1;
+        cursor_ = 0;
+    } else {
+        resume_ = 0;
+        if (cursor_ == 0) cursor_ = 2;
+    }
+}
+
+BaseState* TitleState::Move(int arg)
+{
+    return exlorn::Guard(Form::E, "TitleState::Move", [&]() -> BaseState* {
+        if (idle_ == 1) StartTitleMusic();
+
+        if (gPadState == 0) {
+            // The class-introduction demo joins here with the story scene; until
+            // then the idle count stops where the demo would start.
+            if (idle_ < kDemoIdle) ++idle_;
+        } else {
+            idle_ = 0;
+        }
+
+        if (panel_ == PANEL_SETTINGS) {
+            if ((gPadState & PAD_CANCEL) != 0) {
+                panel_ = PANEL_MENU;
+                if (gSystemSettei != nullptr) gSystemSettei->Save();
+            } else if (gCursorRepeatLock == 0 && gSystemSettei != nullptr) {
+                gSystemSettei->Move();
+            }
+            if (gPadState == 0) gCursorRepeatLock = 0;
+            return this;
+        }
+
+        if (panel_ == PANEL_KEYCONFIG) {
+            const int raw = GetJoypadInputState(DX_INPUT_KEY_PAD1);
+            gKeyConfig.Move(gPadState);
+            if (gKeyConfig.IsFinished()) {
+                panel_ = PANEL_MENU;
+                gKeyConfig.ResetScreen();
+            } else if (raw == 0) {
+                gCursorRepeatLock = 0;
+                gDecideLock = 0;
+                gCancelLock = 0;
+                gXLock = 0;
+                gYLock = 0;
+                gLLock = 0;
+                gRLock = 0;
+            }
+            return this;
+        }
+
+        if (gBgm != nullptr && gSystemSettei != nullptr) gBgm->SetVolume(gSystemSettei->Value(SystemSettei::VOLUME));
+
+        const int firstEntry = resume_ != 0 ? 0 : 1;
+        switch (gPadState) {
+        case PAD_DOWN:
+            if (gCursorRepeatLock == 0) {
+                cursor_ = cursor_ >= kLastEntry ? firstEntry : cursor_ + 1;
+                PlayMenuSound(kCursorSound);
+            }
+            gCursorRepeatLock = 1;
+            break;
+        case PAD_UP:
+            if (gCursorRepeatLock == 0) {
+                cursor_ = cursor_ <= firstEntry ? kLastEntry : cursor_ - 1;
+                PlayMenuSound(kCursorSound);
+            }
+            gCursorRepeatLock = 1;
+            break;
+        case PAD_DECIDE:
+            if (gDecideLock == 0) {
+                gDecideLock = 1;
+                switch (cursor_) {
+                case 0: nextState_ = STATE_RESUME; break;
+                case 1: nextState_ = STATE_PLAY; break;
+                case 2: nextState_ = STATE_SAVELOAD; break;
+                case 3: nextState_ = STATE_QUIT; break;
+                case 4: panel_ = PANEL_SETTINGS; break;
+                case 5:
+                    panel_ = PANEL_KEYCONFIG;
+                    gKeyConfig.GetPadState();
+                    break;
+                default: break;
+                }
+                PlayMenuSound(kDecideSound);
+                SetBelowText("");
+                return ReturnNextState(nullptr);
+            }
+            break;
+        case 0:
+            gDecideLock = 0;
+            gCancelLock = 0;
+            gCursorRepeatLock = 0;
+            break;
+        default:
+            break;
+        }
+
+        if (cursor_ >= 0 && cursor_ <= kLastEntry) SetBelowText(kHelp[cursor_]);
+        return this;
+    });
+}
+
+void TitleState::Draw()
+{
+    exlorn::Guard(Form::E, "TitleState::Draw", [&] {
+        if (gImgManager != nullptr) {
+            if (int* back = gImgManager->Get(IDB_TITLE_BACK, 0)) DrawGraph(0, 0, *back, FALSE);
+        }
+        LuaCall(lua_, "DrawTitle", scriptName_).Run(0, resume_ != 0, cursor_);
+        DrawTextToHandle(590, 164, 14, "1.2", false);
+        BaseState::Draw();
+
+        if (panel_ == PANEL_SETTINGS) {
+            if (gSystemSettei != nullptr) gSystemSettei->Draw();
+        } else if (panel_ == PANEL_KEYCONFIG) {
+            SetDrawBlendMode(DX_BLENDMODE_ALPHA, 192);
+            DrawBox(50, 80, 590, 450, GetColor(32, 32, 32), TRUE);
+            SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+            gKeyConfig.Draw();
+        }
+    });
+}
