@@ -18,7 +18,7 @@ std::string Translate(const std::string& text);
 std::string Translate(const std::string& text, const std::string& context);
 // Translates the format (accepting a translation only when its conversions
 // match the original's), then formats into at most 1023 bytes.
-std::string FormatTranslated(const char* format, ...);
+std::string FormatTranslated(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int GetLocTextWidth(const std::string& text);
 const std::string& GetLocPortraitName(const std::string& name);
 void WriteMissingLoc();

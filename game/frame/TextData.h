@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/Types.h"
+
 class TextData {
 public:
     explicit TextData(int id);
@@ -21,6 +23,10 @@ private:
     std::string text_;
     std::vector<std::string> lines_;
 };
+
+// The whole bytes of TEXT resource id (looked up by its low 16 bits) of
+// module; empty when the module or the resource is missing.
+std::string LoadTextResource(HMODULE module, int id);
 
 extern TextData* gTextData;
 extern TextData* gTextData2;
