@@ -1,0 +1,49 @@
+#include "frame/ConfirmWaku.h"
+
+#include <algorithm>
+
+#include "frame/CommandWaku.h"
+#include "frame/Globals.h"
+#include "frame/ImageIds.h"
+#include "frame/ImgManager.h"
+#include "frame/Input.h"
+#include "script/LuaHost.h"
+#include "script/TextFunctions.h"
+
+ConfirmWaku::ConfirmWaku(const std::string& message, const std::string& first, const std::string& second,
+                         unsigned char initialCursor)
+    : cursor(initialCursor), message(message), first(first), second(second)
+{
+}
+
+void ConfirmWaku::Move()
+{
+    if ((gPadState & PAD_CANCEL) != 0 && gCancelLock == 0) {
+        PlayWindowSound(2);
+        done = 1;
+        result = 0;
+        gCancelLock = 1;
+    }
+    if (gPadState == PAD_DOWN && gCursorRepeatLock == 0) {
+        DownNum(cursor, 2, true, true);
+        gCursorRepeatLock = 1;
+    } else if (gPadState == PAD_UP && gCursorRepeatLock == 0) {
+        UpNum(cursor, 2, true, true);
+        gCursorRepeatLock = 1;
+    }
+    if (gPadState == PAD_DECIDE && gDecideLock == 0) {
+        PlayWindowSound(1);
+        done = 1;
+        result = cursor == 0 ? 1 : 0;
+        gDecideLock = 1;
+    }
+}
+
+void ConfirmWaku::Draw()
+{
+    if (gLuaGeneric == nullptr) return;
+    int finger = gImgManager != nullptr ? gImgManager->GetHandle(IDB_FINGER_ICON, 0) : -1;
+    LuaCall(gLuaGeneric, "DrawConfirm", gGenericScriptName)
+        .Run(0, message, first, second, GetTextCharCount(message),
+             std::max(GetTextCharCount(first), GetTextCharCount(second)), cursor, finger);
+}

@@ -1,0 +1,93 @@
+#include "frame/MessageWaku.h"
+
+#include "DxLib.h"
+
+#include "frame/CommandWaku.h"
+#include "frame/Globals.h"
+#include "frame/ImageIds.h"
+#include "frame/ImgManager.h"
+#include "frame/Input.h"
+#include "frame/Localization.h"
+#include "frame/SystemSettei.h"
+#include "rules/Person.h"
+#include "script/TextFunctions.h"
+
+MessageWaku::MessageWaku(const std::string& text)
+{
+    pages.push_back(Translate(text));
+    currentText = pages.front();
+}
+
+MessageWaku::MessageWaku(const std::vector<std::string>& texts)
+{
+    for (const std::string& text : texts) pages.push_back(Translate(text));
+    if (!pages.empty()) currentText = pages.front();
+}
+
+void MessageWaku::Move()
+{
+    const double len = static_cast<double>(currentText.size());
+    const bool newDecide = (gPadState & PAD_DECIDE) != 0 && gDecideLock == 0;
+
+    if (shown < len) {
+        if (newDecide) {
+            shown = len;
+            gDecideLock = 1;
+            return;
+        }
+        int speed = gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::MESSAGE_SPEED) : 0;
+        if (speed == 0) {
+            shown += 1;
+        } else if (speed == 1) {
+            shown += 2;
+        } else {
+            if (page == 0 && shown == 0) gDecideLock = 1;
+            shown = len;
+        }
+    }
+
+    if (shown >= len && !IsLastPage()) {
+        if ((gPadState & PAD_DECIDE) != 0 && gDecideLock == 0) {
+            shown = 0;
+            page += 1;
+            currentText = pages[static_cast<std::size_t>(page)];
+            pageDone = 0;
+            gDecideLock = 1;
+            PlayWindowSound(1);
+        }
+    } else if (shown >= len) {
+        pageDone = 1;
+    }
+
+    if (pageDone == 1 && (gPadState & PAD_DECIDE) != 0 && gDecideLock == 0 && !closed) {
+        gDecideLock = 1;
+        closed = 1;
+        pages.clear();
+        PlayWindowSound(1);
+    }
+}
+
+void MessageWaku::Draw(Person* speaker)
+{
+    if (speaker != nullptr) {
+        if (speaker->facing == 2 || speaker->facing == 3) DrawTatie(speaker, 60, 100, 300, false);
+        else DrawTatie(speaker, 290, 100, 300, true);
+    }
+    int frame = gImgManager != nullptr ? gImgManager->GetHandle(IDB_MESSAGEWAKU, 0) : -1;
+    DrawGraph(20, 340, frame, TRUE);
+    SetDrawArea(20, 340, 639, 460);
+    DrawMessageText(60, 360, 25, 520, currentText, pageDone == 1 ? -1 : static_cast<int>(shown), gMainFont);
+    SetDrawArea(0, 0, 639, 479);
+}
+
+void MessageWaku::DrawTatie(Person* unit, int x, int y, int size, bool asStored)
+{
+    if (unit == nullptr) return;
+    Person* form = unit;
+    while (form->transformLink != nullptr) form = form->transformLink;
+    if (unit->transformLink != nullptr) asStored = false;
+    int handle = form->GetTatieImg();
+    float left = static_cast<float>(x), right = static_cast<float>(x + size);
+    if (asStored) DrawExtendGraphF(left, static_cast<float>(y), right, static_cast<float>(y + size), handle, TRUE);
+    else DrawExtendGraphF(right, static_cast<float>(y), left, static_cast<float>(y + size), handle, TRUE);
+}

@@ -1,0 +1,67 @@
+#include "rules/Item.h"
+
+#include "Exlorn.h"
+
+#include "frame/Globals.h"
+#include "script/LuaHost.h"
+
+Item::Item(int code) : code(code)
+{
+    if (gLuaGeneric != nullptr) {
+        LuaCall call(gLuaGeneric, "GetItem", gGenericScriptName);
+        call.Run(13, code);
+        // After a script error (already shown) every result reads the error
+        // text or 0: the item stays empty rather than named after the error.
+        if (!call.Failed()) {
+            name = call.String(0);
+            price = call.Int(1);
+            kind = call.Int(2);
+            requiredLevel = call.Int(3);
+            uses = call.Int(4);
+            might = call.Int(5);
+            weight = call.Int(6);
+            hit = call.Int(7);
+            critical = call.Int(8);
+            maxRange = call.Int(9);
+            minRange = call.Int(10);
+            icon = call.Int(11);
+            text = call.String(12);
+        }
+    }
+    usesLeft = uses;
+    if (name.empty()) {
+        CExlorn log;
+        log.WriteLog("Item::Item: no item data for code " + std::to_string(code));
+    }
+}
+
+Item::Item(int code, const std::string& name, int price, int kind, int requiredLevel, int uses)
+    : price(price), kind(kind), requiredLevel(requiredLevel), uses(uses), usesLeft(uses), code(code), name(name)
+{
+}
+
+Item::~Item() = default;
+
+int Item::GetSaleValue() const
+{
+    if (uses == 0) return 0;
+    double value = static_cast<double>(usesLeft) / static_cast<double>(uses) * static_cast<double>(price) * 0.5;
+    if (value > 0) value += 0.5;
+    else if (value < 0) value -= 0.5;
+    return static_cast<int>(value);
+}
+
+const char* GetBukiTypeName(int kind, int requiredLevel)
+{
+    if (requiredLevel == 6) return "シューター"_sj;
+    if (requiredLevel == 7) return "竜石"_sj;
+    switch (kind) {
+    case 0: return "剣"_sj;
+    case 1: return "槍"_sj;
+    case 2: return "斧"_sj;
+    case 3: return "弓"_sj;
+    case 4: return "魔"_sj;
+    case 5: return "杖"_sj;
+    default: return "";
+    }
+}

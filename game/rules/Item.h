@@ -1,0 +1,65 @@
+// An item: a weapon, staff or other item in a unit's hands or in the convoy.
+// Its data come from the generic script's item table ("GetItem") by item code;
+// the program keeps only the uses left and the drop flag of its own.
+#pragma once
+
+#include <string>
+
+#include "rules/Enums.h"
+#include "win32/Sjis.h"
+
+// Items that the rules single out by display name (the names the item table of
+// the generic script gives them).
+inline constexpr auto ITEM_TWIN_SWORD_1 = "双星剣アルナ"_sj;
+inline constexpr auto ITEM_TWIN_SWORD_2 = "双星剣ヴェルナ"_sj;
+inline constexpr auto ITEM_PERSONAL_SPEAR = "灰狼の槍"_sj;
+inline constexpr auto ITEM_PERSONAL_PILLAR = "霧柱の杖"_sj;
+inline constexpr auto ITEM_PERSONAL_BLADE = "月影の刃"_sj;
+inline constexpr auto ITEM_PERSONAL_BOW = "翠嵐の弓"_sj;
+inline constexpr auto ITEM_PERSONAL_KNIVES = "燕尾の短剣"_sj;
+inline constexpr auto ITEM_PERSONAL_AXE = "岩砕の斧"_sj;
+inline constexpr auto ITEM_PERSONAL_SWORD = "タヴリンの剣"_sj;
+inline constexpr auto ITEM_PERSONAL_LANCE = "蒼角の槍"_sj;
+inline constexpr auto ITEM_LUMBRA = "ルンブラ"_sj;
+inline constexpr auto ITEM_LUMBRA_FINAL = "ルンブラ・終"_sj;
+inline constexpr auto ITEM_PERSONAL_DRINK = "モルヴァの霊酒"_sj;
+inline constexpr auto ITEM_PERSONAL_ROBE = "星織りの衣"_sj;
+
+class Item {
+public:
+    // Builds the item of `code` from the generic script's "GetItem". A code the
+    // table does not know (or a script error) gives an item with an empty name
+    // and all values 0; the fault is written to the error trail.
+    explicit Item(int code);
+    // An item with the given values (tests, tools); uses left = uses.
+    Item(int code, const std::string& name, int price, int kind, int requiredLevel, int uses);
+    virtual ~Item();
+    Item(const Item&) = default;
+    Item& operator=(const Item&) = default;
+
+    // What a shop pays for it: uses left / uses x price x 0.5, rounded half away
+    // from zero. An item whose uses is 0 is worth nothing.
+    int GetSaleValue() const;
+    // Whether a range covers distance d (minimum range <= d <= maximum range).
+    bool CoversRange(int d) const { return minRange <= d && d <= maxRange; }
+
+    int price = 0;
+    int kind = 0; // E_BukiType; above 5 not a weapon
+    int requiredLevel = 0; // 0-5 the rank; 6 a shooter's bow, 7 a dragon stone
+    int uses = 0;
+    int usesLeft = 0;
+    int might = 0;
+    int hit = 0;
+    int critical = 0;
+    int weight = 0;
+    int minRange = 0;
+    int maxRange = 0;
+    int icon = 0; // image id of the icon
+    std::string text;
+    int code = 0;
+    unsigned char dropFlag = 0;
+    std::string name;
+};
+
+// "剣", "槍", ... for the kind; "シューター" for required level 6, "竜石" for 7.
+const char* GetBukiTypeName(int kind, int requiredLevel);
