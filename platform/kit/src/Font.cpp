@@ -1,0 +1,793 @@
+// Fonts on FreeType: private registration, installed fonts, font handles with
+// a glyph atlas per font, string drawing and widths. Widths are computed from
+// FreeType alone, never from GL, so they are the same with or without a window.
+#include "kit/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "Internal.h"
+#include "kit/Draw.h"
+#include "win32/System.h"
+#include "win32/Text.h"
+
+namespace kit::detail {
+
+namespace {
+
+constexpr const char* kFallbackFontPath = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+constexpr int kPageSize = 512;
+
+struct FaceEntry {
+    std::string hostPath;
+    int index = 0;
+    std::vector<std::string> names; // CP932 family names
+    std::string registeredAs;       // the CP932 path it was registered under (private fonts)
+};
+
+struct AtlasPage {
+    std::vector<std::uint8_t> rgba;
+    int penX = 1, penY = 1, rowH = 0;
+    GLuint texture = 0;
+    bool dirty = false;
+};
+
+struct Glyph {
+    int advance = 0;
+    // Body and edge bitmaps in the atlas: offset from the pen (left, top below
+    // the line's top), size, page and position.
+    int left = 0, top = 0, w = 0, h = 0, page = -1, ax = 0, ay = 0;
+    int eleft = 0, etop = 0, ew = 0, eh = 0, epage = -1, eax = 0, eay = 0;
+};
+
+struct Font {
+    FT_Face face = nullptr;
+    std::shared_ptr<std::vector<std::uint8_t>> data;
+    int size = 16, thick = 6, type = DX_FONTTYPE_NORMAL, edge = 0;
+    bool italic = false;
+    int ascender = 0;
+    int space = 0;
+    std::unordered_map<char32_t, Glyph> glyphs;
+    std::vector<AtlasPage> pages;
+
+    ~Font()
+    {
+        for (AtlasPage& p : pages)
+            if (p.texture) QueueTextureDelete(p.texture);
+        if (face) FT_Done_Face(face);
+    }
+};
+
+struct DefaultSettings {
+    std::string name; // empty: the fallback face
+    int size = 16, thick = 6, type = DX_FONTTYPE_NORMAL, space = 0;
+};
+
+struct Fonts {
+    std::recursive_mutex mutex;
+    FT_Library library = nullptr;
+    std::vector<FaceEntry> registered;
+    std::vector<FaceEntry> installed;
+    bool scanned = false;
+    std::map<int, std::shared_ptr<Font>> handles;
+    int nextHandle = 1;
+    DefaultSettings defaults;
+    int defaultHandle = -1;
+};
+
+Fonts& F()
+{
+    static Fonts f;
+    return f;
+}
+
+bool EnsureLibrary(Fonts& f)
+{
+    if (f.library) return true;
+    return FT_Init_FreeType(&f.library) == 0;
+}
+
+std::string Utf16BeToUtf8(const FT_Byte* s, FT_UInt len)
+{
+    std::string out;
+    for (FT_UInt i = 0; i + 1 < len; i += 2) {
+        char32_t c = (char32_t(s[i]) << 8) | s[i + 1];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < len) {
+            char32_t lo = (char32_t(s[i + 2]) << 8) | s[i + 3];
+            c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+            i += 2;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The family names a face answers to, in CP932.
+std::vector<std::string> FamilyNames(FT_Face face)
+{
+    std::vector<std::string> names;
+    auto add = [&](const std::string& cp932) {
+        if (!cp932.empty() && std::find(names.begin(), names.end(), cp932) == names.end()) names.push_back(cp932);
+    };
+    if (face->family_name) add(win32::Utf8ToCp932(face->family_name));
+    FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+    for (FT_UInt i = 0; i < count; ++i) {
+        FT_SfntName n;
+        if (FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
+        if (n.name_id != TT_NAME_ID_FONT_FAMILY && n.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY) continue;
+        if (n.platform_id == TT_PLATFORM_MICROSOFT &&
+            (n.encoding_id == TT_MS_ID_UNICODE_CS || n.encoding_id == TT_MS_ID_SYMBOL_CS))
+            add(win32::Utf8ToCp932(Utf16BeToUtf8(n.string, n.string_len)));
+        else if (n.platform_id == TT_PLATFORM_MACINTOSH && n.encoding_id == TT_MAC_ID_ROMAN)
+            add(std::string(reinterpret_cast<const char*>(n.string), n.string_len));
+    }
+    return names;
+}
+
+// Reads every face of a font file. Empty when it is not a font.
+std::vector<FaceEntry> ReadFaces(Fonts& f, const std::string& hostPath)
+{
+    std::vector<FaceEntry> out;
+    if (!EnsureLibrary(f)) return out;
+    FT_Face probe = nullptr;
+    if (FT_New_Face(f.library, hostPath.c_str(), -1, &probe) != 0) return out;
+    FT_Long faces = probe->num_faces;
+    FT_Done_Face(probe);
+    for (FT_Long i = 0; i < faces && i < 64; ++i) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(f.library, hostPath.c_str(), i, &face) != 0) continue;
+        FaceEntry e;
+        e.hostPath = hostPath;
+        e.index = static_cast<int>(i);
+        e.names = FamilyNames(face);
+        FT_Done_Face(face);
+        if (!e.names.empty()) out.push_back(std::move(e));
+    }
+    return out;
+}
+
+void ScanInstalled(Fonts& f)
+{
+    if (f.scanned) return;
+    f.scanned = true;
+    std::vector<std::string> dirs = {"/usr/share/fonts", "/usr/local/share/fonts"};
+    std::string home = win32::GetEnv("HOME");
+    std::string xdg = win32::GetEnv("XDG_DATA_HOME");
+    if (!xdg.empty()) dirs.push_back(xdg + "/fonts");
+    if (!home.empty()) {
+        dirs.push_back(home + "/.local/share/fonts");
+        dirs.push_back(home + "/.fonts");
+    }
+    std::error_code ec;
+    for (const std::string& dir : dirs) {
+        if (!std::filesystem::is_directory(dir, ec)) continue;
+        for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            std::string ext = it->path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (ext != ".ttf" && ext != ".otf" && ext != ".ttc" && ext != ".otc") continue;
+            for (FaceEntry& e : ReadFaces(f, it->path().string())) f.installed.push_back(std::move(e));
+        }
+    }
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x == y) continue;
+        if (x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y)) continue;
+        return false;
+    }
+    return true;
+}
+
+const FaceEntry* FindIn(const std::vector<FaceEntry>& list, const std::string& name)
+{
+    for (const FaceEntry& e : list)
+        for (const std::string& n : e.names)
+            if (SameName(n, name)) return &e;
+    return nullptr;
+}
+
+const FaceEntry* Resolve(Fonts& f, const std::string& name)
+{
+    if (name.empty()) return nullptr;
+    if (const FaceEntry* e = FindIn(f.registered, name)) return e;
+    ScanInstalled(f);
+    return FindIn(f.installed, name);
+}
+
+// The face used when the asked one is unknown: IPA Gothic, else any installed font.
+std::optional<FaceEntry> Fallback(Fonts& f)
+{
+    static std::optional<FaceEntry> cached;
+    if (cached) return cached;
+    auto faces = ReadFaces(f, kFallbackFontPath);
+    if (!faces.empty()) return cached = faces.front();
+    ScanInstalled(f);
+    if (!f.installed.empty()) return cached = f.installed.front();
+    return std::nullopt;
+}
+
+bool Antialiased(int type) { return (type & DX_FONTTYPE_ANTIALIASING) != 0; }
+bool Edged(int type) { return (type & DX_FONTTYPE_EDGE) != 0; }
+
+std::shared_ptr<Font> OpenFont(Fonts& f, const std::string& name, int size, int thick, int type, int edge, bool italic)
+{
+    if (!EnsureLibrary(f)) return nullptr;
+    std::optional<FaceEntry> entry;
+    if (const FaceEntry* e = Resolve(f, name)) entry = *e;
+    else entry = Fallback(f);
+    if (!entry) return nullptr;
+    auto font = std::make_shared<Font>();
+    font->data = std::make_shared<std::vector<std::uint8_t>>();
+    std::FILE* file = std::fopen(entry->hostPath.c_str(), "rb");
+    if (!file) return nullptr;
+    std::uint8_t buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) font->data->insert(font->data->end(), buf, buf + n);
+    std::fclose(file);
+    if (FT_New_Memory_Face(f.library, font->data->data(), static_cast<FT_Long>(font->data->size()), entry->index,
+                           &font->face) != 0)
+        return nullptr;
+    font->size = std::clamp(size < 0 ? 16 : size, 1, 512);
+    font->thick = thick < 0 ? 6 : std::clamp(thick, 0, 9);
+    font->type = type < 0 ? f.defaults.type : type;
+    font->edge = Edged(font->type) ? std::clamp(edge < 0 ? 1 : edge, 1, 16) : 0;
+    font->italic = italic;
+    FT_Set_Pixel_Sizes(font->face, 0, static_cast<FT_UInt>(font->size));
+    font->ascender = static_cast<int>((font->face->size->metrics.ascender + 63) >> 6);
+    return font;
+}
+
+// Places a bitmap (coverage 0-255) in the font's atlas.
+bool Place(Font& font, int w, int h, const std::vector<std::uint8_t>& coverage, int& page, int& ax, int& ay)
+{
+    if (w <= 0 || h <= 0) {
+        page = -1;
+        return true;
+    }
+    if (w + 2 > kPageSize || h + 2 > kPageSize) return false;
+    if (font.pages.empty()) font.pages.emplace_back();
+    AtlasPage* p = &font.pages.back();
+    if (p->rgba.empty()) p->rgba.assign(kPageSize * kPageSize * 4, 0);
+    if (p->penX + w + 1 > kPageSize) {
+        p->penX = 1;
+        p->penY += p->rowH + 1;
+        p->rowH = 0;
+    }
+    if (p->penY + h + 1 > kPageSize) {
+        font.pages.emplace_back();
+        p = &font.pages.back();
+        p->rgba.assign(kPageSize * kPageSize * 4, 0);
+    }
+    page = static_cast<int>(font.pages.size()) - 1;
+    ax = p->penX;
+    ay = p->penY;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* px = p->rgba.data() + ((static_cast<std::size_t>(ay + y) * kPageSize) + ax + x) * 4;
+            px[0] = px[1] = px[2] = 255;
+            px[3] = coverage[static_cast<std::size_t>(y) * w + x];
+        }
+    p->penX += w + 1;
+    p->rowH = std::max(p->rowH, h);
+    p->dirty = true;
+    return true;
+}
+
+const Glyph& GetGlyph(Font& font, char32_t c)
+{
+    auto it = font.glyphs.find(c);
+    if (it != font.glyphs.end()) return it->second;
+    Glyph g;
+    bool aa = Antialiased(font.type);
+    FT_Int32 flags = FT_LOAD_DEFAULT | (aa ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+    if (FT_Load_Char(font.face, c, flags) == 0) {
+        FT_GlyphSlot slot = font.face->glyph;
+        g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (font.thick >= 7)
+                FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(font.size * (font.thick - 6) * 64 / 48));
+            if (font.italic) {
+                FT_Matrix shear{0x10000, 0x5000, 0, 0x10000};
+                FT_Outline_Transform(&slot->outline, &shear);
+            }
+        }
+        if (FT_Render_Glyph(slot, aa ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
+            const FT_Bitmap& bm = slot->bitmap;
+            int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+            std::vector<std::uint8_t> cov(static_cast<std::size_t>(w) * h);
+            for (int y = 0; y < h; ++y) {
+                const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+                for (int x = 0; x < w; ++x)
+                    cov[static_cast<std::size_t>(y) * w + x] =
+                        bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
+            }
+            g.left = slot->bitmap_left;
+            g.top = font.ascender - slot->bitmap_top;
+            g.w = w;
+            g.h = h;
+            Place(font, w, h, cov, g.page, g.ax, g.ay);
+            if (font.edge > 0 && w > 0 && h > 0) {
+                // The edge: the body widened by the edge size in every direction.
+                int e = font.edge, ew = w + 2 * e, eh = h + 2 * e;
+                std::vector<std::uint8_t> edge(static_cast<std::size_t>(ew) * eh, 0);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        std::uint8_t v = cov[static_cast<std::size_t>(y) * w + x];
+                        if (!v) continue;
+                        for (int dy = -e; dy <= e; ++dy)
+                            for (int dx = -e; dx <= e; ++dx) {
+                                if (dx * dx + dy * dy > e * e + e) continue;
+                                std::uint8_t& o = edge[static_cast<std::size_t>(y + e + dy) * ew + x + e + dx];
+                                o = std::max(o, v);
+                            }
+                    }
+                g.eleft = g.left - e;
+                g.etop = g.top - e;
+                g.ew = ew;
+                g.eh = eh;
+                Place(font, ew, eh, edge, g.epage, g.eax, g.eay);
+            }
+        }
+    }
+    return font.glyphs.emplace(c, g).first->second;
+}
+
+std::shared_ptr<Font> FindFont(Fonts& f, int handle)
+{
+    auto it = f.handles.find(handle);
+    return it == f.handles.end() ? nullptr : it->second;
+}
+
+int AddFont(Fonts& f, std::shared_ptr<Font> font)
+{
+    if (!font) return -1;
+    if (f.nextHandle >= 0x3FFFFFFF) f.nextHandle = 1;
+    int h = f.nextHandle++;
+    f.handles[h] = std::move(font);
+    return h;
+}
+
+std::shared_ptr<Font> DefaultFont(Fonts& f)
+{
+    if (auto font = FindFont(f, f.defaultHandle)) return font;
+    const DefaultSettings& d = f.defaults;
+    auto font = OpenFont(f, d.name, d.size, d.thick, d.type, -1, false);
+    if (!font) return nullptr;
+    font->space = d.space;
+    f.defaultHandle = AddFont(f, font);
+    return font;
+}
+
+void DropDefault(Fonts& f)
+{
+    if (f.defaultHandle > 0) f.handles.erase(f.defaultHandle);
+    f.defaultHandle = -1;
+}
+
+int Width(Font& font, const char* string, int strLen, bool vertical)
+{
+    if (!string) return 0;
+    std::size_t n = std::strlen(string);
+    if (strLen >= 0) n = std::min(n, static_cast<std::size_t>(strLen));
+    std::u32string text = win32::Cp932ToUtf32(std::string_view(string, n));
+    if (vertical) return static_cast<int>(text.size()) * (font.size + font.space);
+    int w = 0;
+    for (char32_t c : text) w += GetGlyph(font, c).advance + font.space;
+    return w;
+}
+
+void UploadPages(Font& font)
+{
+    using namespace kit::gl;
+    for (AtlasPage& p : font.pages) {
+        if (!p.texture) {
+            glGenTextures(1, &p.texture);
+            glBindTexture(GL_TEXTURE_2D, p.texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         p.rgba.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            p.dirty = false;
+        } else if (p.dirty) {
+            Flush(); // quads already queued from this page keep their glyphs: the page only grows
+            glBindTexture(GL_TEXTURE_2D, p.texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPageSize, kPageSize, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+            p.dirty = false;
+        }
+    }
+}
+
+// Draws a string with its top left at (x, y), scaled from there.
+int DrawText(Font& font, int x, int y, double sx, double sy, const char* string, unsigned int color,
+             unsigned int edgeColor, bool vertical)
+{
+    if (!GetCore().initialised || !OnGlThread()) return -1;
+    if (!string) return -1;
+    std::u32string text = win32::Cp932ToUtf32(string);
+    struct Placed {
+        const Glyph* g;
+        float px, py;
+    };
+    std::vector<Placed> placed;
+    float pen = 0;
+    for (char32_t c : text) {
+        const Glyph& g = GetGlyph(font, c);
+        if (vertical) {
+            float offset = (font.size - g.advance) / 2.0f;
+            placed.push_back({&g, offset, pen});
+            pen += font.size + font.space;
+        } else {
+            placed.push_back({&g, pen, 0});
+            pen += g.advance + font.space;
+        }
+    }
+    UploadPages(font);
+    int filter = (sx == 1.0 && sy == 1.0) ? DX_DRAWMODE_NEAREST : State().drawMode;
+    auto quad = [&](float left, float top, int w, int h, int page, int ax, int ay, unsigned int col) {
+        if (page < 0 || w <= 0 || h <= 0) return;
+        float x0 = static_cast<float>(x + left * sx), y0 = static_cast<float>(y + top * sy);
+        float x1 = static_cast<float>(x + (left + w) * sx), y1 = static_cast<float>(y + (top + h) * sy);
+        Vertex a = ShapeVertex(x0, y0, col), b = ShapeVertex(x1, y0, col), c = ShapeVertex(x1, y1, col),
+               d = ShapeVertex(x0, y1, col);
+        for (Vertex* v : {&a, &b, &c, &d}) v->opaque = 0.0f;
+        float u0 = static_cast<float>(ax) / kPageSize, v0 = static_cast<float>(ay) / kPageSize;
+        float u1 = static_cast<float>(ax + w) / kPageSize, v1 = static_cast<float>(ay + h) / kPageSize;
+        a.u = u0, a.v = v0, b.u = u1, b.v = v0, c.u = u1, c.v = v1, d.u = u0, d.v = v1;
+        const Vertex tri[6] = {a, b, c, a, c, d};
+        PushTriangles(font.pages[page].texture, tri, 6, ZWrite::None, filter);
+    };
+    if (font.edge > 0)
+        for (const Placed& p : placed)
+            quad(p.px + p.g->eleft, p.py + p.g->etop, p.g->ew, p.g->eh, p.g->epage, p.g->eax, p.g->eay, edgeColor);
+    for (const Placed& p : placed)
+        quad(p.px + p.g->left, p.py + p.g->top, p.g->w, p.g->h, p.g->page, p.g->ax, p.g->ay, color);
+    return 0;
+}
+
+std::string Format(const char* fmt, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n < 0) return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    std::vsnprintf(out.data(), out.size() + 1, fmt, args);
+    return out;
+}
+
+std::string IntText(int num, int base)
+{
+    if (base < 2 || base > 36) base = 10;
+    bool negative = num < 0;
+    unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(static_cast<long long>(num))
+                                    : static_cast<unsigned long long>(num);
+    std::string digits;
+    do {
+        int d = static_cast<int>(v % base);
+        digits += static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
+        v /= base;
+    } while (v);
+    if (negative) digits += '-';
+    std::reverse(digits.begin(), digits.end());
+    return digits;
+}
+
+std::string FloatText(double num, int length)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(length, 0, 64), num);
+    return buf;
+}
+
+} // namespace
+
+void FontsShutdownGpu()
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    // GL textures die with the context; forget them so they are made again.
+    for (auto& [h, font] : f.handles)
+        for (AtlasPage& p : font->pages) {
+            if (p.texture) QueueTextureDelete(p.texture);
+            p.texture = 0;
+            p.dirty = true;
+        }
+    f.handles.clear();
+    f.defaultHandle = -1;
+}
+
+void FontsReset()
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    f.handles.clear();
+    f.defaultHandle = -1;
+    f.nextHandle = 1;
+    f.registered.clear();
+    f.defaults = DefaultSettings{};
+}
+
+} // namespace kit::detail
+
+using namespace kit::detail;
+
+int AddFontResourceExA(LPCSTR name, DWORD, void*)
+{
+    if (!name) return 0;
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    auto faces = ReadFaces(f, win32::HostPath(name));
+    for (FaceEntry& e : faces) {
+        e.registeredAs = name;
+        f.registered.push_back(std::move(e));
+    }
+    return static_cast<int>(faces.size());
+}
+
+BOOL RemoveFontResourceExA(LPCSTR name, DWORD, void*)
+{
+    if (!name) return FALSE;
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    auto before = f.registered.size();
+    std::erase_if(f.registered, [&](const FaceEntry& e) { return e.registeredAs == name; });
+    return f.registered.size() != before ? TRUE : FALSE;
+}
+
+int ChangeFont(const char* fontName, int)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    std::string name = fontName ? fontName : "";
+    DropDefault(f);
+    f.defaults.name = name; // an unknown face draws with the fallback
+    return Resolve(f, name) ? 0 : -1;
+}
+
+int ChangeFontType(int fontType)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    if (fontType < 0) fontType = DX_FONTTYPE_NORMAL;
+    if (f.defaults.type != fontType) DropDefault(f);
+    f.defaults.type = fontType;
+    return 0;
+}
+
+int SetFontSize(int fontSize)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    if (fontSize < 0) fontSize = 16;
+    fontSize = std::clamp(fontSize, 1, 512);
+    if (f.defaults.size != fontSize) DropDefault(f);
+    f.defaults.size = fontSize;
+    return 0;
+}
+
+int GetFontSize()
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    return f.defaults.size;
+}
+
+int SetFontThickness(int thickFont)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    if (f.defaults.thick != thickFont) DropDefault(f);
+    f.defaults.thick = thickFont;
+    return 0;
+}
+
+int SetFontSpace(int fontSpace)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    if (f.defaults.space != fontSpace) DropDefault(f);
+    f.defaults.space = fontSpace;
+    return 0;
+}
+
+int GetDefaultFontHandle()
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    return DefaultFont(f) ? f.defaultHandle : -1;
+}
+
+int CreateFontToHandle(const char* fontName, int size, int thick, int fontType, int, int edgeSize, int italic, int)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    return AddFont(f, OpenFont(f, fontName ? fontName : "", size, thick, fontType, edgeSize, italic != 0));
+}
+
+int DeleteFontToHandle(int fontHandle)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    if (fontHandle == f.defaultHandle) return -1;
+    return f.handles.erase(fontHandle) ? 0 : -1;
+}
+
+int InitFontToHandle()
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    f.handles.clear();
+    f.defaultHandle = -1;
+    return 0;
+}
+
+int GetFontSizeToHandle(int fontHandle)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    auto font = FindFont(f, fontHandle);
+    return font ? font->size : -1;
+}
+
+int CheckFontName(const char* fontName)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    return fontName && Resolve(f, fontName) ? TRUE : FALSE;
+}
+
+int DrawString(int x, int y, const char* string, unsigned int color, unsigned int edgeColor)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    auto font = DefaultFont(f);
+    return font ? DrawText(*font, x, y, 1, 1, string, color, edgeColor, false) : -1;
+}
+
+int DrawVString(int x, int y, const char* string, unsigned int color, unsigned int edgeColor)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    auto font = DefaultFont(f);
+    return font ? DrawText(*font, x, y, 1, 1, string, color, edgeColor, true) : -1;
+}
+
+int DrawStringToHandle(int x, int y, const char* string, unsigned int color, int fontHandle, unsigned int edgeColor,
+                       int verticalFlag)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    auto font = FindFont(f, fontHandle);
+    return font ? DrawText(*font, x, y, 1, 1, string, color, edgeColor, verticalFlag != 0) : -1;
+}
+
+int DrawVStringToHandle(int x, int y, const char* string, unsigned int color, int fontHandle, unsigned int edgeColor)
+{
+    return DrawStringToHandle(x, y, string, color, fontHandle, edgeColor, TRUE);
+}
+
+int DrawExtendStringToHandle(int x, int y, double exRateX, double exRateY, const char* string, unsigned int color,
+                             int fontHandle, unsigned int edgeColor, int verticalFlag)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    auto font = FindFont(f, fontHandle);
+    return font ? DrawText(*font, x, y, exRateX, exRateY, string, color, edgeColor, verticalFlag != 0) : -1;
+}
+
+int DrawExtendVStringToHandle(int x, int y, double exRateX, double exRateY, const char* string, unsigned int color,
+                              int fontHandle, unsigned int edgeColor)
+{
+    return DrawExtendStringToHandle(x, y, exRateX, exRateY, string, color, fontHandle, edgeColor, TRUE);
+}
+
+int DrawFormatString(int x, int y, unsigned int color, const char* formatString, ...)
+{
+    if (!formatString) return -1;
+    va_list args;
+    va_start(args, formatString);
+    std::string text = Format(formatString, args);
+    va_end(args);
+    return DrawString(x, y, text.c_str(), color);
+}
+
+int GetDrawStringWidth(const char* string, int strLen, int verticalFlag)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    auto font = DefaultFont(f);
+    return font ? Width(*font, string, strLen, verticalFlag != 0) : -1;
+}
+
+int GetDrawStringWidthToHandle(const char* string, int strLen, int fontHandle, int verticalFlag)
+{
+    Fonts& f = F();
+    std::lock_guard lock(f.mutex);
+    auto font = FindFont(f, fontHandle);
+    return font ? Width(*font, string, strLen, verticalFlag != 0) : -1;
+}
+
+int DrawNumberToI(int x, int y, int num, int risesNum, unsigned int color, unsigned int edgeColor)
+{
+    return DrawString(x, y, IntText(num, risesNum).c_str(), color, edgeColor);
+}
+
+int DrawNumberToF(int x, int y, double num, int length, unsigned int color, unsigned int edgeColor)
+{
+    return DrawString(x, y, FloatText(num, length).c_str(), color, edgeColor);
+}
+
+int DrawNumberPlusToI(int x, int y, const char* noteString, int num, int risesNum, unsigned int color,
+                      unsigned int edgeColor)
+{
+    std::string text = std::string(noteString ? noteString : "") + "=" + IntText(num, risesNum);
+    return DrawString(x, y, text.c_str(), color, edgeColor);
+}
+
+int DrawNumberPlusToF(int x, int y, const char* noteString, double num, int length, unsigned int color,
+                      unsigned int edgeColor)
+{
+    std::string text = std::string(noteString ? noteString : "") + "=" + FloatText(num, length);
+    return DrawString(x, y, text.c_str(), color, edgeColor);
+}
+
+int DrawNumberToIToHandle(int x, int y, int num, int risesNum, unsigned int color, int fontHandle,
+                          unsigned int edgeColor)
+{
+    return DrawStringToHandle(x, y, IntText(num, risesNum).c_str(), color, fontHandle, edgeColor);
+}
+
+int DrawNumberToFToHandle(int x, int y, double num, int length, unsigned int color, int fontHandle,
+                          unsigned int edgeColor)
+{
+    return DrawStringToHandle(x, y, FloatText(num, length).c_str(), color, fontHandle, edgeColor);
+}
+
+int DrawNumberPlusToIToHandle(int x, int y, const char* noteString, int num, int risesNum, unsigned int color,
+                              int fontHandle, unsigned int edgeColor)
+{
+    std::string text = std::string(noteString ? noteString : "") + "=" + IntText(num, risesNum);
+    return DrawStringToHandle(x, y, text.c_str(), color, fontHandle, edgeColor);
+}
+
+int DrawNumberPlusToFToHandle(int x, int y, const char* noteString, double num, int length, unsigned int color,
+                              int fontHandle, unsigned int edgeColor)
+{
+    std::string text = std::string(noteString ? noteString : "") + "=" + FloatText(num, length);
+    return DrawStringToHandle(x, y, text.c_str(), color, fontHandle, edgeColor);
+}

@@ -1,0 +1,940 @@
+// The graph table, pictures and their textures, and the image functions.
+#include "kit/Graph.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "Internal.h"
+#include "kit/Draw.h"
+#include "kit/System.h"
+#include "win32/Resource.h"
+#include "win32/System.h"
+
+namespace kit::detail {
+
+namespace {
+
+// Handles carry a slot index in the low 20 bits and a generation above it, so
+// a deleted handle never reaches a later graph that reuses its slot.
+constexpr int kIndexBits = 20;
+constexpr int kIndexMask = (1 << kIndexBits) - 1;
+constexpr int kGenerationLimit = 1 << 10;
+
+struct Slot {
+    GraphInfo info;
+    int generation = 1;
+    bool used = false;
+};
+
+template <class T>
+struct HandleTable {
+    std::mutex mutex;
+    std::vector<T> slots{T{}}; // slot 0 is never used
+    std::vector<int> freeSlots;
+};
+
+HandleTable<Slot>& Graphs()
+{
+    static HandleTable<Slot> table;
+    return table;
+}
+
+int MakeHandle(int index, int generation) { return (generation << kIndexBits) | index; }
+
+struct Deletes {
+    std::mutex mutex;
+    std::vector<GLuint> textures;
+    std::vector<GLuint> framebuffers;
+    std::vector<GLuint> renderbuffers;
+};
+
+Deletes& PendingDeletes()
+{
+    static Deletes d;
+    return d;
+}
+
+} // namespace
+
+Picture::~Picture()
+{
+    for (const Tile& t : tiles)
+        if (t.texture) QueueTextureDelete(t.texture);
+    if (fbo || depth) QueueFramebufferDelete(fbo, depth);
+}
+
+void QueueTextureDelete(GLuint texture)
+{
+    Deletes& d = PendingDeletes();
+    std::lock_guard lock(d.mutex);
+    d.textures.push_back(texture);
+}
+
+void QueueFramebufferDelete(GLuint fbo, GLuint depthRenderbuffer)
+{
+    Deletes& d = PendingDeletes();
+    std::lock_guard lock(d.mutex);
+    if (fbo) d.framebuffers.push_back(fbo);
+    if (depthRenderbuffer) d.renderbuffers.push_back(depthRenderbuffer);
+}
+
+void RunQueuedDeletes()
+{
+    Deletes& d = PendingDeletes();
+    std::vector<GLuint> textures, framebuffers, renderbuffers;
+    {
+        std::lock_guard lock(d.mutex);
+        textures.swap(d.textures);
+        framebuffers.swap(d.framebuffers);
+        renderbuffers.swap(d.renderbuffers);
+    }
+    if (!GetCore().initialised || !OnGlThread()) return; // the context is gone: its objects went with it
+    using namespace kit::gl;
+    if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    if (!framebuffers.empty()) glDeleteFramebuffers(static_cast<GLsizei>(framebuffers.size()), framebuffers.data());
+    if (!renderbuffers.empty())
+        glDeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
+}
+
+int AddGraph(std::shared_ptr<Picture> picture, int x, int y, int w, int h)
+{
+    if (!picture) return -1;
+    auto& table = Graphs();
+    std::lock_guard lock(table.mutex);
+    int index;
+    if (!table.freeSlots.empty()) {
+        index = table.freeSlots.back();
+        table.freeSlots.pop_back();
+    } else {
+        if (static_cast<int>(table.slots.size()) > kIndexMask) return -1;
+        index = static_cast<int>(table.slots.size());
+        table.slots.emplace_back();
+    }
+    Slot& s = table.slots[index];
+    s.used = true;
+    s.info = GraphInfo{std::move(picture), x, y, w, h};
+    return MakeHandle(index, s.generation);
+}
+
+namespace {
+
+Slot* FindSlot(HandleTable<Slot>& table, int handle)
+{
+    if (handle <= 0) return nullptr;
+    int index = handle & kIndexMask;
+    int generation = handle >> kIndexBits;
+    if (index <= 0 || index >= static_cast<int>(table.slots.size())) return nullptr;
+    Slot& s = table.slots[index];
+    if (!s.used || s.generation != generation) return nullptr;
+    return &s;
+}
+
+void FreeSlot(HandleTable<Slot>& table, int index)
+{
+    Slot& s = table.slots[index];
+    s.used = false;
+    s.info = GraphInfo{};
+    s.generation = s.generation + 1 >= kGenerationLimit ? 1 : s.generation + 1;
+    table.freeSlots.push_back(index);
+}
+
+} // namespace
+
+bool GetGraph(int handle, GraphInfo& out)
+{
+    auto& table = Graphs();
+    std::lock_guard lock(table.mutex);
+    Slot* s = FindSlot(table, handle);
+    if (!s) return false;
+    out = s->info;
+    return true;
+}
+
+bool RemoveGraph(int handle)
+{
+    std::shared_ptr<Picture> keep; // released outside the lock
+    auto& table = Graphs();
+    std::lock_guard lock(table.mutex);
+    Slot* s = FindSlot(table, handle);
+    if (!s) return false;
+    keep = s->info.picture;
+    FreeSlot(table, handle & kIndexMask);
+    return true;
+}
+
+void RemoveAllGraphs()
+{
+    auto& table = Graphs();
+    std::vector<std::shared_ptr<Picture>> keep;
+    std::lock_guard lock(table.mutex);
+    for (int i = 1; i < static_cast<int>(table.slots.size()); ++i) {
+        if (!table.slots[i].used) continue;
+        keep.push_back(table.slots[i].info.picture);
+        FreeSlot(table, i);
+    }
+}
+
+int CountGraphs()
+{
+    auto& table = Graphs();
+    std::lock_guard lock(table.mutex);
+    int n = 0;
+    for (const Slot& s : table.slots) n += s.used ? 1 : 0;
+    return n;
+}
+
+std::shared_ptr<Picture> MakePicture(Pixels&& pixels, bool reverseX)
+{
+    if (pixels.width <= 0 || pixels.height <= 0) return nullptr;
+    auto p = std::make_shared<Picture>();
+    p->width = pixels.width;
+    p->height = pixels.height;
+    p->rgba = std::move(pixels.rgba);
+    const DrawState& st = State();
+    if (!pixels.hasAlphaChannel && st.useTransColor) {
+        std::uint8_t tr = static_cast<std::uint8_t>(st.transR), tg = static_cast<std::uint8_t>(st.transG),
+                     tb = static_cast<std::uint8_t>(st.transB);
+        if (st.leftUpTrans) {
+            tr = p->rgba[0];
+            tg = p->rgba[1];
+            tb = p->rgba[2];
+        }
+        for (std::size_t i = 0; i < p->rgba.size(); i += 4)
+            if (p->rgba[i] == tr && p->rgba[i + 1] == tg && p->rgba[i + 2] == tb) p->rgba[i + 3] = 0;
+    }
+    if (reverseX) {
+        for (int y = 0; y < p->height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(p->rgba.data() + static_cast<std::size_t>(y) * p->width * 4);
+            std::reverse(row, row + p->width);
+        }
+    }
+    return p;
+}
+
+int TextureLimit()
+{
+    const Core& c = GetCore();
+    int limit = c.maxTextureSize > 0 ? c.maxTextureSize : 4096;
+    if (c.maxTextureOverride > 0) limit = std::min(limit, c.maxTextureOverride);
+    return std::max(limit, 8);
+}
+
+bool EnsureFramebuffer(Picture& p)
+{
+    using namespace kit::gl;
+    if (p.fbo) return true;
+    if (p.width > GetCore().maxTextureSize || p.height > GetCore().maxTextureSize) return false;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    p.filter = GL_NEAREST;
+    glGenRenderbuffers(1, &p.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, p.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, p.width, p.height);
+    glGenFramebuffers(1, &p.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, p.depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glClearColor(0, 0, 0, p.useAlpha ? 0.0f : 1.0f);
+    glClearDepth(1.0);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    Tile t;
+    t.coreW = t.texW = p.width;
+    t.coreH = t.texH = p.height;
+    t.texture = tex;
+    p.tiles.assign(1, t);
+    p.uploaded = true;
+    return ok;
+}
+
+bool EnsureUploaded(Picture& p)
+{
+    using namespace kit::gl;
+    if (p.isScreen) return EnsureFramebuffer(p);
+    int limit = TextureLimit();
+    if (p.uploaded && !p.dirty && p.uploadedLimit == limit) return true;
+    if (p.uploaded && !p.dirty) {
+        // The limit changed: rebuild the tiles.
+        for (const Tile& t : p.tiles) QueueTextureDelete(t.texture);
+        p.tiles.clear();
+        RunQueuedDeletes();
+    }
+    if (p.uploaded && p.dirty && p.uploadedLimit == limit) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, p.width);
+        for (const Tile& t : p.tiles) {
+            glBindTexture(GL_TEXTURE_2D, t.texture);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, t.texX);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, t.texY);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.texW, t.texH, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+        }
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        p.dirty = false;
+        return true;
+    }
+    if (p.uploaded) {
+        for (const Tile& t : p.tiles) QueueTextureDelete(t.texture);
+        p.tiles.clear();
+    }
+    // Cut into tiles: a single texture when it fits, else cores of limit-2
+    // pixels with a one-pixel border on every inner side.
+    auto cut = [limit](int size, std::vector<std::pair<int, int>>& cores) {
+        if (size <= limit) {
+            cores.emplace_back(0, size);
+            return;
+        }
+        int stride = limit - 2;
+        for (int at = 0; at < size; at += stride) cores.emplace_back(at, std::min(size, at + stride));
+    };
+    std::vector<std::pair<int, int>> cx, cy;
+    cut(p.width, cx);
+    cut(p.height, cy);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, p.width);
+    for (auto [y0, y1] : cy) {
+        for (auto [x0, x1] : cx) {
+            Tile t;
+            t.coreX = x0;
+            t.coreY = y0;
+            t.coreW = x1 - x0;
+            t.coreH = y1 - y0;
+            t.texX = cx.size() > 1 ? std::max(0, x0 - 1) : 0;
+            t.texY = cy.size() > 1 ? std::max(0, y0 - 1) : 0;
+            t.texW = (cx.size() > 1 ? std::min(p.width, x1 + 1) : x1) - t.texX;
+            t.texH = (cy.size() > 1 ? std::min(p.height, y1 + 1) : y1) - t.texY;
+            glGenTextures(1, &t.texture);
+            glBindTexture(GL_TEXTURE_2D, t.texture);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, t.texX);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, t.texY);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.texW, t.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            p.tiles.push_back(t);
+        }
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    p.filter = GL_NEAREST;
+    p.uploaded = true;
+    p.dirty = false;
+    p.uploadedLimit = limit;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Soft images
+
+namespace {
+
+struct SoftTable {
+    std::mutex mutex;
+    std::unordered_map<int, std::shared_ptr<Pixels>> images;
+    int next = 1;
+};
+
+SoftTable& Softs()
+{
+    static SoftTable t;
+    return t;
+}
+
+std::shared_ptr<Pixels> GetSoft(int handle)
+{
+    auto& t = Softs();
+    std::lock_guard lock(t.mutex);
+    auto it = t.images.find(handle);
+    return it == t.images.end() ? nullptr : it->second;
+}
+
+int AddSoft(Pixels&& px)
+{
+    auto& t = Softs();
+    std::lock_guard lock(t.mutex);
+    if (t.next >= 0x3FFFFFFF) t.next = 1;
+    int h = t.next++;
+    t.images[h] = std::make_shared<Pixels>(std::move(px));
+    return h;
+}
+
+} // namespace
+
+void SoftImagesReset()
+{
+    auto& t = Softs();
+    std::lock_guard lock(t.mutex);
+    t.images.clear();
+    t.next = 1;
+}
+
+} // namespace kit::detail
+
+using namespace kit::detail;
+
+namespace {
+
+bool ReadResource(const char* name, const char* type, const void*& data, std::size_t& size)
+{
+    HMODULE module = GetResourceModule();
+    if (!module) return false;
+    HRSRC res = FindResourceA(module, name, type);
+    if (!res) return false;
+    DWORD n = SizeofResource(module, res);
+    HGLOBAL g = LoadResource(module, res);
+    const void* p = g ? LockResource(g) : nullptr;
+    if (!p || n == 0) return false;
+    data = p;
+    size = n;
+    return true;
+}
+
+bool DecodeFile(const char* fileName, Pixels& px)
+{
+    if (!fileName) return false;
+    std::string bytes;
+    if (!win32::ReadWholeFile(fileName, bytes)) return false;
+    return DecodeImage(bytes.data(), bytes.size(), px);
+}
+
+int GraphFromPixels(Pixels&& px, bool reverse)
+{
+    auto pic = MakePicture(std::move(px), reverse);
+    if (!pic) return -1;
+    int w = pic->width, h = pic->height;
+    return AddGraph(std::move(pic), 0, 0, w, h);
+}
+
+// Cuts a picture into allNum cells; fails (creating nothing) when the picture
+// is smaller than the grid.
+int DivideInto(std::shared_ptr<Picture> pic, int allNum, int xNum, int yNum, int xSize, int ySize, int* handleBuf,
+               int xStride, int yStride)
+{
+    if (!pic || !handleBuf || allNum <= 0 || xNum <= 0 || yNum <= 0 || xSize <= 0 || ySize <= 0) return -1;
+    if (allNum > xNum * yNum) return -1;
+    int pitchX = xStride > 0 ? xStride : xSize;
+    int pitchY = yStride > 0 ? yStride : ySize;
+    long long needW = static_cast<long long>(xNum - 1) * pitchX + xSize;
+    long long needH = static_cast<long long>(yNum - 1) * pitchY + ySize;
+    if (needW > pic->width || needH > pic->height) return -1;
+    std::vector<int> made;
+    for (int i = 0; i < allNum; ++i) {
+        int h = AddGraph(pic, (i % xNum) * pitchX, (i / xNum) * pitchY, xSize, ySize);
+        if (h < 0) {
+            for (int m : made) RemoveGraph(m);
+            return -1;
+        }
+        made.push_back(h);
+    }
+    std::copy(made.begin(), made.end(), handleBuf);
+    return 0;
+}
+
+int LoadDivFromFile(const char* fileName, int allNum, int xNum, int yNum, int xSize, int ySize, int* handleBuf,
+                    bool reverse, int xStride, int yStride)
+{
+    Pixels px;
+    if (!DecodeFile(fileName, px)) return -1;
+    return DivideInto(MakePicture(std::move(px), reverse), allNum, xNum, yNum, xSize, ySize, handleBuf, xStride,
+                      yStride);
+}
+
+bool DecodeResource(const char* name, const char* type, Pixels& px)
+{
+    const void* data = nullptr;
+    std::size_t size = 0;
+    return ReadResource(name, type, data, size) && DecodeImage(data, size, px);
+}
+
+bool DecodeResourceId(int id, Pixels& px)
+{
+    return DecodeResource(MAKEINTRESOURCEA(id & 0xFFFF), "PNG", px) ||
+           DecodeResource(MAKEINTRESOURCEA(id & 0xFFFF), "TGA", px);
+}
+
+} // namespace
+
+int LoadGraph(const char* fileName, int)
+{
+    Pixels px;
+    if (!DecodeFile(fileName, px)) return -1;
+    return GraphFromPixels(std::move(px), false);
+}
+
+int LoadReverseGraph(const char* fileName, int)
+{
+    Pixels px;
+    if (!DecodeFile(fileName, px)) return -1;
+    return GraphFromPixels(std::move(px), true);
+}
+
+int LoadDivGraph(const char* fileName, int allNum, int xNum, int yNum, int xSize, int ySize, int* handleBuf, int,
+                 int xStride, int yStride)
+{
+    return LoadDivFromFile(fileName, allNum, xNum, yNum, xSize, ySize, handleBuf, false, xStride, yStride);
+}
+
+int LoadDivBmpToGraph(const char* fileName, int allNum, int xNum, int yNum, int sizeX, int sizeY, int* handleBuf,
+                      int, int reverseFlag, int xStride, int yStride)
+{
+    return LoadDivFromFile(fileName, allNum, xNum, yNum, sizeX, sizeY, handleBuf, reverseFlag != 0, xStride, yStride);
+}
+
+int LoadReverseDivGraph(const char* fileName, int allNum, int xNum, int yNum, int xSize, int ySize, int* handleBuf,
+                        int, int xStride, int yStride)
+{
+    return LoadDivFromFile(fileName, allNum, xNum, yNum, xSize, ySize, handleBuf, true, xStride, yStride);
+}
+
+int LoadBlendGraph(const char* fileName) { return LoadGraph(fileName); }
+
+int LoadGraphScreen(int x, int y, const char* graphName, int transFlag)
+{
+    int h = LoadGraph(graphName);
+    if (h < 0) return -1;
+    int r = DrawGraph(x, y, h, transFlag);
+    DeleteGraph(h);
+    return r;
+}
+
+int LoadGraphToResource(int resourceID)
+{
+    Pixels px;
+    if (!DecodeResourceId(resourceID, px)) return -1;
+    return GraphFromPixels(std::move(px), false);
+}
+
+int LoadGraphToResource(const char* resourceName, const char* resourceType)
+{
+    if (!resourceName || !resourceType) return -1;
+    Pixels px;
+    if (!DecodeResource(resourceName, resourceType, px)) return -1;
+    return GraphFromPixels(std::move(px), false);
+}
+
+int LoadDivGraphToResource(int resourceID, int allNum, int xNum, int yNum, int xSize, int ySize, int* handleBuf)
+{
+    Pixels px;
+    if (!DecodeResourceId(resourceID, px)) return -1;
+    return DivideInto(MakePicture(std::move(px), false), allNum, xNum, yNum, xSize, ySize, handleBuf, 0, 0);
+}
+
+int LoadDivGraphToResource(const char* resourceName, const char* resourceType, int allNum, int xNum, int yNum,
+                           int xSize, int ySize, int* handleBuf)
+{
+    if (!resourceName || !resourceType) return -1;
+    Pixels px;
+    if (!DecodeResource(resourceName, resourceType, px)) return -1;
+    return DivideInto(MakePicture(std::move(px), false), allNum, xNum, yNum, xSize, ySize, handleBuf, 0, 0);
+}
+
+int CreateGraphFromMem(const void* fileImage, int fileImageSize, const void* alphaFileImage, int alphaFileImageSize,
+                       int, int reverseFlag)
+{
+    if (!fileImage || fileImageSize <= 0) return -1;
+    Pixels px;
+    if (!DecodeImage(fileImage, static_cast<std::size_t>(fileImageSize), px)) return -1;
+    if (alphaFileImage && alphaFileImageSize > 0) {
+        Pixels alpha;
+        if (!DecodeImage(alphaFileImage, static_cast<std::size_t>(alphaFileImageSize), alpha)) return -1;
+        if (alpha.width != px.width || alpha.height != px.height) return -1;
+        for (std::size_t i = 0; i < px.rgba.size(); i += 4) px.rgba[i + 3] = alpha.rgba[i + 2];
+        px.hasAlphaChannel = true;
+    }
+    return GraphFromPixels(std::move(px), reverseFlag != 0);
+}
+
+// --- soft images -------------------------------------------------------------
+
+int LoadSoftImage(const char* fileName)
+{
+    Pixels px;
+    if (!DecodeFile(fileName, px)) return -1;
+    return AddSoft(std::move(px));
+}
+
+int LoadSoftImageToMem(const void* fileImage, int fileImageSize)
+{
+    if (!fileImage || fileImageSize <= 0) return -1;
+    Pixels px;
+    if (!DecodeImage(fileImage, static_cast<std::size_t>(fileImageSize), px)) return -1;
+    return AddSoft(std::move(px));
+}
+
+int MakeARGB8ColorSoftImage(int sizeX, int sizeY)
+{
+    if (sizeX <= 0 || sizeY <= 0 || static_cast<long long>(sizeX) * sizeY > (1ll << 28)) return -1;
+    Pixels px;
+    px.width = sizeX;
+    px.height = sizeY;
+    px.rgba.assign(static_cast<std::size_t>(sizeX) * sizeY * 4, 0);
+    px.hasAlphaChannel = true;
+    return AddSoft(std::move(px));
+}
+
+int GetSoftImageSize(int siHandle, int* width, int* height)
+{
+    auto s = GetSoft(siHandle);
+    if (!s) return -1;
+    if (width) *width = s->width;
+    if (height) *height = s->height;
+    return 0;
+}
+
+int DeleteSoftImage(int siHandle)
+{
+    auto& t = Softs();
+    std::lock_guard lock(t.mutex);
+    return t.images.erase(siHandle) ? 0 : -1;
+}
+
+int InitSoftImage()
+{
+    SoftImagesReset();
+    return 0;
+}
+
+int GetPixelSoftImage(int siHandle, int x, int y, int* r, int* g, int* b, int* a)
+{
+    auto s = GetSoft(siHandle);
+    if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) return -1;
+    const std::uint8_t* p = s->rgba.data() + (static_cast<std::size_t>(y) * s->width + x) * 4;
+    if (r) *r = p[0];
+    if (g) *g = p[1];
+    if (b) *b = p[2];
+    if (a) *a = p[3];
+    return 0;
+}
+
+int DrawPixelSoftImage(int siHandle, int x, int y, int r, int g, int b, int a)
+{
+    auto s = GetSoft(siHandle);
+    if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) return -1;
+    std::uint8_t* p = s->rgba.data() + (static_cast<std::size_t>(y) * s->width + x) * 4;
+    p[0] = static_cast<std::uint8_t>(r);
+    p[1] = static_cast<std::uint8_t>(g);
+    p[2] = static_cast<std::uint8_t>(b);
+    p[3] = static_cast<std::uint8_t>(a);
+    return 0;
+}
+
+int CreateGraphFromSoftImage(int siHandle)
+{
+    auto s = GetSoft(siHandle);
+    if (!s) return -1;
+    return CreateGraphFromRectSoftImage(siHandle, 0, 0, s->width, s->height);
+}
+
+int CreateGraphFromRectSoftImage(int siHandle, int x, int y, int sizeX, int sizeY)
+{
+    auto s = GetSoft(siHandle);
+    if (!s || x < 0 || y < 0 || sizeX <= 0 || sizeY <= 0) return -1;
+    if (static_cast<long long>(x) + sizeX > s->width || static_cast<long long>(y) + sizeY > s->height) return -1;
+    Pixels px;
+    px.width = sizeX;
+    px.height = sizeY;
+    px.hasAlphaChannel = s->hasAlphaChannel;
+    px.rgba.resize(static_cast<std::size_t>(sizeX) * sizeY * 4);
+    for (int row = 0; row < sizeY; ++row)
+        std::memcpy(px.rgba.data() + static_cast<std::size_t>(row) * sizeX * 4,
+                    s->rgba.data() + (static_cast<std::size_t>(y + row) * s->width + x) * 4,
+                    static_cast<std::size_t>(sizeX) * 4);
+    return GraphFromPixels(std::move(px), false);
+}
+
+// --- derived and made images ------------------------------------------------
+
+int DerivationGraph(int srcX, int srcY, int width, int height, int srcGraphHandle)
+{
+    GraphInfo g;
+    if (!GetGraph(srcGraphHandle, g)) return -1;
+    if (srcX < 0 || srcY < 0 || width <= 0 || height <= 0) return -1;
+    if (static_cast<long long>(srcX) + width > g.w || static_cast<long long>(srcY) + height > g.h) return -1;
+    return AddGraph(g.picture, g.x + srcX, g.y + srcY, width, height);
+}
+
+namespace {
+
+int MakeScreenPicture(int sizeX, int sizeY, bool alpha)
+{
+    if (sizeX <= 0 || sizeY <= 0) return -1;
+    int gpuLimit = GetCore().maxTextureSize > 0 ? GetCore().maxTextureSize : 16384;
+    if (sizeX > gpuLimit || sizeY > gpuLimit) return -1;
+    auto p = std::make_shared<Picture>();
+    p->width = sizeX;
+    p->height = sizeY;
+    p->isScreen = true;
+    p->useAlpha = alpha;
+    return AddGraph(std::move(p), 0, 0, sizeX, sizeY);
+}
+
+} // namespace
+
+int MakeGraph(int sizeX, int sizeY, int) { return MakeScreenPicture(sizeX, sizeY, State().useAlphaChannelCreate); }
+
+int MakeScreen(int sizeX, int sizeY, int useAlphaChannel)
+{
+    return MakeScreenPicture(sizeX, sizeY, useAlphaChannel != 0);
+}
+
+int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int grHandle, int)
+{
+    using namespace kit::gl;
+    if (!GetCore().initialised || !OnGlThread()) return -1;
+    GraphInfo g;
+    if (!GetGraph(grHandle, g)) return -1;
+    int tw = 0, th = 0;
+    TargetSize(tw, th);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, tw);
+    y2 = std::min(y2, th);
+    int w = std::min(x2 - x1, g.w), h = std::min(y2 - y1, g.h);
+    if (w <= 0 || h <= 0) return -1;
+    Flush();
+    Picture& dest = *g.picture;
+    if (dest.isScreen) {
+        if (!EnsureFramebuffer(dest)) return -1;
+        GLuint src = BindTarget();
+        if (src == dest.fbo) return -1;
+        glBindTexture(GL_TEXTURE_2D, dest.tiles[0].texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, x1, y1, w, h);
+        return 0;
+    }
+    // A decoded picture: read the pixels back into its CPU copy.
+    std::vector<std::uint8_t> frame;
+    int fw = 0, fh = 0;
+    if (!ReadTarget(frame, fw, fh)) return -1;
+    for (int row = 0; row < h; ++row)
+        std::memcpy(dest.rgba.data() + (static_cast<std::size_t>(g.y + row) * dest.width + g.x) * 4,
+                    frame.data() + (static_cast<std::size_t>(y1 + row) * fw + x1) * 4, static_cast<std::size_t>(w) * 4);
+    dest.dirty = true;
+    return 0;
+}
+
+int FillGraph(int grHandle, int red, int green, int blue, int alpha)
+{
+    using namespace kit::gl;
+    GraphInfo g;
+    if (!GetGraph(grHandle, g)) return -1;
+    Picture& p = *g.picture;
+    if (p.isScreen) {
+        if (!GetCore().initialised || !OnGlThread()) return -1;
+        Flush();
+        if (!EnsureFramebuffer(p)) return -1;
+        glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(g.x, g.y, g.w, g.h);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(red / 255.0f, green / 255.0f, blue / 255.0f, p.useAlpha ? alpha / 255.0f : 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        BindTarget();
+        return 0;
+    }
+    // CPU pixels of a loaded picture; the GPU copy follows at its next draw.
+    const std::uint8_t c[4] = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                               static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(alpha)};
+    for (int y = g.y; y < g.y + g.h; ++y)
+        for (int x = g.x; x < g.x + g.w; ++x)
+            std::memcpy(p.rgba.data() + (static_cast<std::size_t>(y) * p.width + x) * 4, c, 4);
+    p.dirty = true;
+    return 0;
+}
+
+// --- queries and deletion -----------------------------------------------------
+
+int GetGraphSize(int grHandle, int* sizeX, int* sizeY)
+{
+    GraphInfo g;
+    if (!GetGraph(grHandle, g)) return -1;
+    if (sizeX) *sizeX = g.w;
+    if (sizeY) *sizeY = g.h;
+    return 0;
+}
+
+int DeleteGraph(int grHandle, int)
+{
+    if (GetCore().initialised && OnGlThread()) {
+        GraphInfo g;
+        // A graph being drawn on stops being the target.
+        if (State().drawScreen == grHandle) SetDrawScreen(DX_SCREEN_BACK);
+        if (GetGraph(grHandle, g)) Flush();
+    }
+    return RemoveGraph(grHandle) ? 0 : -1;
+}
+
+int DeleteSharingGraph(int grHandle)
+{
+    GraphInfo g;
+    if (!GetGraph(grHandle, g)) return -1;
+    if (GetCore().initialised && OnGlThread()) Flush();
+    auto& table = Graphs();
+    std::vector<std::shared_ptr<Picture>> keep;
+    std::lock_guard lock(table.mutex);
+    for (int i = 1; i < static_cast<int>(table.slots.size()); ++i) {
+        if (!table.slots[i].used || table.slots[i].info.picture != g.picture) continue;
+        keep.push_back(table.slots[i].info.picture);
+        FreeSlot(table, i);
+    }
+    return 0;
+}
+
+int InitGraph(int)
+{
+    if (GetCore().initialised && OnGlThread()) {
+        Flush();
+        SetDrawScreen(DX_SCREEN_BACK);
+    }
+    RemoveAllGraphs();
+    return 0;
+}
+
+int GetGraphNum() { return CountGraphs(); }
+
+// --- creation settings ----------------------------------------------------------
+
+namespace {
+struct CreateFlags {
+    int graphColorBitDepth = 32;
+    int createGraphColorBitDepth = 0;
+    int useBlendGraphCreate = FALSE;
+    int useAlphaTestGraphCreate = FALSE;
+    int useNotManageTexture = FALSE;
+    int useTransColorCreate = TRUE;
+    int drawValidFlagOf3D = TRUE;
+};
+CreateFlags& Flags()
+{
+    static CreateFlags f;
+    return f;
+}
+} // namespace
+
+int SetGraphColorBitDepth(int colorBitDepth)
+{
+    Flags().graphColorBitDepth = colorBitDepth;
+    return 0;
+}
+int GetGraphColorBitDepth() { return Flags().graphColorBitDepth; }
+int SetCreateGraphColorBitDepth(int bitDepth)
+{
+    Flags().createGraphColorBitDepth = bitDepth;
+    return 0;
+}
+int GetCreateGraphColorBitDepth() { return Flags().createGraphColorBitDepth; }
+int SetDrawValidGraphCreateFlag(int flag)
+{
+    State().drawValidCreate = flag != 0;
+    return 0;
+}
+int GetDrawValidGraphCreateFlag() { return State().drawValidCreate ? TRUE : FALSE; }
+int SetDrawValidAlphaChannelGraphCreateFlag(int flag)
+{
+    State().useAlphaChannelCreate = flag != 0;
+    return 0;
+}
+int SetLeftUpColorIsTransColorFlag(int flag)
+{
+    State().leftUpTrans = flag != 0;
+    return 0;
+}
+int SetUseBlendGraphCreateFlag(int flag)
+{
+    Flags().useBlendGraphCreate = flag;
+    return 0;
+}
+int GetUseBlendGraphCreateFlag() { return Flags().useBlendGraphCreate; }
+int GetUseSystemMemGraphCreateFlag() { return FALSE; }
+int SetUseAlphaTestGraphCreateFlag(int flag)
+{
+    Flags().useAlphaTestGraphCreate = flag;
+    return 0;
+}
+int GetUseAlphaTestGraphCreateFlag() { return Flags().useAlphaTestGraphCreate; }
+int SetUseTransColorGraphCreateFlag(int flag)
+{
+    Flags().useTransColorCreate = flag;
+    State().useTransColor = flag != 0;
+    return 0;
+}
+int SetUseAlphaChannelGraphCreateFlag(int flag)
+{
+    State().useAlphaChannelCreate = flag != 0;
+    return 0;
+}
+int GetUseAlphaChannelGraphCreateFlag() { return State().useAlphaChannelCreate ? TRUE : FALSE; }
+int SetUseNotManageTextureFlag(int flag)
+{
+    Flags().useNotManageTexture = flag;
+    return 0;
+}
+int GetUseNotManageTextureFlag() { return Flags().useNotManageTexture; }
+int SetDrawValidFlagOf3DGraph(int flag)
+{
+    Flags().drawValidFlagOf3D = flag;
+    return 0;
+}
+
+int SetTransColor(int red, int green, int blue)
+{
+    DrawState& s = State();
+    s.transR = red & 255;
+    s.transG = green & 255;
+    s.transB = blue & 255;
+    return 0;
+}
+
+int GetTransColor(int* red, int* green, int* blue)
+{
+    const DrawState& s = State();
+    if (red) *red = s.transR;
+    if (green) *green = s.transG;
+    if (blue) *blue = s.transB;
+    return 0;
+}
+
+int SetUseTransColor(int flag)
+{
+    State().useTransColor = flag != 0;
+    return 0;
+}
+
+int GetTexFormatIndex(const IMAGEFORMATDESC* format)
+{
+    if (!format) return -1;
+    // One format serves every request: 32-bit RGBA.
+    return format->AlphaChFlag ? 1 : 0;
+}
+
+int ColorKaiseki(const void*, COLORDATA* colorData)
+{
+    if (!colorData) return -1;
+    // The only pixel format of the kit: 32-bit, 8 bits per channel, byte order R, G, B, A.
+    std::memset(colorData, 0, sizeof *colorData);
+    colorData->ChannelNum = 4;
+    colorData->ChannelBitDepth = 8;
+    colorData->PixelByte = 4;
+    colorData->ColorBitDepth = 32;
+    colorData->RedWidth = colorData->GreenWidth = colorData->BlueWidth = colorData->AlphaWidth = 8;
+    colorData->RedLoc = 0;
+    colorData->GreenLoc = 8;
+    colorData->BlueLoc = 16;
+    colorData->AlphaLoc = 24;
+    colorData->RedMask = 0x000000FFu;
+    colorData->GreenMask = 0x0000FF00u;
+    colorData->BlueMask = 0x00FF0000u;
+    colorData->AlphaMask = 0xFF000000u;
+    return 0;
+}

@@ -1,0 +1,221 @@
+// Internals shared by the kit's sources. Not part of the public surface.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Gl.h"
+#include "kit/Types.h"
+
+struct SDL_Window;
+
+namespace kit::detail {
+
+// ---------------------------------------------------------------------------
+// Pixels
+
+// A decoded picture: RGBA bytes, top row first.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    bool hasAlphaChannel = false; // the file carried alpha (else the trans colour applies)
+};
+
+// Decodes a PNG or TGA file image. False on anything it cannot read.
+bool DecodeImage(const void* data, std::size_t size, Pixels& out);
+bool EncodePng(const std::string& hostPath, const std::uint8_t* rgba, int width, int height);
+
+// ---------------------------------------------------------------------------
+// Pictures and graphs
+
+// One texture of a picture. A picture wider or taller than the texture limit
+// is covered by several; each texture holds its core region plus a border of
+// one pixel copied from the neighbours so that filtering is seamless.
+struct Tile {
+    int coreX = 0, coreY = 0, coreW = 0, coreH = 0; // region of the picture this tile draws
+    int texX = 0, texY = 0, texW = 0, texH = 0;     // region of the picture the texture holds
+    GLuint texture = 0;
+};
+
+// The pixel store behind one or more graphs. CPU pixels (for decoded pictures)
+// are immutable except through FillGraph; the GPU side is created lazily and
+// touched only on the drawing thread.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba; // empty for screens
+    bool useAlpha = true;           // the alpha channel counts when drawn with transparency
+    bool isScreen = false;          // a render target (MakeScreen / MakeGraph)
+
+    // Drawing thread only.
+    std::vector<Tile> tiles;
+    bool uploaded = false;
+    bool dirty = false; // CPU pixels changed since upload
+    int uploadedLimit = 0;
+    GLuint fbo = 0;
+    GLuint depth = 0;
+    int filter = -1;
+
+    ~Picture();
+};
+
+struct GraphInfo {
+    std::shared_ptr<Picture> picture;
+    int x = 0, y = 0, w = 0, h = 0; // the rectangle of the picture this graph shows
+};
+
+// Handle table. Thread-safe.
+int AddGraph(std::shared_ptr<Picture> picture, int x, int y, int w, int h);
+bool GetGraph(int handle, GraphInfo& out);
+bool RemoveGraph(int handle);
+void RemoveAllGraphs();
+int CountGraphs();
+
+// Makes a picture from decoded pixels, applying the trans colour to pictures
+// without an alpha channel, and the reverse flag.
+std::shared_ptr<Picture> MakePicture(Pixels&& pixels, bool reverseX);
+
+// GPU objects released by any thread are deleted on the drawing thread.
+void QueueTextureDelete(GLuint texture);
+void QueueFramebufferDelete(GLuint fbo, GLuint depthRenderbuffer);
+void RunQueuedDeletes();
+
+// Drawing thread: makes the textures of a picture (no-op when current).
+bool EnsureUploaded(Picture& picture);
+// Drawing thread: makes the framebuffer of a screen picture.
+bool EnsureFramebuffer(Picture& picture);
+
+// ---------------------------------------------------------------------------
+// Core state
+
+struct Core {
+    // Settings (any time).
+    int screenW = 640, screenH = 480, colorBits = 32, refreshRate = 60;
+    bool windowed = true, resizable = false, showCursor = true, multiThread = false, alwaysRun = false;
+    bool waitVSync = true;
+    std::string titleCp932 = "DxLib";
+    int backR = 0, backG = 0, backB = 0;
+    void (*restoreCallback)(void*) = nullptr;
+    void* restoreData = nullptr;
+    void (*restoreCallbackPlain)() = nullptr;
+    std::atomic<void*> resourceModule{nullptr};
+
+    // Life.
+    bool initialised = false;
+    std::thread::id glThread;
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+    bool vsyncActive = false;
+    bool quitRequested = false;
+    GLint maxTextureSize = 0;
+
+    // Frame.
+    int flipCount = 0;
+    double nextFrameMs = 0;
+
+    // Seams.
+    bool stepClock = false;
+    std::int64_t stepClockMs = 0;
+    int injectedPad = -1;
+    std::vector<std::pair<int, int>> inputScript; // frame, bits (sorted)
+    bool inputScriptActive = false;
+    std::string captureDir;
+    std::vector<int> captureFrames;
+    int quitAfterFrames = -1;
+    int maxTextureOverride = 0;
+};
+
+Core& GetCore();
+bool OnGlThread();
+int TextureLimit(); // the tile limit in force
+
+// ---------------------------------------------------------------------------
+// Renderer (drawing thread)
+
+struct Vertex {
+    float x, y, z;
+    float u, v;
+    std::uint8_t r, g, b, a;
+    float opaque; // 1: ignore the texture's alpha
+};
+
+struct DrawState {
+    int blendMode = DX_BLENDMODE_NOBLEND;
+    int blendParam = 255;
+    int drawMode = DX_DRAWMODE_NEAREST;
+    int brightR = 255, brightG = 255, brightB = 255;
+    int drawScreen = DX_SCREEN_BACK;
+    RECT area{0, 0, 640, 480};
+    int blendGraph = -1, blendBorder = 0, blendRange = 255, blendX = 0, blendY = 0;
+    bool useZ = false, writeZ = false;
+    int zCmp = DX_CMP_LESSEQUAL;
+    int zBias = 0;
+    bool useZ3D = false, writeZ3D = false;
+    int zCmp3D = DX_CMP_LESSEQUAL;
+    int zBias3D = 0;
+    float drawZ = 0.2f;
+    bool alphaTest = false;
+    bool noBlendModeParam = false;
+    bool useGraphAlphaChannel = false;
+    int transR = 0, transG = 0, transB = 0;
+    bool useTransColor = true;
+    bool leftUpTrans = false;
+    bool useAlphaChannelCreate = false;
+    bool drawValidCreate = false;
+    int maxAnisotropy = 0;
+};
+
+DrawState& State();
+
+bool RendererInit();
+void RendererShutdown();
+void Flush();
+
+// The current draw target: its size and framebuffer (binds nothing).
+void TargetSize(int& w, int& h);
+
+// Z-buffer mask writes: none, write 0 (mask), write 1 (clear).
+enum class ZWrite { None, Mask, Clear };
+
+// Queues textured triangles with the current state. texture 0 draws untextured.
+void PushTriangles(GLuint texture, const Vertex* v, int count, ZWrite zwrite = ZWrite::None, int filterOverride = -1);
+
+// Draws a rectangle (sx, sy, sw, sh) of a graph onto the quad p[0..3]
+// (top left, top right, bottom right, bottom left of the source).
+bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const float (&px)[4], const float (&py)[4],
+                   bool trans, ZWrite zwrite = ZWrite::None);
+// Source-space variant for arbitrary triangles: (u, v) in pixels of the graph.
+bool DrawGraphTriangles(int handle, const Vertex* v, int count, bool trans);
+
+// The current colour for shapes: colour × brightness, alpha from the blend parameter.
+Vertex ShapeVertex(float x, float y, unsigned int color);
+void PushShapeTriangles(const Vertex* v, int count, ZWrite zwrite = ZWrite::None);
+
+// Binds the current target's framebuffer and returns its GL name (0 when none).
+GLuint BindTarget();
+bool ReadTarget(std::vector<std::uint8_t>& rgba, int& w, int& h);
+GLuint BackFramebuffer();
+GLuint BackTexture();
+void ClearTarget(const RECT* rect);
+
+// ---------------------------------------------------------------------------
+// Fonts and input
+
+void FontsShutdownGpu();
+void FontsReset();
+void InputInit();
+void InputShutdown();
+void InputHandleEvent(const void* sdlEvent);
+int InputDevices(); // pad bits of keyboard + first controller
+
+// Soft images.
+void SoftImagesReset();
+
+} // namespace kit::detail

@@ -1,0 +1,747 @@
+// The batching 2D renderer: one shader program, one streaming vertex buffer,
+// draw targets (the back buffer and screen images) as framebuffers whose row 0
+// is the top of the picture, so that every texture and target shares one
+// orientation and the window gets a flipped, letterboxed copy at ScreenFlip.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "Internal.h"
+#include "kit/Draw.h"
+#include "kit/System.h"
+
+namespace kit::detail {
+
+using namespace kit::gl;
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aOpaque;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+out float vOpaque;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vOpaque = aOpaque;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, aPos.y / uScreen.y * 2.0 - 1.0, aPos.z * 2.0 - 1.0, 1.0);
+}
+)";
+
+// uMode: 0 plain, 1 multiply towards white by alpha, 2 inverted source, 3 source x4, 4 plain multiply.
+const char* kFragmentShader = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+in float vOpaque;
+uniform sampler2D uTex;
+uniform sampler2D uBlendTex;
+uniform int uMode;
+uniform int uUseBlend;
+uniform vec4 uBlendRect;
+uniform vec2 uBlendBorder;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUV);
+    if (vOpaque > 0.5) t.a = 1.0;
+    vec4 c = t * vColor;
+    if (uUseBlend == 1) {
+        vec2 p = (gl_FragCoord.xy - uBlendRect.xy) / uBlendRect.zw;
+        float v = 1.0;
+        if (p.x >= 0.0 && p.y >= 0.0 && p.x < 1.0 && p.y < 1.0) v = texture(uBlendTex, p).r;
+        c.a *= clamp((uBlendBorder.x * (1.0 + uBlendBorder.y) - v) / uBlendBorder.y, 0.0, 1.0);
+    }
+    if (c.a <= 0.0) discard;
+    if (uMode == 1) c.rgb = mix(vec3(1.0), c.rgb, c.a);
+    else if (uMode == 2) c.rgb = vec3(1.0) - c.rgb;
+    else if (uMode == 3) c.rgb = min(c.rgb * 4.0, vec3(1.0));
+    fragColor = c;
+}
+)";
+
+struct Renderer {
+    bool ready = false;
+    GLuint program = 0, vao = 0, vbo = 0, white = 0;
+    GLint uScreen = -1, uTex = -1, uBlendTex = -1, uMode = -1, uUseBlend = -1, uBlendRect = -1, uBlendBorder = -1;
+    std::shared_ptr<Picture> back;
+    std::vector<Vertex> vertices;
+    GLuint batchTexture = 0;
+    int batchFilter = -1;
+    ZWrite batchZ = ZWrite::None;
+    std::size_t vboCapacity = 0;
+};
+
+Renderer& R()
+{
+    static Renderer r;
+    return r;
+}
+
+GLuint Compile(GLenum kind, const char* source)
+{
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "[kit] shader: %s\n", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// The picture behind the current draw screen (the back buffer when the
+// handle no longer names a screen).
+Picture* TargetPicture()
+{
+    Renderer& r = R();
+    int screen = State().drawScreen;
+    if (screen != DX_SCREEN_BACK) {
+        GraphInfo g;
+        if (GetGraph(screen, g) && g.picture->isScreen) {
+            static std::shared_ptr<Picture> hold;
+            hold = g.picture; // keeps the target alive while it is drawn on
+            return hold.get();
+        }
+    }
+    return r.back.get();
+}
+
+GLenum DepthFunc(int cmp)
+{
+    switch (cmp) {
+    case DX_CMP_NEVER: return GL_NEVER;
+    case DX_CMP_LESS: return GL_LESS;
+    case DX_CMP_EQUAL: return GL_EQUAL;
+    case DX_CMP_GREATER: return GL_GREATER;
+    case DX_CMP_NOTEQUAL: return GL_NOTEQUAL;
+    case DX_CMP_GREATEREQUAL: return GL_GEQUAL;
+    case DX_CMP_ALWAYS: return GL_ALWAYS;
+    default: return GL_LEQUAL;
+    }
+}
+
+// Sets blending for the current blend mode; returns the shader mode.
+int ApplyBlend(int mode, bool targetAlpha)
+{
+    glDisable(GL_COLOR_LOGIC_OP);
+    glEnable(GL_BLEND);
+    // The destination's alpha: kept, except by the plain modes on a target with alpha.
+    GLenum aSrc = GL_ZERO, aDst = GL_ONE;
+    int shaderMode = 0;
+    GLenum eq = GL_FUNC_ADD, src = GL_SRC_ALPHA, dst = GL_ONE_MINUS_SRC_ALPHA;
+    switch (mode) {
+    case DX_BLENDMODE_ADD: dst = GL_ONE; break;
+    case DX_BLENDMODE_ADD_X4: dst = GL_ONE; shaderMode = 3; break;
+    case DX_BLENDMODE_SUB: eq = GL_FUNC_REVERSE_SUBTRACT; dst = GL_ONE; break;
+    case DX_BLENDMODE_SUB2: eq = GL_FUNC_SUBTRACT; dst = GL_ONE; break;
+    case DX_BLENDMODE_MUL: src = GL_ZERO; dst = GL_SRC_COLOR; shaderMode = 4; break;
+    case DX_BLENDMODE_MULA: src = GL_ZERO; dst = GL_SRC_COLOR; shaderMode = 1; break;
+    case DX_BLENDMODE_DESTCOLOR: src = GL_DST_COLOR; dst = GL_ONE_MINUS_SRC_ALPHA; break;
+    case DX_BLENDMODE_INVDESTCOLOR: src = GL_ONE_MINUS_DST_COLOR; dst = GL_ONE_MINUS_SRC_ALPHA; break;
+    case DX_BLENDMODE_INVSRC: shaderMode = 2; break;
+    case DX_BLENDMODE_ALPHA_X4: shaderMode = 3; break;
+    case DX_BLENDMODE_XOR:
+        glDisable(GL_BLEND);
+        glEnable(GL_COLOR_LOGIC_OP);
+        glLogicOp(GL_XOR);
+        return 0;
+    default:
+        if (targetAlpha) {
+            aSrc = GL_ONE;
+            aDst = GL_ONE_MINUS_SRC_ALPHA;
+        }
+        break;
+    }
+    glBlendEquationSeparate(eq, GL_FUNC_ADD);
+    glBlendFuncSeparate(src, dst, aSrc, aDst);
+    return shaderMode;
+}
+
+} // namespace
+
+DrawState& State()
+{
+    static DrawState s;
+    return s;
+}
+
+bool RendererInit()
+{
+    Renderer& r = R();
+    Core& c = GetCore();
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return false;
+    r.program = glCreateProgram();
+    glAttachShader(r.program, vs);
+    glAttachShader(r.program, fs);
+    glLinkProgram(r.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(r.program, GL_LINK_STATUS, &ok);
+    if (!ok) return false;
+    r.uScreen = glGetUniformLocation(r.program, "uScreen");
+    r.uTex = glGetUniformLocation(r.program, "uTex");
+    r.uBlendTex = glGetUniformLocation(r.program, "uBlendTex");
+    r.uMode = glGetUniformLocation(r.program, "uMode");
+    r.uUseBlend = glGetUniformLocation(r.program, "uUseBlend");
+    r.uBlendRect = glGetUniformLocation(r.program, "uBlendRect");
+    r.uBlendBorder = glGetUniformLocation(r.program, "uBlendBorder");
+    glUseProgram(r.program);
+    glUniform1i(r.uTex, 0);
+    glUniform1i(r.uBlendTex, 1);
+
+    glGenVertexArrays(1, &r.vao);
+    glBindVertexArray(r.vao);
+    glGenBuffers(1, &r.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, opaque)));
+    r.vboCapacity = 0;
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &r.white);
+    glBindTexture(GL_TEXTURE_2D, r.white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    r.back = std::make_shared<Picture>();
+    r.back->width = c.screenW;
+    r.back->height = c.screenH;
+    r.back->isScreen = true;
+    r.back->useAlpha = false;
+    if (!EnsureFramebuffer(*r.back)) return false;
+    r.vertices.reserve(1 << 15);
+    r.batchTexture = 0;
+    r.ready = true;
+    DrawState& s = State();
+    s.drawScreen = DX_SCREEN_BACK;
+    s.area = RECT{0, 0, c.screenW, c.screenH};
+    BindTarget();
+    return true;
+}
+
+void RendererShutdown()
+{
+    Renderer& r = R();
+    if (!r.ready) return;
+    r.vertices.clear();
+    r.back.reset();
+    RunQueuedDeletes();
+    glDeleteTextures(1, &r.white);
+    glDeleteBuffers(1, &r.vbo);
+    glDeleteVertexArrays(1, &r.vao);
+    glDeleteProgram(r.program);
+    r = Renderer{};
+}
+
+GLuint BackFramebuffer() { return R().back ? R().back->fbo : 0; }
+GLuint BackTexture() { return R().back && !R().back->tiles.empty() ? R().back->tiles[0].texture : 0; }
+
+void TargetSize(int& w, int& h)
+{
+    if (!R().ready) {
+        w = GetCore().screenW;
+        h = GetCore().screenH;
+        return;
+    }
+    Picture* p = TargetPicture();
+    w = p->width;
+    h = p->height;
+}
+
+GLuint BindTarget()
+{
+    if (!R().ready) return 0;
+    Picture* p = TargetPicture();
+    if (!EnsureFramebuffer(*p)) return 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, p->fbo);
+    glViewport(0, 0, p->width, p->height);
+    return p->fbo;
+}
+
+void Flush()
+{
+    Renderer& r = R();
+    if (!r.ready || r.vertices.empty()) return;
+    DrawState& s = State();
+    Picture* target = TargetPicture();
+    if (!EnsureFramebuffer(*target)) {
+        r.vertices.clear();
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+    glViewport(0, 0, target->width, target->height);
+    glUseProgram(r.program);
+    glBindVertexArray(r.vao);
+    glUniform2f(r.uScreen, static_cast<float>(target->width), static_cast<float>(target->height));
+
+    // Clip.
+    int x1 = std::clamp<int>(s.area.left, 0, target->width), y1 = std::clamp<int>(s.area.top, 0, target->height);
+    int x2 = std::clamp<int>(s.area.right, 0, target->width), y2 = std::clamp<int>(s.area.bottom, 0, target->height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1));
+
+    // Depth.
+    if (r.batchZ != ZWrite::None) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_COLOR_LOGIC_OP);
+        glUniform1i(r.uMode, 0);
+    } else {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        if (s.useZ) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(DepthFunc(s.zCmp));
+            glDepthMask(s.writeZ ? GL_TRUE : GL_FALSE);
+        } else {
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+        }
+        glUniform1i(r.uMode, ApplyBlend(s.blendMode, target->useAlpha));
+    }
+
+    // Blend graph.
+    GraphInfo bg;
+    bool useBlend = s.blendGraph > 0 && r.batchZ == ZWrite::None && GetGraph(s.blendGraph, bg) &&
+                    EnsureUploaded(*bg.picture) && bg.picture->tiles.size() == 1;
+    glUniform1i(r.uUseBlend, useBlend ? 1 : 0);
+    if (useBlend) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, bg.picture->tiles[0].texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        bg.picture->filter = GL_NEAREST;
+        glActiveTexture(GL_TEXTURE0);
+        float range = std::clamp(s.blendRange, 1, 255) / 255.0f;
+        glUniform4f(r.uBlendRect, static_cast<float>(s.blendX), static_cast<float>(s.blendY),
+                    static_cast<float>(bg.picture->width), static_cast<float>(bg.picture->height));
+        glUniform2f(r.uBlendBorder, std::clamp(s.blendBorder, 0, 255) / 255.0f, range);
+    }
+
+    GLuint tex = r.batchTexture ? r.batchTexture : r.white;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    GLint filter = r.batchFilter == DX_DRAWMODE_NEAREST || r.batchTexture == 0 ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+
+    std::size_t bytes = r.vertices.size() * sizeof(Vertex);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+    if (bytes > r.vboCapacity) {
+        r.vboCapacity = std::max<std::size_t>(bytes, 1 << 20);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.vboCapacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.vboCapacity), nullptr, GL_STREAM_DRAW); // orphan
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), r.vertices.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(r.vertices.size()));
+    r.vertices.clear();
+    glDisable(GL_COLOR_LOGIC_OP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+}
+
+void PushTriangles(GLuint texture, const Vertex* v, int count, ZWrite zwrite, int filterOverride)
+{
+    Renderer& r = R();
+    if (!r.ready || count <= 0) return;
+    int filter = filterOverride >= 0 ? filterOverride : State().drawMode;
+    if (!r.vertices.empty() && (texture != r.batchTexture || filter != r.batchFilter || zwrite != r.batchZ)) Flush();
+    r.batchTexture = texture;
+    r.batchFilter = filter;
+    r.batchZ = zwrite;
+    if (zwrite == ZWrite::None) {
+        r.vertices.insert(r.vertices.end(), v, v + count);
+    } else {
+        float z = zwrite == ZWrite::Mask ? 0.0f : 1.0f;
+        for (int i = 0; i < count; ++i) {
+            Vertex w = v[i];
+            w.z = z;
+            r.vertices.push_back(w);
+        }
+    }
+    if (r.vertices.size() >= (1u << 16)) Flush();
+}
+
+namespace {
+
+std::uint8_t Scale8(int value, int scale) { return static_cast<std::uint8_t>(std::clamp(value * scale / 255, 0, 255)); }
+
+// Vertex colour for pictures: brightness, and the blend parameter as alpha
+// where the blend mode takes one.
+void PictureColour(Vertex& v)
+{
+    const DrawState& s = State();
+    v.r = Scale8(255, s.brightR);
+    v.g = Scale8(255, s.brightG);
+    v.b = Scale8(255, s.brightB);
+    bool param = s.blendMode != DX_BLENDMODE_NOBLEND && s.blendMode != DX_BLENDMODE_XOR && !s.noBlendModeParam;
+    v.a = static_cast<std::uint8_t>(param ? std::clamp(s.blendParam, 0, 255) : 255);
+}
+
+float DepthZ()
+{
+    const DrawState& s = State();
+    return std::clamp(s.drawZ, 0.0f, 1.0f);
+}
+
+} // namespace
+
+Vertex ShapeVertex(float x, float y, unsigned int color)
+{
+    Vertex v{};
+    v.x = x;
+    v.y = y;
+    v.z = DepthZ();
+    PictureColour(v);
+    v.r = Scale8(static_cast<int>((color >> 16) & 255), v.r);
+    v.g = Scale8(static_cast<int>((color >> 8) & 255), v.g);
+    v.b = Scale8(static_cast<int>(color & 255), v.b);
+    v.opaque = 1.0f;
+    return v;
+}
+
+void PushShapeTriangles(const Vertex* v, int count, ZWrite zwrite) { PushTriangles(0, v, count, zwrite); }
+
+bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const float (&px)[4], const float (&py)[4],
+                   bool trans, ZWrite zwrite)
+{
+    if (!R().ready || !OnGlThread()) return false;
+    GraphInfo g;
+    if (!GetGraph(handle, g)) return false;
+    if (sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || sx + sw > g.w || sy + sh > g.h) return false;
+    Picture& p = *g.picture;
+    if (&p == TargetPicture()) return false; // a screen cannot be drawn onto itself
+    if (!EnsureUploaded(p)) return false;
+    bool opaque = !trans || !p.useAlpha;
+    // Source rectangle in picture pixels.
+    float ax = g.x + sx, ay = g.y + sy, bx = ax + sw, by = ay + sh;
+    Vertex base{};
+    PictureColour(base);
+    base.z = DepthZ();
+    base.opaque = opaque ? 1.0f : 0.0f;
+    // A point of the source rectangle maps onto the quad by bilinear weights.
+    auto place = [&](float u, float v, Vertex& out) {
+        float fu = (u - ax) / sw, fv = (v - ay) / sh;
+        float topX = px[0] + (px[1] - px[0]) * fu, topY = py[0] + (py[1] - py[0]) * fu;
+        float botX = px[3] + (px[2] - px[3]) * fu, botY = py[3] + (py[2] - py[3]) * fu;
+        out.x = topX + (botX - topX) * fv;
+        out.y = topY + (botY - topY) * fv;
+    };
+    for (const Tile& t : p.tiles) {
+        float cx0 = std::max<float>(ax, t.coreX), cx1 = std::min<float>(bx, t.coreX + t.coreW);
+        float cy0 = std::max<float>(ay, t.coreY), cy1 = std::min<float>(by, t.coreY + t.coreH);
+        if (cx0 >= cx1 || cy0 >= cy1) continue;
+        Vertex q[4];
+        const float us[4] = {cx0, cx1, cx1, cx0}, vs[4] = {cy0, cy0, cy1, cy1};
+        for (int i = 0; i < 4; ++i) {
+            q[i] = base;
+            place(us[i], vs[i], q[i]);
+            q[i].u = (us[i] - t.texX) / t.texW;
+            q[i].v = (vs[i] - t.texY) / t.texH;
+        }
+        const Vertex tri[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
+        PushTriangles(t.texture, tri, 6, zwrite);
+    }
+    return true;
+}
+
+bool DrawGraphTriangles(int handle, const Vertex* v, int count, bool trans)
+{
+    if (!R().ready || !OnGlThread() || count <= 0) return false;
+    if (handle <= 0) {
+        std::vector<Vertex> w(v, v + count);
+        for (Vertex& x : w) {
+            x.u = x.v = 0;
+            x.opaque = 1.0f;
+        }
+        PushShapeTriangles(w.data(), count);
+        return true;
+    }
+    GraphInfo g;
+    if (!GetGraph(handle, g)) return false;
+    Picture& p = *g.picture;
+    if (&p == TargetPicture() || !EnsureUploaded(p)) return false;
+    // Arbitrary triangles draw from the first tile only; pictures split into
+    // tiles are drawn by the rectangle functions.
+    const Tile& t = p.tiles.front();
+    std::vector<Vertex> w(v, v + count);
+    bool opaque = !trans || !p.useAlpha;
+    for (Vertex& x : w) {
+        float u = g.x + x.u * g.w, vv = g.y + x.v * g.h;
+        x.u = (u - t.texX) / t.texW;
+        x.v = (vv - t.texY) / t.texH;
+        x.opaque = opaque ? 1.0f : 0.0f;
+    }
+    PushTriangles(t.texture, w.data(), count);
+    return true;
+}
+
+bool ReadTarget(std::vector<std::uint8_t>& rgba, int& w, int& h)
+{
+    if (!R().ready || !OnGlThread()) return false;
+    Flush();
+    if (!BindTarget()) return false;
+    TargetSize(w, h);
+    rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return true;
+}
+
+void ClearTarget(const RECT* rect)
+{
+    if (!R().ready || !OnGlThread()) return;
+    Flush();
+    Picture* p = TargetPicture();
+    if (!BindTarget()) return;
+    const Core& c = GetCore();
+    if (rect) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(rect->left, rect->top, std::max<int>(0, rect->right - rect->left),
+                  std::max<int>(0, rect->bottom - rect->top));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(c.backR / 255.0f, c.backG / 255.0f, c.backB / 255.0f, p->useAlpha ? 0.0f : 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace kit::detail
+
+using namespace kit::detail;
+
+// ---------------------------------------------------------------------------
+// Drawing state
+
+unsigned int GetColor(int red, int green, int blue)
+{
+    return (static_cast<unsigned int>(red & 255) << 16) | (static_cast<unsigned int>(green & 255) << 8) |
+           static_cast<unsigned int>(blue & 255);
+}
+
+namespace {
+// Flushes queued drawing before a state change that affects it.
+void Changing()
+{
+    if (GetCore().initialised && OnGlThread()) Flush();
+}
+} // namespace
+
+int SetDrawBlendMode(int blendMode, int blendParam)
+{
+    DrawState& s = State();
+    if (s.blendMode != blendMode || s.blendParam != blendParam) Changing();
+    s.blendMode = blendMode;
+    s.blendParam = blendParam;
+    return 0;
+}
+
+int GetDrawBlendMode(int* blendMode, int* blendParam)
+{
+    if (blendMode) *blendMode = State().blendMode;
+    if (blendParam) *blendParam = State().blendParam;
+    return 0;
+}
+
+int SetDrawMode(int drawMode)
+{
+    State().drawMode = drawMode == DX_DRAWMODE_NEAREST ? DX_DRAWMODE_NEAREST : drawMode;
+    return 0;
+}
+
+int GetDrawMode() { return State().drawMode; }
+
+int SetMaxAnisotropy(int maxAnisotropy)
+{
+    State().maxAnisotropy = maxAnisotropy;
+    return 0;
+}
+
+int SetDrawBright(int redBright, int greenBright, int blueBright)
+{
+    DrawState& s = State();
+    s.brightR = std::clamp(redBright, 0, 255);
+    s.brightG = std::clamp(greenBright, 0, 255);
+    s.brightB = std::clamp(blueBright, 0, 255);
+    return 0;
+}
+
+int GetDrawBright(int* red, int* green, int* blue)
+{
+    if (red) *red = State().brightR;
+    if (green) *green = State().brightG;
+    if (blue) *blue = State().brightB;
+    return 0;
+}
+
+int SetDrawArea(int x1, int y1, int x2, int y2)
+{
+    Changing();
+    int w = 0, h = 0;
+    TargetSize(w, h);
+    DrawState& s = State();
+    s.area.left = std::clamp(std::min(x1, x2), 0, w);
+    s.area.top = std::clamp(std::min(y1, y2), 0, h);
+    s.area.right = std::clamp(std::max(x1, x2), 0, w);
+    s.area.bottom = std::clamp(std::max(y1, y2), 0, h);
+    return 0;
+}
+
+int GetDrawArea(RECT* rect)
+{
+    if (!rect) return -1;
+    *rect = State().area;
+    return 0;
+}
+
+int SetBlendGraph(int blendGraph, int borderParam, int borderRange)
+{
+    Changing();
+    DrawState& s = State();
+    GraphInfo g;
+    s.blendGraph = blendGraph > 0 && GetGraph(blendGraph, g) ? blendGraph : -1;
+    s.blendBorder = borderParam;
+    s.blendRange = borderRange;
+    return 0;
+}
+
+int SetBlendGraphPosition(int x, int y)
+{
+    Changing();
+    State().blendX = x;
+    State().blendY = y;
+    return 0;
+}
+
+int SetUseAlphaTestFlag(int flag)
+{
+    State().alphaTest = flag != 0;
+    return 0;
+}
+int GetUseAlphaTestFlag() { return State().alphaTest ? TRUE : FALSE; }
+int SetUseNoBlendModeParam(int flag)
+{
+    State().noBlendModeParam = flag != 0;
+    return 0;
+}
+int SetUseGraphAlphaChannel(int flag)
+{
+    State().useGraphAlphaChannel = flag != 0;
+    return 0;
+}
+int GetUseGraphAlphaChannel() { return State().useGraphAlphaChannel ? TRUE : FALSE; }
+int GetActiveGraph() { return State().drawScreen == DX_SCREEN_BACK ? -1 : State().drawScreen; }
+int SetWindowDrawRect(const RECT*) { return 0; }
+int SetEmulation320x240(int) { return 0; }
+int SetUseBasicGraphDraw3DDeviceMethodFlag(int) { return 0; }
+
+int SetUseZBufferFlag(int flag)
+{
+    Changing();
+    State().useZ = flag != 0;
+    return 0;
+}
+int SetWriteZBufferFlag(int flag)
+{
+    Changing();
+    State().writeZ = flag != 0;
+    return 0;
+}
+int SetZBufferCmpType(int cmpType)
+{
+    Changing();
+    State().zCmp = cmpType;
+    return 0;
+}
+int SetZBias(int bias)
+{
+    State().zBias = bias;
+    return 0;
+}
+int SetUseZBuffer3D(int flag)
+{
+    State().useZ3D = flag != 0;
+    return 0;
+}
+int SetWriteZBuffer3D(int flag)
+{
+    State().writeZ3D = flag != 0;
+    return 0;
+}
+int SetZBufferCmpType3D(int cmpType)
+{
+    State().zCmp3D = cmpType;
+    return 0;
+}
+int SetZBias3D(int bias)
+{
+    State().zBias3D = bias;
+    return 0;
+}
+int SetDrawZ(float z)
+{
+    State().drawZ = z;
+    return 0;
+}
+
+int SetDrawScreen(int drawScreen)
+{
+    if (drawScreen != DX_SCREEN_BACK && drawScreen != DX_SCREEN_FRONT) {
+        GraphInfo g;
+        if (!GetGraph(drawScreen, g) || !g.picture->isScreen) return -1;
+    }
+    Changing();
+    DrawState& s = State();
+    s.drawScreen = drawScreen == DX_SCREEN_FRONT ? DX_SCREEN_BACK : drawScreen;
+    int w = 0, h = 0;
+    TargetSize(w, h);
+    s.area = RECT{0, 0, w, h};
+    if (GetCore().initialised && OnGlThread()) BindTarget();
+    return 0;
+}
+
+int GetDrawScreen() { return State().drawScreen; }
+
+int ClearDrawScreen(const RECT* clearRect)
+{
+    if (!GetCore().initialised) return -1;
+    ClearTarget(clearRect);
+    return 0;
+}
+
+int SetBackgroundColor(int red, int green, int blue)
+{
+    Core& c = GetCore();
+    c.backR = red & 255;
+    c.backG = green & 255;
+    c.backB = blue & 255;
+    return 0;
+}

@@ -1,1 +1,0 @@
-int kit_placeholder_symbol = 0;
