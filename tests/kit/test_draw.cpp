@@ -1,9 +1,15 @@
 // Pixel checks of the drawing families, blend modes and drawing state.
+#include <cmath>
+
 #include "KitFixture.h"
 
 using namespace kittest;
 
-TEST_F(KitTest, BoxAndClearFillExactPixels)
+namespace {
+constexpr double kHalfPi = 1.57079632679489661923;
+}
+
+TEST_F(KitTest, ShapesCoverTheirPixels)
 {
     EXPECT_EQ(Px(0, 0), kBlack);
     EXPECT_EQ(DrawBox(2, 3, 6, 8, GetColor(255, 0, 0), TRUE), 0);
@@ -11,5 +17,369 @@ TEST_F(KitTest, BoxAndClearFillExactPixels)
     EXPECT_EQ(Px(5, 7), kRed);
     EXPECT_EQ(Px(6, 7), kBlack); // right and bottom edges are exclusive
     EXPECT_EQ(Px(5, 8), kBlack);
-    EXPECT_EQ(Px(1, 3), kBlack);
+
+    DrawBox(10, 10, 20, 20, GetColor(0, 255, 0), FALSE); // frame only
+    EXPECT_EQ(Px(10, 15), kGreen);
+    EXPECT_EQ(Px(19, 15), kGreen);
+    EXPECT_EQ(Px(15, 10), kGreen);
+    EXPECT_EQ(Px(15, 19), kGreen);
+    EXPECT_EQ(Px(15, 15), kBlack);
+
+    DrawLine(30, 2, 40, 2, GetColor(0, 0, 255));
+    EXPECT_EQ(Px(30, 2), kBlue);
+    EXPECT_EQ(Px(39, 2), kBlue);
+    EXPECT_EQ(Px(40, 2), kBlack); // the end point is not drawn
+    EXPECT_EQ(Px(35, 1), kBlack);
+    EXPECT_EQ(Px(35, 3), kBlack);
+
+    DrawLine(30, 6, 40, 6, GetColor(0, 0, 255), 3); // thickness 3: rows 5-7
+    EXPECT_EQ(Px(35, 5), kBlue);
+    EXPECT_EQ(Px(35, 7), kBlue);
+    EXPECT_EQ(Px(35, 8), kBlack);
+
+    DrawCircle(50, 30, 5, GetColor(255, 255, 255), TRUE);
+    EXPECT_EQ(Px(50, 30), kWhite);
+    EXPECT_EQ(Px(45, 30), kWhite);
+    EXPECT_EQ(Px(55, 30), kWhite);
+    EXPECT_EQ(Px(50, 37), kBlack);
+    EXPECT_EQ(Px(47, 27), kWhite);
+    EXPECT_EQ(Px(45, 25), kBlack); // outside the corner
+
+    ClearDrawScreen();
+    DrawCircle(30, 30, 8, GetColor(255, 255, 255), FALSE);
+    EXPECT_EQ(Px(30, 30), kBlack);
+    EXPECT_EQ(Px(22, 30), kWhite);
+    EXPECT_EQ(Px(30, 38), kWhite);
+
+    ClearDrawScreen();
+    DrawPixel(3, 4, GetColor(255, 0, 0));
+    EXPECT_EQ(Px(3, 4), kRed);
+    EXPECT_EQ(Px(4, 4), kBlack);
+    POINTDATA points[2] = {{5, 5, GetColor(0, 255, 0), 0}, {6, 7, GetColor(0, 0, 255), 0}};
+    DrawPixelSet(points, 2);
+    EXPECT_EQ(Px(5, 5), kGreen);
+    EXPECT_EQ(Px(6, 7), kBlue);
+    DrawTriangle(10, 10, 30, 10, 10, 30, GetColor(255, 0, 0), TRUE);
+    EXPECT_EQ(Px(12, 12), kRed);
+    EXPECT_EQ(Px(28, 28), kBlack);
+    DrawQuadrangle(40, 10, 50, 10, 50, 20, 40, 20, GetColor(0, 255, 0), TRUE);
+    EXPECT_EQ(Px(45, 15), kGreen);
+    EXPECT_EQ(Px(51, 15), kBlack);
+}
+
+TEST_F(KitTest, PictureFamiliesPlaceAndMirror)
+{
+    int g = MakeSplitGraph(8, 4); // left 4 columns red, right 4 blue
+    ASSERT_GT(g, 0);
+
+    EXPECT_EQ(DrawGraph(2, 2, g, FALSE), 0);
+    EXPECT_EQ(Px(2, 2), kRed);
+    EXPECT_EQ(Px(9, 5), kBlue);
+    EXPECT_EQ(Px(10, 2), kBlack);
+
+    ClearDrawScreen();
+    DrawTurnGraph(2, 2, g, FALSE);
+    EXPECT_EQ(Px(2, 2), kBlue);
+    EXPECT_EQ(Px(9, 2), kRed);
+
+    // Stretched: 8x4 into 16x8, then mirrored by a right edge left of the left edge.
+    ClearDrawScreen();
+    DrawExtendGraph(0, 0, 16, 8, g, FALSE);
+    EXPECT_EQ(Px(7, 7), kRed);
+    EXPECT_EQ(Px(8, 0), kBlue);
+    EXPECT_EQ(Px(16, 0), kBlack);
+    ClearDrawScreen();
+    DrawExtendGraph(16, 0, 0, 8, g, FALSE);
+    EXPECT_EQ(Px(0, 0), kBlue);
+    EXPECT_EQ(Px(15, 7), kRed);
+
+    // Rotated by 90 degrees clockwise about its centre: the red left half goes on top.
+    ClearDrawScreen();
+    DrawRotaGraph(20, 20, 1.0, kHalfPi, g, FALSE);
+    // Turned picture covers x 18..21, y 16..23.
+    EXPECT_EQ(Px(19, 17), kRed);
+    EXPECT_EQ(Px(19, 22), kBlue);
+    EXPECT_EQ(Px(17, 20), kBlack);
+    EXPECT_EQ(Px(22, 20), kBlack);
+
+    // The reverse flag mirrors before the turn.
+    ClearDrawScreen();
+    DrawRotaGraph(20, 20, 1.0, 0.0, g, FALSE, TRUE);
+    EXPECT_EQ(Px(16, 18), kBlue);
+    EXPECT_EQ(Px(23, 18), kRed);
+
+    // DrawRotaGraph2: the picture's (0, 0) lands on (x, y); scaled by 2.
+    ClearDrawScreen();
+    DrawRotaGraph2(30, 30, 0, 0, 2.0, 0.0, g, FALSE);
+    EXPECT_EQ(Px(30, 30), kRed);
+    EXPECT_EQ(Px(45, 37), kBlue);
+    EXPECT_EQ(Px(46, 30), kBlack);
+
+    // Four corners: a quad drawn as the plain rectangle, and turned upside down.
+    ClearDrawScreen();
+    DrawModiGraph(0, 0, 8, 0, 8, 4, 0, 4, g, FALSE);
+    EXPECT_EQ(Px(0, 0), kRed);
+    EXPECT_EQ(Px(7, 3), kBlue);
+    ClearDrawScreen();
+    DrawModiGraph(8, 4, 0, 4, 0, 0, 8, 0, g, FALSE);
+    EXPECT_EQ(Px(0, 0), kBlue);
+    EXPECT_EQ(Px(7, 3), kRed);
+
+    // Float positions land on the same pixels.
+    ClearDrawScreen();
+    DrawGraphF(2.0f, 2.0f, g, FALSE);
+    EXPECT_EQ(Px(2, 2), kRed);
+    EXPECT_EQ(Px(9, 2), kBlue);
+}
+
+TEST_F(KitTest, RectangleSourcesStayInsideThePicture)
+{
+    int g = MakeSplitGraph(8, 4);
+    // The blue half only.
+    EXPECT_EQ(DrawRectGraph(0, 0, 4, 0, 4, 4, g, FALSE, FALSE), 0);
+    EXPECT_EQ(Px(0, 0), kBlue);
+    EXPECT_EQ(Px(3, 3), kBlue);
+    EXPECT_EQ(Px(4, 0), kBlack);
+
+    // Mirrored rectangle: red and blue swap within the rectangle.
+    ClearDrawScreen();
+    DrawRectGraph(0, 0, 2, 0, 4, 4, g, FALSE, TRUE);
+    EXPECT_EQ(Px(0, 0), kBlue);
+    EXPECT_EQ(Px(3, 0), kRed);
+
+    ClearDrawScreen();
+    EXPECT_EQ(DrawRectExtendGraph(0, 0, 8, 8, 0, 0, 4, 4, g, FALSE), 0);
+    EXPECT_EQ(Px(7, 7), kRed);
+    EXPECT_EQ(Px(8, 0), kBlack);
+
+    ClearDrawScreen();
+    DrawRectRotaGraph(10, 10, 4, 0, 4, 4, 1.0, 0.0, g, FALSE, FALSE);
+    EXPECT_EQ(Px(8, 8), kBlue);
+
+    // Rectangles reaching outside the picture draw nothing, in every family.
+    ClearDrawScreen();
+    struct Case {
+        int sx, sy, w, h;
+    } cases[] = {{6, 0, 4, 4}, {0, 2, 4, 4}, {-1, 0, 4, 4}, {0, -1, 4, 4}, {0, 0, 0, 4}, {0, 0, 4, -2}, {9, 9, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sx << "," << c.sy << " " << c.w << "x" << c.h);
+        EXPECT_EQ(DrawRectGraph(20, 20, c.sx, c.sy, c.w, c.h, g, FALSE, FALSE), -1);
+        EXPECT_EQ(DrawRectExtendGraph(20, 20, 40, 40, c.sx, c.sy, c.w, c.h, g, FALSE), -1);
+        EXPECT_EQ(DrawRectRotaGraph(30, 30, c.sx, c.sy, c.w, c.h, 1.0, 0.5, g, FALSE, FALSE), -1);
+        EXPECT_EQ(DerivationGraph(c.sx, c.sy, c.w, c.h, g), -1);
+    }
+    std::vector<std::uint8_t> frame;
+    int w = 0, h = 0;
+    ASSERT_TRUE(kit::test::ReadFrame(frame, w, h));
+    for (std::size_t i = 0; i < frame.size(); i += 4) ASSERT_EQ(frame[i] | frame[i + 1] | frame[i + 2], 0);
+}
+
+TEST_F(KitTest, DerivedGraphsShowTheirRectangle)
+{
+    int g = MakeSplitGraph(8, 4);
+    int right = DerivationGraph(4, 0, 4, 4, g);
+    ASSERT_GT(right, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(GetGraphSize(right, &w, &h), 0);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 4);
+    // The derived graph outlives the one it came from.
+    EXPECT_EQ(DeleteGraph(g), 0);
+    EXPECT_EQ(DrawGraph(0, 0, g, FALSE), -1);
+    EXPECT_EQ(DrawGraph(0, 0, right, FALSE), 0);
+    EXPECT_EQ(Px(0, 0), kBlue);
+    EXPECT_EQ(Px(4, 0), kBlack);
+    EXPECT_EQ(DeleteGraph(right), 0);
+    EXPECT_EQ(DeleteGraph(right), -1);
+}
+
+TEST_F(KitTest, TransparencyAndTheTransColour)
+{
+    // A picture with alpha: left half opaque red, right half fully transparent.
+    int g = MakeGraphFrom(8, 4, [](int x, int) { return x < 4 ? kRed : Rgba(0, 0, 255, 0); });
+    DrawBox(0, 0, 64, 48, GetColor(0, 255, 0), TRUE);
+    DrawGraph(0, 0, g, TRUE);
+    EXPECT_EQ(Px(0, 0), kRed);
+    EXPECT_EQ(Px(5, 0), kGreen);
+    DrawGraph(0, 10, g, FALSE); // without transparency the hidden colour shows
+    EXPECT_EQ(Px(5, 10), kBlue);
+}
+
+TEST_F(KitTest, BlendModesCombineWithTheScreen)
+{
+    int white = MakeGraphFrom(4, 4, [](int, int) { return Rgba(200, 100, 50); });
+    struct Case {
+        int mode, param;
+        std::uint32_t expected; // onto (100, 100, 100)
+    } cases[] = {
+        {DX_BLENDMODE_NOBLEND, 0, Rgba(200, 100, 50)},
+        {DX_BLENDMODE_ALPHA, 128, Rgba(150, 100, 75)},
+        {DX_BLENDMODE_ADD, 255, Rgba(255, 200, 150)},
+        {DX_BLENDMODE_ADD, 128, Rgba(200, 150, 125)},
+        {DX_BLENDMODE_SUB, 255, Rgba(0, 0, 50)},
+        {DX_BLENDMODE_MUL, 255, Rgba(78, 39, 20)},
+        {DX_BLENDMODE_INVSRC, 255, Rgba(55, 155, 205)},
+        {DX_BLENDMODE_ALPHA_X4, 255, Rgba(255, 255, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " param " << c.param);
+        SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+        DrawBox(0, 0, 8, 8, GetColor(100, 100, 100), TRUE);
+        SetDrawBlendMode(c.mode, c.param);
+        DrawGraph(0, 0, white, TRUE);
+        std::uint32_t p = Px(1, 1);
+        for (int shift : {24, 16, 8}) EXPECT_NEAR(int((p >> shift) & 255), int((c.expected >> shift) & 255), 2);
+    }
+    int mode = -1, param = -1;
+    GetDrawBlendMode(&mode, &param);
+    EXPECT_EQ(mode, DX_BLENDMODE_ALPHA_X4);
+    EXPECT_EQ(param, 255);
+}
+
+TEST_F(KitTest, BrightnessAreaAndDrawMode)
+{
+    SetDrawBright(128, 255, 0);
+    DrawBox(0, 0, 4, 4, GetColor(255, 255, 255), TRUE);
+    std::uint32_t p = Px(1, 1);
+    EXPECT_NEAR(int(p >> 24), 128, 1);
+    EXPECT_EQ((p >> 16) & 255, 255u);
+    EXPECT_EQ((p >> 8) & 255, 0u);
+    int r, g, b;
+    GetDrawBright(&r, &g, &b);
+    EXPECT_EQ(r, 128);
+    SetDrawBright(255, 255, 255);
+
+    // The draw area clips every family.
+    SetDrawArea(10, 10, 20, 20);
+    RECT area;
+    GetDrawArea(&area);
+    EXPECT_EQ(area.left, 10);
+    EXPECT_EQ(area.bottom, 20);
+    DrawBox(0, 0, 64, 48, GetColor(255, 0, 0), TRUE);
+    int pic = MakeSplitGraph(8, 4);
+    DrawExtendGraph(0, 0, 64, 48, pic, FALSE);
+    EXPECT_EQ(Px(9, 15), kBlack);
+    EXPECT_EQ(Px(20, 15), kBlack);
+    EXPECT_EQ(Px(15, 9), kBlack);
+    EXPECT_EQ(Px(15, 20), kBlack);
+    EXPECT_EQ(Px(10, 10), kRed);
+    SetDrawArea(0, 0, 64, 48);
+
+    // Nearest keeps hard edges when stretching; bilinear mixes the two halves.
+    ClearDrawScreen();
+    SetDrawMode(DX_DRAWMODE_NEAREST);
+    DrawExtendGraph(0, 0, 32, 4, pic, FALSE);
+    EXPECT_EQ(Px(15, 1), kRed);
+    SetDrawMode(DX_DRAWMODE_BILINEAR);
+    DrawExtendGraph(0, 10, 32, 14, pic, FALSE);
+    std::uint32_t mid = Px(16, 11);
+    EXPECT_GT(mid >> 24, 40u);
+    EXPECT_GT((mid >> 8) & 255, 40u);
+    EXPECT_EQ(GetDrawMode(), DX_DRAWMODE_BILINEAR);
+}
+
+TEST_F(KitTest, ScreensAreTargetsAndSources)
+{
+    int screen = MakeScreen(16, 16, FALSE);
+    ASSERT_GT(screen, 0);
+    EXPECT_EQ(SetDrawScreen(screen), 0);
+    EXPECT_EQ(GetActiveGraph(), screen);
+    ClearDrawScreen();
+    DrawBox(0, 0, 8, 16, GetColor(255, 0, 0), TRUE);
+    EXPECT_EQ(Px(0, 0), kRed); // reads the current target
+    EXPECT_EQ(Px(8, 0), kBlack);
+    EXPECT_EQ(SetDrawScreen(DX_SCREEN_BACK), 0);
+    EXPECT_EQ(Px(0, 0), kBlack);
+    DrawGraph(10, 10, screen, FALSE);
+    EXPECT_EQ(Px(10, 10), kRed);
+    EXPECT_EQ(Px(18, 10), kBlack);
+    EXPECT_EQ(Px(25, 25), kBlack);
+
+    // Copying the screen into an image and drawing it back shifted (the shake).
+    int copy = MakeGraph(64, 48);
+    EXPECT_EQ(GetDrawScreenGraph(0, 0, 64, 48, copy), 0);
+    ClearDrawScreen();
+    DrawGraph(2, 0, copy, FALSE);
+    EXPECT_EQ(Px(12, 10), kRed);
+    EXPECT_EQ(Px(11, 10), kBlack);
+
+    EXPECT_EQ(SetDrawScreen(12345), -1);          // not a graph
+    int plain = MakeSplitGraph(4, 4);
+    EXPECT_EQ(SetDrawScreen(plain), -1);          // not a screen
+    EXPECT_EQ(FillGraph(screen, 0, 0, 255), 0);
+    DrawGraph(30, 30, screen, FALSE);
+    EXPECT_EQ(Px(30, 30), kBlue);
+}
+
+TEST_F(KitTest, CircleGaugeShowsItsShare)
+{
+    int g = MakeGraphFrom(20, 20, [](int, int) { return kWhite; });
+    // A quarter, clockwise from twelve o'clock: the top right quadrant.
+    EXPECT_EQ(DrawCircleGauge(30, 24, 25.0, g), 0);
+    EXPECT_EQ(Px(35, 18), kWhite);
+    EXPECT_EQ(Px(25, 18), kBlack);
+    EXPECT_EQ(Px(35, 30), kBlack);
+    ClearDrawScreen();
+    DrawCircleGauge(30, 24, 100.0, g, 50.0); // the left half
+    EXPECT_EQ(Px(25, 18), kWhite);
+    EXPECT_EQ(Px(25, 30), kWhite);
+    EXPECT_EQ(Px(35, 18), kBlack);
+}
+
+TEST_F(KitTest, ZBufferMasksHideLaterDraws)
+{
+    int mask = MakeGraphFrom(8, 8, [](int, int) { return kWhite; });
+    EXPECT_EQ(DrawGraphToZBuffer(0, 0, mask, DX_ZWRITE_MASK), 0);
+    EXPECT_EQ(Px(0, 0), kBlack); // masks draw no colour
+    SetUseZBufferFlag(TRUE);
+    DrawBox(0, 0, 16, 16, GetColor(255, 0, 0), TRUE);
+    EXPECT_EQ(Px(4, 4), kBlack);
+    EXPECT_EQ(Px(12, 12), kRed);
+    DrawBoxToZBuffer(0, 0, 4, 4, TRUE, DX_ZWRITE_CLEAR);
+    DrawBox(0, 0, 16, 16, GetColor(0, 255, 0), TRUE);
+    EXPECT_EQ(Px(1, 1), kGreen);
+    EXPECT_EQ(Px(6, 6), kBlack);
+    SetUseZBufferFlag(FALSE);
+    DrawBox(0, 0, 16, 16, GetColor(0, 0, 255), TRUE);
+    EXPECT_EQ(Px(6, 6), kBlue);
+}
+
+TEST_F(KitTest, BlendGraphRevealsByBorder)
+{
+    // Blend picture: left half dark (0), right half bright (255).
+    int blend = MakeGraphFrom(8, 8, [](int x, int) { return x < 4 ? Rgba(0, 0, 0) : Rgba(255, 255, 255); });
+    int pic = MakeGraphFrom(8, 8, [](int, int) { return kRed; });
+    EXPECT_EQ(DrawBlendGraph(0, 0, pic, FALSE, blend, 128, 1), 0);
+    EXPECT_EQ(Px(1, 1), kRed);
+    EXPECT_EQ(Px(6, 1), kBlack);
+    DrawBlendGraph(10, 0, pic, FALSE, blend, 255, 1);
+    EXPECT_EQ(Px(16, 1), kRed);
+    DrawBlendGraph(20, 0, pic, FALSE, blend, 0, 1);
+    EXPECT_EQ(Px(21, 1), kBlack);
+}
+
+TEST_F(KitTest, PolygonsAndPrimitives)
+{
+    VERTEX quad[6] = {};
+    const float xs[6] = {0, 10, 10, 0, 10, 0}, ys[6] = {0, 0, 10, 0, 10, 10};
+    for (int i = 0; i < 6; ++i) {
+        quad[i].x = xs[i];
+        quad[i].y = ys[i];
+        quad[i].r = 255;
+        quad[i].a = 255;
+    }
+    EXPECT_EQ(DrawPolygon(quad, 2, -1, FALSE), 0);
+    EXPECT_EQ(Px(5, 5), kRed);
+    VERTEX2D strip[4] = {};
+    const float sx[4] = {20, 30, 20, 30}, sy[4] = {0, 0, 10, 10};
+    for (int i = 0; i < 4; ++i) {
+        strip[i].pos = VECTOR{sx[i], sy[i], 0};
+        strip[i].dif = COLOR_U8{255, 0, 0, 255}; // blue
+        strip[i].rhw = 1;
+    }
+    EXPECT_EQ(DrawPrimitive2D(strip, 4, DX_PRIMTYPE_TRIANGLESTRIP, -1, FALSE), 0);
+    EXPECT_EQ(Px(25, 5), kBlue);
+    unsigned short bad[3] = {0, 1, 9};
+    EXPECT_EQ(DrawPrimitiveIndexed2D(strip, 4, bad, 3, DX_PRIMTYPE_TRIANGLELIST, -1, FALSE), -1);
+    EXPECT_EQ(DrawPolygonBase(quad, 6, 99, -1, FALSE), -1);
 }
