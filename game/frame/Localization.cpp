@@ -425,6 +425,11 @@ int GetLocTextWidth(const std::string& text)
     return WidthFor(text, std::string());
 }
 
+bool HasTranslation(const std::string& text, const std::string& context)
+{
+    return FindEntry(MakeKey(text, context)) != nullptr;
+}
+
 const std::string& GetLocPortraitName(const std::string& name)
 {
     static const std::string empty;

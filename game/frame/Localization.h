@@ -20,5 +20,8 @@ std::string Translate(const std::string& text, const std::string& context);
 // match the original's), then formats into at most 1023 bytes.
 std::string FormatTranslated(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int GetLocTextWidth(const std::string& text);
+// Whether the translation table holds exactly this key (with the context when
+// one is given); false in Japanese mode.
+bool HasTranslation(const std::string& text, const std::string& context = std::string());
 const std::string& GetLocPortraitName(const std::string& name);
 void WriteMissingLoc();
