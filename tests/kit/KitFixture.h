@@ -9,6 +9,7 @@
 
 #include "DxLib.h"
 #include "kit/TestSeams.h"
+#include "win32/System.h"
 
 namespace kittest {
 

@@ -1,0 +1,206 @@
+// Images: data-library resources, divided loading, soft images, loading on
+// another thread, tiles, and handles before anything is drawn.
+#include <thread>
+
+#include "KitFixture.h"
+#include "win32/Resource.h"
+
+using namespace kittest;
+
+namespace {
+
+class LibraryTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        module_ = LoadLibraryA("kitdata.dll");
+        ASSERT_NE(module_, nullptr) << "fixture library missing from the working directory";
+    }
+    void TearDown() override
+    {
+        SetResourceModule(nullptr);
+        if (module_) FreeLibrary(module_);
+        KitTest::TearDown();
+    }
+    HMODULE module_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(LibraryTest, LoadsPicturesByIdFromTheCurrentModule)
+{
+    EXPECT_EQ(LoadGraphToResource(100001), -1); // no module chosen yet
+    SetResourceModule(module_);
+    EXPECT_EQ(GetResourceModule(), module_);
+
+    int byId = LoadGraphToResource(100001); // PNG under the id's low 16 bits (34465)
+    ASSERT_GT(byId, 0);
+    int w = 0, h = 0;
+    GetGraphSize(byId, &w, &h);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 4);
+    int byName = LoadGraphToResource(MAKEINTRESOURCEA(100001 & 0xFFFF), "PNG");
+    ASSERT_GT(byName, 0);
+    EXPECT_NE(byName, byId);
+
+    // A number's text is a string name, which these libraries do not hold.
+    EXPECT_EQ(LoadGraphToResource("34465", "PNG"), -1);
+    EXPECT_EQ(LoadGraphToResource(MAKEINTRESOURCEA(4242), "PNG"), -1);
+    EXPECT_EQ(LoadGraphToResource(MAKEINTRESOURCEA(34465), "TGA"), -1);
+
+    DrawGraph(0, 0, byName, TRUE);
+    EXPECT_EQ(Px(0, 0), kRed);
+    EXPECT_EQ(Px(7, 3), kBlue);
+
+    // TGA: the id form finds it too; its black pixel takes the trans colour.
+    int tga = LoadGraphToResource(132995);
+    ASSERT_GT(tga, 0);
+    DrawBox(20, 20, 30, 30, GetColor(255, 255, 255), TRUE);
+    DrawGraph(20, 20, tga, TRUE);
+    EXPECT_EQ(Px(20, 20), kWhite);
+    EXPECT_EQ(Px(21, 20), kGreen);
+    DrawGraph(20, 20, tga, FALSE);
+    EXPECT_EQ(Px(20, 20), kBlack);
+
+    SetResourceModule(nullptr);
+    EXPECT_EQ(LoadGraphToResource(100001), -1);
+}
+
+TEST_F(LibraryTest, DividedLoadingNeedsAPictureLargeEnough)
+{
+    SetResourceModule(module_);
+    int cells[4] = {0, 0, 0, 0};
+    // 2 across x 1 down of 4x4 from the 8x4 picture: red then blue.
+    EXPECT_EQ(LoadDivGraphToResource(100001, 2, 2, 1, 4, 4, cells), 0);
+    EXPECT_GT(cells[0], 0);
+    EXPECT_GT(cells[1], 0);
+    DrawGraph(0, 0, cells[1], FALSE);
+    EXPECT_EQ(Px(0, 0), kBlue);
+
+    // The 10x10 picture is smaller than 4x4 cells of 3x3 (12x12): nothing is made.
+    int before = GetGraphNum();
+    int grid[16];
+    std::fill(std::begin(grid), std::end(grid), 77);
+    EXPECT_EQ(LoadDivGraphToResource(MAKEINTRESOURCEA(100002 & 0xFFFF), "PNG", 16, 4, 4, 3, 3, grid), -1);
+    EXPECT_EQ(grid[0], 77);
+    EXPECT_EQ(GetGraphNum(), before);
+    // 3x3 of 3x3 fits.
+    EXPECT_EQ(LoadDivGraphToResource(MAKEINTRESOURCEA(100002 & 0xFFFF), "PNG", 9, 3, 3, 3, 3, grid), 0);
+    // More cells than the grid holds, or an empty grid, is refused.
+    EXPECT_EQ(LoadDivGraphToResource(100002, 10, 3, 3, 3, 3, grid), -1);
+    EXPECT_EQ(LoadDivGraphToResource(100002, 1, 0, 1, 3, 3, grid), -1);
+}
+
+TEST_F(LibraryTest, FilesSoftImagesAndMemory)
+{
+    std::string path = std::string(KIT_FIXTURE_DIR) + "/split.png";
+    int g = LoadGraph(path.c_str());
+    ASSERT_GT(g, 0);
+    int rev = LoadReverseGraph(path.c_str());
+    DrawGraph(0, 0, rev, FALSE);
+    EXPECT_EQ(Px(0, 0), kBlue);
+    int cells[2];
+    EXPECT_EQ(LoadDivGraph(path.c_str(), 2, 2, 1, 4, 4, cells), 0);
+    EXPECT_EQ(LoadDivGraph(path.c_str(), 2, 2, 1, 5, 4, cells), -1);
+    EXPECT_EQ(LoadGraph("no such file.png"), -1);
+
+    std::string bytes;
+    ASSERT_TRUE(win32::ReadWholeFile(path, bytes));
+    int soft = LoadSoftImageToMem(bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_GT(soft, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(GetSoftImageSize(soft, &w, &h), 0);
+    EXPECT_EQ(w, 8);
+    int right = CreateGraphFromRectSoftImage(soft, 4, 0, 4, 4);
+    EXPECT_EQ(CreateGraphFromRectSoftImage(soft, 5, 0, 4, 4), -1); // reaches outside
+    EXPECT_EQ(DeleteSoftImage(soft), 0);
+    EXPECT_EQ(GetSoftImageSize(soft, &w, &h), -1);
+    ClearDrawScreen();
+    DrawGraph(0, 0, right, FALSE);
+    EXPECT_EQ(Px(0, 0), kBlue);
+
+    int fromMem = CreateGraphFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_GT(fromMem, 0);
+    // Truncated or garbage file images fail cleanly.
+    EXPECT_EQ(CreateGraphFromMem(bytes.data(), 20), -1);
+    EXPECT_EQ(CreateGraphFromMem("not a picture at all", 20), -1);
+    EXPECT_EQ(LoadSoftImageToMem(bytes.data(), 0), -1);
+}
+
+TEST_F(KitTest, LoadedOnAnotherThreadDrawnOnThisOne)
+{
+    int g = -1, w = 0, h = 0;
+    std::thread loader([&] {
+        g = MakeSplitGraph(8, 4);
+        GetGraphSize(g, &w, &h); // sizes are known before any upload
+        EXPECT_EQ(DrawGraph(0, 0, g, FALSE), -1); // drawing belongs to the drawing thread
+    });
+    loader.join();
+    ASSERT_GT(g, 0);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(DrawGraph(0, 0, g, FALSE), 0);
+    EXPECT_EQ(Px(0, 0), kRed);
+    EXPECT_EQ(Px(4, 0), kBlue);
+    // Deleting on another thread is safe: the texture goes at the next flip.
+    std::thread([&] { EXPECT_EQ(DeleteGraph(g), 0); }).join();
+    EXPECT_EQ(ScreenFlip(), 0);
+    EXPECT_EQ(DrawGraph(0, 0, g, FALSE), -1);
+}
+
+TEST_F(KitTest, HandlesWorkBeforeInitialisation)
+{
+    kit::test::Reset();
+    int g = MakeSplitGraph(8, 4);
+    ASSERT_GT(g, 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(GetGraphSize(g, &w, &h), 0);
+    EXPECT_EQ(w, 8);
+    int d = DerivationGraph(4, 0, 4, 4, g);
+    EXPECT_GT(d, 0);
+    EXPECT_EQ(GetGraphSize(d, &w, &h), 0);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(DrawGraph(0, 0, g, FALSE), -1);
+    EXPECT_EQ(GetGraphSize(-1, &w, &h), -1);
+    EXPECT_EQ(GetGraphSize(0, &w, &h), -1);
+    EXPECT_EQ(DeleteGraph(12345678), -1);
+}
+
+TEST_F(KitTest, WidePicturesAreTiledAndDrawSeamlessly)
+{
+    kit::test::SetMaxTextureSize(16); // tiles of 14 pixels plus borders
+    // A 40x6 picture of vertical stripes: colour by column.
+    auto colour = [](int x, int) { return Rgba(x * 6, 255 - x * 6, (x % 2) * 255); };
+    int g = MakeGraphFrom(40, 6, colour);
+    DrawGraph(3, 5, g, FALSE);
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(3 + x, 7), colour(x, 0)) << "column " << x;
+    // A rectangle that straddles the seam at column 14, stretched by 2.
+    ClearDrawScreen();
+    EXPECT_EQ(DrawRectExtendGraph(0, 0, 20, 4, 10, 0, 10, 2, g, FALSE), 0);
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(Px(x, 1), colour(10 + x / 2, 0)) << "column " << x;
+    // Mirrored across the seams.
+    ClearDrawScreen();
+    DrawTurnGraph(0, 0, g, FALSE);
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(x, 0), colour(39 - x, 0)) << "column " << x;
+    kit::test::SetMaxTextureSize(0);
+    EXPECT_GE(kit::test::GetMaxTextureSize(), 4096);
+}
+
+TEST_F(KitTest, RestoreCallbackRunsOnRequest)
+{
+    static int calls = 0;
+    static void* seen = nullptr;
+    int token = 0;
+    SetGraphicsDeviceRestoreCallbackFunction(
+        [](void* data) {
+            ++calls;
+            seen = data;
+        },
+        &token);
+    kit::test::TriggerGraphicsRestore();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, &token);
+    SetGraphicsDeviceRestoreCallbackFunction(nullptr, nullptr);
+    kit::test::TriggerGraphicsRestore();
+    EXPECT_EQ(calls, 1);
+}
