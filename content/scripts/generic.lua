@@ -1,0 +1,63 @@
+-- generic: functions shared by every scene (the bottom help line for now).
+-- Only definitions at the top level: this file runs before anything else is
+-- loaded, and again after an error in one of its functions.
+
+-- The bottom help line: a dark strip at the foot of the screen whose text
+-- slides in from the right and fades in when it changes, and fades out when
+-- the line is cleared.
+local BELOW_TOP = 454          -- top of the strip
+local BELOW_TEXT_X = 12        -- left edge of the text at rest
+local BELOW_SLIDE = 48         -- pixels a new text slides in from
+local BELOW_FADE_STEP = 32     -- alpha gained or lost per frame
+
+local below = {
+    text = "",     -- text set by the game
+    shown = "",    -- text on screen (kept while fading out)
+    r = 255, g = 255, b = 255,
+    offset = 0,    -- slide offset of the shown text
+    alpha = 0,     -- 0 hidden .. 255 fully shown
+}
+
+function SetBelowMessage(text)
+    text = text or ""
+    if text == below.text then
+        return
+    end
+    below.text = text
+    if text ~= "" then
+        below.shown = text
+        below.offset = BELOW_SLIDE
+    end
+end
+
+function SetBelowMessageColor(r, g, b)
+    below.r, below.g, below.b = r or 255, g or 255, b or 255
+end
+
+function MoveBelowMessage()
+    if below.text ~= "" then
+        below.alpha = math.min(255, below.alpha + BELOW_FADE_STEP)
+        -- ease the slide: a third of the way each frame, at least a pixel
+        if below.offset > 0 then
+            below.offset = below.offset - math.max(1, math.floor(below.offset / 3))
+        end
+    else
+        below.alpha = math.max(0, below.alpha - BELOW_FADE_STEP)
+        if below.alpha == 0 then
+            below.shown = ""
+        end
+    end
+end
+
+function DrawBelowMessage()
+    if below.alpha <= 0 or below.shown == "" then
+        return
+    end
+    SetDrawBlendMode(DX_BLENDMODE_ALPHA, math.floor(below.alpha * 3 / 5))
+    DrawBox(0, BELOW_TOP, WIDTH, HEIGHT, GetColor(0, 0, 0), 1)
+    SetDrawBlendMode(DX_BLENDMODE_ALPHA, below.alpha)
+    DrawLine(0, BELOW_TOP, WIDTH, BELOW_TOP, GetColor(160, 160, 160))
+    DrawTextImg(BELOW_TEXT_X + below.offset, BELOW_TOP + 3, below.shown,
+        GetColor(below.r, below.g, below.b))
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+end

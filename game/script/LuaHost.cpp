@@ -1,0 +1,231 @@
+#include "script/LuaHost.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "Exlorn.h"
+#include "script/Bindings.h"
+#include "win32/MessageBox.h"
+#include "win32/System.h"
+
+namespace {
+
+// Shows a script error: the text, an empty caption, an OK button.
+int ShowScriptError(const std::string& text)
+{
+    return MessageBoxA(nullptr, text.c_str(), "", MB_OK);
+}
+
+// An error raised outside any protected call. Lua would end the process; the
+// game's own error path (trail, box, orderly end) takes it instead.
+int OnPanic(lua_State* L)
+{
+    throw new CExlorn("Lua: unprotected error: " + LuaErrorText(L, -1));
+}
+
+// Reads a script file into bytes, with the messages Lua's own loader gives.
+bool ReadScriptFile(const char* name, std::string& bytes, std::string& error)
+{
+    bytes.clear();
+    errno = 0;
+    std::FILE* f = win32::OpenFile(name, "rb");
+    if (f == nullptr) {
+        int e = errno;
+        error = std::string("cannot open ") + name;
+        if (e != 0) error += std::string(": ") + std::strerror(e);
+        return false;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    int e = std::ferror(f) ? errno : 0;
+    bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    if (!ok) {
+        error = std::string("cannot read ") + name;
+        if (e != 0) error += std::string(": ") + std::strerror(e);
+        return false;
+    }
+    // As Lua's file loader: a first line starting with '#' is skipped, its
+    // line end kept so that line numbers stay right.
+    if (!bytes.empty() && bytes[0] == '#') {
+        size_t end = bytes.find('\n');
+        bytes.erase(0, end == std::string::npos ? bytes.size() : end);
+    }
+    return true;
+}
+
+// Loads the file as a chunk named after it and runs it with all results kept.
+// Leaves the error text on the stack on failure. Returns Lua's status.
+int LoadAndRun(lua_State* L, const char* name)
+{
+    if (!lua_checkstack(L, 2)) return LUA_ERRMEM;
+    std::string bytes;
+    std::string error;
+    if (!ReadScriptFile(name, bytes, error)) {
+        lua_pushlstring(L, error.data(), error.size());
+        return LUA_ERRFILE;
+    }
+    std::string chunkName = std::string("@") + name;
+    int status = luaL_loadbuffer(L, bytes.data(), bytes.size(), chunkName.c_str());
+    if (status != 0) return status;
+    return lua_pcall(L, 0, LUA_MULTRET, 0);
+}
+
+int RunFile(lua_State* L, const char* name)
+{
+    if (name == nullptr) return 0;
+    int top = lua_gettop(L);
+    int status = LoadAndRun(L, name);
+    if (status == 0) return 0;
+    std::string text = lua_gettop(L) > top ? LuaErrorText(L, -1) : std::string("not enough memory");
+    return ShowScriptError(text);
+}
+
+} // namespace
+
+std::string LuaErrorText(lua_State* L, int index)
+{
+    size_t length = 0;
+    const char* text = lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER
+                           ? lua_tolstring(L, index, &length)
+                           : nullptr;
+    if (text == nullptr) return "(error object is not a string)";
+    return std::string(text, length);
+}
+
+int InitLuaState(lua_State*& state, const char* scriptFileName, int)
+{
+    state = luaL_newstate();
+    if (state == nullptr) throw std::bad_alloc();
+    lua_atpanic(state, OnPanic);
+    luaL_openlibs(state);
+    OpenLuaBindings(state);
+    return RunFile(state, scriptFileName);
+}
+
+int DoLuaFile(lua_State* L, const char* scriptFileName)
+{
+    if (L == nullptr) return 0;
+    return RunFile(L, scriptFileName);
+}
+
+int CallLuaFcuntion(lua_State* L, int argCount, int resultCount, int, const char* scriptFileName)
+{
+    if (L == nullptr) return LUA_ERRRUN;
+    int status;
+    if (argCount < 0 || resultCount < LUA_MULTRET || lua_gettop(L) < argCount + 1) {
+        // Counts that do not match the stack would make Lua read or write
+        // outside it: report them as a failed call.
+        status = LUA_ERRRUN;
+        if (!lua_checkstack(L, 1)) return status;
+        lua_pushfstring(L, "CallLuaFcuntion: %d arguments and a function expected on a stack of %d values",
+                        argCount, lua_gettop(L));
+    } else if (resultCount > argCount && !lua_checkstack(L, resultCount - argCount)) {
+        // The results would not fit below Lua's stack limit.
+        lua_settop(L, -(argCount + 1) - 1);
+        lua_pushfstring(L, "CallLuaFcuntion: no stack space for %d results", resultCount);
+        status = LUA_ERRRUN;
+    } else {
+        status = lua_pcall(L, argCount, resultCount, 0);
+        if (status == 0) return 0;
+    }
+    ShowScriptError(LuaErrorText(L, -1));
+    if (scriptFileName != nullptr) DoLuaFile(L, scriptFileName);
+    return status;
+}
+
+int LuaNumberToInt(double value)
+{
+    if (std::isnan(value)) return 0;
+    double t = std::trunc(value);
+    if (t >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (t <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(t);
+}
+
+LuaCall::LuaCall(lua_State* L, const char* function, const char* scriptFileName)
+    : L_(L), scriptFileName_(scriptFileName), height_(L != nullptr ? lua_gettop(L) : 0),
+      exceptionsAtStart_(std::uncaught_exceptions())
+{
+    if (L_ == nullptr || function == nullptr) return;
+    if (!lua_checkstack(L_, 1)) {
+        overflow_ = true;
+        return;
+    }
+    lua_getglobal(L_, function);
+    functionPushed_ = true;
+}
+
+LuaCall::~LuaCall()
+{
+    if (L_ == nullptr || std::uncaught_exceptions() > exceptionsAtStart_) return;
+    lua_settop(L_, height_);
+}
+
+bool LuaCall::Reserve(int slots)
+{
+    if (L_ == nullptr || called_ || overflow_) return false;
+    if (!lua_checkstack(L_, slots)) {
+        overflow_ = true;
+        return false;
+    }
+    return true;
+}
+
+int LuaCall::Call(int resultCount)
+{
+    if (called_) return status_;
+    called_ = true;
+    resultCount_ = resultCount < 0 ? 0 : resultCount;
+    if (L_ == nullptr) {
+        status_ = LUA_ERRRUN;
+        errorText_ = "no Lua state";
+        return status_;
+    }
+    if (!functionPushed_ || overflow_) {
+        // Nothing was called: the arguments did not fit on the stack.
+        lua_settop(L_, height_);
+        status_ = LUA_ERRRUN;
+        errorText_ = "stack overflow (too many arguments)";
+        ShowScriptError(errorText_);
+        return status_;
+    }
+    status_ = CallLuaFcuntion(L_, argCount_, resultCount_, 0, scriptFileName_);
+    if (status_ != 0) {
+        // The error text sits where the function was; the re-run may have
+        // left more above it.
+        errorText_ = lua_gettop(L_) > height_ ? LuaErrorText(L_, height_ + 1) : std::string();
+        lua_settop(L_, height_);
+    }
+    return status_;
+}
+
+bool LuaCall::HasResult(int i) const
+{
+    return called_ && status_ == 0 && i >= 0 && i < resultCount_ && height_ + 1 + i <= lua_gettop(L_);
+}
+
+double LuaCall::Double(int i) const
+{
+    if (!HasResult(i)) return 0.0;
+    return static_cast<double>(lua_tonumber(L_, height_ + 1 + i));
+}
+
+int LuaCall::Int(int i) const
+{
+    return LuaNumberToInt(Double(i));
+}
+
+std::string LuaCall::String(int i) const
+{
+    if (called_ && status_ != 0) return errorText_;
+    if (!HasResult(i)) return std::string();
+    size_t length = 0;
+    const char* text = lua_tolstring(L_, height_ + 1 + i, &length);
+    return text != nullptr ? std::string(text, length) : std::string();
+}
