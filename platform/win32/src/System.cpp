@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -19,15 +21,64 @@
 namespace {
 std::mutex gCommandLineMutex;
 std::string gCommandLine;
+
+// The folder part of a host path ("." for a bare name, "/" for a file in the root).
+std::string FolderOf(const std::string& hostPath)
+{
+    const size_t cut = hostPath.rfind('/');
+    if (cut == std::string::npos) return ".";
+    return cut == 0 ? "/" : hostPath.substr(0, cut);
+}
+
+void SyncPath(const std::string& hostPath, int flags)
+{
+    int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A locale name such as "ja", "ja_JP.UTF-8", "ja.SJIS" or "ja@x".
+bool IsJapaneseLocale(const char* v)
+{
+    return v[0] == 'j' && v[1] == 'a' && (v[2] == '\0' || v[2] == '_' || v[2] == '.' || v[2] == '@');
+}
+
+// Moves a file across file systems: a copy beside the target, renamed over it
+// (or onto a free name only), then the source removed.
+bool CopyAcross(const std::string& from, const std::string& to, bool replace)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(from, ec)) return false;
+    const std::string temp = to + ".moving";
+    if (!std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, ec)) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    SyncPath(temp, O_RDONLY);
+    bool placed;
+    if (replace) {
+        placed = ::rename(temp.c_str(), to.c_str()) == 0;
+    } else {
+        // link() fails when the target exists, so no file is ever overwritten.
+        placed = ::link(temp.c_str(), to.c_str()) == 0;
+        ::unlink(temp.c_str());
+    }
+    if (!placed) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
 } // namespace
 
 LCID GetUserDefaultLCID()
 {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(name);
-        if (v != nullptr && v[0] != '\0') {
-            return std::strncmp(v, "ja", 2) == 0 ? 1041 : 1033;
-        }
+        if (v != nullptr && v[0] != '\0') return IsJapaneseLocale(v) ? 1041 : 1033;
     }
     return 1033;
 }
@@ -97,8 +148,9 @@ UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefix, UINT unique, LPSTR tempFil
     static UINT counter = static_cast<UINT>(::getpid()) & 0xFFFF;
     std::lock_guard<std::mutex> lock(m);
     for (int attempt = 0; attempt < 65535; ++attempt) {
-        UINT n = unique != 0 ? unique : ((++counter) & 0xFFFF);
-        if (n == 0) continue;
+        // Only the low 16 bits of a number are used, as Win32 does.
+        UINT n = (unique != 0 ? unique : ++counter) & 0xFFFF;
+        if (n == 0 && unique == 0) continue;
         char hex[16];
         std::snprintf(hex, sizeof hex, "%X", n);
         std::string name = dir + pre + hex + ".tmp";
@@ -123,18 +175,26 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
     if (existing == nullptr || target == nullptr) return FALSE;
     std::string from = win32::HostPath(existing);
     std::string to = win32::HostPath(target);
-    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0) {
-        struct stat st{};
-        if (::stat(to.c_str(), &st) == 0) return FALSE;
-    }
-    if (::rename(from.c_str(), to.c_str()) != 0) return FALSE;
-    if (flags & MOVEFILE_WRITE_THROUGH) {
-        std::string dir = to.substr(0, to.rfind('/') == std::string::npos ? 0 : to.rfind('/'));
-        int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
+    const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+    int r;
+    if (replace) {
+        r = ::rename(from.c_str(), to.c_str());
+    } else {
+        // Refuses an existing target in the same step as the move.
+        r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            struct stat st{};
+            if (::lstat(to.c_str(), &st) == 0) return FALSE;
+            r = ::rename(from.c_str(), to.c_str());
         }
+    }
+    if (r != 0) {
+        if (errno != EXDEV || (flags & MOVEFILE_COPY_ALLOWED) == 0) return FALSE;
+        if (!CopyAcross(from, to, replace)) return FALSE;
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        SyncPath(to, O_RDONLY);
+        SyncPath(FolderOf(to), O_RDONLY | O_DIRECTORY);
     }
     return TRUE;
 }
@@ -170,10 +230,11 @@ namespace win32 {
 
 void SetCommandLine(int argc, char** argv)
 {
+    // The host hands arguments over in UTF-8; the game reads CP932.
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';
-        line += argv[i];
+        line += Utf8ToCp932(argv[i] != nullptr ? argv[i] : "");
     }
     SetCommandLine(line);
 }

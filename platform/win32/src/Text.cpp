@@ -19,8 +19,10 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts in; an unconvertible sequence of `skip` bytes becomes `replacement`.
-    std::string Run(std::string_view in, std::string_view replacement)
+    // Converts in. An unconvertible character becomes `replacement`; `skip`
+    // tells how many bytes it spans (at least one).
+    using SkipFn = size_t (*)(const unsigned char* p, size_t left);
+    std::string Run(std::string_view in, std::string_view replacement, SkipFn skip)
     {
         std::string out;
         if (in.empty()) return out;
@@ -37,10 +39,12 @@ public:
             out.append(buffer, static_cast<size_t>(dst - buffer));
             if (r == static_cast<size_t>(-1)) {
                 if (errno == E2BIG) continue;
-                // EILSEQ or EINVAL: replace one byte and go on.
+                // EILSEQ or EINVAL: replace the character and go on.
                 out.append(replacement);
-                ++src;
-                --srcLeft;
+                size_t n = skip(reinterpret_cast<const unsigned char*>(src), srcLeft);
+                if (n == 0 || n > srcLeft) n = 1;
+                src += n;
+                srcLeft -= n;
                 iconv(cd_, nullptr, nullptr, nullptr, nullptr);
             }
         }
@@ -72,24 +76,39 @@ Converter& ToUtf32()
     return c;
 }
 
+// A CP932 character that has no mapping: a lead byte takes its trail byte
+// with it (so a trail byte such as 0x5C never turns into a character of its
+// own); any other byte is one character.
+size_t SkipCp932(const unsigned char* p, size_t left)
+{
+    if (left >= 2 && IsLeadByte(p[0]) && p[1] >= 0x40 && p[1] != 0x7F && p[1] <= 0xFC) return 2;
+    return 1;
+}
+
+// A UTF-8 character that CP932 lacks, or a malformed sequence: the lead byte
+// and the continuation bytes that follow it.
+size_t SkipUtf8(const unsigned char* p, size_t left)
+{
+    size_t n = 1;
+    while (n < left && n < 4 && (p[n] & 0xC0) == 0x80) ++n;
+    return (p[0] & 0xC0) == 0x80 ? 1 : n;
+}
+
 } // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932)
 {
-    return ToUtf8().Run(cp932, "?");
+    return ToUtf8().Run(cp932, "?", SkipCp932);
 }
 
 std::string Utf8ToCp932(std::string_view utf8)
 {
-    // A UTF-8 sequence that CP932 lacks is skipped byte by byte; emit one '?'
-    // per invalid lead only by collapsing continuation bytes.
-    std::string out = FromUtf8().Run(utf8, "?");
-    return out;
+    return FromUtf8().Run(utf8, "?", SkipUtf8);
 }
 
 std::u32string Cp932ToUtf32(std::string_view cp932)
 {
-    std::string bytes = ToUtf32().Run(cp932, std::string("?\0\0\0", 4));
+    std::string bytes = ToUtf32().Run(cp932, std::string("?\0\0\0", 4), SkipCp932);
     std::u32string out;
     out.reserve(bytes.size() / 4);
     for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
