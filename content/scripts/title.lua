@@ -25,9 +25,12 @@ local ENTRY_IMAGES = {
 
 local LOGO_X, LOGO_Y = 320, 110  -- centre of the logo
 local MENU_X = 320               -- centre line of the entries
-local MENU_TOP = 250             -- centre of the first entry
-local MENU_STEP = 32             -- rows apart
-local FINGER_X = MENU_X - 150    -- the finger's resting left edge
+local MENU_TOP = 282             -- centre of the first entry
+local MENU_STEP = 30             -- rows apart
+local ENTRY_HALF_W = 120         -- half the size of an entry picture
+local ENTRY_HALF_H = 20
+local PANEL_ALPHA = 150          -- the dark panel behind the entries
+local FINGER_X = MENU_X - ENTRY_HALF_W - 36 -- the finger's resting left edge
 local FINGER_PERIOD = 40         -- frames of one bob of the finger
 
 local frame = 0
@@ -55,6 +58,12 @@ function DrawTitle(resume, cursor)
 
     DrawRotaGraph(LOGO_X, LOGO_Y, 1.0, 0.0, GetImageNum(IDB_TITLE_LOGO), 1)
 
+    SetDrawBlendMode(DX_BLENDMODE_ALPHA, PANEL_ALPHA)
+    DrawBox(MENU_X - ENTRY_HALF_W - 10, MENU_TOP - ENTRY_HALF_H - 4,
+            MENU_X + ENTRY_HALF_W + 10, MENU_TOP + MENU_STEP * 5 + ENTRY_HALF_H + 4,
+            GetColor(0, 0, 0), 1)
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+
     for i = 0, 5 do
         local y = MENU_TOP + MENU_STEP * i
         if i == 0 and not resume then
@@ -74,7 +83,7 @@ function DrawTitle(resume, cursor)
         if t >= FINGER_PERIOD / 2 then
             t = FINGER_PERIOD - t
         end
-        local y = MENU_TOP + MENU_STEP * cursor - 12
+        local y = MENU_TOP + MENU_STEP * cursor - 12 -- the finger is 24 high
         DrawGraph(FINGER_X - math.floor(t / 2), y, GetImageNum(IDB_FINGER_ICON), 1)
     end
 end
