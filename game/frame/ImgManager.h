@@ -29,10 +29,13 @@ public:
     int Id() const { return id_; }
     int* HandlePtr() { return &handle_; }
     int Handle() const { return handle_; }
+    // True after Release until the next Reload: the next use loads it again.
+    bool Released() const { return released_; }
 
 protected:
     int id_;
     int handle_ = -1;
+    bool released_ = false;
 };
 
 class ImgUnit : public ImgUnitBase {
@@ -47,12 +50,15 @@ public:
     static constexpr int kPieceWidth = 32430; // 94 lines
     static constexpr int kLinesPerPiece = 94;
     explicit ImgUnitSheet(int id);
+    ~ImgUnitSheet() override;
     int GetHandle(int line, int* offset) override;
     void Reload() override;
     void Release() override;
     int PieceCount() const { return pieceCount_; }
+    int Piece(int index) const { return (index >= 0 && index < 4) ? pieces_[index] : -1; }
 
 private:
+    void FreePieces();
     int pieces_[4] = {-1, -1, -1, -1};
     int pieceCount_ = 0;
 };
@@ -68,8 +74,11 @@ public:
     int LoadDivImg();
     void ReleaseCells();
     int Cell(int index) const { return (index >= 0 && index < 20) ? cells_[index] : 0; }
+    // Takes an already loaded graph in place of whatever the unit held.
+    void Adopt(int handle);
 
 private:
+    void LoadCellSheet(); // LoadDivImg from data3, else data1
     int cells_[20] = {};
 };
 
@@ -161,3 +170,16 @@ int LoadModelFromResource(int id, const char* type);
 // Texture callbacks of the kit's model loader.
 int LoadModelFileCallback(const char* fileName, void** buffer, int* size, void* fileReadFuncData);
 int FreeModelFileCallback(void* buffer, void* fileReadFuncData);
+
+// One row of the texture-name table: a texture file name, its alpha twin (the
+// same base with "_a" before the extension) and the "TGA" id both map to.
+struct TextureNameEntry {
+    const char* name;
+    const char* alphaName;
+    int id;
+};
+// The whole table (the art tool writes the models' texture names from it).
+const TextureNameEntry* GetTextureNameTable(std::size_t* count);
+// Whether a texture file name that no table row knows may be opened as a file:
+// a relative path inside the game's folder (no drive, no root, no "..").
+bool IsSafeTextureFileName(const char* fileName);

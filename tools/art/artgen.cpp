@@ -1,0 +1,1086 @@
+// tavrin_artgen: the game's placeholder art, drawn from nothing but code and
+// one font, the same bytes on every run.
+//
+//   tavrin_artgen --font ipag.ttf --out DIR
+//
+// Writes PNG images, TGA textures and DirectX text models under DIR, and one
+// resource list per data library (DIR/data1.txt, data2.txt, data3.txt: lines
+// "TYPE ID PATH") for the data-library packer.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <future>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include "frame/ImageIds.h"
+#include "frame/ImgManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+struct Rgba {
+    std::uint8_t r, g, b, a;
+};
+
+constexpr Rgba kClear{0, 0, 0, 0};
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kBlack{0, 0, 0, 255};
+
+Rgba Shade(Rgba c, int percent)
+{
+    auto f = [percent](int v) { return static_cast<std::uint8_t>(std::clamp(v * percent / 100, 0, 255)); };
+    return {f(c.r), f(c.g), f(c.b), c.a};
+}
+
+Rgba WithAlpha(Rgba c, int a)
+{
+    return {c.r, c.g, c.b, static_cast<std::uint8_t>(a)};
+}
+
+class Picture {
+public:
+    Picture(int width, int height, Rgba fill = kClear) : w_(width), h_(height), px_(width * height, fill) {}
+    int Width() const { return w_; }
+    int Height() const { return h_; }
+    const std::vector<Rgba>& Pixels() const { return px_; }
+
+    void Set(int x, int y, Rgba c)
+    {
+        if (x >= 0 && y >= 0 && x < w_ && y < h_) px_[y * w_ + x] = c;
+    }
+    // Source-over blending of c with coverage 0-255.
+    void Blend(int x, int y, Rgba c, int coverage = 255)
+    {
+        if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+        Rgba& d = px_[y * w_ + x];
+        int sa = c.a * coverage / 255;
+        if (sa == 0) return;
+        int da = d.a;
+        int oa = sa + da * (255 - sa) / 255;
+        auto mix = [&](int s, int dv) { return oa == 0 ? 0 : (s * sa + dv * da * (255 - sa) / 255) / oa; };
+        d = {static_cast<std::uint8_t>(mix(c.r, d.r)), static_cast<std::uint8_t>(mix(c.g, d.g)),
+             static_cast<std::uint8_t>(mix(c.b, d.b)), static_cast<std::uint8_t>(oa)};
+    }
+    void Fill(int x, int y, int w, int h, Rgba c)
+    {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) Set(i, j, c);
+    }
+    void BlendRect(int x, int y, int w, int h, Rgba c)
+    {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) Blend(i, j, c);
+    }
+    void Frame(int x, int y, int w, int h, int thickness, Rgba c)
+    {
+        Fill(x, y, w, thickness, c);
+        Fill(x, y + h - thickness, w, thickness, c);
+        Fill(x, y, thickness, h, c);
+        Fill(x + w - thickness, y, thickness, h, c);
+    }
+    void VerticalGradient(int x, int y, int w, int h, Rgba top, Rgba bottom)
+    {
+        for (int j = 0; j < h; ++j) {
+            auto lerp = [&](int a, int b) { return static_cast<std::uint8_t>(a + (b - a) * j / std::max(1, h - 1)); };
+            Rgba c{lerp(top.r, bottom.r), lerp(top.g, bottom.g), lerp(top.b, bottom.b), lerp(top.a, bottom.a)};
+            Fill(x, y + j, w, 1, c);
+        }
+    }
+    void Disc(double cx, double cy, double radius, Rgba c)
+    {
+        for (int j = static_cast<int>(cy - radius - 1); j <= static_cast<int>(cy + radius + 1); ++j) {
+            for (int i = static_cast<int>(cx - radius - 1); i <= static_cast<int>(cx + radius + 1); ++i) {
+                double d = std::hypot(i + 0.5 - cx, j + 0.5 - cy);
+                double cover = std::clamp(radius - d + 0.5, 0.0, 1.0);
+                if (cover > 0) Blend(i, j, c, static_cast<int>(cover * 255));
+            }
+        }
+    }
+    // A filled triangle (for arrows and the finger).
+    void Triangle(double x0, double y0, double x1, double y1, double x2, double y2, Rgba c)
+    {
+        int minX = static_cast<int>(std::floor(std::min({x0, x1, x2})));
+        int maxX = static_cast<int>(std::ceil(std::max({x0, x1, x2})));
+        int minY = static_cast<int>(std::floor(std::min({y0, y1, y2})));
+        int maxY = static_cast<int>(std::ceil(std::max({y0, y1, y2})));
+        auto edge = [](double ax, double ay, double bx, double by, double px, double py) {
+            return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+        };
+        double area = edge(x0, y0, x1, y1, x2, y2);
+        if (area == 0) return;
+        for (int j = minY; j <= maxY; ++j) {
+            for (int i = minX; i <= maxX; ++i) {
+                double px = i + 0.5, py = j + 0.5;
+                double a = edge(x1, y1, x2, y2, px, py) / area;
+                double b = edge(x2, y2, x0, y0, px, py) / area;
+                double g = edge(x0, y0, x1, y1, px, py) / area;
+                if (a >= 0 && b >= 0 && g >= 0) Blend(i, j, c);
+            }
+        }
+    }
+    void Paste(const Picture& other, int x, int y)
+    {
+        for (int j = 0; j < other.h_; ++j)
+            for (int i = 0; i < other.w_; ++i) Blend(x + i, y + j, other.px_[j * other.w_ + i]);
+    }
+
+private:
+    int w_;
+    int h_;
+    std::vector<Rgba> px_;
+};
+
+// ---------------------------------------------------------------------------
+// Text
+
+std::u32string Utf8ToUtf32(const std::string& s)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0;
+        int extra = 0;
+        if (c < 0x80) cp = c;
+        else if ((c >> 5) == 6) cp = c & 0x1F, extra = 1;
+        else if ((c >> 4) == 14) cp = c & 0x0F, extra = 2;
+        else cp = c & 0x07, extra = 3;
+        for (int k = 1; k <= extra && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+        out.push_back(cp);
+        i += 1 + extra;
+    }
+    return out;
+}
+
+std::string U8(const char8_t* text)
+{
+    return std::string(reinterpret_cast<const char*>(text));
+}
+
+class Font {
+public:
+    explicit Font(const std::string& path)
+    {
+        if (FT_Init_FreeType(&library_) != 0 || FT_New_Face(library_, path.c_str(), 0, &face_) != 0) {
+            std::fprintf(stderr, "tavrin_artgen: cannot open the font %s\n", path.c_str());
+            std::exit(1);
+        }
+    }
+    ~Font()
+    {
+        FT_Done_Face(face_);
+        FT_Done_FreeType(library_);
+    }
+
+    int Measure(const std::string& utf8, int size)
+    {
+        FT_Set_Pixel_Sizes(face_, 0, size);
+        int width = 0;
+        for (char32_t cp : Utf8ToUtf32(utf8)) {
+            if (FT_Load_Char(face_, cp, FT_LOAD_DEFAULT) == 0) width += face_->glyph->advance.x >> 6;
+        }
+        return width;
+    }
+
+    // Draws with the top of the line at y.
+    void Draw(Picture& p, int x, int y, const std::string& utf8, int size, Rgba colour)
+    {
+        FT_Set_Pixel_Sizes(face_, 0, size);
+        int ascender = static_cast<int>(face_->size->metrics.ascender >> 6);
+        int pen = x;
+        for (char32_t cp : Utf8ToUtf32(utf8)) {
+            if (FT_Load_Char(face_, cp, FT_LOAD_RENDER) != 0) continue;
+            FT_GlyphSlot g = face_->glyph;
+            for (unsigned row = 0; row < g->bitmap.rows; ++row) {
+                for (unsigned col = 0; col < g->bitmap.width; ++col) {
+                    int cover = g->bitmap.buffer[row * g->bitmap.pitch + col];
+                    p.Blend(pen + g->bitmap_left + static_cast<int>(col), y + ascender - g->bitmap_top + static_cast<int>(row),
+                            colour, cover);
+                }
+            }
+            pen += static_cast<int>(g->advance.x >> 6);
+        }
+    }
+
+    // Centred in the box, as large as fits (up to maxSize), with a dark edge
+    // when outline is set.
+    void DrawCentred(Picture& p, int x, int y, int w, int h, const std::string& utf8, int maxSize, Rgba colour,
+                     bool outline = false)
+    {
+        int size = std::min(maxSize, h);
+        while (size > 6 && Measure(utf8, size) > w - 4) --size;
+        int tw = Measure(utf8, size);
+        int tx = x + (w - tw) / 2;
+        int ty = y + (h - size) / 2;
+        if (outline) {
+            Rgba edge = WithAlpha(kBlack, 200);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx != 0 || dy != 0) Draw(p, tx + dx, ty + dy, utf8, size, edge);
+        }
+        Draw(p, tx, ty, utf8, size, colour);
+    }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Files
+
+void WritePng(const fs::path& path, const Picture& p)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "tavrin_artgen: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        std::fprintf(stderr, "tavrin_artgen: PNG error on %s\n", path.c_str());
+        std::exit(1);
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 6);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, p.Width(), p.Height(), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < p.Height(); ++y) {
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&p.Pixels()[static_cast<std::size_t>(y) * p.Width()]));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// Uncompressed 32-bit true-colour TGA, top row first.
+void WriteTga(const fs::path& path, const Picture& p)
+{
+    std::vector<std::uint8_t> bytes(18, 0);
+    bytes[2] = 2;
+    bytes[12] = static_cast<std::uint8_t>(p.Width() & 0xFF);
+    bytes[13] = static_cast<std::uint8_t>(p.Width() >> 8);
+    bytes[14] = static_cast<std::uint8_t>(p.Height() & 0xFF);
+    bytes[15] = static_cast<std::uint8_t>(p.Height() >> 8);
+    bytes[16] = 32;
+    bytes[17] = 0x28; // 8 alpha bits, origin top left
+    for (const Rgba& c : p.Pixels()) {
+        bytes.push_back(c.b);
+        bytes.push_back(c.g);
+        bytes.push_back(c.r);
+        bytes.push_back(c.a);
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "tavrin_artgen: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out) {
+        std::fprintf(stderr, "tavrin_artgen: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+// The resource lists, one per library.
+class Lists {
+public:
+    void Add(const std::string& library, const char* type, int id, const std::string& relativePath)
+    {
+        lists_[library] << type << ' ' << id << ' ' << relativePath << '\n';
+    }
+    void Write(const fs::path& out)
+    {
+        for (const char* library : {"data1", "data2", "data3"}) {
+            WriteText(out / (std::string(library) + ".txt"),
+                      "# Placeholder art of " + std::string(library) + ".dll, written by tavrin_artgen.\n" +
+                          lists_[library].str());
+        }
+    }
+
+private:
+    std::map<std::string, std::ostringstream> lists_;
+};
+
+// ---------------------------------------------------------------------------
+// The art
+
+struct Context {
+    Font& font;
+    fs::path out;
+    Lists lists;
+};
+
+// PNG encoding is most of the work: pictures are drawn in order on this
+// thread and encoded on a few others (the bytes do not depend on the order).
+class PngWriter {
+public:
+    ~PngWriter() { Finish(); }
+    void Write(fs::path path, Picture picture)
+    {
+        while (pending_.size() >= kMaxPending) {
+            pending_.front().get();
+            pending_.pop_front();
+        }
+        pending_.push_back(std::async(std::launch::async, [path = std::move(path), picture = std::move(picture)] {
+            WritePng(path, picture);
+        }));
+    }
+    void Finish()
+    {
+        for (auto& job : pending_) job.get();
+        pending_.clear();
+    }
+
+private:
+    static constexpr std::size_t kMaxPending = 8;
+    std::deque<std::future<void>> pending_;
+};
+
+PngWriter gPngWriter;
+
+void SavePng(Context& c, const std::string& library, int id, Picture p)
+{
+    std::string name = "png/" + std::to_string(id) + (library == "data3" ? "" : "-" + library) + ".png";
+    gPngWriter.Write(c.out / name, std::move(p));
+    c.lists.Add(library, "PNG", id, name);
+}
+
+std::string ImageName(int id)
+{
+    switch (id) {
+#define TAVRIN_ART_NAME(name, value) \
+    case value: return #name;
+        TAVRIN_IMAGE_IDS(TAVRIN_ART_NAME)
+#undef TAVRIN_ART_NAME
+    default: return "IMAGE";
+    }
+}
+
+// A plain labelled rectangle: fill, frame, name and id.
+Picture Labelled(Font& font, int w, int h, Rgba fill, const std::string& label, const std::string& sub)
+{
+    Picture p(w, h, fill);
+    p.Frame(0, 0, w, h, std::max(1, std::min(w, h) / 32), Shade(fill, 160));
+    if (sub.empty() || h < 28) {
+        font.DrawCentred(p, 2, 2, w - 4, h - 4, label, 24, kWhite, true);
+    } else {
+        font.DrawCentred(p, 2, 2, w - 4, (h - 4) * 3 / 5, label, 24, kWhite, true);
+        font.DrawCentred(p, 2, 2 + (h - 4) * 3 / 5, w - 4, (h - 4) * 2 / 5, sub, 16, WithAlpha(kWhite, 220), true);
+    }
+    return p;
+}
+
+// A window frame: translucent ground with a light border.
+Picture Window(int w, int h, Rgba ground, Rgba border)
+{
+    Picture p(w, h, kClear);
+    p.VerticalGradient(2, 2, w - 4, h - 4, ground, Shade(ground, 60));
+    p.Frame(0, 0, w, h, 2, border);
+    p.Frame(3, 3, w - 6, h - 6, 1, WithAlpha(border, 120));
+    return p;
+}
+
+// Text on a clear ground (menu entries, titles).
+Picture TextImage(Font& font, int w, int h, const std::string& text, Rgba colour)
+{
+    Picture p(w, h, kClear);
+    font.DrawCentred(p, 0, 0, w, h, text, h - 4, colour, true);
+    return p;
+}
+
+// A sheet of equal cells, each numbered.
+Picture Sheet(Font& font, int columns, int rows, int cw, int ch, Rgba tint, const std::string& label)
+{
+    Picture p(columns * cw, rows * ch, kClear);
+    for (int r = 0; r < rows; ++r) {
+        for (int col = 0; col < columns; ++col) {
+            int index = r * columns + col;
+            int x = col * cw, y = r * ch;
+            double phase = (index % 8) / 8.0;
+            p.Disc(x + cw / 2.0, y + ch / 2.0, std::min(cw, ch) * (0.2 + 0.25 * phase), WithAlpha(tint, 170));
+            p.Frame(x, y, cw, ch, 1, WithAlpha(tint, 90));
+            font.DrawCentred(p, x + 2, y + 2, cw - 4, std::min(ch - 4, 16), label + " " + std::to_string(index), 14,
+                             kWhite, true);
+        }
+    }
+    return p;
+}
+
+// A strip of one row.
+Picture Strip(Font& font, int cells, int cw, int ch, Rgba tint, const std::string& label)
+{
+    return Sheet(font, cells, 1, cw, ch, tint, label);
+}
+
+// Digits 0-9 in cells of cw x ch, one ink.
+Picture Digits(Font& font, int cw, int ch, Rgba ink)
+{
+    Picture p(cw * 10, ch, kClear);
+    for (int d = 0; d < 10; ++d) {
+        std::string digit(1, static_cast<char>('0' + d));
+        int size = ch;
+        while (size > 6 && font.Measure(digit, size) > cw) --size;
+        int x = d * cw + (cw - font.Measure(digit, size)) / 2;
+        font.Draw(p, x, (ch - size) / 2, digit, size, ink);
+    }
+    return p;
+}
+
+// A cell overlay of the map (move, attack, heal): translucent ground, solid rim.
+Picture CellOverlay(Rgba colour)
+{
+    Picture p(64, 64, WithAlpha(colour, 140));
+    p.Frame(0, 0, 64, 64, 3, WithAlpha(Shade(colour, 130), 230));
+    return p;
+}
+
+// The shimmer laid over the animated cells: light diagonal bands on clear.
+Picture Shimmer(int size)
+{
+    Picture p(size, size, kClear);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int band = (x + y) % 48;
+            if (band < 10) p.Set(x, y, WithAlpha(kWhite, 90 - band * 8));
+        }
+    }
+    return p;
+}
+
+Picture Finger(int w, int h)
+{
+    Picture p(w, h, kClear);
+    p.Triangle(1, 1, w - 2, h / 2.0, 1, h - 2, WithAlpha(kBlack, 200));
+    p.Triangle(3, 3, w - 5, h / 2.0, 3, h - 4, Rgba{255, 230, 120, 255});
+    return p;
+}
+
+Picture Arrow(int w, int h, bool right, Rgba colour)
+{
+    Picture p(w, h, kClear);
+    if (right) p.Triangle(2, 2, w - 2, h / 2.0, 2, h - 2, colour);
+    else p.Triangle(w - 2, 2, 2, h / 2.0, w - 2, h - 2, colour);
+    return p;
+}
+
+// The map cursor: four bright corners.
+Picture CursorFrame(int size, Rgba colour)
+{
+    Picture p(size, size, kClear);
+    int l = size / 3, t = std::max(3, size / 12);
+    for (int cx : {0, size - l})
+        for (int cy : {0, size - t}) p.Fill(cx, cy, l, t, colour);
+    for (int cx : {0, size - t})
+        for (int cy : {0, size - l}) p.Fill(cx, cy, t, l, colour);
+    return p;
+}
+
+// A backdrop: a two-colour gradient with a caption.
+Picture Backdrop(Font& font, int w, int h, Rgba top, Rgba bottom, const std::string& caption, const std::string& sub)
+{
+    Picture p(w, h, kBlack);
+    p.VerticalGradient(0, 0, w, h, top, bottom);
+    for (int x = 0; x < w; x += 64) p.BlendRect(x, 0, 1, h, WithAlpha(kWhite, 24));
+    for (int y = 0; y < h; y += 64) p.BlendRect(0, y, w, 1, WithAlpha(kWhite, 24));
+    font.DrawCentred(p, 0, h / 2 - 40, w, 48, caption, 40, kWhite, true);
+    if (!sub.empty()) font.DrawCentred(p, 0, h / 2 + 16, w, 24, sub, 20, WithAlpha(kWhite, 220), true);
+    return p;
+}
+
+Picture ItemIcon(Font& font, int size, Rgba colour, const std::string& mark)
+{
+    Picture p(size, size, kClear);
+    p.Disc(size / 2.0, size / 2.0, size / 2.0 - 1, WithAlpha(Shade(colour, 50), 230));
+    p.Disc(size / 2.0, size / 2.0, size / 2.0 - 3, colour);
+    font.DrawCentred(p, 0, 0, size, size, mark, size - 8, kWhite, true);
+    return p;
+}
+
+// A head and shoulders over a coloured ground, the name below.
+Picture Portrait(Font& font, Rgba colour, const std::string& label)
+{
+    Picture p(160, 160, kClear);
+    p.VerticalGradient(0, 0, 160, 160, Shade(colour, 90), Shade(colour, 40));
+    p.Disc(80, 150, 56, Shade(colour, 130));
+    p.Disc(80, 66, 34, {240, 210, 180, 255});
+    p.Disc(68, 62, 3, kBlack);
+    p.Disc(92, 62, 3, kBlack);
+    p.Frame(0, 0, 160, 160, 3, Shade(colour, 150));
+    font.DrawCentred(p, 4, 126, 152, 28, label, 22, kWhite, true);
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// General images 100001-100184 and their English twins
+
+struct Palette {
+    static constexpr Rgba kWindow{24, 40, 96, 220};
+    static constexpr Rgba kWindowBorder{200, 210, 255, 255};
+    static constexpr Rgba kLabel{70, 70, 110, 255};
+};
+
+Picture GeneralImage(Context& c, int id)
+{
+    Font& f = c.font;
+    const std::string name = ImageName(id);
+    const std::string idText = std::to_string(id);
+    constexpr Rgba blue{40, 110, 230, 255}, red{220, 50, 40, 255}, green{40, 190, 80, 255};
+
+    // Weapon and item icons.
+    if (id >= IDB_KEN && id <= IDB_OTHER_ITEM) {
+        static const char* const marks[] = {"Sw", "Sw", "Sw", "Sw", "Sw", "Ln", "Ln", "Ln", "Ln", "Ax",
+                                            "Ax", "Ax", "Ax", "Bw", "Bw", "Bw", "Bw", "Mg", "St", "It"};
+        const std::string mark = marks[id - IDB_KEN];
+        Rgba tint{150, 150, 170, 255};
+        if (mark == "Ln") tint = {90, 120, 170, 255};
+        if (mark == "Ax") tint = {150, 100, 60, 255};
+        if (mark == "Bw") tint = {70, 140, 70, 255};
+        if (mark == "Mg") tint = {140, 70, 190, 255};
+        if (mark == "St") tint = {190, 180, 120, 255};
+        if (mark == "It") tint = {200, 160, 40, 255};
+        return ItemIcon(f, 32, tint, mark);
+    }
+
+    switch (id) {
+    case IDB_MESSAGEWAKU: return Window(600, 120, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_KORVEN_MAP:
+        return Backdrop(f, 640, 480, {40, 90, 60, 255}, {20, 50, 90, 255}, "WORLD MAP", "data3 " + idText);
+    case IDB_PNG_ALERT1:
+    case IDB_PNG_ALERT2:
+        return Backdrop(f, 1040, 330, {80, 20, 90, 200}, {20, 0, 40, 200}, name, idText);
+    case IDB_TITLE_BACK:
+        return Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "TAVRIN MORVADE",
+                        U8(u8"タヴリン・モルヴァード"));
+    case IDB_CURSOR_IMG: return CursorFrame(64, {255, 230, 60, 255});
+    case IDB_MOVEMASU_IMG: return CellOverlay(blue);
+    case IDB_ATTACKMASU_IMG: return CellOverlay(red);
+    case IDB_CHIRYOUMASU_IMG: return CellOverlay(green);
+    case IDB_KOMMAND_WAKU: return Window(96, 96, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_FINGER_ICON: return Finger(32, 24);
+    case 100011: return Labelled(f, 640, 80, {140, 30, 30, 220}, "ENEMY PHASE", "");
+    case 100012: return Labelled(f, 640, 80, {30, 60, 150, 220}, "PLAYER PHASE", "");
+    case 100013: return Labelled(f, 640, 80, {150, 120, 30, 220}, "STAGE CLEAR", "");
+    case IDB_SENTAKU_WAKU: {
+        Picture p(128, 25, WithAlpha({120, 160, 255, 255}, 150));
+        p.Frame(0, 0, 128, 25, 1, WithAlpha(kWhite, 200));
+        return p;
+    }
+    case IDB_KUMO_IMG: {
+        Picture p(256, 128, kClear);
+        for (int i = 0; i < 6; ++i) p.Disc(50 + i * 30, 64 + (i % 2) * 10, 34, WithAlpha(kWhite, 110));
+        return p;
+    }
+    case IDB_HEADER_IMG: {
+        Picture p(256, 40, kClear);
+        p.VerticalGradient(0, 0, 256, 40, {90, 40, 40, 230}, {40, 10, 10, 230});
+        p.Frame(0, 0, 256, 40, 1, {255, 200, 200, 255});
+        return p;
+    }
+    case IDB_NUMBER_IMG: return Digits(f, 10, 20, kWhite);
+    case IDB_NUMBER_IMG_R: return Digits(f, 10, 20, {255, 0, 0, 255});
+    case IDB_NUMBER_IMG_G: return Digits(f, 10, 20, {0, 255, 0, 255});
+    case IDB_NUMBER_IMG_B: return Digits(f, 10, 20, {0, 0, 255, 255});
+    case IDB_NUMBER_IMG_BLACK: return Digits(f, 10, 20, kBlack);
+    case IDB_NUMBER2_IMG: return Digits(f, 16, 24, kWhite);
+    case IDB_NUMBER2_IMG_R: return Digits(f, 16, 24, {255, 0, 0, 255});
+    case IDB_NUMBER2_IMG_G: return Digits(f, 16, 24, {0, 255, 0, 255});
+    case IDB_NUMBER2_IMG_B: return Digits(f, 16, 24, {0, 0, 255, 255});
+    case IDB_NUMBER2_IMG_BLACK: return Digits(f, 16, 24, kBlack);
+    case IDB_UNITLIST_WAKU:
+    case IDB_UNITLIST_WAKU2: return Window(620, 400, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_STATUS_WAKU: return Window(240, 100, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_BATTLE_STATUS: return Window(210, 230, {20, 20, 40, 200}, {180, 180, 220, 255});
+    case IDB_BATTLE_STATUS_WAKU: {
+        Picture p(210, 230, kClear);
+        p.Frame(0, 0, 210, 230, 3, {220, 200, 140, 255});
+        return p;
+    }
+    case IDB_HPBAR: return Labelled(f, 200, 20, {200, 40, 40, 255}, "HP", "");
+    case IDB_HPBAR2: return Labelled(f, 200, 20, {60, 200, 60, 255}, "HP", "");
+    case IDB_HPBAR3: return Window(240, 60, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_LEVELUP_WAKU:
+    case IDB_LEVELUP_WAKU2: return Window(400, 300, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_LEVELUP: return TextImage(f, 240, 48, "LEVEL UP!", {255, 240, 120, 255});
+    case IDB_LEVELUP_LETTER: return TextImage(f, 48, 24, "+1", {255, 240, 120, 255});
+    case IDB_MISS: return TextImage(f, 96, 32, "MISS", {200, 200, 255, 255});
+    case IDB_NODAMAGE: return TextImage(f, 128, 32, "NO DAMAGE", {220, 220, 220, 255});
+    case IDB_TOUMEI_IMG: return Shimmer(192);
+    case IDB_BATTLE_BLUE: return Labelled(f, 320, 75, {30, 60, 160, 230}, "BLUE", "");
+    case IDB_BATTLE_RED: return Labelled(f, 320, 75, {160, 40, 30, 230}, "RED", "");
+    case IDB_EQUIP: {
+        Picture p(35, 40, kClear);
+        p.Frame(0, 0, 35, 40, 2, {255, 220, 80, 255});
+        f.DrawCentred(p, 0, 22, 35, 16, "E", 14, {255, 220, 80, 255}, true);
+        return p;
+    }
+    case IDB_NAMEWAKU: return Window(160, 36, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_BACK_SAVELOAD:
+        return Backdrop(f, 640, 480, {20, 50, 60, 255}, {10, 20, 30, 255}, U8(u8"セーブ／ロード"), idText);
+    case IDB_ALPHA: return Picture(64, 64, WithAlpha(kBlack, 128));
+    case IDB_STAR: {
+        Picture p(32, 32, kClear);
+        p.Triangle(16, 1, 30, 24, 2, 24, {255, 240, 120, 255});
+        p.Triangle(16, 31, 2, 8, 30, 8, {255, 240, 120, 255});
+        return p;
+    }
+    case IDB_LIGHT:
+    case IDB_PARTICLE: {
+        Picture p(64, 64, kClear);
+        for (int r = 30; r > 0; r -= 2) p.Disc(32, 32, r, WithAlpha(kWhite, 20));
+        return p;
+    }
+    case IDB_SAISHOKARA: return TextImage(f, 240, 40, U8(u8"最初から"), kWhite);
+    case IDB_TUDUKIKARA: return TextImage(f, 240, 40, U8(u8"続きから"), kWhite);
+    case IDB_SAIKAISURU: return TextImage(f, 240, 40, U8(u8"再開する"), kWhite);
+    case IDB_SHURYOU: return TextImage(f, 240, 40, U8(u8"終了"), kWhite);
+    case IDB_TITLE_LOGO: return TextImage(f, 480, 96, U8(u8"タヴリン・モルヴァード"), {255, 230, 160, 255});
+    case IDB_CHUUIJIKOU:
+        return Backdrop(f, 640, 480, {40, 40, 40, 255}, {10, 10, 10, 255}, U8(u8"注意事項"), idText);
+    case IDB_SHOURIWAKU: return Window(200, 60, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_KING:
+    case IDB_WOMAN:
+    case IDB_MAN:
+    case IDB_SHOPPERSON:
+    case IDB_SHOPPERSON2: return Portrait(f, {110, 90, 70, 255}, name.substr(4));
+    case IDB_ITEMSHOPBACK:
+    case IDB_MINKABACK:
+    case IDB_BUKISHOPBACK:
+        return Backdrop(f, 640, 480, {90, 70, 40, 255}, {40, 30, 20, 255}, name.substr(4), idText);
+    case IDB_BULLET_YA: return Labelled(f, 64, 8, {200, 190, 160, 255}, "", "");
+    case IDB_BULLET_TEYARI:
+    case IDB_BULLET_TEONO: return Labelled(f, 64, 16, {180, 180, 200, 255}, "", "");
+    case IDB_EFFECT_CHOKUSEN: return Labelled(f, 128, 35, {255, 255, 200, 200}, "", "");
+    case IDB_EFFECT_RING: {
+        Picture p(128, 128, kClear);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                double d = std::hypot(x + 0.5 - 64, y + 0.5 - 64);
+                if (d > 50 && d < 60) p.Set(x, y, WithAlpha({255, 240, 200, 255}, 180));
+            }
+        return p;
+    }
+    case IDB_BACK_SOUGEN:
+    case IDB_BACK_JUUTAN:
+        return Backdrop(f, 1040, 330, {110, 160, 220, 255}, {60, 140, 60, 255}, name.substr(4), idText);
+    case IDB_KANKYOUSETTEI: return TextImage(f, 240, 40, U8(u8"環境設定"), kWhite);
+    case IDB_KEYCONFIG: return TextImage(f, 240, 40, U8(u8"キーコンフィグ"), kWhite);
+    case IDB_ATTACK_NAME_WAKU:
+    case IDB_ATTACK_NAME_WAKU2: return Window(200, 40, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_ATTACK_STATUS_WAKU:
+    case IDB_ATTACK_STATUS_WAKU2: return Window(320, 75, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_ATTACK_ITEM_WAKU:
+    case IDB_ATTACK_ITEM_WAKU2: return Window(200, 40, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_ATTACK_WAKU: {
+        Picture p(640, 480, kClear);
+        p.Fill(0, 0, 640, 75, {20, 20, 40, 255});
+        p.Fill(0, 405, 640, 75, {20, 20, 40, 255});
+        p.Frame(0, 73, 640, 334, 2, {200, 200, 230, 255});
+        return p;
+    }
+    case IDB_ATTACK_HITOKAGE: {
+        Picture p(64, 24, kClear);
+        p.Disc(32, 12, 11, WithAlpha(kBlack, 90));
+        return p;
+    }
+    // Images used by number.
+    case 100105: case 100106: case 100107: case 100122: case 100123: case 100132: case 100167:
+    case 100183: case 100184:
+        return Portrait(f, {110, 90, 120, 255}, idText);
+    case 100108: case 100136: case 100137: {
+        Picture p(128, 128, kClear);
+        p.Disc(64, 64, 60, WithAlpha({255, 230, 150, 255}, 120));
+        f.DrawCentred(p, 0, 48, 128, 32, idText, 20, kWhite, true);
+        return p;
+    }
+    case 100110: return Strip(f, 49, 160, 120, {255, 120, 40, 255}, "fire");
+    case 100138: return Strip(f, 49, 160, 120, {255, 200, 80, 255}, "beam");
+    case 100146: return Strip(f, 29, 200, 120, {255, 80, 40, 255}, "flame");
+    case 100113: case 100142: case 100143: case 100144: case 100145: case 100147: case 100182:
+        return Labelled(f, 64, 16, {200, 200, 230, 255}, "", "");
+    case 100114: case 100115: {
+        Picture p(24, 24, kClear);
+        if (id == 100114) p.Triangle(12, 2, 22, 22, 2, 22, {80, 255, 80, 255});
+        else p.Triangle(2, 2, 22, 2, 12, 22, {255, 80, 80, 255});
+        return p;
+    }
+    case 100116: return Arrow(24, 32, false, {255, 255, 255, 220});
+    case 100117: return Arrow(24, 32, true, {255, 255, 255, 220});
+    case 100111: case 100118: case 100119: case 100127: case 100128: case 100129: case 100135:
+    case 100139: case 100140: case 100141: case 100172: case 100174:
+        return Backdrop(f, 1040, 330, {120, 170, 220, 255}, {80, 120, 60, 255}, "BATTLE BACK", idText);
+    case 100130: case 100131: {
+        Picture p(1040, 330, kClear);
+        p.Fill(0, 230, 1040, 100, WithAlpha({90, 80, 70, 255}, 200));
+        f.DrawCentred(p, 0, 250, 1040, 40, "OVERLAY " + idText, 24, kWhite, true);
+        return p;
+    }
+    case 100124: return Backdrop(f, 640, 480, {90, 40, 30, 255}, {30, 10, 10, 255}, "ARENA", idText);
+    case 100126: return Labelled(f, 32, 32, {120, 120, 120, 255}, "X", "");
+    case 100133: return TextImage(f, 240, 48, "CLASS CHANGE!", {255, 240, 120, 255});
+    case 100148: return Labelled(f, 30, 4, {60, 220, 80, 255}, "", "");
+    case 100149: case 100150: return Labelled(f, 4, 4, {220, 220, 80, 255}, "", "");
+    case 100151: return Labelled(f, 30, 4, {40, 40, 40, 255}, "", "");
+    case 100158: return Sheet(f, 5, 11, 520, 165, {200, 120, 255, 255}, "lumbra");
+    case 100159: case 100166: return Sheet(f, 5, 6, 130, 41, {255, 255, 255, 255}, "cut");
+    case 100160: case 100161: case 100162: case 100163: case 100164:
+        return Sheet(f, 4, 14, 300, 100, {255, 160, 60, 255}, "breath");
+    case 100165: return Sheet(f, 10, 12, 150, 150, {200, 255, 200, 255}, "stone");
+    case 100168: return Backdrop(f, 640, 480, {0, 0, 0, 255}, {40, 40, 60, 255}, "THE END", idText);
+    case 100175: return Sheet(f, 5, 6, 60, 480, {255, 255, 120, 255}, "bolt");
+    case 100176: case 100177: case 100179: return Sheet(f, 5, 6, 300, 250, {255, 150, 80, 255}, "blast");
+    case 100178: return Strip(f, 4, 72, 48, {160, 100, 200, 255}, "worm");
+    case 100180: return Strip(f, 2, 150, 150, {255, 120, 60, 255}, "meteor");
+    case 100181: return Sheet(f, 15, 16, 80, 60, {120, 0, 0, 255}, "over");
+    default: break;
+    }
+    return Labelled(f, 128, 64, Palette::kLabel, name == "IMAGE" ? "IMAGE" : name.substr(4), idText);
+}
+
+void MakeGeneralImages(Context& c)
+{
+    for (int id = 100001; id <= 100184; ++id) {
+        if (id == IDB_IMG_END) continue;
+        // Some images live in the second and third libraries, to exercise
+        // the search order.
+        std::string library = "data3";
+        if (id >= IDB_KEN && id <= IDB_OTHER_ITEM) library = "data1";
+        if (id == IDB_ATTACK_HITOKAGE) library = "data1";
+        if (id == 100183) library = "data2";
+        SavePng(c, library, id, GeneralImage(c, id));
+    }
+    // The world map is also in data1 (smaller): data3 comes first.
+    SavePng(c, "data1", IDB_KORVEN_MAP,
+            Backdrop(c.font, 320, 240, {90, 40, 60, 255}, {60, 20, 90, 255}, "WORLD MAP", "data1"));
+
+    // English twins; 17007 (notice) is left out so that the Japanese one stands in.
+    auto& f = c.font;
+    SavePng(c, "data3", 17001, TextImage(f, 240, 40, "New Game", kWhite));
+    SavePng(c, "data3", 17002, TextImage(f, 240, 40, "Continue", kWhite));
+    SavePng(c, "data3", 17003, TextImage(f, 240, 40, "Resume", kWhite));
+    SavePng(c, "data3", 17004, TextImage(f, 240, 40, "Quit", kWhite));
+    SavePng(c, "data3", 17005, TextImage(f, 240, 40, "Settings", kWhite));
+    SavePng(c, "data3", 17006, TextImage(f, 240, 40, "Key Config", kWhite));
+    SavePng(c, "data3", 17008,
+            Backdrop(f, 640, 480, {20, 50, 60, 255}, {10, 20, 30, 255}, "Save / Load", "17008"));
+    SavePng(c, "data3", 17009, TextImage(f, 480, 96, "TAVRIN MORVADE", {255, 230, 160, 255}));
+    SavePng(c, "data3", 17010,
+            Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "TAVRIN MORVADE", "English edition"));
+}
+
+// ---------------------------------------------------------------------------
+// Unit images
+
+Rgba UnitColour(int k)
+{
+    static const Rgba colours[] = {{50, 100, 230, 255}, {220, 60, 50, 255}, {40, 170, 90, 255},
+                                   {200, 160, 40, 255}, {150, 70, 200, 255}, {40, 170, 190, 255}};
+    return colours[k % 6];
+}
+
+// A standing figure facing one of four ways (row 0 down, 1 left, 2 right, 3 up, 4 ready).
+void Figure(Picture& p, int x, int y, int cw, int ch, int row, int frame, Rgba colour)
+{
+    double bob = (frame % 2) * 2.0;
+    double cx = x + cw / 2.0, top = y + ch * 0.12 + bob;
+    p.Disc(cx, y + ch * 0.92, cw * 0.3, WithAlpha(kBlack, 60));                           // shadow
+    p.Fill(static_cast<int>(cx - cw * 0.22), static_cast<int>(top + ch * 0.3), static_cast<int>(cw * 0.44),
+           static_cast<int>(ch * 0.45), colour);                                           // body
+    p.Disc(cx, top + ch * 0.17, cw * 0.2, {240, 210, 180, 255});                           // head
+    Rgba eye = kBlack;
+    double ey = top + ch * 0.17;
+    switch (row) {
+    case 0: p.Disc(cx - cw * 0.07, ey, 1.5, eye), p.Disc(cx + cw * 0.07, ey, 1.5, eye); break;
+    case 1: p.Disc(cx - cw * 0.1, ey, 1.5, eye); break;
+    case 2: p.Disc(cx + cw * 0.1, ey, 1.5, eye); break;
+    case 3: p.Disc(cx, ey - cw * 0.05, cw * 0.16, Shade(colour, 60)); break;
+    default: p.Frame(x + 1, y + 1, cw - 2, ch - 2, 1, {255, 255, 255, 160}); break;
+    }
+}
+
+Picture MapSheet(Font& font, int k, int rows, int cw, int ch)
+{
+    Picture p(4 * cw, rows * ch, kClear);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < 4; ++col) Figure(p, col * cw, r * ch, cw, ch, r, col, UnitColour(k));
+    (void)font;
+    return p;
+}
+
+void MakeUnitImages(Context& c)
+{
+    Font& f = c.font;
+    for (int k = 0; k <= 7; ++k) {
+        int map = 10003 + 3 * k;
+        // Unit 2's sheet has four rows only: the game repeats the first.
+        SavePng(c, "data3", map, MapSheet(f, k, k == 2 ? 4 : 5, 54, 72));
+        // Battle sheet: 4 x 4 cells of 54 x 72.
+        Picture battle(4 * 54, 4 * 72, kClear);
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col) Figure(battle, col * 54, r * 72, 54, 72, r == 0 ? 2 : r, col, UnitColour(k));
+        SavePng(c, "data3", map + 1, battle);
+        SavePng(c, k == 7 ? "data1" : "data3", map + 2, Portrait(f, UnitColour(k), "UNIT " + std::to_string(k)));
+    }
+    // A sheet of 48 x 48 cells and one of 90 x 98 cells.
+    SavePng(c, "data3", 10177, MapSheet(f, 4, 5, 48, 48));
+    SavePng(c, "data3", 10240, MapSheet(f, 5, 5, 90, 98));
+    // Only in the text library, which unit images never search.
+    SavePng(c, "data2", 10272, Portrait(f, {90, 90, 90, 255}, "UNIT 89"));
+}
+
+// ---------------------------------------------------------------------------
+// Map tiles, their models and textures
+
+struct Tile {
+    int id;          // map image 3000-3332; its model is id + 30000 when terrain
+    const char* label;
+    Rgba ground;
+    int pattern;     // 0 flat, 1 trees, 2 waves, 3 bricks, 4 peaks, 5 dots, 6 building
+    bool terrainModel;
+};
+
+const Tile kTiles[] = {
+    {3001, "plain", {110, 180, 80, 255}, 5, true},
+    {3002, "forest", {50, 120, 50, 255}, 1, true},
+    {3008, "wall", {130, 120, 110, 255}, 3, true},
+    {3009, "peak", {130, 110, 90, 255}, 4, true},
+    {3010, "cliff", {90, 80, 70, 255}, 4, true},
+    {3011, "road", {190, 170, 120, 255}, 0, true},
+    {3021, "hill", {140, 160, 80, 255}, 4, true},
+    {3042, "door", {140, 90, 40, 255}, 6, true},
+    {3054, "water", {40, 90, 200, 255}, 2, true},
+    {3282, "fort", {150, 140, 120, 255}, 6, true},
+    {3292, "throne", {170, 40, 60, 255}, 6, true},
+    {3330, "sign", {160, 130, 80, 255}, 6, true},
+    // Billboards and markers.
+    {3283, "gate", {120, 110, 100, 255}, 6, false},
+    {3285, "shop", {160, 120, 60, 255}, 6, false},
+    {3286, "house", {180, 90, 60, 255}, 6, false},
+    {3291, "village", {200, 120, 60, 255}, 6, false},
+    {3322, "tower", {140, 140, 160, 255}, 6, false},
+    {3323, "chest", {190, 150, 40, 255}, 6, false},
+    {3324, "open chest", {120, 100, 40, 255}, 6, false},
+    {3325, "bridge", {150, 110, 70, 255}, 3, false},
+};
+
+Picture TilePicture(Font& font, const Tile& t)
+{
+    Picture p(64, 64, t.ground);
+    Rgba dark = Shade(t.ground, 70), light = Shade(t.ground, 130);
+    switch (t.pattern) {
+    case 1:
+        for (int i = 0; i < 4; ++i) {
+            double x = 16 + (i % 2) * 32, y = 16 + (i / 2) * 32;
+            p.Disc(x, y, 11, dark);
+            p.Disc(x - 3, y - 3, 5, light);
+        }
+        break;
+    case 2:
+        for (int y = 8; y < 64; y += 16)
+            for (int x = 0; x < 64; ++x) p.Set(x, y + static_cast<int>(3 * std::sin(x / 5.0)), light);
+        break;
+    case 3:
+        for (int y = 0; y < 64; y += 16) {
+            p.Fill(0, y, 64, 1, dark);
+            for (int x = (y / 16) % 2 * 16; x < 64; x += 32) p.Fill(x, y, 1, 16, dark);
+        }
+        break;
+    case 4:
+        p.Triangle(6, 56, 32, 10, 58, 56, dark);
+        p.Triangle(24, 24, 32, 10, 40, 24, light);
+        break;
+    case 5:
+        for (int i = 0; i < 12; ++i) p.Set((i * 23) % 60 + 2, (i * 37) % 60 + 2, dark);
+        break;
+    case 6:
+        p.Fill(12, 24, 40, 32, dark);
+        p.Triangle(8, 26, 32, 6, 56, 26, light);
+        break;
+    default: break;
+    }
+    p.Frame(0, 0, 64, 64, 1, WithAlpha(Shade(t.ground, 50), 160));
+    font.DrawCentred(p, 2, 46, 60, 16, t.label, 12, kWhite, true);
+    return p;
+}
+
+// The pieces that only exist as models: cursor corners, range panels,
+// borders, the seize marker.
+struct ModelArt {
+    int model;
+    Picture picture;
+};
+
+std::vector<ModelArt> MarkerModels()
+{
+    std::vector<ModelArt> out;
+    const Rgba yellow{255, 230, 60, 255};
+    for (int corner = 0; corner < 4; ++corner) {
+        Picture p(64, 64, kClear);
+        int x = corner % 2 == 0 ? 0 : 40, y = corner < 2 ? 0 : 56;
+        p.Fill(x, y, 24, 8, yellow);
+        p.Fill(corner % 2 == 0 ? 0 : 56, corner < 2 ? 0 : 40, 8, 24, yellow);
+        out.push_back({32996 + corner, p});
+    }
+    out.push_back({33000, CellOverlay({255, 60, 60, 255})});
+    out.push_back({33287, CellOverlay({40, 110, 230, 255})});
+    out.push_back({33288, CellOverlay({220, 50, 40, 255})});
+    out.push_back({33293, CellOverlay({40, 190, 80, 255})});
+    out.push_back({33299, CursorFrame(64, yellow)});
+    {
+        Picture p(64, 64, kClear);
+        p.Disc(32, 32, 26, WithAlpha({255, 255, 255, 255}, 120));
+        p.Disc(32, 32, 18, WithAlpha({255, 80, 80, 255}, 200));
+        out.push_back({33289, p});
+    }
+    {
+        Picture h(64, 64, kClear);
+        h.Fill(0, 29, 64, 6, {255, 255, 255, 220});
+        out.push_back({33315, h});
+        Picture v(64, 64, kClear);
+        v.Fill(29, 0, 6, 64, {255, 255, 255, 220});
+        out.push_back({33316, v});
+    }
+    return out;
+}
+
+// A unit quad in the x-y plane, 0.15 a side (64 pixels once the game scales
+// it by 1280/3), seen from +z, texture top at +y.
+std::string QuadModel(const std::string& textureName)
+{
+    std::ostringstream x;
+    x << "xof 0303txt 0032\n"
+         "Frame Tile {\n"
+         " FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }\n"
+         " Mesh TileMesh {\n"
+         "  4;\n"
+         "  -0.075;0.075;0.0;,\n"
+         "  0.075;0.075;0.0;,\n"
+         "  0.075;-0.075;0.0;,\n"
+         "  -0.075;-0.075;0.0;;\n"
+         "  2;\n"
+         "  3;0,2,1;,\n"
+         "  3;0,3,2;;\n"
+         "  MeshNormals {\n"
+         "   1;\n"
+         "   0.0;0.0;1.0;;\n"
+         "   2;\n"
+         "   3;0,0,0;,\n"
+         "   3;0,0,0;;\n"
+         "  }\n"
+         "  MeshTextureCoords {\n"
+         "   4;\n"
+         "   0.0;0.0;,\n"
+         "   1.0;0.0;,\n"
+         "   1.0;1.0;,\n"
+         "   0.0;1.0;;\n"
+         "  }\n"
+         "  MeshMaterialList {\n"
+         "   1;\n"
+         "   2;\n"
+         "   0,\n"
+         "   0;\n"
+         "   Material {\n"
+         "    1.0;1.0;1.0;1.0;;\n"
+         "    0.0;\n"
+         "    0.0;0.0;0.0;;\n"
+         "    1.0;1.0;1.0;;\n"
+         "    TextureFilename { \"" << textureName << "\"; }\n"
+         "   }\n"
+         "  }\n"
+         " }\n"
+         "}\n";
+    return x.str();
+}
+
+const TextureNameEntry* TextureFor(int textureId)
+{
+    std::size_t count = 0;
+    const TextureNameEntry* table = GetTextureNameTable(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (table[i].id == textureId) return &table[i];
+    }
+    return nullptr;
+}
+
+void SaveModel(Context& c, int model, const Picture& texture)
+{
+    int textureId = model + 100000;
+    const TextureNameEntry* entry = TextureFor(textureId);
+    if (entry == nullptr) {
+        std::fprintf(stderr, "tavrin_artgen: the texture table has no row for %d (model %d)\n", textureId, model);
+        std::exit(1);
+    }
+    std::string tga = "tga/" + std::to_string(textureId) + ".tga";
+    WriteTga(c.out / tga, texture);
+    c.lists.Add("data3", "TGA", textureId, tga);
+    std::string x = "x/" + std::to_string(model) + ".x";
+    WriteText(c.out / x, QuadModel(entry->name));
+    c.lists.Add("data3", "X", model, x);
+}
+
+void MakeMap(Context& c)
+{
+    // 3000 draws nothing; it still exists, as every preloaded id may.
+    SavePng(c, "data3", 3000, Picture(64, 64, kClear));
+    for (const Tile& t : kTiles) {
+        Picture p = TilePicture(c.font, t);
+        SavePng(c, "data3", t.id, p);
+        if (t.terrainModel) SaveModel(c, t.id + 30000, p);
+    }
+    // The disc under a unit.
+    Picture disc(64, 64, kClear);
+    disc.Disc(32, 32, 24, WithAlpha(kBlack, 90));
+    SavePng(c, "data3", 3298, disc);
+    for (const ModelArt& m : MarkerModels()) SaveModel(c, m.model, m.picture);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string fontPath, outPath;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string key = argv[i];
+        if (key == "--font") fontPath = argv[i + 1];
+        else if (key == "--out") outPath = argv[i + 1];
+    }
+    if (fontPath.empty() || outPath.empty()) {
+        std::fprintf(stderr, "usage: tavrin_artgen --font FONT --out DIR\n");
+        return 2;
+    }
+    fs::path out(outPath);
+    for (const char* sub : {"png", "tga", "x"}) fs::create_directories(out / sub);
+    Font font(fontPath);
+    Context c{font, out, {}};
+    MakeGeneralImages(c);
+    MakeUnitImages(c);
+    MakeMap(c);
+    gPngWriter.Finish();
+    c.lists.Write(out);
+    return 0;
+}
