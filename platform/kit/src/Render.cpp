@@ -1,4 +1,4 @@
-// The batching 2D renderer: one shader program, one streaming vertex buffer,
+// The batching 2D renderer: three shader programs, one streaming vertex buffer,
 // draw targets (the back buffer and screen images) as framebuffers whose row 0
 // is the top of the picture, so that every texture and target shares one
 // orientation and the window gets a flipped, letterboxed copy at ScreenFlip.
@@ -24,8 +24,8 @@ layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aOpaque;
 uniform vec2 uScreen;
-out vec2 vUV;
-out vec4 vColor;
+noperspective out vec2 vUV;
+noperspective out vec4 vColor;
 out float vOpaque;
 void main() {
     vUV = aUV;
@@ -35,10 +35,32 @@ void main() {
 }
 )";
 
+// The plain shaders: llvmpipe runs these on its fast path.
+const char* kPlainFragmentShader = R"(#version 330 core
+noperspective in vec2 vUV;
+noperspective in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTex, vUV) * vColor;
+}
+)";
+
+const char* kOpaqueFragmentShader = R"(#version 330 core
+noperspective in vec2 vUV;
+noperspective in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uTex, vUV).rgb, 1.0) * vColor;
+}
+)";
+
+// The full shader: blend graphs, the special blend modes, masks.
 // uMode: 0 plain, 1 multiply towards white by alpha, 2 inverted source, 3 source x4, 4 plain multiply.
 const char* kFragmentShader = R"(#version 330 core
-in vec2 vUV;
-in vec4 vColor;
+noperspective in vec2 vUV;
+noperspective in vec4 vColor;
 in float vOpaque;
 uniform sampler2D uTex;
 uniform sampler2D uBlendTex;
@@ -65,10 +87,19 @@ void main() {
 }
 )";
 
+// The shader programs: full, plain (texture alpha counts), opaque.
+enum ProgramKind { kFull, kPlain, kOpaque, kProgramCount };
+
+struct Program {
+    GLuint id = 0;
+    GLint uScreen = -1, uTex = -1, uBlendTex = -1, uMode = -1, uUseBlend = -1, uBlendRect = -1, uBlendBorder = -1;
+};
+
 struct Renderer {
     bool ready = false;
-    GLuint program = 0, vao = 0, vbo = 0, white = 0;
-    GLint uScreen = -1, uTex = -1, uBlendTex = -1, uMode = -1, uUseBlend = -1, uBlendRect = -1, uBlendBorder = -1;
+    Program programs[kProgramCount];
+    GLuint vao = 0, vbo = 0, white = 0;
+    bool batchOpaque = false;
     std::shared_ptr<Picture> back;
     std::vector<Vertex> vertices;
     GLuint batchTexture = 0;
@@ -180,28 +211,32 @@ bool RendererInit()
 {
     Renderer& r = R();
     Core& c = GetCore();
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    r.program = glCreateProgram();
-    glAttachShader(r.program, vs);
-    glAttachShader(r.program, fs);
-    glLinkProgram(r.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(r.program, GL_LINK_STATUS, &ok);
-    if (!ok) return false;
-    r.uScreen = glGetUniformLocation(r.program, "uScreen");
-    r.uTex = glGetUniformLocation(r.program, "uTex");
-    r.uBlendTex = glGetUniformLocation(r.program, "uBlendTex");
-    r.uMode = glGetUniformLocation(r.program, "uMode");
-    r.uUseBlend = glGetUniformLocation(r.program, "uUseBlend");
-    r.uBlendRect = glGetUniformLocation(r.program, "uBlendRect");
-    r.uBlendBorder = glGetUniformLocation(r.program, "uBlendBorder");
-    glUseProgram(r.program);
-    glUniform1i(r.uTex, 0);
-    glUniform1i(r.uBlendTex, 1);
+    const char* fragments[kProgramCount] = {kFragmentShader, kPlainFragmentShader, kOpaqueFragmentShader};
+    for (int k = 0; k < kProgramCount; ++k) {
+        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, fragments[k]);
+        if (!vs || !fs) return false;
+        Program& p = r.programs[k];
+        p.id = glCreateProgram();
+        glAttachShader(p.id, vs);
+        glAttachShader(p.id, fs);
+        glLinkProgram(p.id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+        if (!ok) return false;
+        p.uScreen = glGetUniformLocation(p.id, "uScreen");
+        p.uTex = glGetUniformLocation(p.id, "uTex");
+        p.uBlendTex = glGetUniformLocation(p.id, "uBlendTex");
+        p.uMode = glGetUniformLocation(p.id, "uMode");
+        p.uUseBlend = glGetUniformLocation(p.id, "uUseBlend");
+        p.uBlendRect = glGetUniformLocation(p.id, "uBlendRect");
+        p.uBlendBorder = glGetUniformLocation(p.id, "uBlendBorder");
+        glUseProgram(p.id);
+        glUniform1i(p.uTex, 0);
+        if (p.uBlendTex >= 0) glUniform1i(p.uBlendTex, 1);
+    }
 
     glGenVertexArrays(1, &r.vao);
     glBindVertexArray(r.vao);
@@ -250,7 +285,7 @@ void RendererShutdown()
     glDeleteTextures(1, &r.white);
     glDeleteBuffers(1, &r.vbo);
     glDeleteVertexArrays(1, &r.vao);
-    glDeleteProgram(r.program);
+    for (Program& p : r.programs) glDeleteProgram(p.id);
     r = Renderer{};
 }
 
@@ -291,9 +326,7 @@ void Flush()
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
     glViewport(0, 0, target->width, target->height);
-    glUseProgram(r.program);
     glBindVertexArray(r.vao);
-    glUniform2f(r.uScreen, static_cast<float>(target->width), static_cast<float>(target->height));
 
     // Clip.
     int x1 = std::clamp<int>(s.area.left, 0, target->width), y1 = std::clamp<int>(s.area.top, 0, target->height);
@@ -301,7 +334,9 @@ void Flush()
     glEnable(GL_SCISSOR_TEST);
     glScissor(x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1));
 
-    // Depth.
+    // Depth and blending; they decide which program can draw the batch.
+    int shaderMode = 0;
+    bool depthTest = false;
     if (r.batchZ != ZWrite::None) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glEnable(GL_DEPTH_TEST);
@@ -309,25 +344,32 @@ void Flush()
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glDisable(GL_COLOR_LOGIC_OP);
-        glUniform1i(r.uMode, 0);
+        depthTest = true;
     } else {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         if (s.useZ) {
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(DepthFunc(s.zCmp));
             glDepthMask(s.writeZ ? GL_TRUE : GL_FALSE);
+            depthTest = true;
         } else {
             glDisable(GL_DEPTH_TEST);
             glDepthMask(GL_FALSE);
         }
-        glUniform1i(r.uMode, ApplyBlend(s.blendMode, target->useAlpha));
+        shaderMode = ApplyBlend(s.blendMode, target->useAlpha);
     }
-
-    // Blend graph.
     GraphInfo bg;
     bool useBlend = s.blendGraph > 0 && r.batchZ == ZWrite::None && GetGraph(s.blendGraph, bg) &&
                     EnsureUploaded(*bg.picture) && bg.picture->tiles.size() == 1;
-    glUniform1i(r.uUseBlend, useBlend ? 1 : 0);
+    // Transparent texels must not write depth or take part in a logic op: those need the full shader.
+    bool full = useBlend || shaderMode != 0 || depthTest || s.blendMode == DX_BLENDMODE_XOR;
+    const Program& prog = r.programs[full ? kFull : (r.batchOpaque ? kOpaque : kPlain)];
+    glUseProgram(prog.id);
+    glUniform2f(prog.uScreen, static_cast<float>(target->width), static_cast<float>(target->height));
+    if (full) {
+        glUniform1i(prog.uMode, shaderMode);
+        glUniform1i(prog.uUseBlend, useBlend ? 1 : 0);
+    }
     if (useBlend) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, bg.picture->tiles[0].texture);
@@ -336,9 +378,9 @@ void Flush()
         bg.picture->filter = GL_NEAREST;
         glActiveTexture(GL_TEXTURE0);
         float range = std::clamp(s.blendRange, 1, 255) / 255.0f;
-        glUniform4f(r.uBlendRect, static_cast<float>(s.blendX), static_cast<float>(s.blendY),
+        glUniform4f(prog.uBlendRect, static_cast<float>(s.blendX), static_cast<float>(s.blendY),
                     static_cast<float>(bg.picture->width), static_cast<float>(bg.picture->height));
-        glUniform2f(r.uBlendBorder, std::clamp(s.blendBorder, 0, 255) / 255.0f, range);
+        glUniform2f(prog.uBlendBorder, std::clamp(s.blendBorder, 0, 255) / 255.0f, range);
     }
 
     GLuint tex = r.batchTexture ? r.batchTexture : r.white;
@@ -369,7 +411,11 @@ void PushTriangles(GLuint texture, const Vertex* v, int count, ZWrite zwrite, in
     Renderer& r = R();
     if (!r.ready || count <= 0) return;
     int filter = filterOverride >= 0 ? filterOverride : State().drawMode;
-    if (!r.vertices.empty() && (texture != r.batchTexture || filter != r.batchFilter || zwrite != r.batchZ)) Flush();
+    bool opaque = v[0].opaque > 0.5f;
+    if (!r.vertices.empty() &&
+        (texture != r.batchTexture || filter != r.batchFilter || zwrite != r.batchZ || opaque != r.batchOpaque))
+        Flush();
+    r.batchOpaque = opaque;
     r.batchTexture = texture;
     r.batchFilter = filter;
     r.batchZ = zwrite;
