@@ -21,6 +21,10 @@
 // until the LuaCall ends: a C function that calls a script function reads its
 // results first and pushes its own return values after the LuaCall's scope.
 //
+// An error raised outside any protected call (for instance by an __index
+// handler on the globals while a function is looked up) does not end the
+// process as Lua would: it is thrown as a CExlorn pointer, logged.
+//
 // A C++ exception (a CExlorn pointer) thrown by a C function that a script
 // calls passes through the protected call to its caller. The Lua state it
 // passed through is left in the middle of that call: close it, do not call
@@ -84,7 +88,7 @@ public:
     LuaCall(const LuaCall&) = delete;
     LuaCall& operator=(const LuaCall&) = delete;
 
-    // Pushes one argument: integers and reals as numbers, bool as a boolean,
+    // Pushes one argument: integers, enums and reals as numbers, bool as a boolean,
     // texts (CP932 bytes, embedded zeros kept) as strings, a null text as nil.
     template <class T>
     LuaCall& Push(const T& value)
@@ -92,7 +96,9 @@ public:
         if (!Reserve(1)) return *this;
         if constexpr (std::is_same_v<T, bool>) {
             lua_pushboolean(L_, value ? 1 : 0);
-        } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+        } else if constexpr (std::is_enum_v<T>) {
+            lua_pushnumber(L_, static_cast<lua_Number>(static_cast<std::underlying_type_t<T>>(value)));
+        } else if constexpr (std::is_arithmetic_v<T>) {
             lua_pushnumber(L_, static_cast<lua_Number>(value));
         } else if constexpr (std::is_convertible_v<const T&, std::string_view> &&
                              !std::is_convertible_v<const T&, const char*>) {
