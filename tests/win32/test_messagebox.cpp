@@ -18,7 +18,7 @@ std::string U8(const char8_t* s)
     return reinterpret_cast<const char*>(s);
 }
 
-class MessageBoxTest : public testing::Test {
+class Win32MessageBox : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -31,7 +31,7 @@ protected:
     void TearDown() override { win32::SetMessageBoxHook({}); }
 };
 
-TEST_F(MessageBoxTest, AnswersFromTheEnvironmentAndPrintsOneLine)
+TEST_F(Win32MessageBox, AnswersFromTheEnvironmentAndPrintsOneLine)
 {
     struct Case {
         const char* setting; // nullptr: unset
@@ -57,14 +57,14 @@ TEST_F(MessageBoxTest, AnswersFromTheEnvironmentAndPrintsOneLine)
     }
 }
 
-TEST_F(MessageBoxTest, LineBreaksStayOnOneLine)
+TEST_F(Win32MessageBox, LineBreaksStayOnOneLine)
 {
     testing::internal::CaptureStderr();
     MessageBoxA(nullptr, "first\r\nsecond\nthird", nullptr, MB_OK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[messagebox] Error: first\\nsecond\\nthird\n");
 }
 
-TEST_F(MessageBoxTest, HookAnswersAndSeesTheCp932Texts)
+TEST_F(Win32MessageBox, HookAnswersAndSeesTheCp932Texts)
 {
     setenv("TAVRIN_MESSAGEBOX", "yes", 1);
     std::string seenText;
@@ -90,7 +90,7 @@ TEST_F(MessageBoxTest, HookAnswersAndSeesTheCp932Texts)
     testing::internal::GetCapturedStderr();
 }
 
-TEST_F(MessageBoxTest, HeadlessSwitchWithoutTheEnvironment)
+TEST_F(Win32MessageBox, HeadlessSwitchWithoutTheEnvironment)
 {
     unsetenv("TAVRIN_HEADLESS");
     setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -102,7 +102,7 @@ TEST_F(MessageBoxTest, HeadlessSwitchWithoutTheEnvironment)
     win32::SetMessageBoxHeadless(false);
 }
 
-TEST_F(MessageBoxTest, BoxesFromManyThreadsPrintWholeLines)
+TEST_F(Win32MessageBox, BoxesFromManyThreadsPrintWholeLines)
 {
     testing::internal::CaptureStderr();
     std::vector<std::thread> threads;

@@ -68,9 +68,9 @@ const Expected kSample[] = {
     {"type name used as a name", "TEXT", "TEXT", "<missing>"},
 };
 
-class SampleLibrary : public testing::TestWithParam<const char*> {};
+class DataLibrarySample : public testing::TestWithParam<const char*> {};
 
-TEST_P(SampleLibrary, FindsEveryResourceByIdNameAndType)
+TEST_P(DataLibrarySample, FindsEveryResourceByIdNameAndType)
 {
     // Opened by a name relative to the working directory (the fixture folder).
     HMODULE module = LoadLibraryA(GetParam());
@@ -81,7 +81,7 @@ TEST_P(SampleLibrary, FindsEveryResourceByIdNameAndType)
     EXPECT_TRUE(FreeLibrary(module));
 }
 
-TEST_P(SampleLibrary, ResourceOfOneLibraryIsNotReadThroughAnother)
+TEST_P(DataLibrarySample, ResourceOfOneLibraryIsNotReadThroughAnother)
 {
     HMODULE a = LoadLibraryA(GetParam());
     HMODULE b = LoadLibraryA(GetParam());
@@ -95,7 +95,7 @@ TEST_P(SampleLibrary, ResourceOfOneLibraryIsNotReadThroughAnother)
     EXPECT_TRUE(FreeLibrary(b));
 }
 
-TEST_P(SampleLibrary, ManyThreadsReadOneLibrary)
+TEST_P(DataLibrarySample, ManyThreadsReadOneLibrary)
 {
     HMODULE module = LoadLibraryA(GetParam());
     ASSERT_NE(module, nullptr);
@@ -117,11 +117,11 @@ TEST_P(SampleLibrary, ManyThreadsReadOneLibrary)
 
 // Every prefix of the file: the library either does not load or every
 // resource it finds is the original one (the prefix holds all its bytes).
-TEST_P(SampleLibrary, TruncatedCopiesFailCleanly)
+TEST_P(DataLibrarySample, TruncatedCopiesFailCleanly)
 {
     const std::string original = ReadFile(GetParam());
     ASSERT_GT(original.size(), 1024u);
-    const std::string path = std::string(TAVRIN_TEST_TMP) + "/truncated-" + GetParam();
+    const std::string path = std::string(TAVRIN_TEST_TMP) + "/win32-truncated-" + GetParam();
     int loaded = 0;
     for (std::size_t length = 0; length < original.size(); ++length) {
         WriteFile(path, original.substr(0, length));
@@ -142,10 +142,10 @@ TEST_P(SampleLibrary, TruncatedCopiesFailCleanly)
 
 // Random byte changes anywhere: whatever loads must answer lookups without
 // reading outside the file (ASan builds check that) and without hanging.
-TEST_P(SampleLibrary, RandomlyCorruptedCopiesFailCleanly)
+TEST_P(DataLibrarySample, RandomlyCorruptedCopiesFailCleanly)
 {
     const std::string original = ReadFile(GetParam());
-    const std::string path = std::string(TAVRIN_TEST_TMP) + "/random-" + GetParam();
+    const std::string path = std::string(TAVRIN_TEST_TMP) + "/win32-random-" + GetParam();
     std::mt19937 random(1234);
     // Most changes go to the headers and the resource directory, where they matter.
     const std::size_t hot = 0x800 + 0x200 < original.size() ? 0x800 + 0x200 : original.size();
@@ -165,14 +165,14 @@ TEST_P(SampleLibrary, RandomlyCorruptedCopiesFailCleanly)
     std::filesystem::remove(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFormats, SampleLibrary, testing::Values("sample64.dll", "sample32.dll"),
+INSTANTIATE_TEST_SUITE_P(BothFormats, DataLibrarySample, testing::Values("sample64.dll", "sample32.dll"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).find("64") != std::string::npos ? "PE32plus" : "PE32";
                          });
 
 // Targeted damage: the offsets of the sample's structures, found the way the
 // reader finds them, then one value changed at a time.
-class DamagedLibrary : public testing::Test {
+class DataLibraryDamaged : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -193,7 +193,8 @@ protected:
             }
         }
         ASSERT_NE(rsrc_, 0u);
-        path_ = std::string(TAVRIN_TEST_TMP) + "/damaged.dll";
+        path_ = std::string(TAVRIN_TEST_TMP) + "/win32-damaged-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name() + ".dll";
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
@@ -240,7 +241,7 @@ protected:
     std::uint32_t pe_ = 0, optional_ = 0, table_ = 0, resourceEntry_ = 0, resourceSection_ = 0, rsrc_ = 0;
 };
 
-TEST_F(DamagedLibrary, BrokenHeadersDoNotLoad)
+TEST_F(DataLibraryDamaged, BrokenHeadersDoNotLoad)
 {
     struct Case {
         const char* what;
@@ -265,7 +266,7 @@ TEST_F(DamagedLibrary, BrokenHeadersDoNotLoad)
     }
 }
 
-TEST_F(DamagedLibrary, BrokenResourceDirectoryLosesOnlyResources)
+TEST_F(DataLibraryDamaged, BrokenResourceDirectoryLosesOnlyResources)
 {
     // The sample's root lists PNG, TEXT, TGA and type 10; four of the found
     // resources of kSample are PNG ones, two of them PNG 4466.
@@ -297,7 +298,7 @@ TEST_F(DamagedLibrary, BrokenResourceDirectoryLosesOnlyResources)
     }
 }
 
-TEST_F(DamagedLibrary, BrokenDataEntriesLoseOnlyTheirResource)
+TEST_F(DataLibraryDamaged, BrokenDataEntriesLoseOnlyTheirResource)
 {
     // TEXT is the root's second type; 300 the second name (after GREETING);
     // English its first language.
@@ -330,7 +331,7 @@ TEST(DataLibrary, MissingOrForeignFilesDoNotLoad)
     EXPECT_EQ(LoadLibraryA("no-such-library.dll"), nullptr);
     EXPECT_EQ(LoadLibraryA(""), nullptr);
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
-    const std::string text = std::string(TAVRIN_TEST_TMP) + "/not-a-library.dll";
+    const std::string text = std::string(TAVRIN_TEST_TMP) + "/win32-not-a-library.dll";
     WriteFile(text, "MZ this is not a library, only two letters that look like one");
     EXPECT_EQ(LoadLibraryA(text.c_str()), nullptr);
     std::filesystem::remove(text);
@@ -354,7 +355,7 @@ TEST(DataLibrary, FreeingTwiceIsRefused)
 }
 
 // The five libraries of the runtime folder, as the build made them.
-TEST(ShippedLibraries, HoldTheVersionTexts)
+TEST(DataLibraryShipped, HoldTheVersionTexts)
 {
     struct Case {
         const char* library;

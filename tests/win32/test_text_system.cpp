@@ -45,7 +45,7 @@ std::string ReadText(const std::string& cp932Path)
 }
 
 // A fresh folder per test.
-class Scratch : public testing::Test {
+class Win32Files : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -57,7 +57,7 @@ protected:
     std::string dir_;
 };
 
-TEST(Text, TrailByte5CIsNotASeparator)
+TEST(Win32Text, TrailByte5CIsNotASeparator)
 {
     // 表 = 95 5C, ソ = 83 5C, 能 = 94 5C.
     EXPECT_EQ(std::string("表ソ能"_sj), "\x95\x5C\x83\x5C\x94\x5C");
@@ -76,7 +76,7 @@ TEST(Text, TrailByte5CIsNotASeparator)
     for (const Case& c : cases) EXPECT_EQ(win32::HostPath(c.cp932), c.host) << c.host;
 }
 
-TEST(Text, ConvertsBothWaysAndReplacesWhatCannotBeConverted)
+TEST(Win32Text, ConvertsBothWaysAndReplacesWhatCannotBeConverted)
 {
     EXPECT_EQ(win32::Cp932ToUtf8("エラーが発生しました"_sj), U8(u8"エラーが発生しました"));
     EXPECT_EQ(win32::Utf8ToCp932(U8(u8"エラーが発生しました")), "エラーが発生しました"_sj);
@@ -92,7 +92,7 @@ TEST(Text, ConvertsBothWaysAndReplacesWhatCannotBeConverted)
     EXPECT_EQ(win32::Utf8ToCp932("x\x80y"), "x?y");
 }
 
-TEST_F(Scratch, FilesOnPathsWithTrailByte5C)
+TEST_F(Win32Files, FilesOnPathsWithTrailByte5C)
 {
     const std::string folder = dir_ + "/表\\ソ能"_sj;
     ASSERT_TRUE(MakeSureDirectoryPathExists((folder + "\\").c_str()));
@@ -107,7 +107,7 @@ TEST_F(Scratch, FilesOnPathsWithTrailByte5C)
     EXPECT_EQ(GetFileAttributesA((folder + "\\none"_sj).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(Scratch, MakeSureDirectoryPathExistsMakesTheFoldersOfAPath)
+TEST_F(Win32Files, MakeSureDirectoryPathExistsMakesTheFoldersOfAPath)
 {
     EXPECT_TRUE(MakeSureDirectoryPathExists((dir_ + "\\a\\b\\c\\").c_str()));
     EXPECT_TRUE(fs::is_directory(dir_ + "/a/b/c"));
@@ -124,7 +124,7 @@ TEST_F(Scratch, MakeSureDirectoryPathExistsMakesTheFoldersOfAPath)
     EXPECT_TRUE(CreateDirectoryA((dir_ + "\\fresh").c_str(), nullptr));
 }
 
-TEST(Locale, JapaneseFromTheFirstSetVariable)
+TEST(Win32Locale, JapaneseFromTheFirstSetVariable)
 {
     struct Case {
         const char* lcAll;
@@ -157,7 +157,7 @@ TEST(Locale, JapaneseFromTheFirstSetVariable)
     }
 }
 
-TEST(Clock, LocalTimeWithMilliseconds)
+TEST(Win32Clock, LocalTimeWithMilliseconds)
 {
     const std::time_t before = std::time(nullptr);
     SYSTEMTIME t{};
@@ -181,7 +181,7 @@ TEST(Clock, LocalTimeWithMilliseconds)
     EXPECT_GE(GetTickCount() - t0, 20u);
 }
 
-TEST(CommandLine, ArgumentsAfterTheProgramJoinedByBlanksInCp932)
+TEST(Win32CommandLine, ArgumentsAfterTheProgramJoinedByBlanksInCp932)
 {
     char program[] = "tavringame";
     char lang[] = "-lang=ja";
@@ -193,7 +193,7 @@ TEST(CommandLine, ArgumentsAfterTheProgramJoinedByBlanksInCp932)
     EXPECT_EQ(std::string(GetCommandLineA()), "");
 }
 
-TEST_F(Scratch, TempFileNamesAreNewEmptyFiles)
+TEST_F(Win32Files, TempFileNamesAreNewEmptyFiles)
 {
     char first[MAX_PATH] = {};
     char second[MAX_PATH] = {};
@@ -220,7 +220,7 @@ TEST_F(Scratch, TempFileNamesAreNewEmptyFiles)
     EXPECT_EQ(GetTempFileNameA((dir_ + "/missing-folder").c_str(), "sav", 0, chosen), 0u);
 }
 
-TEST_F(Scratch, MovesReplaceOnlyWhenAsked)
+TEST_F(Win32Files, MovesReplaceOnlyWhenAsked)
 {
     const std::string from = dir_ + "/new.dat";
     const std::string to = dir_ + "/save.dat";
@@ -243,7 +243,7 @@ TEST_F(Scratch, MovesReplaceOnlyWhenAsked)
     EXPECT_TRUE(fs::exists(dir_ + U8(u8"/表.dat")));
 }
 
-TEST_F(Scratch, MovesAcrossFileSystemsOnlyWithCopyAllowed)
+TEST_F(Win32Files, MovesAcrossFileSystemsOnlyWithCopyAllowed)
 {
     // /dev/shm is a memory file system on most machines; skip where it is not
     // another file system than the scratch folder.
@@ -264,7 +264,7 @@ TEST_F(Scratch, MovesAcrossFileSystemsOnlyWithCopyAllowed)
     EXPECT_FALSE(win32::FileExists(to + ".moving"));
 }
 
-TEST_F(Scratch, CopyAndDelete)
+TEST_F(Win32Files, CopyAndDelete)
 {
     const std::string a = dir_ + "/a.txt";
     const std::string b = dir_ + "/b.txt";

@@ -24,7 +24,7 @@ DWORD WaitAtGate(LPVOID arg)
     return 42;
 }
 
-TEST(Thread, ExitCodeAndZeroTimeWaits)
+TEST(Win32Thread, ExitCodeAndZeroTimeWaits)
 {
     Gate gate;
     DWORD id = 0;
@@ -46,7 +46,7 @@ TEST(Thread, ExitCodeAndZeroTimeWaits)
     EXPECT_TRUE(CloseHandle(thread));
 }
 
-TEST(Thread, CloseHandleJoinsARunningThread)
+TEST(Win32Thread, CloseHandleJoinsARunningThread)
 {
     Gate gate;
     HANDLE thread = CreateThread(nullptr, 0, WaitAtGate, &gate, 0, nullptr);
@@ -60,7 +60,7 @@ TEST(Thread, CloseHandleJoinsARunningThread)
     opener.join();
 }
 
-TEST(Thread, BadHandlesAndFunctions)
+TEST(Win32Thread, BadHandlesAndFunctions)
 {
     DWORD code = 0;
     EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
@@ -93,7 +93,7 @@ DWORD Contender(LPVOID arg)
     return 0;
 }
 
-TEST(CriticalSection, OwnerReentersOthersTryAndFail)
+TEST(Win32CriticalSection, OwnerReentersOthersTryAndFail)
 {
     Shared s;
     InitializeCriticalSection(&s.cs);
@@ -131,7 +131,7 @@ DWORD Count(LPVOID arg)
     return 0;
 }
 
-TEST(CriticalSection, ExcludesOtherThreads)
+TEST(Win32CriticalSection, ExcludesOtherThreads)
 {
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
