@@ -198,6 +198,13 @@ bool DrawGraphTriangles(int handle, const Vertex* v, int count, bool trans);
 Vertex ShapeVertex(float x, float y, unsigned int color);
 void PushShapeTriangles(const Vertex* v, int count, ZWrite zwrite = ZWrite::None);
 
+// Drawing thread: the texture of a graph for use outside the 2D batches (a
+// model's texture swapped for a graph, a MakeScreen image as a texture), with
+// the graph's rectangle in texture coordinates. False for a bad handle or a
+// picture split into tiles. The picture stays alive while `keep` is held.
+bool GraphTexture(int handle, GLuint& texture, float& u0, float& v0, float& u1, float& v1, bool& useAlpha,
+                  std::shared_ptr<Picture>& keep);
+
 // Binds the current target's framebuffer and returns its GL name (0 when none).
 GLuint BindTarget();
 bool ReadTarget(std::vector<std::uint8_t>& rgba, int& w, int& h);

@@ -327,6 +327,7 @@ void Flush()
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
     glViewport(0, 0, target->width, target->height);
     glBindVertexArray(r.vao);
+    glDisable(GL_CULL_FACE); // a mirrored picture turns its triangles over
 
     // Clip.
     int x1 = std::clamp<int>(s.area.left, 0, target->width), y1 = std::clamp<int>(s.area.top, 0, target->height);
@@ -543,6 +544,23 @@ bool DrawGraphTriangles(int handle, const Vertex* v, int count, bool trans)
         x.opaque = opaque ? 1.0f : 0.0f;
     }
     PushTriangles(t.texture, w.data(), count);
+    return true;
+}
+
+bool GraphTexture(int handle, GLuint& texture, float& u0, float& v0, float& u1, float& v1, bool& useAlpha,
+                  std::shared_ptr<Picture>& keep)
+{
+    if (!R().ready || !OnGlThread()) return false;
+    GraphInfo g;
+    if (!GetGraph(handle, g) || !EnsureUploaded(*g.picture) || g.picture->tiles.size() != 1) return false;
+    const Tile& t = g.picture->tiles.front();
+    texture = t.texture;
+    u0 = static_cast<float>(g.x - t.texX) / t.texW;
+    v0 = static_cast<float>(g.y - t.texY) / t.texH;
+    u1 = static_cast<float>(g.x + g.w - t.texX) / t.texW;
+    v1 = static_cast<float>(g.y + g.h - t.texY) / t.texH;
+    useAlpha = g.picture->useAlpha;
+    keep = g.picture;
     return true;
 }
 
