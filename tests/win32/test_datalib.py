@@ -10,6 +10,7 @@ import sys
 import unittest
 
 TOOL, WINDRES, LD, CPP, SCRATCH = sys.argv[1:6]
+sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.dirname(TOOL))
 import datalib  # noqa: E402  (its reader checks what was built)
 

@@ -111,7 +111,7 @@ namespace {
 
 class Parser {
 public:
-    Parser(Module& module) : module_(module), image_(module.bytes) {}
+    explicit Parser(Module& module) : module_(module), image_(module.bytes) {}
 
     // False when the file is not a PE file this reader can use.
     bool Parse()
