@@ -1,0 +1,264 @@
+// Drawing texts from pre-rendered sheets and numbers from digit images, with
+// pixel checks on the offscreen renderer. Sheets and digits are tiny fixture
+// pictures of solid colours held by fixture managers, so that every pixel
+// tells which picture, which cell and which ink was drawn.
+#include "TextTestSupport.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "script/TextFunctions.h"
+
+namespace {
+
+using texttest::TextTest;
+
+constexpr int kCell = 345;
+constexpr int kWidth = 640;
+constexpr int kHeight = 96;
+
+std::uint32_t Rgba(int r, int g, int b)
+{
+    return (std::uint32_t(r) << 24) | (std::uint32_t(g) << 16) | (std::uint32_t(b) << 8) | 255u;
+}
+
+// A graph from a colour function of the pixel position (0xRRGGBBAA).
+template <class F>
+int MakeGraphFrom(int w, int h, F colour)
+{
+    int soft = MakeARGB8ColorSoftImage(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t c = colour(x, y);
+            DrawPixelSoftImage(soft, x, y, c >> 24, (c >> 16) & 255, (c >> 8) & 255, c & 255);
+        }
+    }
+    int graph = CreateGraphFromSoftImage(soft);
+    DeleteSoftImage(soft);
+    return graph;
+}
+
+class FixtureUnit : public ImgUnitBase {
+public:
+    FixtureUnit(int id, int handle) : ImgUnitBase(id) { handle_ = handle; }
+    void Reload() override {}
+};
+
+template <class Manager>
+class Fixture : public Manager {
+public:
+    using Manager::Manager;
+    void Add(int id, int handle) { this->units_.push_back(std::make_unique<FixtureUnit>(id, handle)); }
+};
+
+class TextDrawing : public TextTest {
+protected:
+    void SetUp() override
+    {
+        TextTest::SetUp();
+        kit::test::Reset();
+        SetGraphMode(kWidth, kHeight, 32);
+        SetWaitVSyncFlag(FALSE);
+        ASSERT_EQ(DxLib_Init(), 0);
+        SetDrawScreen(DX_SCREEN_BACK);
+        SetBackgroundColor(0, 0, 128);
+        ClearDrawScreen();
+        gTextImgBase = 21000;
+        gLanguage = 0;
+    }
+
+    void TearDown() override
+    {
+        managers_[0].reset();
+        managers_[1].reset();
+        managers_[2].reset();
+        images_.reset();
+        kit::test::Reset();
+        TextTest::TearDown();
+    }
+
+    // Five sheets of solid inks for list kind; cell n of the white sheet is white(n).
+    template <class White>
+    void MakeSheets(int kind, int cells, White white)
+    {
+        auto manager = std::make_unique<Fixture<TextImgManager>>(kind);
+        int base = 21000 + 1000 * kind;
+        const std::uint32_t inks[5] = {0, Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(0, 0, 0)};
+        for (int ink = 0; ink < 5; ++ink) {
+            int graph = MakeGraphFrom(kCell * cells, 20, [&](int x, int) {
+                return ink == 0 ? white(x / kCell) : inks[ink];
+            });
+            ASSERT_GT(graph, 0);
+            manager->Add(base + ink, graph);
+        }
+        TextImgManager** slot[3] = {&gTextImgManager, &gTextImgManager2, &gTextImgManager3};
+        *slot[kind] = manager.get();
+        managers_[kind] = std::move(manager);
+    }
+
+    // The digit images: family at base (white, red, green, blue, black), digit
+    // d of the white image in colour digit(d), cells cw pixels wide.
+    template <class Digit>
+    void MakeDigits(int base, int cw, Digit digit)
+    {
+        if (!images_) images_ = std::make_unique<Fixture<ImgManager>>();
+        const std::uint32_t inks[5] = {0, Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(0, 0, 0)};
+        for (int ink = 0; ink < 5; ++ink) {
+            int graph = MakeGraphFrom(cw * 10, 20, [&](int x, int) { return ink == 0 ? digit(x / cw) : inks[ink]; });
+            ASSERT_GT(graph, 0);
+            images_->Add(base + ink, graph);
+        }
+        gImgManager = images_.get();
+    }
+
+    std::uint32_t Px(int x, int y) { return kit::test::ReadPixel(x, y); }
+
+    // Whether any pixel of the rectangle has exactly this colour.
+    bool Finds(int x1, int y1, int x2, int y2, std::uint32_t colour)
+    {
+        for (int y = y1; y < y2; ++y) {
+            for (int x = x1; x < x2; ++x) {
+                if (Px(x, y) == colour) return true;
+            }
+        }
+        return false;
+    }
+
+    const std::uint32_t background_ = Rgba(0, 0, 128);
+    std::unique_ptr<Fixture<TextImgManager>> managers_[3];
+    std::unique_ptr<Fixture<ImgManager>> images_;
+};
+
+const std::uint32_t kWhite = Rgba(255, 255, 255);
+const std::uint32_t kGrey = Rgba(200, 200, 200);
+const std::uint32_t kFirstListWhite = Rgba(0, 200, 0);
+
+TEST_F(TextDrawing, TextOfTheSecondListComesFromItsSheetsAndLine)
+{
+    MakeSheets(0, 2, [](int) { return kFirstListWhite; });
+    MakeSheets(1, 2, [](int cell) { return cell == 0 ? kWhite : kGrey; });
+    TextData first = TextData::FromText("Ａ"_sj);
+    TextData second = TextData::FromText(std::string("他"_sj) + "\r\n" + "テキスト"_sj);
+    gTextData = &first;
+    gTextData2 = &second;
+
+    DrawTextImg(10, 10, "テキスト"_sj); // 8 bytes: 80 pixels wide, drawn into 100
+    EXPECT_EQ(Px(12, 20), kGrey);
+    EXPECT_EQ(Px(109, 29), kGrey);
+    EXPECT_EQ(Px(110, 30), Rgba(0, 0, 0)) << "shadow one pixel right and down";
+    EXPECT_EQ(Px(112, 20), background_);
+    EXPECT_EQ(Px(8, 20), background_);
+    EXPECT_FALSE(Finds(0, 0, kWidth, kHeight, kFirstListWhite));
+}
+
+TEST_F(TextDrawing, ColouredTextIsTheBlackGroundPlusWeightedChannels)
+{
+    MakeSheets(1, 1, [](int) { return kWhite; });
+    TextData second = TextData::FromText("色"_sj);
+    gTextData2 = &second;
+
+    DrawTextImg(10, 10, "色"_sj, static_cast<int>(GetColor(255, 0, 0)));
+    DrawTextImg(10, 50, "色"_sj, static_cast<int>(GetColor(0, 128, 255)));
+    EXPECT_EQ(Px(20, 20), Rgba(255, 0, 0));
+    std::uint32_t mixed = Px(20, 60);
+    EXPECT_EQ(mixed >> 24, 0u);
+    EXPECT_NEAR(static_cast<int>((mixed >> 16) & 255), 128, 1);
+    EXPECT_EQ((mixed >> 8) & 255, 255u);
+    // The blend mode is back to none afterwards.
+    int mode = -1;
+    int param = -1;
+    GetDrawBlendMode(&mode, &param);
+    EXPECT_EQ(mode, DX_BLENDMODE_NOBLEND);
+}
+
+TEST_F(TextDrawing, WideTextTakesAtMostOneCellOfItsSheet)
+{
+    // Cell 0 white, cell 1 grey: a source wider than 345 pixels would show grey.
+    MakeSheets(1, 2, [](int cell) { return cell == 0 ? kWhite : kGrey; });
+    std::string wide;
+    for (int i = 0; i < 20; ++i) wide += "あ"_sj; // 40 bytes: 400 pixels, drawn into 420
+    TextData second = TextData::FromText(wide);
+    gTextData2 = &second;
+
+    DrawTextImg(0, 40, wide);
+    EXPECT_EQ(Px(1, 50), kWhite);
+    EXPECT_EQ(Px(419, 50), kWhite);
+    EXPECT_EQ(Px(420, 59), Rgba(0, 0, 0));
+    EXPECT_EQ(Px(422, 50), background_);
+    EXPECT_FALSE(Finds(0, 40, 430, 60, kGrey));
+}
+
+TEST_F(TextDrawing, TextsWithoutASheetAreDrawnWithTheFont)
+{
+    TextData third = TextData::FromText("欠け"_sj);
+    gTextData3 = &third;
+    auto empty = std::make_unique<Fixture<TextImgManager>>(2); // holds no sheet
+    gTextImgManager3 = empty.get();
+    const std::uint32_t yellow = Rgba(255, 255, 0);
+
+    DrawTextImg(20, 10, "欠け"_sj, static_cast<int>(GetColor(255, 255, 0)));
+    EXPECT_TRUE(Finds(20, 10, 70, 34, yellow)) << "a listed text whose sheet is missing";
+    DrawTextImg(300, 10, "zz", static_cast<int>(GetColor(255, 255, 0)));
+    EXPECT_TRUE(Finds(300, 10, 340, 34, yellow)) << "a text in no list";
+    DrawTextImg(300, 50, "", static_cast<int>(GetColor(255, 255, 0)));
+    EXPECT_FALSE(Finds(300, 50, 340, 74, yellow)) << "an empty text draws nothing";
+    gTextImgManager3 = nullptr;
+}
+
+std::uint32_t DigitColour(int d)
+{
+    return Rgba(40 + 20 * d, 255 - 20 * d, 100);
+}
+
+TEST_F(TextDrawing, NumbersAreRightAlignedDigitCells)
+{
+    MakeDigits(IDB_NUMBER_IMG, 10, DigitColour);
+    MakeSheets(0, 1, [](int) { return kFirstListWhite; });
+    TextData first = TextData::FromText("--");
+    gTextData = &first;
+    auto cells = [&](int y) {
+        return std::vector<std::uint32_t>{Px(105, y + 10), Px(115, y + 10), Px(125, y + 10)};
+    };
+    using Cells = std::vector<std::uint32_t>;
+
+    DrawIntData(100, 0, 7, 3, false);
+    EXPECT_EQ(cells(0), (Cells{background_, background_, DigitColour(7)}));
+    ClearDrawScreen();
+    DrawIntData(100, 0, 0, 3, false);
+    EXPECT_EQ(cells(0), (Cells{background_, background_, DigitColour(0)}));
+    ClearDrawScreen();
+    DrawIntData(100, 0, 1234, 3, false); // only the last three digits have a place
+    EXPECT_EQ(cells(0), (Cells{DigitColour(2), DigitColour(3), DigitColour(4)}));
+    ClearDrawScreen();
+    DrawIntData(100, 0, 405, 3, true); // inner zeros are drawn
+    EXPECT_EQ(cells(0), (Cells{DigitColour(4), DigitColour(0), DigitColour(5)}));
+    ClearDrawScreen();
+
+    // 0 with no zero, and a value below 0: "--" from the text sheets instead.
+    DrawIntData(100, 0, 0, 3, true);
+    EXPECT_EQ(Px(105, 10), kFirstListWhite);
+    EXPECT_FALSE(Finds(100, 0, 140, 20, DigitColour(0)));
+    ClearDrawScreen();
+    DrawIntData(100, 0, -5, 3, false);
+    EXPECT_EQ(Px(105, 10), kFirstListWhite);
+    ClearDrawScreen();
+
+    // Coloured digits; stretched cells.
+    DrawIntData(100, 0, 9, 2, false, static_cast<int>(GetColor(255, 0, 0)));
+    EXPECT_EQ(Px(115, 10), Rgba(255, 0, 0));
+    ClearDrawScreen();
+    DrawExtendIntData(100, 0, 20, 40, 12, 2, false, static_cast<int>(GetColor(255, 255, 255)));
+    EXPECT_EQ(Px(110, 20), DigitColour(1));
+    EXPECT_EQ(Px(130, 35), DigitColour(2));
+}
+
+TEST_F(TextDrawing, SourceCellsOtherThanTenPixelsUseTheSecondDigitFamily)
+{
+    MakeDigits(IDB_NUMBER_IMG, 10, DigitColour);
+    MakeDigits(IDB_NUMBER2_IMG, 12, [](int d) { return Rgba(255, 10 * d, 255); });
+    DrawRectExtendIntData(100, 0, 12, 20, 12, 20, 38, 2, false, static_cast<int>(GetColor(255, 255, 255)));
+    EXPECT_EQ(Px(106, 10), Rgba(255, 30, 255));
+    EXPECT_EQ(Px(118, 10), Rgba(255, 80, 255));
+}
+
+} // namespace
