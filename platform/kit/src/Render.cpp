@@ -24,8 +24,8 @@ layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aOpaque;
 uniform vec2 uScreen;
-noperspective out vec2 vUV;
-noperspective out vec4 vColor;
+out vec2 vUV;
+out vec4 vColor;
 out float vOpaque;
 void main() {
     vUV = aUV;
@@ -37,8 +37,8 @@ void main() {
 
 // The plain shaders: llvmpipe runs these on its fast path.
 const char* kPlainFragmentShader = R"(#version 330 core
-noperspective in vec2 vUV;
-noperspective in vec4 vColor;
+in vec2 vUV;
+in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
@@ -47,8 +47,8 @@ void main() {
 )";
 
 const char* kOpaqueFragmentShader = R"(#version 330 core
-noperspective in vec2 vUV;
-noperspective in vec4 vColor;
+in vec2 vUV;
+in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
@@ -59,8 +59,8 @@ void main() {
 // The full shader: blend graphs, the special blend modes, masks.
 // uMode: 0 plain, 1 multiply towards white by alpha, 2 inverted source, 3 source x4, 4 plain multiply.
 const char* kFragmentShader = R"(#version 330 core
-noperspective in vec2 vUV;
-noperspective in vec4 vColor;
+in vec2 vUV;
+in vec4 vColor;
 in float vOpaque;
 uniform sampler2D uTex;
 uniform sampler2D uBlendTex;

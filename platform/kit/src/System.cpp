@@ -92,6 +92,9 @@ void Capture(Core& c)
 void Present(Core& c)
 {
     using namespace kit::gl;
+    // The offscreen and dummy drivers show nothing: the back buffer is the
+    // only picture there is (captures and tests read it directly).
+    if (Offscreen()) return;
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(c.window, &ww, &wh);
     if (ww <= 0 || wh <= 0) return;
