@@ -381,5 +381,8 @@ TEST_F(KitTest, PolygonsAndPrimitives)
     EXPECT_EQ(Px(25, 5), kBlue);
     unsigned short bad[3] = {0, 1, 9};
     EXPECT_EQ(DrawPrimitiveIndexed2D(strip, 4, bad, 3, DX_PRIMTYPE_TRIANGLELIST, -1, FALSE), -1);
+    const int negative[3] = {0, -1, 2}, good[3] = {0, 1, 2};
+    EXPECT_EQ(DrawPrimitiveIndexed2D(strip, 4, negative, 3, DX_PRIMTYPE_TRIANGLELIST, -1, FALSE), -1);
+    EXPECT_EQ(DrawPrimitiveIndexed2D(strip, 4, good, 3, DX_PRIMTYPE_TRIANGLELIST, -1, FALSE), 0);
     EXPECT_EQ(DrawPolygonBase(quad, 6, 99, -1, FALSE), -1);
 }

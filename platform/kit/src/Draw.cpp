@@ -708,3 +708,16 @@ int DrawPrimitiveIndexed2D(const VERTEX2D* vertex, int vertexNum, const unsigned
     }
     return DrawPrimitive2D(list.data(), indexNum, primitiveType, grHandle, transFlag);
 }
+
+int DrawPrimitiveIndexed2D(const VERTEX2D* vertex, int vertexNum, const int* indices, int indexNum, int primitiveType,
+                           int grHandle, int transFlag)
+{
+    if (!vertex || !indices || vertexNum <= 0 || indexNum <= 0) return -1;
+    std::vector<VERTEX2D> list;
+    list.reserve(indexNum);
+    for (int i = 0; i < indexNum; ++i) {
+        if (indices[i] < 0 || indices[i] >= vertexNum) return -1;
+        list.push_back(vertex[indices[i]]);
+    }
+    return DrawPrimitive2D(list.data(), indexNum, primitiveType, grHandle, transFlag);
+}

@@ -120,6 +120,9 @@ int DrawPolygon(const VERTEX* vertex, int polygonNum, int grHandle, int transFla
 int DrawPrimitive2D(const VERTEX2D* vertex, int vertexNum, int primitiveType, int grHandle, int transFlag);
 int DrawPrimitiveIndexed2D(const VERTEX2D* vertex, int vertexNum, const unsigned short* indices, int indexNum,
                            int primitiveType, int grHandle, int transFlag);
+// The same with int indices (the scripts' binding holds its index as an int).
+int DrawPrimitiveIndexed2D(const VERTEX2D* vertex, int vertexNum, const int* indices, int indexNum, int primitiveType,
+                           int grHandle, int transFlag);
 
 // --- shapes ----------------------------------------------------------------
 int DrawLine(int x1, int y1, int x2, int y2, unsigned int color, int thickness = 1);
