@@ -1,4 +1,9 @@
-int main()
+// The program: the command line for GetCommandLineA, then the game.
+#include "frame/Startup.h"
+#include "win32/System.h"
+
+int main(int argc, char** argv)
 {
-    return 0;
+    win32::SetCommandLine(argc, argv);
+    return WinMain();
 }

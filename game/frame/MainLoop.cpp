@@ -1,4 +1,20 @@
+// The main loop: loading frames while the loader runs, then per pass the
+// input, the scene's move and switch, the bottom message line, and a frame
+// drawn at the chosen rate with the screen shake.
 #include "frame/MainLoop.h"
+
+#include <cstdlib>
+
+#include "DxLib.h"
+#include "frame/BaseState.h"
+#include "frame/Globals.h"
+#include "frame/Input.h"
+#include "frame/Loader.h"
+#include "script/TextFunctions.h"
+#include "win32/MessageBox.h"
+#include "win32/Sjis.h"
+#include "win32/System.h"
+#include "win32/Thread.h"
 
 int gLoopCount = 0;
 int gBlink = 0;
@@ -8,3 +24,144 @@ int gShownFps = 0;
 int gShakeX = 0;
 int gShakeY = 0;
 bool gLoaderFailed = false;
+
+namespace {
+
+constexpr int kLoadingSleepMs = 30;
+constexpr int kMinPassMs = 16;
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+// The frame rate the loop works with: a value that is not a divisor of 60
+// (0, negative, 7, 120, ...) would make the draw test divide by zero or never
+// draw, so it counts as 60.
+int EffectiveFps()
+{
+    if (gFps <= 0 || 60 % gFps != 0) return 60;
+    return gFps;
+}
+
+void RestoreThunk(void*)
+{
+    RestoreGraphCallback();
+}
+
+// A random offset of a shake of amplitude n: ((r1 mod n) - (r2 mod n)) x 2.
+int ShakeOffset(int amplitude)
+{
+    const int r1 = std::rand();
+    const int r2 = std::rand();
+    if (amplitude <= 0) return 0;
+    return ((r1 % amplitude) - (r2 % amplitude)) * 2;
+}
+
+// Moves the whole frame by a random offset within the amplitudes, then
+// shortens them by one. A negative amplitude is no shake.
+void ApplyScreenShake()
+{
+    if (gShakeX < 0) gShakeX = 0;
+    if (gShakeY < 0) gShakeY = 0;
+    if (gShakeX == 0 && gShakeY == 0) return;
+    const int dx = ShakeOffset(gShakeX);
+    const int dy = ShakeOffset(gShakeY);
+    const int copy = MakeGraph(kScreenWidth, kScreenHeight);
+    if (copy != -1) {
+        GetDrawScreenGraph(0, 0, kScreenWidth, kScreenHeight, copy);
+        DrawGraph(dx, dy, copy, FALSE);
+        DeleteGraph(copy);
+    }
+    if (gShakeX > 0) --gShakeX;
+    if (gShakeY > 0) --gShakeY;
+}
+
+// Below 60 frames per second a pass lasts at least 16 ms. The wait sleeps
+// instead of spinning; a clock that stands still while nothing is presented
+// (the kit's stepped test clock) ends it after one sleep.
+void WaitForPassEnd(int passStart)
+{
+    int elapsed = GetNowCount() - passStart;
+    while (elapsed >= 0 && elapsed < kMinPassMs) {
+        Sleep(static_cast<DWORD>(kMinPassMs - elapsed));
+        const int now = GetNowCount() - passStart;
+        if (now == elapsed) break;
+        elapsed = now;
+    }
+}
+
+// The first pass that finds the loader ended; false when it failed.
+bool FinishLoading()
+{
+    const DWORD code = JoinLoaderThread();
+    SetMultiThreadFlag(FALSE);
+    if (code != 0) {
+        MessageBoxA(nullptr,
+                    gLanguage == 1 ? "An error occurred while loading images."
+                                   : "画像ロード時にエラーが発生いたしました。"_sj,
+                    "ERROR", MB_OK);
+        gLoaderFailed = true;
+        return false;
+    }
+    gLoopCount = 0;
+    SetGraphicsDeviceRestoreCallbackFunction(RestoreThunk, nullptr);
+    if (gLogoGraph != -1) DeleteGraph(gLogoGraph);
+    gLogoGraph = -1;
+    Make3DTextures();
+    return true;
+}
+
+} // namespace
+
+bool MainLoopPass()
+{
+    const int passStart = GetNowCount();
+    ++gLoopCount;
+    gBlink += (gLoopCount % 100 < 50) ? 1 : -1;
+
+    if (gLoaderThread != nullptr) {
+        if (WaitForSingleObject(gLoaderThread, 0) != WAIT_OBJECT_0) {
+            Sleep(kLoadingSleepMs);
+            DrawLoadingScreen();
+            return true;
+        }
+        if (!FinishLoading()) return false;
+    }
+
+    const int fps = EffectiveFps();
+    if (gScene != nullptr) {
+        UpdateInput(GetMappedPadState(), GetNowCount());
+
+        BaseState* next = gScene->Move(0);
+        if (next != gScene) {
+            delete gScene;
+            gScene = next;
+        }
+        if (gScene == nullptr) return false;
+
+        MoveBelowText();
+        ClearDrawScreen();
+        if (fps == 60 || gFrameCount % (60 / fps) == 0) {
+            gScene->Draw();
+            DrawBelowText();
+            ApplyScreenShake();
+            ScreenFlip();
+        }
+
+        ++gFrameCount;
+        const int now = GetNowCount();
+        if (now - gFpsTime > 1000) {
+            gShownFps = gFrameCount;
+            gFrameCount = 0;
+            gFpsTime = now;
+        }
+    }
+
+    if (fps != 60) WaitForPassEnd(passStart);
+    return true;
+}
+
+void RunMainLoop()
+{
+    while (!gLoaderFailed && ProcessMessage() == 0) {
+        if (!MainLoopPass()) break;
+    }
+}

@@ -1,8 +1,39 @@
 // The program's entry: start-up, the main loop and the shutdown.
 #pragma once
 
+#include <functional>
+#include <string>
+
+#include "win32/Types.h"
+
 // The whole program; returns the process exit code.
 int WinMain();
 // The text-metrics report of "-measure=": 0, or 1 when a file was missing or
 // the report could not be written.
 int WriteTextMetricsReport(const char* fileName);
+
+// ---- pieces of start-up, in the order WinMain runs them ----
+
+// The language (1 English, 0 Japanese): the locale, then the thirteenth value
+// of dataFolder + "config.txt" when it is 0 or 1, then "-lang=en" or
+// "-lang=ja" anywhere in the command line ("-lang=en" wins over "-lang=ja").
+int DecideLanguage(LCID locale, const std::string& dataFolder, const std::string& commandLine);
+
+// "-measure=" in the command line: true with the text after it up to the end
+// of the command line (possibly empty).
+bool FindMeasureFileName(const std::string& commandLine, std::string& fileName);
+
+// Compares the version texts of "data1.dll", "data2.dll" and "data3.dll"; the
+// first that differs (a missing library or text counts) shows its message and
+// gives false.
+bool CheckDataLibraryVersions();
+
+// Replaces the sound library by "data1_3.dll", or "data1_2.dll" again when
+// "data1_3.dll" does not load.
+void ChooseSoundLibrary();
+
+// The entry point's three handlers around body: out of memory, a CExlorn
+// pointer (trail line "WinMain", deleted, the player told) and anything else
+// (trail line "Error Occured in WinMain"). Each gives 0; otherwise the body's
+// result.
+int RunEntryGuard(const std::function<int()>& body);

@@ -1,0 +1,425 @@
+// The entry point: start-up in its fixed order, the main loop, the shutdown,
+// and the handlers that end a failure's trail.
+#include "frame/Startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include <lua.hpp>
+
+#include "DxLib.h"
+#include "Exlorn.h"
+#include "Pellimar.h"
+#include "frame/Globals.h"
+#include "frame/ImgManager.h"
+#include "frame/Loader.h"
+#include "frame/Localization.h"
+#include "frame/MainLoop.h"
+#include "frame/Sound.h"
+#include "frame/TextData.h"
+#include "script/LuaHost.h"
+#include "script/TextFunctions.h"
+#include "win32/MessageBox.h"
+#include "win32/Resource.h"
+#include "win32/Sjis.h"
+#include "win32/System.h"
+#include "win32/Thread.h"
+
+namespace {
+
+constexpr LCID kJapaneseLocale = 1041;
+constexpr int kConfigSkippedValues = 12;
+constexpr int kLowVideoMemory = 12800000;
+
+const char* const kMainFace = "azuki_font";
+const char* const kSubFace = "YOzFontM97";
+const char* const kMainFontFile = "alead.data";
+const char* const kSubFontFile = "reading.data";
+constexpr int kMainFontSize = 25;
+constexpr int kSubFontSize = 20;
+constexpr int kFontThickness = 4;
+
+const char* const kOutOfMemoryJa = "メモリ領域が確保できませんでした。ゲームを終了します"_sj;
+
+// One start-up text in both languages.
+struct Message {
+    const char* english;
+    const char* japanese;
+    const char* Text() const { return gLanguage == 1 ? english : japanese; }
+};
+
+const Message kSaveFolderFailed{
+    "ERROR: Could not create the save folder. The game will run but cannot save.",
+    "ERROR!! セーブデータの作成に失敗しました。このまま続けてもセーブできません"_sj};
+const Message kKitFailed{"Failed to initialize DirectX.", "DirectXの初期化に失敗しました"_sj};
+const Message kHalfColour{
+    "Your display is set to Half Color (16-bit). True Color is recommended. Continue anyway?",
+    "モニタ色数がHalf Color(16ビット)になっています。True Colorを推奨します。このまま続けますか？"_sj};
+const Message kHalfColourNote{"Some text colors may be hard to read.",
+                              "一部文字色が見づらくなる可能性があります"_sj};
+const Message kFontsMissing{"The bundled fonts were not found. Continue anyway?",
+                            "フォントが見つかりません。このままゲームを続けますか"_sj};
+const Message kFontSubstitute{"A substitute font will be used. Some text may be misaligned.",
+                              "代用フォントを使用します。一部表記がずれる可能性があります"_sj};
+const Message kLoaderNotStarted{"Could not start the resource loading thread.",
+                                "資源ロードスレッドを開始できませんでした。"_sj};
+
+struct VersionCheck {
+    HMODULE* module;
+    int textId;
+    const char* expected;
+    Message mismatch;
+};
+
+void ShowBox(const char* text, const char* caption)
+{
+    MessageBoxA(nullptr, text, caption, MB_OK);
+}
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The data folder of the utility library; the game's own files live below
+// the working directory whatever it says.
+void SetDataFolder()
+{
+    char buffer[CPellimar::kFolderBufferSize] = {};
+    CPellimar pellimar;
+    pellimar.GetDataFolder(buffer);
+    gDataFolder = buffer;
+    gDataFolder = ".\\";
+}
+
+void MakeSaveFolder()
+{
+    const bool made = MakeSureDirectoryPathExists(gDataFolder.c_str()) &&
+                      MakeSureDirectoryPathExists((gDataFolder + "savedata\\").c_str());
+    if (!made) ShowBox(kSaveFolderFailed.Text(), "TAVRIN MORVADE");
+}
+
+void SetUpKit(const std::string& commandLine)
+{
+    SetMouseDispFlag(FALSE);
+    SetGraphMode(640, 480, 32, gFps);
+    ChangeWindowMode(TRUE);
+    SetWindowSizeChangeEnableFlag(TRUE, TRUE);
+    SetMainWindowText("TAVRIN MORVADE");
+    SetMultiThreadFlag(TRUE);
+    if (!Contains(commandLine, "-d3d11")) SetUseDirect3DVersion(DX_DIRECT3D_9);
+    SetOutApplicationLogValidFlag(Contains(commandLine, "-dxlog") ? TRUE : FALSE);
+    SetUseCharCodeFormat(DX_CHARCODEFORMAT_SHIFTJIS);
+}
+
+void LoadDataLibraries()
+{
+    gData1Module = LoadLibraryA("data1.dll");
+    gSoundModule = LoadLibraryA("data1_2.dll");
+    gData3Module = LoadLibraryA("data3.dll");
+    gData2Module = LoadLibraryA("data2.dll");
+}
+
+// False when the player answered No to the 16-bit question.
+bool CheckColourDepth()
+{
+    if (GetColorBitDepth() != 16) return true;
+    if (MessageBoxA(nullptr, kHalfColour.Text(), "WARNING SELDRAN MORVADE", MB_YESNO | MB_ICONWARNING) == IDNO) {
+        return false;
+    }
+    ShowBox(kHalfColourNote.Text(), "WARNING SELDRAN MORVADE");
+    return true;
+}
+
+void CheckVideoMemory()
+{
+    int all = 0;
+    int free = 0;
+    GetVideoMemorySize(&all, &free);
+    if (all < kLowVideoMemory) gLowVram = 1;
+}
+
+void LoadLogo()
+{
+    SetResourceModule(gData3Module);
+    gLogoGraph = LoadGraphToResource(gLanguage == 1 ? 55183 : 55182);
+    SetResourceModule(nullptr);
+}
+
+void RegisterFontFiles()
+{
+    AddFontResourceExA(kMainFontFile, FR_PRIVATE, nullptr);
+    AddFontResourceExA(kSubFontFile, FR_PRIVATE, nullptr);
+}
+
+// A handle of 0 or below (the kit answers -1) is no font.
+bool FontMissing(int handle)
+{
+    return handle <= 0;
+}
+
+// False when the fonts are missing and the player answered No.
+bool MakeFonts()
+{
+    RegisterFontFiles();
+    const int asDefault = ChangeFont(kMainFace);
+    gMainFont = CreateFontToHandle(kMainFace, kMainFontSize, kFontThickness);
+    gSubFont = CreateFontToHandle(kSubFace, kSubFontSize, kFontThickness);
+    if (asDefault == -1 || FontMissing(gMainFont) || FontMissing(gSubFont)) {
+        if (MessageBoxA(nullptr, kFontsMissing.Text(), "Load Error!", MB_YESNO | MB_ICONWARNING) == IDNO) {
+            return false;
+        }
+        ShowBox(kFontSubstitute.Text(), "Load Error!");
+        const char* mainFace = gLanguage == 1 ? "Segoe UI" : "ＭＳ Ｐゴシック"_sj;
+        const char* subFace = gLanguage == 1 ? "Arial" : "ＭＳ 明朝"_sj;
+        ChangeFont(mainFace);
+        if (gMainFont > 0) DeleteFontToHandle(gMainFont);
+        if (gSubFont > 0) DeleteFontToHandle(gSubFont);
+        gMainFont = CreateFontToHandle(mainFace, kMainFontSize, kFontThickness);
+        gSubFont = CreateFontToHandle(subFace, kSubFontSize, kFontThickness);
+    }
+    ChangeFont(kSubFace);
+    return true;
+}
+
+template <class T>
+void DeleteAndClear(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+
+// Everything after the main loop; returns the exit code.
+int ShutDown()
+{
+    int exitCode = gLoaderFailed ? 1 : 0;
+    if (gLoaderThread != nullptr && JoinLoaderThread() != 0) exitCode = 1;
+
+    SetMultiThreadFlag(FALSE);
+    SetGraphicsDeviceRestoreCallbackFunction(nullptr, nullptr);
+    if (gLogoGraph != -1) {
+        DeleteGraph(gLogoGraph);
+        gLogoGraph = -1;
+    }
+
+    DeleteAndClear(gBgm);
+    DeleteAndClear(gSounds);
+    DeleteAndClear(gImgManager);
+    DeleteAndClear(gTextImgManager);
+    DeleteAndClear(gTextImgManager2);
+    DeleteAndClear(gTextImgManager3);
+    DeleteAndClear(gTextData);
+    DeleteAndClear(gTextData2);
+    DeleteAndClear(gTextData3);
+    if (gTextDataList != nullptr) {
+        for (TextData* list : *gTextDataList) delete list;
+        DeleteAndClear(gTextDataList);
+    }
+
+    WriteMissingLoc();
+    ReleaseAnimTiles();
+
+    if (gLuaGeneric != nullptr) lua_close(gLuaGeneric);
+    gLuaGeneric = nullptr;
+    if (gLuaAttack != nullptr) lua_close(gLuaAttack);
+    gLuaAttack = nullptr;
+
+    RemoveFontResourceExA(kMainFontFile, FR_PRIVATE, nullptr);
+    RemoveFontResourceExA(kSubFontFile, FR_PRIVATE, nullptr);
+
+    if (gData1Module != nullptr) FreeLibrary(gData1Module);
+    gData1Module = nullptr;
+    if (gSoundModule != nullptr) FreeLibrary(gSoundModule);
+    gSoundModule = nullptr;
+    if (gData2Module != nullptr) FreeLibrary(gData2Module);
+    gData2Module = nullptr;
+
+    DxLib_End();
+    return exitCode;
+}
+
+int RunProgram()
+{
+    const std::string commandLine = GetCommandLineA() != nullptr ? GetCommandLineA() : "";
+
+    gLanguage = GetUserDefaultLCID() == kJapaneseLocale ? 0 : 1;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SetDataFolder();
+    gLanguage = DecideLanguage(GetUserDefaultLCID(), gDataFolder, commandLine);
+    MakeSaveFolder();
+
+    SetUpKit(commandLine);
+    if (DxLib_Init() == -1) {
+        ShowBox(kKitFailed.Text(), "ERROR");
+        return -1;
+    }
+    SetChangeScreenModeGraphicsSystemResetFlag(FALSE);
+    SetDrawMode(DX_DRAWMODE_NEAREST);
+    SetDrawScreen(DX_SCREEN_BACK);
+    SetAlwaysRunFlag(TRUE);
+
+    InitLuaState(gLuaGeneric, gGenericScriptName);
+    InitLuaState(gLuaAttack, gAttackScriptName);
+
+    LoadDataLibraries();
+    if (gLanguage == 1) {
+        gTextListBase = 12100;
+        gTextImgBase = 26000;
+    }
+    InitLocalization(gLanguage, gData2Module);
+    gOutOfMemoryText = Translate(kOutOfMemoryJa);
+
+    if (!CheckDataLibraryVersions()) return 0;
+    ChooseSoundLibrary();
+    if (!CheckColourDepth()) return 0;
+    CheckVideoMemory();
+
+    std::string reportName;
+    if (FindMeasureFileName(commandLine, reportName)) {
+        const int result = WriteTextMetricsReport(reportName.c_str());
+        DxLib_End();
+        return result;
+    }
+
+    LoadLogo();
+    if (!MakeFonts()) return 0;
+
+    if (!StartLoaderThread()) {
+        ShowBox(kLoaderNotStarted.Text(), "ERROR");
+        gLoaderFailed = true;
+    }
+
+    gFpsTime = GetNowCount();
+    RunMainLoop();
+    return ShutDown();
+}
+
+// One scenario file of the report; false when it is missing.
+bool MeasureScenarioFile(std::FILE* report, const std::string& folder, const std::string& name)
+{
+    std::string content;
+    if (!win32::ReadWholeFile(folder + name, content)) return false;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start <= content.size()) {
+        std::size_t end = content.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last) end = content.size();
+        std::string line = content.substr(start, end - start);
+        ++lineNumber;
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '*' && line[0] != ';') {
+            int widest = 0;
+            const int rows = GetWrappedTextSize(520, 25, line, gMainFont, &widest);
+            std::fprintf(report, "%s,%d,%d,%d\n", name.c_str(), lineNumber, rows, widest);
+        }
+        if (last) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+int DecideLanguage(LCID locale, const std::string& dataFolder, const std::string& commandLine)
+{
+    int language = locale == kJapaneseLocale ? 0 : 1;
+    std::string config;
+    if (win32::ReadWholeFile(dataFolder + "config.txt", config)) {
+        std::istringstream in(config);
+        int value = 0;
+        int read = 0;
+        while (read < kConfigSkippedValues && (in >> value)) ++read;
+        if (read == kConfigSkippedValues && (in >> value) && (value == 0 || value == 1)) language = value;
+    }
+    if (Contains(commandLine, "-lang=en")) language = 1;
+    else if (Contains(commandLine, "-lang=ja")) language = 0;
+    return language;
+}
+
+bool FindMeasureFileName(const std::string& commandLine, std::string& fileName)
+{
+    static const std::string kSwitch = "-measure=";
+    const std::size_t at = commandLine.find(kSwitch);
+    if (at == std::string::npos) return false;
+    fileName = commandLine.substr(at + kSwitch.size());
+    return true;
+}
+
+bool CheckDataLibraryVersions()
+{
+    const VersionCheck checks[] = {
+        {&gData1Module, 999998, "1.1", {"DATA1.DLL version mismatch.", "DATA1.DLLのバージョンが違います"_sj}},
+        {&gData2Module, 99998, "1.27t", {"DATA2.DLL version mismatch.", "DATA2.DLLのバージョンが違います。"_sj}},
+        {&gData3Module, 1286608618, "1.27", {"DATA3.DLL version mismatch.", "DATA3.DLLのバージョンが違います。"_sj}},
+    };
+    for (const VersionCheck& check : checks) {
+        if (GetTextDataFromResource(*check.module, check.textId, 0) != check.expected) {
+            ShowBox(check.mismatch.Text(), "ERROR SELDRAN MORVADE");
+            return false;
+        }
+    }
+    return true;
+}
+
+void ChooseSoundLibrary()
+{
+    if (gSoundModule != nullptr) FreeLibrary(gSoundModule);
+    gSoundModule = LoadLibraryA("data1_3.dll");
+    if (gSoundModule == nullptr) gSoundModule = LoadLibraryA("data1_2.dll");
+}
+
+int WriteTextMetricsReport(const char* fileName)
+{
+    if (fileName == nullptr || fileName[0] == '\0') return 1;
+    std::FILE* report = win32::OpenFile(fileName, "wb");
+    if (report == nullptr) return 1;
+
+    RegisterFontFiles();
+    gMainFont = CreateFontToHandle(kMainFace, kMainFontSize, kFontThickness);
+
+    std::fputs("file,line,rows,max_px\n", report);
+    const std::string folder = gLanguage == 1 ? "resource\\scenario\\en\\" : "resource\\scenario\\";
+    bool missing = false;
+    auto measure = [&](const std::string& name) {
+        if (!MeasureScenarioFile(report, folder, name)) missing = true;
+    };
+    for (int i = 0; i <= 24; ++i) measure("text" + std::to_string(i) + ".txt");
+    measure("text29.txt");
+    measure("text34.txt");
+    measure("shienkaiwa.txt");
+
+    const bool written = std::fclose(report) == 0;
+    return (missing || !written) ? 1 : 0;
+}
+
+int RunEntryGuard(const std::function<int()>& body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        ShowBox(gOutOfMemoryText.empty() ? kOutOfMemoryJa : gOutOfMemoryText.c_str(), "ERROR");
+        return 0;
+    } catch (CExlorn* e) {
+        if (e != nullptr) {
+            e->WriteLog("WinMain");
+            delete e;
+        }
+        const std::string text = Translate("エラーが発生しました"_sj);
+        ShowBox(text.c_str(), "ERROR");
+        return 0;
+    } catch (...) {
+        CExlorn log;
+        log.WriteLog("Error Occured in WinMain");
+        return 0;
+    }
+}
+
+int WinMain()
+{
+    return RunEntryGuard(RunProgram);
+}
