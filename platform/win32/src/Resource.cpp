@@ -49,7 +49,12 @@ std::optional<Key> CallerKey(LPCSTR p)
 {
     if (p == nullptr) return std::nullopt;
     if (IS_INTRESOURCE(p)) return Key(static_cast<WORD>(reinterpret_cast<std::uintptr_t>(p)));
-    std::u32string name = Cp932ToUtf32(p);
+    std::u32string name;
+    const std::size_t length = std::strlen(p);
+    bool ascii = true;
+    for (std::size_t i = 0; i < length; ++i) ascii = ascii && static_cast<unsigned char>(p[i]) < 0x80;
+    if (ascii) name.assign(p, p + length); // the usual "PNG", "TEXT": no conversion needed
+    else name = Cp932ToUtf32(p);
     for (char32_t& c : name) c = UpperAscii(c);
     return Key(std::move(name));
 }
