@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "win32/Resource.h"
+#include "win32/Sjis.h"
 #include "win32/System.h"
 
 namespace {
@@ -66,6 +67,7 @@ const Expected kSample[] = {
     {"id of another type", MAKEINTRESOURCE(7), "PNG", "<missing>"},
     {"missing name", "GREETINGS", "TEXT", "<missing>"},
     {"type name used as a name", "TEXT", "TEXT", "<missing>"},
+    {"name in CP932", "表"_sj, "TEXT", "<missing>"},
 };
 
 class DataLibrarySample : public testing::TestWithParam<const char*> {};
