@@ -386,3 +386,27 @@ TEST_F(KitTest, PolygonsAndPrimitives)
     EXPECT_EQ(DrawPrimitiveIndexed2D(strip, 4, good, 3, DX_PRIMTYPE_TRIANGLELIST, -1, FALSE), 0);
     EXPECT_EQ(DrawPolygonBase(quad, 6, 99, -1, FALSE), -1);
 }
+
+TEST_F(KitTest, TilesRepeatFromTheirOriginInsideTheArea)
+{
+    int g = MakeSplitGraph(8, 4); // period 8 across: 4 red, 4 blue
+    EXPECT_EQ(DrawTile(10, 10, 40, 30, 2, 0, 1.0, 0.0, g, FALSE), 0);
+    // Columns from the origin x = 2: 2-5 red, 6-9 blue, 10-13 red ...
+    EXPECT_EQ(Px(10, 12), kRed);
+    EXPECT_EQ(Px(14, 12), kBlue);
+    EXPECT_EQ(Px(18, 29), kRed);
+    EXPECT_EQ(Px(39, 20), kBlue);
+    EXPECT_EQ(Px(9, 12), kBlack);  // outside the area
+    EXPECT_EQ(Px(40, 12), kBlack);
+    EXPECT_EQ(Px(20, 30), kBlack);
+    // The area is restored afterwards.
+    RECT area;
+    GetDrawArea(&area);
+    EXPECT_EQ(area.right, 64);
+    // Scaled by 2 the period is 16.
+    ClearDrawScreen();
+    DrawTile(0, 0, 64, 8, 0, 0, 2.0, 0.0, g, FALSE);
+    EXPECT_EQ(Px(7, 0), kRed);
+    EXPECT_EQ(Px(8, 0), kBlue);
+    EXPECT_EQ(Px(16, 0), kRed);
+}
