@@ -29,7 +29,7 @@ local MENU_TOP = 282             -- centre of the first entry
 local MENU_STEP = 30             -- rows apart
 local ENTRY_HALF_W = 120         -- half the size of an entry picture
 local ENTRY_HALF_H = 20
-local PANEL_ALPHA = 150          -- the dark panel behind the entries
+local PANEL_ALPHA = 190          -- the dark panel behind the entries
 local FINGER_X = MENU_X - ENTRY_HALF_W - 36 -- the finger's resting left edge
 local FINGER_PERIOD = 40         -- frames of one bob of the finger
 
