@@ -130,13 +130,13 @@ void DrawCell(Sheet& sheet, Font& font, int frame, bool japanese)
     const int titleY = top + 22;
     const Rgb white{236, 232, 222};
     for (std::size_t k = 0; k < title.size(); ++k) {
-        const double level = Ramp(frame, 8 + 6 * static_cast<int>(k), 24) * out;
+        const double level = Ramp(frame, 4 * static_cast<int>(k) - 6, 18) * out;
         font.DrawChar(sheet, titleX + pens[k], titleY, title[k], titleSize, white, level);
     }
 
     // The rule grows from the middle.
     const Rgb accent = japanese ? Rgb{196, 48, 56} : Rgb{64, 120, 200};
-    const int half = static_cast<int>(Ramp(frame, 100, 50) * (titleWidth / 2));
+    const int half = static_cast<int>(Ramp(frame, 70, 40) * (titleWidth / 2));
     const int ruleY = titleY + titleSize + 6;
     for (int y = ruleY; y < ruleY + 2; ++y) {
         for (int x = -half; x < half; ++x) sheet.Blend(left + kCellWidth / 2 + x, y, accent, 255, out);
@@ -146,7 +146,7 @@ void DrawCell(Sheet& sheet, Font& font, int frame, bool japanese)
     const std::u32string subtitle = japanese ? U"タヴリン・モルヴァーデ" : U"A TACTICAL ROLE-PLAYING GAME";
     const int subSize = font.Fit(subtitle, 14, kCellWidth - 60);
     const int subWidth = font.Layout(subtitle, subSize, pens);
-    const double subLevel = Ramp(frame, 140, 40) * out;
+    const double subLevel = Ramp(frame, 100, 40) * out;
     for (std::size_t k = 0; k < subtitle.size(); ++k) {
         font.DrawChar(sheet, left + (kCellWidth - subWidth) / 2 + pens[k], ruleY + 10, subtitle[k], subSize,
                       Rgb{170, 170, 176}, subLevel);

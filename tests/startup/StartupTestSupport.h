@@ -1,0 +1,217 @@
+// Shared pieces of the start-up tests: a private working folder per test, the
+// runtime folder copied into it, message boxes caught, the error trail read,
+// and the program run as a child process.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame/Globals.h"
+#include "win32/MessageBox.h"
+
+extern char** environ;
+
+namespace startuptest {
+
+namespace fs = std::filesystem;
+
+inline std::string TestName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "startup";
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    return name;
+}
+
+inline void WriteFile(const fs::path& path, const std::string& text)
+{
+    if (!path.parent_path().empty()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The messages of the error trail, without their time stamps.
+inline std::vector<std::string> TrailMessages(const fs::path& dataHome)
+{
+    std::vector<std::string> messages;
+    for (const std::string& line : SplitLines(ReadFile(dataHome / "tavrin-morvade" / "error" / "error.txt"))) {
+        messages.push_back(line.size() >= 25 ? line.substr(25) : line); // stamp and two blanks
+    }
+    return messages;
+}
+
+// Copies the runtime folder into dir: the big read-only files (libraries,
+// fonts, the program) as hard links where the file system allows, the rest
+// as copies, so that nothing the program writes can reach the original.
+inline void CopyRuntimeFolder(const fs::path& dir)
+{
+    const fs::path run = TAVRIN_RUN_DIR;
+    for (const auto& entry : fs::recursive_directory_iterator(run)) {
+        const fs::path relative = fs::relative(entry.path(), run);
+        const fs::path target = dir / relative;
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+            continue;
+        }
+        fs::create_directories(target.parent_path());
+        const std::string ext = entry.path().extension().string();
+        const bool readOnly = ext == ".dll" || ext == ".data" || ext == ".so" || relative == "tavringame";
+        std::error_code ec;
+        if (readOnly) fs::create_hard_link(entry.path(), target, ec);
+        if (!readOnly || ec) fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    }
+}
+
+// A fresh folder below the build's scratch folder that is the working
+// directory and the data folder of the test, with an error trail of its own.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(bool withRuntime = false)
+    {
+        dir_ = fs::path(TAVRIN_TEST_TMP) / ("startup-" + TestName() + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (withRuntime) CopyRuntimeFolder(dir_);
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+        previousDataFolder_ = gDataFolder;
+        gDataFolder = ".\\";
+        if (const char* xdg = std::getenv("XDG_DATA_HOME")) previousXdg_ = xdg;
+        ::setenv("XDG_DATA_HOME", (dir_ / "data-home").c_str(), 1);
+    }
+    ~ScratchFolder()
+    {
+        gDataFolder = previousDataFolder_;
+        if (previousXdg_.empty()) ::unsetenv("XDG_DATA_HOME");
+        else ::setenv("XDG_DATA_HOME", previousXdg_.c_str(), 1);
+        std::error_code ec;
+        fs::current_path(previous_, ec);
+        fs::remove_all(dir_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& Path() const { return dir_; }
+    std::vector<std::string> Trail() const { return TrailMessages(dir_ / "data-home"); }
+
+private:
+    fs::path dir_;
+    fs::path previous_;
+    std::string previousDataFolder_;
+    std::string previousXdg_;
+};
+
+// Every message box answered with `answer` and remembered as "CAPTION: TEXT" (CP932).
+class BoxCatcher {
+public:
+    explicit BoxCatcher(int answer = IDOK)
+    {
+        win32::SetMessageBoxHook([this, answer](const std::string& text, const std::string& caption, UINT type) {
+            boxes_.push_back(caption + ": " + text);
+            return type == MB_YESNO ? (answer == IDOK ? IDYES : answer) : IDOK;
+        });
+    }
+    ~BoxCatcher() { win32::SetMessageBoxHook({}); }
+    BoxCatcher(const BoxCatcher&) = delete;
+    BoxCatcher& operator=(const BoxCatcher&) = delete;
+
+    const std::vector<std::string>& Boxes() const { return boxes_; }
+
+private:
+    std::vector<std::string> boxes_;
+};
+
+struct ProgramRun {
+    int exitCode = -1000;
+    std::string output; // standard output and error together
+};
+
+// Runs the program in dir with the test environment plus `env`, its output
+// captured. The error trail goes to dir/data-home.
+inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& env = {})
+{
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::size_t eq = entry.find('=');
+        if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    vars["SDL_VIDEODRIVER"] = "offscreen";
+    vars["SDL_AUDIODRIVER"] = "dummy";
+    vars["TAVRIN_HEADLESS"] = "1";
+    vars["TAVRIN_KIT_CLOCK"] = "step";
+    vars["XDG_DATA_HOME"] = (dir / "data-home").string();
+    for (const auto& [name, value] : env) vars[name] = value;
+
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const std::string program = (dir / "tavringame").string();
+    std::vector<std::string> argText{program};
+    argText.insert(argText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const fs::path outputPath = dir / "program-output.txt";
+    ProgramRun run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+        run.exitCode = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000 - WTERMSIG(status);
+    }
+    run.output = ReadFile(outputPath);
+    return run;
+}
+
+inline bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace startuptest
