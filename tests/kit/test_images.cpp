@@ -204,3 +204,39 @@ TEST_F(KitTest, RestoreCallbackRunsOnRequest)
     kit::test::TriggerGraphicsRestore();
     EXPECT_EQ(calls, 1);
 }
+
+namespace {
+
+std::uint32_t Crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string Be32(std::uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A PNG signature and header chunk claiming width x height, then nothing.
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height)
+{
+    std::string body = "IHDR" + Be32(width) + Be32(height) + std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + body + Be32(Crc32(body));
+}
+
+} // namespace
+
+TEST_F(KitTest, PicturesClaimingHugeSizesFailCleanly)
+{
+    for (auto [w, h] : {std::pair{60000u, 60000u}, std::pair{2000000u, 1u}, std::pair{16u, 16u}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        std::string png = PngHeaderOnly(w, h); // no image data follows
+        EXPECT_EQ(CreateGraphFromMem(png.data(), static_cast<int>(png.size())), -1);
+        EXPECT_EQ(LoadSoftImageToMem(png.data(), static_cast<int>(png.size())), -1);
+    }
+}
