@@ -1,0 +1,156 @@
+// The loader thread for real: started through the Win32 stand-in on a copy of
+// the runtime folder, it builds the managers, texts, settings, sounds and the
+// title scene; a failure inside ends it with 1 and keeps what it made.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DxLib.h"
+#include "StartupTestSupport.h"
+#include "frame/Globals.h"
+#include "frame/ImgManager.h"
+#include "frame/Loader.h"
+#include "frame/Localization.h"
+#include "frame/Sound.h"
+#include "frame/SystemSettei.h"
+#include "frame/TextData.h"
+#include "frame/TitleState.h"
+#include "kit/TestSeams.h"
+#include "script/LuaHost.h"
+#include "win32/Resource.h"
+
+using namespace startuptest;
+
+namespace {
+
+template <class T>
+void DeleteAndClear(T*& object)
+{
+    delete object;
+    object = nullptr;
+}
+
+class LoaderThread : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scratch_ = std::make_unique<ScratchFolder>(true);
+        gLanguage = 1;
+        gTextListBase = 12100;
+        gTextImgBase = 26000;
+        gData1Module = LoadLibraryA("data1.dll");
+        gData2Module = LoadLibraryA("data2.dll");
+        gData3Module = LoadLibraryA("data3.dll");
+        gSoundModule = LoadLibraryA("data1_3.dll");
+        ASSERT_NE(gData3Module, nullptr);
+        InitLocalization(gLanguage, gData2Module);
+        InitLuaState(gLuaGeneric, gGenericScriptName);
+        gFps = 60;
+    }
+    void TearDown() override
+    {
+        DeleteAndClear(gScene);
+        DeleteAndClear(gBgm);
+        DeleteAndClear(gSounds);
+        DeleteAndClear(gSystemSettei);
+        DeleteAndClear(gImgManager);
+        DeleteAndClear(gPersonImgManager);
+        DeleteAndClear(gMapImgManager);
+        DeleteAndClear(gThreeDImgManager);
+        DeleteAndClear(gTextImgManager);
+        DeleteAndClear(gTextImgManager2);
+        DeleteAndClear(gTextImgManager3);
+        DeleteAndClear(gTextData);
+        DeleteAndClear(gTextData2);
+        DeleteAndClear(gTextData3);
+        if (gTextDataList != nullptr) {
+            for (TextData* list : *gTextDataList) delete list;
+            DeleteAndClear(gTextDataList);
+        }
+        if (gLuaGeneric != nullptr) lua_close(gLuaGeneric);
+        gLuaGeneric = nullptr;
+        for (HMODULE* m : {&gData1Module, &gData2Module, &gData3Module, &gSoundModule}) {
+            if (*m != nullptr) FreeLibrary(*m);
+            *m = nullptr;
+        }
+        gFps = 60;
+        gTextListBase = 10100;
+        gTextImgBase = 21000;
+        kit::test::Reset();
+        scratch_.reset();
+    }
+
+    static DWORD RunLoader()
+    {
+        EXPECT_TRUE(StartLoaderThread());
+        return JoinLoaderThread();
+    }
+
+    static void WriteConfigWithFrameRate(int value)
+    {
+        WriteFile("config.txt", "1\n1\n1\n0\n1\n0\n0\n70\n70\n0\n" + std::to_string(value) + "\n0\n1\n");
+    }
+
+    std::unique_ptr<ScratchFolder> scratch_;
+};
+
+TEST_F(LoaderThread, BuildsEverythingAndTheTitleScene)
+{
+    BoxCatcher boxes;
+    WriteConfigWithFrameRate(1);
+    gAnimTileTextures[1][5] = 77; // cleared by the loader
+
+    ASSERT_EQ(RunLoader(), 0u);
+    EXPECT_EQ(gLoaderThread, nullptr);
+    ASSERT_NE(gImgManager, nullptr);
+    ASSERT_NE(gPersonImgManager, nullptr);
+    ASSERT_NE(gMapImgManager, nullptr);
+    EXPECT_GT(gMapImgManager->UnitCount(), 0u);
+    EXPECT_GT(gMapImgManager->GetHandle(3001), 0);
+    ASSERT_NE(gTextData, nullptr);
+    EXPECT_FALSE(gTextData->Lines().empty());
+    ASSERT_NE(gTextDataList, nullptr);
+    EXPECT_EQ(gTextDataList->size(), 2u);
+    ASSERT_NE(gTextImgManager3, nullptr);
+    EXPECT_EQ(gTextImgManager3->Kind(), 2);
+    ASSERT_NE(gSystemSettei, nullptr);
+    EXPECT_EQ(gFps, 30);
+    ASSERT_NE(gSounds, nullptr);
+    EXPECT_EQ(gSounds->Count(), 47u);
+    ASSERT_NE(gBgm, nullptr);
+    EXPECT_EQ(gBgm->Handle(), 0);
+    auto* title = dynamic_cast<TitleState*>(gScene);
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->ResumeAvailable());
+    EXPECT_EQ(title->Cursor(), 2);
+    EXPECT_EQ(gAnimTileTextures[1][5], 0);
+}
+
+TEST_F(LoaderThread, FrameRateSettingAndSuspendSave)
+{
+    BoxCatcher boxes;
+    WriteConfigWithFrameRate(2);
+    WriteFile("savedata/1000ge.dat", "suspended");
+    ASSERT_EQ(RunLoader(), 0u);
+    EXPECT_EQ(gFps, 15);
+    auto* title = dynamic_cast<TitleState*>(gScene);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->ResumeAvailable());
+    EXPECT_EQ(title->Cursor(), 0);
+}
+
+TEST_F(LoaderThread, AFailureEndsItWithOneAndKeepsWhatWasMade)
+{
+    BoxCatcher boxes;
+    // Looking up "Init" raises an error outside any protected call: the Lua
+    // host throws it as a logged failure through the title scene's creation.
+    WriteFile("title.bin", "setmetatable(_G, { __index = function(t, k) error('no global ' .. k) end })\n");
+    EXPECT_EQ(RunLoader(), 1u);
+    EXPECT_EQ(gScene, nullptr);
+    EXPECT_NE(gSystemSettei, nullptr);
+    EXPECT_NE(gBgm, nullptr);
+    EXPECT_FALSE(scratch_->Trail().empty());
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The program itself, run from a copy of the runtime folder on SDL's offscreen
+// driver with the kit's stepped clock, recorded input and frame captures.
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DxLib.h"
+#include "StartupTestSupport.h"
+
+using namespace startuptest;
+
+namespace {
+
+// A folder of the test's own holding a copy of the runtime folder; the
+// program's files are written there only.
+class ProgramRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(TAVRIN_TEST_TMP) / ("program-" + TestName() + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        CopyRuntimeFolder(dir_);
+        fs::create_directories(dir_ / "capture");
+    }
+    void TearDown() override
+    {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+
+    ProgramRun Run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {})
+    {
+        return RunProgram(dir_, args, env);
+    }
+
+    fs::path Capture(int frame) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+        return dir_ / "capture" / name;
+    }
+
+    std::string CaptureSpec(const std::vector<int>& frames) const
+    {
+        std::string spec = (dir_ / "capture").string() + ":";
+        for (std::size_t i = 0; i < frames.size(); ++i) spec += (i > 0 ? "," : "") + std::to_string(frames[i]);
+        return spec;
+    }
+
+    // Pixels of a captured frame (RGBA rows); empty when it is missing.
+    static std::vector<std::uint8_t> Pixels(const fs::path& png)
+    {
+        return fs::exists(png) ? DecodePng(png) : std::vector<std::uint8_t>{};
+    }
+    static std::vector<std::uint8_t> DecodePng(const fs::path& png);
+
+    static int LitPixels(const std::vector<std::uint8_t>& rgba, int x1 = 0, int y1 = 0, int x2 = 640, int y2 = 480)
+    {
+        int lit = 0;
+        for (int y = y1; y < y2; ++y) {
+            for (int x = x1; x < x2; ++x) {
+                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * 640 + x) * 4];
+                if (p[0] + p[1] + p[2] > 60) ++lit;
+            }
+        }
+        return lit;
+    }
+
+    fs::path dir_;
+};
+
+std::vector<std::uint8_t> ProgramRunTest::DecodePng(const fs::path& png)
+{
+    // The kit reads pictures from memory: the frame goes through its own decoder.
+    const std::string bytes = ReadFile(png);
+    const int soft = LoadSoftImageToMem(bytes.data(), static_cast<int>(bytes.size()));
+    std::vector<std::uint8_t> rgba;
+    if (soft == -1) return rgba;
+    int w = 0, h = 0;
+    GetSoftImageSize(soft, &w, &h);
+    if (w == 640 && h == 480) {
+        rgba.resize(640u * 480u * 4u);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int r = 0, g = 0, b = 0, a = 0;
+                GetPixelSoftImage(soft, x, y, &r, &g, &b, &a);
+                std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * 640 + x) * 4];
+                p[0] = static_cast<std::uint8_t>(r);
+                p[1] = static_cast<std::uint8_t>(g);
+                p[2] = static_cast<std::uint8_t>(b);
+                p[3] = static_cast<std::uint8_t>(a);
+            }
+        }
+    }
+    DeleteSoftImage(soft);
+    return rgba;
+}
+
+TEST_F(ProgramRunTest, LoadingScreenThenTheTitleInEnglishAndJapanese)
+{
+    std::vector<std::uint8_t> titles[2];
+    const char* const switches[2] = {"-lang=en", "-lang=ja"};
+    for (int i = 0; i < 2; ++i) {
+        fs::remove_all(dir_ / "capture");
+        fs::create_directories(dir_ / "capture");
+        const ProgramRun run =
+            Run({switches[i]}, {{"TAVRIN_KIT_FRAMES", "150"}, {"TAVRIN_KIT_CAPTURE", CaptureSpec({0, 149})}});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+
+        // The first frame is the opening logo: light only in its cell at (170, 190).
+        const std::vector<std::uint8_t> loading = Pixels(Capture(0));
+        ASSERT_FALSE(loading.empty()) << switches[i];
+        EXPECT_GT(LitPixels(loading, 170, 190, 470, 290), 50) << switches[i];
+        EXPECT_EQ(LitPixels(loading), LitPixels(loading, 170, 190, 470, 290)) << switches[i];
+
+        titles[i] = Pixels(Capture(149));
+        ASSERT_FALSE(titles[i].empty()) << switches[i];
+        EXPECT_GT(LitPixels(titles[i]), 640 * 480 / 4) << switches[i];
+        EXPECT_NE(titles[i], loading);
+    }
+    EXPECT_NE(titles[0], titles[1]);
+}
+
+TEST_F(ProgramRunTest, AnOutdatedOrMissingLibraryEndsBeforeAnyShutdownStep)
+{
+    // Without translations every Japanese text that start-up translates is
+    // "missing": a shutdown would write missing_loc.txt.
+    WriteFile(dir_ / "resource/loc/ui_en.txt", "# nothing translated\n");
+    fs::remove(dir_ / "data2.dll");
+    fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_old.dll", dir_ / "data2.dll");
+    ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "20"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR SELDRAN MORVADE: DATA2.DLL version mismatch.")) << run.output;
+    EXPECT_FALSE(fs::exists(dir_ / "missing_loc.txt"));
+
+    fs::remove(dir_ / "data3.dll");
+    fs::copy_file(fs::path(TAVRIN_RUN_DIR) / "data2.dll", dir_ / "data2.dll", fs::copy_options::overwrite_existing);
+    run = Run({"-lang=ja"}, {{"TAVRIN_KIT_FRAMES", "20"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR SELDRAN MORVADE: DATA3.DLLのバージョンが違います。"))
+        << run.output;
+    EXPECT_FALSE(fs::exists(dir_ / "missing_loc.txt"));
+
+    // The same folder with every library runs to the frame limit and shuts down.
+    fs::copy_file(fs::path(TAVRIN_RUN_DIR) / "data3.dll", dir_ / "data3.dll");
+    run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "5"}});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(dir_ / "missing_loc.txt"));
+}
+
+TEST_F(ProgramRunTest, AKitThatCannotStartEndsWithMinusOne)
+{
+    const ProgramRun run = Run({"-lang=en"}, {{"SDL_VIDEODRIVER", "no-such-driver"}});
+    EXPECT_EQ(run.exitCode, -1);
+    EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR: Failed to initialize DirectX.")) << run.output;
+}
+
+TEST_F(ProgramRunTest, AFailingLoaderEndsWithItsMessageAndOne)
+{
+    WriteFile(dir_ / "title.bin", "setmetatable(_G, { __index = function(t, k) error('no global ' .. k) end })\n");
+    const ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "400"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR: An error occurred while loading images.")) << run.output;
+}
+
+TEST_F(ProgramRunTest, MeasureWritesTheReportAndEnds)
+{
+    ProgramRun run = Run({"-measure="});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "report.csv"));
+
+    for (int i = 0; i <= 34; ++i) {
+        if (i <= 24 || i == 29 || i == 34) WriteFile(dir_ / "resource/scenario/en" / ("text" + std::to_string(i) + ".txt"), "");
+    }
+    WriteFile(dir_ / "resource/scenario/en/text3.txt", "*start\nThe scouts return.\n\nWe march at dawn.\n");
+    WriteFile(dir_ / "resource/scenario/en/shienkaiwa.txt", "Hold the line!\n");
+    run = Run({"-lang=en", "-measure=report.csv"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> lines = SplitLines(ReadFile(dir_ / "report.csv"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "file,line,rows,max_px");
+    EXPECT_EQ(lines[1].rfind("text3.txt,2,1,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("text3.txt,4,1,", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("shienkaiwa.txt,1,1,", 0), 0u) << lines[3];
+    EXPECT_GT(std::stoi(lines[1].substr(lines[1].rfind(',') + 1)), 50);
+    // Nothing of the game proper ran.
+    EXPECT_FALSE(fs::exists(dir_ / "missing_loc.txt"));
+}
+
+TEST_F(ProgramRunTest, RecordedSessionChangesTheFrameRateAndQuitsFromTheMenu)
+{
+    // From frame 200 (the title is up by then): down twice to the settings,
+    // up to the frame rate, right to 30, cancel back; down to the key
+    // configuration, ten buttons (X and Y swapped), save; up twice to quit.
+    std::string script = "# frame bits\n0 0\n";
+    int frame = 200;
+    auto press = [&](int bits) {
+        script += std::to_string(frame) + " " + std::to_string(bits) + "\n";
+        script += std::to_string(frame + 4) + " 0\n";
+        frame += 8;
+    };
+    for (int bits : {1, 1, 16, 8, 4, 32, 1, 16}) press(bits);
+    for (int bits : {8, 1, 2, 4, 16, 32, 256, 128, 1024, 2048}) press(bits);
+    for (int bits : {16, 8, 8, 16}) press(bits);
+    WriteFile(dir_ / "input.txt", script);
+
+    const int limit = frame + 200;
+    const ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
+                                              {"TAVRIN_KIT_FRAMES", std::to_string(limit)},
+                                              {"TAVRIN_KIT_CAPTURE", CaptureSpec({limit - 1})}});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::exists(Capture(limit - 1))) << "the program ran to the frame limit instead of quitting";
+
+    const std::vector<std::string> config = SplitLines(ReadFile(dir_ / "config.txt"));
+    ASSERT_GE(config.size(), 11u);
+    EXPECT_EQ(config[10], "1"); // the frame-rate setting: 30 per second
+    const std::vector<std::string> keys = SplitLines(ReadFile(dir_ / "keyconfig.txt"));
+    ASSERT_GE(keys.size(), 8u);
+    EXPECT_EQ(keys[6], "256");
+    EXPECT_EQ(keys[7], "128");
+}
+
+} // namespace
