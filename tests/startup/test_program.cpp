@@ -160,6 +160,31 @@ TEST_F(ProgramRunTest, AKitThatCannotStartEndsWithMinusOne)
     EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR: Failed to initialize DirectX.")) << run.output;
 }
 
+TEST_F(ProgramRunTest, ASaveFolderThatCannotBeMadeIsReportedAndStartUpGoesOn)
+{
+    WriteFile(dir_ / "savedata", "a file where the folder belongs");
+    const ProgramRun run = Run({"-lang=en"}, {{"SDL_VIDEODRIVER", "no-such-driver"}});
+    EXPECT_TRUE(Contains(run.output, "[messagebox] TAVRIN MORVADE: ERROR: Could not create the save folder. The "
+                                     "game will run but cannot save."))
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, "Failed to initialize DirectX.")) << run.output;
+}
+
+TEST_F(ProgramRunTest, MissingFontsAskWhetherToGoOn)
+{
+    fs::remove(dir_ / "alead.data");
+    ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_MESSAGEBOX", "no"}, {"TAVRIN_KIT_FRAMES", "20"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Contains(run.output, "[messagebox] Load Error!: The bundled fonts were not found. Continue anyway?"))
+        << run.output;
+    EXPECT_FALSE(Contains(run.output, "substitute")) << run.output;
+
+    run = Run({"-lang=ja"}, {{"TAVRIN_MESSAGEBOX", "yes"}, {"TAVRIN_KIT_FRAMES", "20"}});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(Contains(run.output, "[messagebox] Load Error!: 代用フォントを使用します。一部表記がずれる可能性があります"))
+        << run.output;
+}
+
 TEST_F(ProgramRunTest, AFailingLoaderEndsWithItsMessageAndOne)
 {
     WriteFile(dir_ / "title.bin", "setmetatable(_G, { __index = function(t, k) error('no global ' .. k) end })\n");
