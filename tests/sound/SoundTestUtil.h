@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,10 @@
 #include "kit/Sound.h"
 
 namespace soundtest {
+
+// The suite plays into SDL's dummy driver whatever the environment says, so
+// that no test depends on a sound card (or on its absence).
+inline const bool kDummyAudio = (setenv("SDL_AUDIODRIVER", "dummy", 1), true);
 
 inline void Put(std::vector<unsigned char>& v, std::uint32_t x, int bytes)
 {
