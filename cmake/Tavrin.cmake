@@ -31,15 +31,17 @@ function(tavrin_add_test)
   cmake_parse_arguments(T "" "NAME;WORKDIR" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   tavrin_target_options(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tavrin_test_main GTest::gmock GTest::gtest Threads::Threads)
   target_compile_definitions(${T_NAME} PRIVATE
     TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}"
     TAVRIN_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
   if(NOT T_WORKDIR)
     set(T_WORKDIR ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  # The environment is set by the test main (tests/support/TestMain.cpp):
+  # list-valued ENVIRONMENT properties do not survive test discovery.
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${T_WORKDIR}
-    PROPERTIES ENVIRONMENT "${TAVRIN_TEST_ENV}" LABELS "${T_LABELS}"
+    PROPERTIES LABELS "${T_LABELS}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
