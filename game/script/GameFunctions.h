@@ -58,7 +58,8 @@ void StopSoundForLua();
 extern int gCameraZoom;     // 400 at start
 extern int gCameraAngle;    // 440 at start
 extern double gCameraLift;  // 18.0 at start
-extern double gCameraX;     // the map camera's horizontal position in pixels
+extern int gCameraX;        // the map camera's offset in pixels: a cell's screen x is x * 64 - gCameraX
+extern int gCameraY;        // the same for rows: a cell's screen y is y * 64 - gCameraY
 void SetCamera();
 bool CameraMoveAndSet();
 
