@@ -15,6 +15,7 @@
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
 #include "frame/Input.h"
+#include "frame/Localization.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
 #include "kit/Sound.h"
@@ -235,6 +236,29 @@ TEST(NoScript, LookupsWithoutTheGenericStateGiveZero)
     ASSERT_EQ(gLuaGeneric, nullptr);
     EXPECT_EQ(GetItemCodeByName("x"), 0);
     SetCamera(); // nothing to call
+}
+
+TEST(ColumnWidths, BytesInJapaneseAndTheTranslationInEnglish)
+{
+    // The runtime folder's table: "ゲームを終了します" is "Quit the game.".
+    const std::string quit = "ゲームを終了します"_sj;
+    const int savedLanguage = gLanguage;
+    gLanguage = 0;
+    InitLocalization(0, nullptr);
+    EXPECT_EQ(GetColumnWidth("剣士"_sj, 20, ""), 60);
+    EXPECT_EQ(GetColumnWidth(quit, 0, "xyz"), 180);
+
+    gLanguage = 1;
+    InitLocalization(1, nullptr);
+    ASSERT_TRUE(HasTranslation(quit));
+    const int english = GetLocTextWidth(quit);
+    ASSERT_GT(english, 0);
+    // At least the translation's width and 6 pixels, never less than the bytes give.
+    EXPECT_EQ(GetColumnWidth(quit, -1000, ""), english + 6);
+    EXPECT_EQ(GetColumnWidth(quit, english, ""), english + 180);
+
+    gLanguage = savedLanguage;
+    InitLocalization(savedLanguage, nullptr);
 }
 
 // ---- sounds ----
