@@ -1,0 +1,128 @@
+// Shared pieces of the window tests: input passes, the sound bank on the
+// mixer's manual clock, and the generic script's state.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DxLib.h"
+#include "frame/Globals.h"
+#include "frame/Input.h"
+#include "frame/Sound.h"
+#include "kit/Sound.h"
+#include "script/LuaHost.h"
+#include "win32/Resource.h"
+
+namespace windowstest {
+
+namespace fs = std::filesystem;
+
+// Input passes 16 ms apart, as the main loop makes them.
+class Pad {
+public:
+    Pad() { ResetInputState(); }
+    ~Pad() { ResetInputState(); }
+    void Pass(int bits)
+    {
+        now_ += 16;
+        UpdateInput(bits, now_);
+    }
+    // Holds bits until time `ms` after the first pass of this hold.
+    int Now() const { return now_; }
+    void PassAt(int bits, int ms)
+    {
+        now_ = ms;
+        UpdateInput(bits, now_);
+    }
+
+private:
+    int now_ = 0;
+};
+
+// The sound-effect bank of the runtime folder's libraries, on the mixer's
+// manual clock: an effect that was started stays playing until the clock moves.
+class SoundBank {
+public:
+    SoundBank()
+    {
+        kit::audio::test::SetManualClock(true);
+        const fs::path run = TAVRIN_RUN_DIR;
+        gData3Module = LoadLibraryA((run / "data3.dll").string().c_str());
+        gSoundModule = LoadLibraryA((run / "data1_3.dll").string().c_str());
+        if (gSoundModule == nullptr) gSoundModule = LoadLibraryA((run / "data1_2.dll").string().c_str());
+        gSounds = new Sounds(50);
+    }
+    ~SoundBank()
+    {
+        delete gSounds;
+        gSounds = nullptr;
+        if (gSoundModule != nullptr) FreeLibrary(gSoundModule);
+        if (gData3Module != nullptr) FreeLibrary(gData3Module);
+        gSoundModule = gData3Module = nullptr;
+        InitSoundMem();
+        kit::audio::test::SetManualClock(false);
+    }
+    bool Loaded() const { return gSoundModule != nullptr && gSounds->At(70001)->Handle() > 0; }
+    static bool Playing(int id) { return gSounds->At(id)->IsPlaying(); }
+    // Lets every effect play to its end.
+    static void StopAll()
+    {
+        for (int id = Sounds::kFirstId; id <= Sounds::kLastId; ++id) gSounds->At(id)->Stop();
+    }
+};
+
+// The generic state as the game makes it, from the runtime folder's "generic.bin".
+class GenericScript {
+public:
+    GenericScript()
+    {
+        const fs::path run = TAVRIN_RUN_DIR;
+        InitLuaState(gLuaGeneric, (run / "generic.bin").string());
+    }
+    ~GenericScript()
+    {
+        lua_close(gLuaGeneric);
+        gLuaGeneric = nullptr;
+    }
+};
+
+// A fresh error trail for one test: XDG_DATA_HOME points at a new folder
+// until the end of the scope.
+class FreshTrail {
+public:
+    FreshTrail()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(TAVRIN_TEST_TMP) / "windows-trail" / (std::string(info->test_suite_name()) + "." + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (const char* xdg = std::getenv("XDG_DATA_HOME")) previous_ = xdg;
+        ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    }
+    ~FreshTrail()
+    {
+        if (previous_.empty()) ::unsetenv("XDG_DATA_HOME");
+        else ::setenv("XDG_DATA_HOME", previous_.c_str(), 1);
+    }
+
+private:
+    fs::path dir_;
+    std::string previous_;
+};
+
+inline std::string ReadTrail()
+{
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (home == nullptr) return {};
+    std::ifstream in(fs::path(home) / "tavrin-morvade" / "error" / "error.txt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace windowstest
