@@ -262,3 +262,110 @@ TEST_F(TextDrawing, SourceCellsOtherThanTenPixelsUseTheSecondDigitFamily)
 }
 
 } // namespace
+
+namespace {
+
+// The sheets of data2.dll drawn through the real text-image managers: the
+// build's own sheets put each list line where the game lays it out.
+TEST_F(TextDrawing, BuiltSheetsShowTheirLinesInBothLanguages)
+{
+    ASSERT_NE(LoadData2(), nullptr);
+    gData2Module = data2_;
+    auto inkExtent = [&](int x1, int y1, int x2, int y2) {
+        int right = -1;
+        int left = x2;
+        for (int y = y1; y < y2; ++y) {
+            for (int x = x1; x < x2; ++x) {
+                if (Px(x, y) == background_) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        return std::pair<int, int>(left, right);
+    };
+
+    for (int language : {0, 1}) {
+        ClearDrawScreen();
+        gLanguage = language;
+        gTextImgBase = language == 1 ? 26000 : 21000;
+        InitLocalization(language, data2_);
+        gMainFont = texttest::MakeMainFont();
+        ASSERT_GT(gMainFont, 0);
+        TextData list(language == 1 ? 12100 : 10100);
+        gTextData = &list;
+        TextImgManager manager(0);
+        manager.Load();
+        gTextImgManager = &manager;
+        ASSERT_GT(manager.GetHandle(gTextImgBase, 1), 0) << "sheet " << gTextImgBase;
+
+        const std::string label = "戦闘アニメ"_sj;
+        int w = GetLocTextWidth(label);
+        EXPECT_EQ(w, language == 1 ? GetDrawStringWidthToHandle("Battle Anim", 11, gMainFont) : 100);
+        DrawTextImg(20, 20, label);
+        auto [left, right] = inkExtent(0, 0, kWidth, kHeight);
+        EXPECT_GE(left, 20) << "language " << language;
+        EXPECT_LE(left, 24) << "language " << language;
+        // The glyphs end near the laid-out width; the shadow adds a pixel.
+        EXPECT_GE(right, 20 + w - 12) << "language " << language;
+        EXPECT_LE(right, 20 + w + 2) << "language " << language;
+        EXPECT_TRUE(Finds(20, 20, 20 + w, 40, Rgba(255, 255, 255)));
+
+        gTextImgManager = nullptr;
+        gTextData = nullptr;
+        DeleteFontToHandle(gMainFont);
+        gMainFont = 0;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The typewriter shows whole characters up to the shown count, and the
+// wrapped text stops at its line limit.
+TEST_F(TextDrawing, MessagesShowWholeCharactersAndStopAtTheLineLimit)
+{
+    int font = texttest::MakeMainFont();
+    ASSERT_GT(font, 0);
+    auto rightmostInk = [&](int y1, int y2) {
+        int right = -1;
+        for (int y = y1; y < y2; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (Px(x, y) != background_) right = std::max(right, x);
+            }
+        }
+        return right;
+    };
+    const std::string text = "あいうえ"_sj;
+    int rights[4];
+    int shownCounts[4] = {-1, 4, 3, 0};
+    for (int i = 0; i < 4; ++i) {
+        ClearDrawScreen();
+        DrawMessageText(10, 10, 25, 520, text, shownCounts[i], font);
+        rights[i] = rightmostInk(0, kHeight);
+    }
+    int full = rights[0];
+    int two = rights[1];
+    int one = rights[2];
+    EXPECT_GT(full, two);
+    EXPECT_GT(two, one);
+    EXPECT_GT(one, 10);
+    EXPECT_EQ(rights[3], -1) << "nothing shown yet";
+
+    // Two lines of one character; the limit of one line draws only the first.
+    ClearDrawScreen();
+    DrawWrappedTextToHandle(10, 10, 25, 50, "あい"_sj, -1, 1, false);
+    EXPECT_GT(rightmostInk(10, 34), 10);
+    EXPECT_EQ(rightmostInk(36, 60), -1);
+    ClearDrawScreen();
+    DrawWrappedTextToHandle(10, 10, 25, 50, "あい"_sj, -1, 0, false);
+    EXPECT_GT(rightmostInk(36, 60), 10);
+
+    ClearDrawScreen();
+    DrawCenterTextToHandleEx(100, 10, 80, "", false);
+    DrawCenterTextToHandleEx(100, 10, 80, nullptr, false);
+    EXPECT_EQ(rightmostInk(0, kHeight), -1);
+    DeleteFontToHandle(font);
+}
+
+} // namespace
