@@ -152,7 +152,7 @@ TEST_F(Localization, ResourceTwinsWhenTheFilesAreMissingOrEmpty)
     ASSERT_NE(LoadData2(), nullptr);
     InitLocalization(1, data2_);
     EXPECT_EQ(Translate("ゲームを終了します"_sj), "Quit the game.");
-    EXPECT_EQ(GetLocPortraitName("アルナ"_sj), "Arna");
+    EXPECT_EQ(GetLocPortraitName("ラディス"_sj), "Radis");
 
     WriteUiEn("");
     WriteBytes("resource/loc/portrait.txt", "");
@@ -163,7 +163,7 @@ TEST_F(Localization, ResourceTwinsWhenTheFilesAreMissingOrEmpty)
     std::filesystem::remove_all("resource");
     InitLocalization(1, nullptr);
     EXPECT_EQ(Translate("ゲームを終了します"_sj), "ゲームを終了します"_sj);
-    EXPECT_EQ(GetLocPortraitName("アルナ"_sj), "");
+    EXPECT_EQ(GetLocPortraitName("ラディス"_sj), "");
     WriteMissingLoc();
     EXPECT_NE(ReadBytes("missing_loc.txt").find("ゲームを終了します"_sj), std::string::npos);
 }
