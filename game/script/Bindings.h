@@ -4,5 +4,6 @@
 
 struct lua_State;
 
-// Registers the whole table into the globals of L. Returns 0.
+// Registers the whole table into the globals of L (right after the standard
+// libraries, before any script runs). Returns 1.
 int OpenLuaBindings(lua_State* L);
