@@ -8,12 +8,14 @@
 //                     [--lang ja|en] [--loc LOCDIR] [--height PX]
 //       The five sheets of a text list (CP932): DIR/ID.png .. DIR/(ID+4).png,
 //       line n in the 345-pixel cell n, in the inks white, red, green, blue
-//       and black. Japanese sheets show the lines themselves in the main face
-//       at 20 pixels, so that a line is 10 pixels per byte wide, the width
-//       the game lays it out with. English sheets show each line's English
-//       text, looked up in LOCDIR/resource/loc/ui_en.txt as the game does,
-//       in the main face at the game's main-font size (25), squeezed to the
-//       sheet's height: its width is the one the game measures for it.
+//       and black (the ink's colour, the glyphs' coverage as alpha).
+//       Japanese sheets show the lines themselves in the main face at 20
+//       pixels. English sheets show each line's English text, looked up in
+//       LOCDIR/resource/loc/ui_en.txt as the game does, in the main face at
+//       the game's main-font size (25), squeezed to the sheet's height. Either
+//       way a line is stretched to the width the game lays it out with
+//       (GetLocTextWidth): 10 pixels a byte in Japanese, the measured or given
+//       width of the English text in English.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
