@@ -54,7 +54,7 @@ end
 -- ---------------------------------------------------------------------------
 -- Item card: the selected item's values beside the item window.
 
-local CARD_X, CARD_Y, CARD_W = 380, 250, 250
+local CARD_X, CARD_Y, CARD_W = 385, 322, 250
 
 function DrawItemData(name, kindName, rank, might, weight, critical, hit, maxRange, minRange, text, rows)
     local top = CARD_Y

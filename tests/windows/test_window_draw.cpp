@@ -252,26 +252,35 @@ TEST_F(WindowDrawTest, ItemRowsShowIconsAndTheEquipMark)
     unit.AddItem(nullptr);
     unit.AddItem(potion);
     unit.equipped = sword;
-    RequireImages({sword->icon, IDB_EQUIP});
+    RequireImages({sword->icon, potion->icon, IDB_EQUIP});
 
     ItemCommandWaku w(IDB_KOMMAND_WAKU, 320, 75, 1, 320, 240, true);
     w.SetPersonItems(&unit);
     for (int i = 0; i < 20; ++i) w.Move();
     int left, top, right;
     w.GetFrame(left, top, right);
-    ClearDrawScreen();
-    w.DrawItems(&unit, true, false, false, true);
-    Capture("item-window");
-    auto icon = [&](int row) {
-        int y = top + 25 + 25 * row;
-        return Rect{left + 20, y, left + 40, y + 20};
+    // Row 1's icon place (below the equip mark of row 0, which reaches 5
+    // pixels into it), and the part of the equip mark left of row 0's icon.
+    const Rect slot1{left + 20, top + 50 + 6, left + 40, top + 50 + 20};
+    const Rect mark{left + 8, top + 25 - 10, left + 20, top + 25 + 20};
+    auto draw = [&] {
+        ClearDrawScreen();
+        w.DrawItems(&unit, true, false, false, true);
     };
-    EXPECT_GT(Lit(icon(0)), 0);
-    // Below the equip mark of row 0 (which reaches 5 pixels into row 1).
-    EXPECT_EQ(Lit(Rect{left + 20, top + 50 + 6, left + 40, top + 50 + 20}), 0) << "the empty slot has no icon";
-    EXPECT_GT(Lit(icon(2)), 0);
-    // The equip mark reaches above the first row's icon.
-    EXPECT_GT(Lit(Rect{left + 8, top + 25 - 10, left + 43, top + 25}), 0);
+    draw();
+    Capture("item-window");
+    const long emptySlot = Sum(slot1), withMark = Sum(mark);
+    EXPECT_GT(Lit(Rect{left + 20, top + 25, left + 40, top + 45}), 0) << "row 0's icon";
+
+    // An item in the empty slot brings its icon.
+    unit.items[1] = new Item(40);
+    w.SetPersonItems(&unit);
+    draw();
+    EXPECT_NE(Sum(slot1), emptySlot);
+    // Nothing equipped: no mark.
+    unit.equipped = nullptr;
+    draw();
+    EXPECT_LT(Sum(mark), withMark);
 }
 
 TEST_F(WindowDrawTest, MessageWindowTypesItsText)
@@ -368,6 +377,7 @@ TEST_F(WindowDrawTest, ScriptDrawnFramesAndConfirmation)
     w->GetFrame(left, top, right);
     ClearDrawScreen();
     w->Draw();
+    Capture("command-window-framed");
     // The frame lies behind the rows, beyond the cursor bar's reach.
     EXPECT_GT(Lit(Rect{left + 2, top + 14, left + 9, top + 100}), 0);
     EXPECT_EQ(Lit(Rect{0, 0, 640, top}), 0);
