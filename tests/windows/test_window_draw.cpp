@@ -382,6 +382,13 @@ TEST_F(WindowDrawTest, ScriptDrawnFramesAndConfirmation)
     EXPECT_GT(Lit(Rect{left + 2, top + 14, left + 9, top + 100}), 0);
     EXPECT_EQ(Lit(Rect{0, 0, 640, top}), 0);
 
+    // The map cursor without its models (no model manager): the cursor image.
+    RequireImages({IDB_CURSOR_IMG});
+    ActCursor cursor;
+    ClearDrawScreen();
+    cursor.Draw(100.0, 100.0);
+    EXPECT_GT(Lit(Rect{100, 100, 100 + cursor.cellWidth, 100 + cursor.cellHeight}), 0);
+
     ConfirmWaku c("よろしいですか？"_sj, "はい"_sj, "いいえ"_sj);
     ClearDrawScreen();
     c.Draw();
