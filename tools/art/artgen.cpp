@@ -969,7 +969,10 @@ std::vector<ModelArt> MarkerModels()
 }
 
 // A unit quad in the x-y plane, 0.15 a side (64 pixels once the game scales
-// it by 1280/3), seen from +z, texture top at +y.
+// it by 1280/3), facing -z (clockwise seen from there, as Direct3D's front
+// faces), texture top at +y. The game turns it by -pi/2 about x: it then lies
+// on the ground facing -y, toward the map camera, texture top away from the
+// viewer.
 std::string QuadModel(const std::string& textureName)
 {
     std::ostringstream x;
@@ -983,11 +986,11 @@ std::string QuadModel(const std::string& textureName)
          "  0.075;-0.075;0.0;,\n"
          "  -0.075;-0.075;0.0;;\n"
          "  2;\n"
-         "  3;0,2,1;,\n"
-         "  3;0,3,2;;\n"
+         "  3;0,1,2;,\n"
+         "  3;0,2,3;;\n"
          "  MeshNormals {\n"
          "   1;\n"
-         "   0.0;0.0;1.0;;\n"
+         "   0.0;0.0;-1.0;;\n"
          "   2;\n"
          "   3;0,0,0;,\n"
          "   3;0,0,0;;\n"
