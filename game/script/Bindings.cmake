@@ -72,3 +72,7 @@ if(TAVRIN_BINDINGS_3D)
 endif()
 
 set(TAVRIN_GAME_GENERATED_SOURCES ${tavrin_bindings_out})
+
+# For the binding tests: which names are left out, and whether 3D is in.
+set_property(GLOBAL PROPERTY TAVRIN_BINDINGS_MISSING "${tavrin_bindings_missing}")
+set_property(GLOBAL PROPERTY TAVRIN_BINDINGS_3D "${TAVRIN_BINDINGS_3D}")

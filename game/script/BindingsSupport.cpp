@@ -144,6 +144,7 @@ void SetCollector(lua_State* L, const char* type, lua_CFunction collector)
 void CheckRun(lua_State* L, const char* function, int argument, int count, int limit, const char* what)
 {
     if (count <= limit) return;
+    // Raised as tolua_error raises a mismatch (luaL_error, with the caller's position).
     if (limit == 0)
         luaL_error(L, "error in function '%s'.\n     argument #%d is %d; the binding holds no room for %s, so it must be 0 or less.",
                    function, argument, count, what);
