@@ -55,6 +55,18 @@ void BM_PreloadTextSheets(benchmark::State& state)
 }
 BENCHMARK(BM_PreloadTextSheets)->Unit(benchmark::kMillisecond);
 
+#if __has_include("kit/Model.h")
+void BM_PreloadModels(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ThreeDImgManager models;
+        models.Load();
+        benchmark::DoNotOptimize(models.UnitCount());
+    }
+}
+BENCHMARK(BM_PreloadModels)->Unit(benchmark::kMillisecond);
+#endif
+
 // All of the loader's preload, as it runs at start-up.
 void BM_PreloadAll(benchmark::State& state)
 {
