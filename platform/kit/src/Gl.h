@@ -73,7 +73,23 @@
     X(PFNGLUNIFORM1FPROC, glUniform1f)                                                                        \
     X(PFNGLUNIFORM2FPROC, glUniform2f)                                                                        \
     X(PFNGLUNIFORM4FPROC, glUniform4f)                                                                        \
-    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)
+    X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)                                                          \
+    X(PFNGLUNIFORM1IVPROC, glUniform1iv)                                                                      \
+    X(PFNGLUNIFORM2FVPROC, glUniform2fv)                                                                      \
+    X(PFNGLUNIFORM3FPROC, glUniform3f)                                                                        \
+    X(PFNGLUNIFORM3FVPROC, glUniform3fv)                                                                      \
+    X(PFNGLUNIFORM4FVPROC, glUniform4fv)                                                                      \
+    X(PFNGLUNIFORMMATRIX3FVPROC, glUniformMatrix3fv)                                                          \
+    X(PFNGLGENSAMPLERSPROC, glGenSamplers)                                                                    \
+    X(PFNGLDELETESAMPLERSPROC, glDeleteSamplers)                                                              \
+    X(PFNGLBINDSAMPLERPROC, glBindSampler)                                                                    \
+    X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri)                                                        \
+    X(PFNGLSAMPLERPARAMETERFPROC, glSamplerParameterf)                                                        \
+    X(PFNGLPOLYGONMODEPROC, glPolygonMode)                                                                    \
+    X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset)                                                                \
+    X(PFNGLCULLFACEPROC, glCullFace)                                                                          \
+    X(PFNGLFRONTFACEPROC, glFrontFace)                                                                        \
+    X(PFNGLGETSTRINGIPROC, glGetStringi)
 
 namespace kit::gl {
 

@@ -212,6 +212,17 @@ GLuint BackFramebuffer();
 GLuint BackTexture();
 void ClearTarget(const RECT* rect);
 
+// Blending for a blend mode (glBlendFunc and friends); returns the full
+// shader's mode for it (see Render.cpp).
+int ApplyBlend(int mode, bool targetAlpha);
+
+// ---------------------------------------------------------------------------
+// The 3D half (src/3d)
+
+void Reset3DCamera();   // the default camera for the current draw screen
+void Shutdown3D();      // deletes every model and the 3D pass's GL objects
+void Reset3DSettings(); // lights, materials and model load settings back to their defaults
+
 // ---------------------------------------------------------------------------
 // Fonts and input
 

@@ -162,6 +162,8 @@ GLenum DepthFunc(int cmp)
     }
 }
 
+} // namespace
+
 // Sets blending for the current blend mode; returns the shader mode.
 int ApplyBlend(int mode, bool targetAlpha)
 {
@@ -198,8 +200,6 @@ int ApplyBlend(int mode, bool targetAlpha)
     glBlendFuncSeparate(src, dst, aSrc, aDst);
     return shaderMode;
 }
-
-} // namespace
 
 DrawState& State()
 {
