@@ -789,6 +789,7 @@ int SetDrawScreen(int drawScreen)
     TargetSize(w, h);
     s.area = RECT{0, 0, w, h};
     if (GetCore().initialised && OnGlThread()) BindTarget();
+    Reset3DCamera();
     return 0;
 }
 

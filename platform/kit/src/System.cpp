@@ -251,6 +251,7 @@ int DxLib_Init()
         DxLib_End();
         return -1;
     }
+    Reset3DCamera();
     SDL_ShowCursor(c.showCursor ? SDL_ENABLE : SDL_DISABLE);
     InputInit();
     c.flipCount = 0;
@@ -268,6 +269,7 @@ int DxLib_End()
 #endif
     if (!c.initialised) return 0;
     Flush();
+    Shutdown3D();
     InitGraph();
     FontsShutdownGpu();
     SoftImagesReset();
@@ -470,10 +472,12 @@ void Reset()
     InitGraph();
     FontsReset();
     SoftImagesReset();
+    Shutdown3D();
     Core& c = GetCore();
     c.~Core();
     new (&c) Core();
     State() = DrawState{};
+    Reset3DSettings();
 }
 
 bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height)
