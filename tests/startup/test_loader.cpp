@@ -1,6 +1,8 @@
 // The loader thread for real: started through the Win32 stand-in on a copy of
 // the runtime folder, it builds the managers, texts, settings, sounds and the
 // title scene; a failure inside ends it with 1 and keeps what it made.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -47,9 +49,16 @@ protected:
         InitLocalization(gLanguage, gData2Module);
         InitLuaState(gLuaGeneric, gGenericScriptName);
         gFps = 60;
+        // The kit runs as at start-up: the loader uses it beside this thread.
+        ChangeWindowMode(TRUE);
+        SetGraphMode(640, 480, 32);
+        SetMultiThreadFlag(TRUE);
+        ASSERT_EQ(DxLib_Init(), 0);
+        SetDrawScreen(DX_SCREEN_BACK);
     }
     void TearDown() override
     {
+        ReleaseAnimTiles();
         DeleteAndClear(gScene);
         DeleteAndClear(gBgm);
         DeleteAndClear(gSounds);
@@ -57,7 +66,8 @@ protected:
         DeleteAndClear(gImgManager);
         DeleteAndClear(gPersonImgManager);
         DeleteAndClear(gMapImgManager);
-        DeleteAndClear(gThreeDImgManager);
+        delete static_cast<BaseImgManager*>(gThreeDImgManager);
+        gThreeDImgManager = nullptr;
         DeleteAndClear(gTextImgManager);
         DeleteAndClear(gTextImgManager2);
         DeleteAndClear(gTextImgManager3);
@@ -125,6 +135,42 @@ TEST_F(LoaderThread, BuildsEverythingAndTheTitleScene)
     EXPECT_FALSE(title->ResumeAvailable());
     EXPECT_EQ(title->Cursor(), 2);
     EXPECT_EQ(gAnimTileTextures[1][5], 0);
+}
+
+TEST_F(LoaderThread, TheAnimatedTilesAreBuiltFromWhatItLoaded)
+{
+    BoxCatcher boxes;
+    ASSERT_EQ(RunLoader(), 0u);
+    SetMultiThreadFlag(FALSE);
+    Make3DTextures();
+    for (int kind = 0; kind < 3; ++kind) {
+        for (int frame = 0; frame < 128; ++frame) {
+            ASSERT_GT(gAnimTileTextures[kind][frame], 0) << kind << "/" << frame;
+#if __has_include("kit/Model.h")
+            ASSERT_GT(gAnimTileModels[kind][frame], 0) << kind << "/" << frame;
+#endif
+        }
+    }
+#if __has_include("kit/Model.h")
+    EXPECT_NE(gAnimTileModels[0][0], gAnimTileModels[0][1]);
+#endif
+    // Each frame holds its kind's panel: move blue, attack red, staff green.
+    auto colour = [](int screen) {
+        SetDrawScreen(screen);
+        const std::uint32_t p = kit::test::ReadPixel(32, 32);
+        SetDrawScreen(DX_SCREEN_BACK);
+        return std::array<int, 3>{static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 0xFF),
+                                  static_cast<int>((p >> 8) & 0xFF)};
+    };
+    const auto blue = colour(gAnimTileTextures[0][10]);
+    const auto red = colour(gAnimTileTextures[1][10]);
+    const auto green = colour(gAnimTileTextures[2][10]);
+    EXPECT_GT(blue[2], blue[0]);
+    EXPECT_GT(red[0], red[2]);
+    EXPECT_GT(green[1], green[0]);
+    ReleaseAnimTiles();
+    EXPECT_EQ(gAnimTileModels[2][127], 0);
+    EXPECT_EQ(gAnimTileTextures[2][127], 0);
 }
 
 TEST_F(LoaderThread, FrameRateSettingAndSuspendSave)
