@@ -76,7 +76,9 @@ constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255,
 
 // A quad in the x-y plane, 0.15 a side, texture top at +y, seen from +z, as
 // the game's tile models are. `material` is the .x Material body.
-inline std::string TileX(const std::string& textureName, const std::string& material = "1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n1.0;1.0;1.0;;\n")
+inline std::string TileX(const std::string& textureName,
+                         const std::string& material = "1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n1.0;1.0;1.0;;\n",
+                         bool withNormals = true)
 {
     std::ostringstream x;
     x << "xof 0303txt 0032\n"
@@ -90,15 +92,17 @@ inline std::string TileX(const std::string& textureName, const std::string& mate
          "  -0.075;-0.075;0.0;;\n"
          "  2;\n"
          "  3;0,2,1;,\n"
-         "  3;0,3,2;;\n"
-         "  MeshNormals {\n"
-         "   1;\n"
-         "   0.0;0.0;1.0;;\n"
-         "   2;\n"
-         "   3;0,0,0;,\n"
-         "   3;0,0,0;;\n"
-         "  }\n"
-         "  MeshTextureCoords {\n"
+         "  3;0,3,2;;\n";
+    if (withNormals) {
+        x << "  MeshNormals {\n"
+             "   1;\n"
+             "   0.0;0.0;1.0;;\n"
+             "   2;\n"
+             "   3;0,0,0;,\n"
+             "   3;0,0,0;;\n"
+             "  }\n";
+    }
+    x << "  MeshTextureCoords {\n"
          "   4;\n"
          "   0.0;0.0;,\n"
          "   1.0;0.0;,\n"

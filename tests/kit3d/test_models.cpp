@@ -74,6 +74,47 @@ TEST_F(Kit3DTest, FlattenedTileIsLitWithoutBreakingItsNormal)
     EXPECT_EQ(AtWorld(Ground(-16, -16)), kBlack);
 }
 
+TEST_F(Kit3DTest, NormalsAreMadeFromTheWindingWhenMissingOrAskedFor)
+{
+    // The file's normal (+z, the side it is seen from) is what the winding
+    // gives too: clockwise seen from +z in a left-handed world.
+    const std::string unlitByEmission = "1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n";
+    const std::string wrongNormal = [&] {
+        std::string x = TileX("tile.tga", unlitByEmission);
+        x.replace(x.find("0.0;0.0;1.0;;"), 13, "0.0;0.0;-1.0;;");
+        return x;
+    }();
+    struct Case {
+        const char* what;
+        std::string model;
+        bool remake;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"no normals in the file", TileX("tile.tga", unlitByEmission, false), false, true},
+        {"the file's wrong normal", wrongNormal, false, false},
+        {"the wrong normal made again", wrongNormal, true, true},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        MV1SetLoadModelReMakeNormal(c.remake ? TRUE : FALSE);
+        int model = files_.Load(c.model);
+        ASSERT_GT(model, 0) << c.what;
+        MV1SetScale(model, VGet(1280.0f / 3.0f, 1280.0f / 3.0f, 1.0f));
+        MV1SetPosition(model, VGet(320, 240, 0));
+        SetLightAmbColor(GetColorF(0, 0, 0, 0));
+        ChangeLightTypeDir(VGet(0, 0, -1)); // shining onto the +z side
+        MV1DrawModel(model);
+        Read();
+        // The texture's top right shows right of and above the middle.
+        EXPECT_EQ(At(336, 224), c.lit ? kGreen : kBlack) << c.what;
+    }
+    EXPECT_EQ(MV1SetLoadModelReMakeNormalSmoothingAngle(), 0);
+    EXPECT_EQ(MV1SetLoadModelReMakeNormalSmoothingAngle(-1.0f), -1);
+    EXPECT_EQ(MV1SetLoadModelPositionOptimize(TRUE), 0);
+    EXPECT_GT(files_.Load(TileX("tile.tga")), 0);
+}
+
 TEST_F(Kit3DTest, DuplicateSharesMeshesAndTakesAScreenImageAsTexture)
 {
     int model = files_.Load(TileX("tile.tga"));

@@ -7,12 +7,15 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Internal3D.h"
@@ -269,7 +272,70 @@ TextureData ReadTexture(const std::string& name, MV1FileReadFunc readFunc, MV1Fi
     return t;
 }
 
-void AddNode(const aiScene* scene, const aiNode* node, int parent, ModelData& out)
+struct VertexKey {
+    std::size_t operator()(const std::array<std::uint32_t, 3>& k) const
+    {
+        return (static_cast<std::size_t>(k[0]) * 73856093u) ^ (static_cast<std::size_t>(k[1]) * 19349663u) ^
+               (static_cast<std::size_t>(k[2]) * 83492791u);
+    }
+};
+
+std::array<std::uint32_t, 3> PositionKey(const Vertex3& v)
+{
+    std::array<std::uint32_t, 3> k{};
+    float p[3] = {v.x + 0.0f, v.y + 0.0f, v.z + 0.0f}; // -0 and 0 alike
+    std::memcpy(k.data(), p, sizeof p);
+    return k;
+}
+
+// Normals from the faces: a face's normal is (b - a) x (c - a), which for the
+// clockwise front faces of a left-handed model points out of its front. At a
+// corner, the normals of the faces that meet at the same position within the
+// smoothing angle are averaged; corners that end up with different normals
+// become separate vertices.
+void MakeNormals(MeshData& mesh, float smoothingAngle)
+{
+    const std::size_t faces = mesh.indices.size() / 3;
+    std::vector<VECTOR> faceNormal(faces);
+    std::unordered_map<std::array<std::uint32_t, 3>, std::vector<std::size_t>, VertexKey> facesAt;
+    for (std::size_t f = 0; f < faces; ++f) {
+        const Vertex3& a = mesh.vertices[mesh.indices[f * 3]];
+        const Vertex3& b = mesh.vertices[mesh.indices[f * 3 + 1]];
+        const Vertex3& c = mesh.vertices[mesh.indices[f * 3 + 2]];
+        faceNormal[f] = VNorm(VCross(VGet(b.x - a.x, b.y - a.y, b.z - a.z), VGet(c.x - a.x, c.y - a.y, c.z - a.z)));
+        for (int k = 0; k < 3; ++k) {
+            std::vector<std::size_t>& list = facesAt[PositionKey(mesh.vertices[mesh.indices[f * 3 + k]])];
+            if (list.empty() || list.back() != f) list.push_back(f);
+        }
+    }
+    const float cosLimit = std::cos(std::clamp(smoothingAngle, 0.0f, DX_PI_F)) - 1e-5f;
+    std::vector<Vertex3> vertices;
+    std::vector<std::uint32_t> indices;
+    std::unordered_map<std::string, std::uint32_t> seen;
+    vertices.reserve(mesh.indices.size());
+    indices.reserve(mesh.indices.size());
+    for (std::size_t f = 0; f < faces; ++f) {
+        for (int k = 0; k < 3; ++k) {
+            Vertex3 v = mesh.vertices[mesh.indices[f * 3 + k]];
+            VECTOR sum{0, 0, 0};
+            for (std::size_t g : facesAt[PositionKey(v)])
+                if (VDot(faceNormal[f], faceNormal[g]) >= cosLimit) sum = VAdd(sum, faceNormal[g]);
+            VECTOR n = VSquareSize(sum) > 0.0f ? VNorm(sum) : faceNormal[f];
+            v.nx = n.x;
+            v.ny = n.y;
+            v.nz = n.z;
+            std::string key(reinterpret_cast<const char*>(&v), sizeof v);
+            auto [it, added] = seen.emplace(std::move(key), static_cast<std::uint32_t>(vertices.size()));
+            if (added) vertices.push_back(v);
+            indices.push_back(it->second);
+        }
+    }
+    mesh.vertices = std::move(vertices);
+    mesh.indices = std::move(indices);
+}
+
+void AddNode(const aiScene* scene, const aiNode* node, int parent, ModelData& out, bool remakeNormals,
+             float smoothingAngle)
 {
     const int frame = static_cast<int>(out.frames.size());
     FrameData f;
@@ -321,6 +387,7 @@ void AddNode(const aiScene* scene, const aiNode* node, int parent, ModelData& ou
             for (unsigned k = 0; k < 3; ++k) mesh->indices.push_back(face.mIndices[k]);
         }
         if (mesh->indices.empty()) continue;
+        if (remakeNormals || !src->HasNormals()) MakeNormals(*mesh, smoothingAngle);
         VECTOR lo{mesh->vertices[0].x, mesh->vertices[0].y, mesh->vertices[0].z}, hi = lo;
         for (const Vertex3& v : mesh->vertices) {
             lo = VGet(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
@@ -330,7 +397,8 @@ void AddNode(const aiScene* scene, const aiNode* node, int parent, ModelData& ou
         mesh->boundsMax = hi;
         out.meshes.push_back(std::move(mesh));
     }
-    for (unsigned i = 0; i < node->mNumChildren; ++i) AddNode(scene, node->mChildren[i], frame, out);
+    for (unsigned i = 0; i < node->mNumChildren; ++i)
+        AddNode(scene, node->mChildren[i], frame, out, remakeNormals, smoothingAngle);
 }
 
 std::shared_ptr<ModelData> ReadModel(const void* fileImage, int fileSize, MV1FileReadFunc readFunc,
@@ -338,18 +406,15 @@ std::shared_ptr<ModelData> ReadModel(const void* fileImage, int fileSize, MV1Fil
 {
     if (!fileImage || fileSize <= 0) return nullptr;
     LoadSettings& settings = Settings();
-    unsigned flags = aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_ValidateDataStructure |
-                     // assimp turns .x data right-handed; these three undo exactly that.
-                     aiProcess_MakeLeftHanded | aiProcess_FlipUVs | aiProcess_FlipWindingOrder;
-    Assimp::Importer importer;
-    const float angle = settings.smoothingAngle.load();
-    importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE,
-                              std::clamp(angle * 180.0f / DX_PI_F, 0.0f, 175.0f));
-    if (settings.remakeNormal.load()) {
-        flags |= aiProcess_RemoveComponent;
-        importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, aiComponent_NORMALS);
-    }
+    // assimp turns .x data right-handed; the last three flags undo exactly
+    // that. Normals are made here, from the restored winding (assimp would
+    // make them between its two steps, facing the wrong way).
+    unsigned flags = aiProcess_Triangulate | aiProcess_ValidateDataStructure | aiProcess_MakeLeftHanded |
+                     aiProcess_FlipUVs | aiProcess_FlipWindingOrder;
     if (settings.positionOptimize.load()) flags |= aiProcess_JoinIdenticalVertices;
+    const bool remakeNormals = settings.remakeNormal.load();
+    const float smoothingAngle = settings.smoothingAngle.load();
+    Assimp::Importer importer;
 
     const aiScene* scene = nullptr;
     try {
@@ -388,7 +453,7 @@ std::shared_ptr<ModelData> ReadModel(const void* fileImage, int fileSize, MV1Fil
         }
         model->materials.push_back(m);
     }
-    AddNode(scene, scene->mRootNode, -1, *model);
+    AddNode(scene, scene->mRootNode, -1, *model, remakeNormals, smoothingAngle);
     if (model->meshes.empty()) return nullptr;
     return model;
 }

@@ -151,7 +151,6 @@ struct Renderer3D {
     bool ready = false;
     bool failed = false;
     GLuint program = 0, vao = 0, stream = 0, sampler = 0;
-    std::size_t streamCapacity = 0;
     Uniforms u{};
     bool anisotropic = false;
 };
@@ -271,7 +270,6 @@ bool Init()
     glGenVertexArrays(1, &r.vao);
     glGenBuffers(1, &r.stream);
     glGenSamplers(1, &r.sampler);
-    r.streamCapacity = 0;
 
     GLint count = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);
@@ -525,9 +523,8 @@ bool DrawVertices(const Draw3D& d, const Vertex3* v, int count, GLenum mode)
     Renderer3D& r = R3();
     std::size_t bytes = static_cast<std::size_t>(count) * sizeof(Vertex3);
     glBindBuffer(GL_ARRAY_BUFFER, r.stream);
-    if (bytes > r.streamCapacity) r.streamCapacity = std::max<std::size_t>(bytes, 1 << 16);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.streamCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v);
+    // A fresh store of the exact size: small draws stay cheap for the driver.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), v, GL_STREAM_DRAW);
     Attribs();
     glDrawArrays(mode, 0, count);
     End();
