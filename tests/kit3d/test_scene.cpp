@@ -101,8 +101,8 @@ TEST_F(Kit3DTest, CameraFormsAndProjections)
     SetCameraDotAspect(2.0f);
     EXPECT_NEAR(ConvWorldPosToScreenPos(VGet(330, 240, 0)).x, 325.0f, 0.05f);
 
-    // Refused settings change nothing.
-    SetDrawScreen(DX_SCREEN_BACK);
+    // Refused settings change nothing; SetDefTransformMatrix brings the default back.
+    EXPECT_EQ(SetDefTransformMatrix(), 0);
     EXPECT_EQ(SetCameraNearFar(100, 10), -1);
     EXPECT_EQ(SetCameraNearFar(0, 10), -1);
     EXPECT_EQ(SetupCamera_Perspective(0.0f), -1);

@@ -64,6 +64,7 @@ int SetupCamera_Perspective(float fov);     // vertical field of view in radians
 int SetupCamera_Ortho(float size);          // height of the view in world units
 int SetupCamera_ProjectionMatrix(MATRIX projectionMatrix); // Direct3D form: depth 0 near, 1 far
 int SetCameraDotAspect(float dotAspect);
+int SetDefTransformMatrix();                // the default camera for the current draw screen again
 MATRIX GetCameraViewMatrix();
 MATRIX GetCameraProjectionMatrix();
 VECTOR GetCameraPosition();

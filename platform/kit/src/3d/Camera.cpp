@@ -66,7 +66,6 @@ int SetView(VECTOR eye, VECTOR target, VECTOR up)
     if (!Finite(eye) || !Finite(target) || !Finite(up)) return -1;
     MATRIX view;
     if (!LookAt(eye, target, up, view)) return -1;
-    kit::detail::Flush();
     std::lock_guard lock(CameraMutex());
     CameraRef().view = view;
     CameraRef().eye = eye;
@@ -142,7 +141,6 @@ using namespace kit::detail3d;
 int SetCameraNearFar(float nearZ, float farZ)
 {
     if (!(nearZ > 0.0f) || !(farZ > nearZ) || !std::isfinite(farZ)) return -1;
-    kit::detail::Flush();
     std::lock_guard lock(CameraMutex());
     CameraRef().nearZ = nearZ;
     CameraRef().farZ = farZ;
@@ -161,7 +159,6 @@ int SetCameraPositionAndAngle(VECTOR position, float vRotate, float hRotate, flo
     if (!Finite(position) || !std::isfinite(vRotate) || !std::isfinite(hRotate) || !std::isfinite(tRotate)) return -1;
     // The camera's own frame: twist, then pitch, then turn, then move.
     MATRIX world = MMult(MMult(MMult(MGetRotZ(tRotate), MGetRotX(vRotate)), MGetRotY(hRotate)), MGetTranslate(position));
-    kit::detail::Flush();
     std::lock_guard lock(CameraMutex());
     CameraRef().view = MInverse(world);
     CameraRef().eye = position;
@@ -171,7 +168,6 @@ int SetCameraPositionAndAngle(VECTOR position, float vRotate, float hRotate, flo
 int SetCameraViewMatrix(MATRIX viewMatrix)
 {
     if (!Finite(viewMatrix)) return -1;
-    kit::detail::Flush();
     std::lock_guard lock(CameraMutex());
     CameraRef().view = viewMatrix;
     CameraRef().eye = EyeOf(viewMatrix);
@@ -181,7 +177,6 @@ int SetCameraViewMatrix(MATRIX viewMatrix)
 int SetCameraScreenCenter(float x, float y)
 {
     if (!std::isfinite(x) || !std::isfinite(y)) return -1;
-    kit::detail::Flush();
     std::lock_guard lock(CameraMutex());
     CameraRef().centerX = x;
     CameraRef().centerY = y;
@@ -191,7 +186,6 @@ int SetCameraScreenCenter(float x, float y)
 int SetupCamera_Perspective(float fov)
 {
     if (!(fov > 0.0f) || !(fov < DX_PI_F)) return -1;
-    kit::detail::Flush();
     std::lock_guard lock(CameraMutex());
     CameraRef().projection = Camera::Projection::Perspective;
     CameraRef().fov = fov;
@@ -201,7 +195,6 @@ int SetupCamera_Perspective(float fov)
 int SetupCamera_Ortho(float size)
 {
     if (!(size > 0.0f) || !std::isfinite(size)) return -1;
-    kit::detail::Flush();
     std::lock_guard lock(CameraMutex());
     CameraRef().projection = Camera::Projection::Ortho;
     CameraRef().orthoSize = size;
@@ -211,7 +204,6 @@ int SetupCamera_Ortho(float size)
 int SetupCamera_ProjectionMatrix(MATRIX projectionMatrix)
 {
     if (!Finite(projectionMatrix)) return -1;
-    kit::detail::Flush();
     std::lock_guard lock(CameraMutex());
     CameraRef().projection = Camera::Projection::Matrix;
     CameraRef().projectionMatrix = projectionMatrix;
@@ -221,9 +213,14 @@ int SetupCamera_ProjectionMatrix(MATRIX projectionMatrix)
 int SetCameraDotAspect(float dotAspect)
 {
     if (!(dotAspect > 0.0f) || !std::isfinite(dotAspect)) return -1;
-    kit::detail::Flush();
     std::lock_guard lock(CameraMutex());
     CameraRef().dotAspect = dotAspect;
+    return 0;
+}
+
+int SetDefTransformMatrix()
+{
+    kit::detail::Reset3DCamera();
     return 0;
 }
 

@@ -53,7 +53,6 @@ bool Finite(COLOR_F c) { return std::isfinite(c.r) && std::isfinite(c.g) && std:
 template <class F>
 int With(int handle, F f)
 {
-    kit::detail::Flush();
     LightStore& s = Store();
     std::lock_guard lock(s.mutex);
     Light* l = handle == 0 ? &s.defaultLight : Find(handle);
@@ -184,7 +183,6 @@ namespace {
 template <class F>
 int Setting(F f)
 {
-    kit::detail::Flush();
     std::lock_guard lock(Store().mutex);
     f(Store().settings);
     return 0;
@@ -300,7 +298,6 @@ int CreatePointLightHandle(VECTOR position, float range, float atten0, float att
 int DeleteLightHandle(int lHandle)
 {
     if (lHandle <= 0) return -1;
-    kit::detail::Flush();
     LightStore& s = Store();
     std::lock_guard lock(s.mutex);
     if (!Find(lHandle)) return -1;
@@ -310,7 +307,6 @@ int DeleteLightHandle(int lHandle)
 
 int DeleteLightHandleAll()
 {
-    kit::detail::Flush();
     LightStore& s = Store();
     std::lock_guard lock(s.mutex);
     for (std::size_t i = 1; i < s.slots.size(); ++i)

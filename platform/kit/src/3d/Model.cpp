@@ -187,12 +187,10 @@ T Query(int handle, T fallback, F f)
     return m ? f(*m) : fallback;
 }
 
-// Changes that alter what is drawn flush the 2D batch first, so that queued
-// 2D drawing keeps its place before the model.
+// Settings need not flush the 2D batch: every 3D draw sends it first.
 template <class F>
 int Change(int handle, F f)
 {
-    if (CanDraw()) kit::detail::Flush();
     return WithModel(handle, f);
 }
 
@@ -721,7 +719,6 @@ int MV1DuplicateModel(int srcMHandle)
 
 int MV1DeleteModel(int mHandle)
 {
-    if (CanDraw()) kit::detail::Flush();
     std::unique_ptr<Model> gone;
     {
         ModelTable& t = Table();
@@ -738,7 +735,6 @@ int MV1DeleteModel(int mHandle)
 
 int MV1InitModel()
 {
-    if (CanDraw()) kit::detail::Flush();
     ModelsShutdown();
     return 0;
 }
