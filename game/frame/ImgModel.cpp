@@ -10,9 +10,6 @@
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
 
-// The kit's 3D half arrives with kit/Model.h; until then nothing here is built.
-#if __has_include("kit/Model.h")
-
 namespace {
 
 // Loads model id with data3 as the kit's resource module, then once more with
@@ -143,5 +140,3 @@ int FreeModelFileCallback(void* buffer, void* fileReadFuncData)
     delete[] static_cast<char*>(buffer);
     return 0;
 }
-
-#endif

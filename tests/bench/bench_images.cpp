@@ -55,7 +55,6 @@ void BM_PreloadTextSheets(benchmark::State& state)
 }
 BENCHMARK(BM_PreloadTextSheets)->Unit(benchmark::kMillisecond);
 
-#if __has_include("kit/Model.h")
 void BM_PreloadModels(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -65,7 +64,6 @@ void BM_PreloadModels(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PreloadModels)->Unit(benchmark::kMillisecond);
-#endif
 
 // All of the loader's preload, as it runs at start-up.
 void BM_PreloadAll(benchmark::State& state)
@@ -73,10 +71,8 @@ void BM_PreloadAll(benchmark::State& state)
     for (auto _ : state) {
         MapImgManager tiles;
         tiles.Load();
-#if __has_include("kit/Model.h")
         ThreeDImgManager models;
         models.Load();
-#endif
         TextImgManager a(0), b(1), c(2);
         a.Load();
         b.Load();

@@ -2,8 +2,6 @@
 // drawn on the offscreen renderer under the map's tilted camera.
 #include "ImagesTestSupport.h"
 
-#if __has_include("kit/Model.h")
-
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
@@ -187,5 +185,3 @@ TEST_F(ImagesDrawTest, ShiftJisTextureNamesReachTheirTextures)
     EXPECT_TRUE(Near(PixelAt(VGet(256 - 29, 0, 240 - 29)), {50, 120, 50}, 20));
     EXPECT_TRUE(Near(PixelAt(VGet(384 - 26, 0, 240 - 26)), {160, 130, 80}, 20));
 }
-
-#endif
