@@ -59,7 +59,7 @@ add_custom_command(
   COMMAND ${TOLUA_GENERATOR} -n Bindings -o ${tavrin_bindings_raw} ${tavrin_bindings_pkg}
   COMMAND ${TAVRIN_LUA51_INTERPRETER} ${tavrin_bindings_finish} ${tavrin_bindings_raw} ${tavrin_bindings_out}
           "${tavrin_bindings_missing_arg}"
-  DEPENDS ${tavrin_bindings_pkg} ${tavrin_bindings_finish}
+  DEPENDS ${tavrin_bindings_pkg} ${tavrin_bindings_finish} ${CMAKE_CURRENT_LIST_FILE}
   WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}
   COMMENT "Generating the script binding table"
   VERBATIM)
