@@ -148,6 +148,23 @@ protected:
         return right >= 0;
     }
 
+    // Rightmost x of caption-grey (192, 192, 192) pixels in the rectangle; -1 when none.
+    static int GreyRight(int x1, int y1, int x2, int y2)
+    {
+        std::vector<std::uint8_t> rgba;
+        int w = 0;
+        int h = 0;
+        if (!kit::test::ReadFrame(rgba, w, h)) return -1;
+        int right = -1;
+        for (int y = y1; y < y2 && y < h; ++y) {
+            for (int x = x1; x < x2 && x < w; ++x) {
+                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+                if (p[0] == 192 && p[1] == 192 && p[2] == 192) right = std::max(right, x);
+            }
+        }
+        return right;
+    }
+
     static int AnimTilesBuilt()
     {
         int n = 0;
@@ -391,11 +408,7 @@ TEST_F(MainLoopTest, TheLogoDrawsEverySecondCallUntil241ThenTheCaption)
     DrawLoadingScreen();
     DrawLoadingScreen();
     EXPECT_EQ(kit::test::FlipCount() - flipsBefore, 123);
-    bool grey = false;
-    for (int y = 450; y < 480 && !grey; ++y) {
-        for (int x = 450; x < 640 && !grey; ++x) grey = (kit::test::ReadPixel(x, y) >> 8) == 0xC0C0C0;
-    }
-    EXPECT_TRUE(grey);
+    EXPECT_GE(GreyRight(450, 450, 640, 480), 450);
     DeleteGraph(gLogoGraph);
     gLogoGraph = -1;
     FreeLibrary(data3);
@@ -406,13 +419,22 @@ TEST_F(MainLoopTest, WithoutALogoTheCaptionShowsFromTheFirstFrame)
     InitLocalization(1, nullptr);
     DrawLoadingScreen();
     EXPECT_EQ(kit::test::FlipCount(), 1);
-    bool grey = false;
-    for (int y = 440; y < 480 && !grey; ++y) {
-        for (int x = 440; x < 640 && !grey; ++x) grey = (kit::test::ReadPixel(x, y) >> 8) == 0xC0C0C0;
-    }
-    EXPECT_TRUE(grey);
+    EXPECT_GE(GreyRight(450, 450, 640, 480), 450);
     int left = 0, top = 0, right = 0, bottom = 0;
     EXPECT_FALSE(WhiteBox(left, top, right, bottom));
+
+    // The dots follow the loop count: (count / 12) mod 5 of them.
+    auto captionEnd = [] { return GreyRight(450, 450, 640, 480); };
+    const int noDots = captionEnd();
+    gLoopCount = 12 * 4;
+    DrawLoadingScreen(); // the second call of a pair while no logo has ended the logo phase
+    DrawLoadingScreen();
+    const int fourDots = captionEnd();
+    gLoopCount = 12 * 5;
+    DrawLoadingScreen();
+    DrawLoadingScreen();
+    EXPECT_GT(fourDots, noDots + 8);
+    EXPECT_EQ(captionEnd(), noDots);
 }
 
 } // namespace
