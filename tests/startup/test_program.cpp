@@ -11,6 +11,8 @@
 
 #include "DxLib.h"
 #include "StartupTestSupport.h"
+#include "win32/Sjis.h"
+#include "win32/Text.h"
 
 using namespace startuptest;
 
@@ -142,7 +144,8 @@ TEST_F(ProgramRunTest, AnOutdatedOrMissingLibraryEndsBeforeAnyShutdownStep)
     fs::copy_file(fs::path(TAVRIN_RUN_DIR) / "data2.dll", dir_ / "data2.dll", fs::copy_options::overwrite_existing);
     run = Run({"-lang=ja"}, {{"TAVRIN_KIT_FRAMES", "20"}});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR SELDRAN MORVADE: DATA3.DLLのバージョンが違います。"))
+    EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR SELDRAN MORVADE: " +
+                                         win32::Cp932ToUtf8("DATA3.DLLのバージョンが違います。"_sj)))
         << run.output;
     EXPECT_FALSE(fs::exists(dir_ / "missing_loc.txt"));
 
@@ -181,7 +184,8 @@ TEST_F(ProgramRunTest, MissingFontsAskWhetherToGoOn)
 
     run = Run({"-lang=ja"}, {{"TAVRIN_MESSAGEBOX", "yes"}, {"TAVRIN_KIT_FRAMES", "20"}});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Contains(run.output, "[messagebox] Load Error!: 代用フォントを使用します。一部表記がずれる可能性があります"))
+    EXPECT_TRUE(Contains(run.output, "[messagebox] Load Error!: " +
+                                         win32::Cp932ToUtf8("代用フォントを使用します。一部表記がずれる可能性があります"_sj)))
         << run.output;
 }
 
