@@ -72,10 +72,8 @@ void LoadResources()
 
     gMapImgManager = new MapImgManager();
     gMapImgManager->Load();
-#if __has_include("kit/Model.h")
     gThreeDImgManager = new ThreeDImgManager();
     gThreeDImgManager->Load();
-#endif
 
     gTextData = new TextData(gTextListBase);
     gTextData2 = new TextData(gTextListBase + 1);
@@ -181,9 +179,7 @@ void MakeAnimTileFrame(int frame, int kind)
 {
     if (frame < 0 || frame >= kAnimFrames || kind < 0 || kind >= kAnimKinds) return;
     const AnimTileKind& tile = kAnimTileKinds[kind];
-#if __has_include("kit/Model.h")
     const int model = gThreeDImgManager != nullptr ? gThreeDImgManager->GetHandle(tile.model) : -1;
-#endif
 
     const int screen = MakeScreen(kTileSize, kTileSize, FALSE);
     gAnimTileTextures[kind][frame] = screen;
@@ -195,13 +191,11 @@ void MakeAnimTileFrame(int frame, int kind)
     DrawRectExtendGraph(0, 0, kTileSize, kTileSize, second, second, kTileSize, kTileSize, shimmer, TRUE);
     SetDrawScreen(DX_SCREEN_BACK);
 
-#if __has_include("kit/Model.h")
     const int copy = MV1DuplicateModel(model);
     gAnimTileModels[kind][frame] = copy;
     MV1SetRotationXYZ(copy, VGet(static_cast<float>(-pi / 2), 0.0f, 0.0f));
     MV1SetScale(copy, VGet(1280.0f / 3.0f, 1280.0f / 3.0f, 0.0f));
     MV1SetTextureGraphHandle(copy, 0, screen, FALSE);
-#endif
 }
 
 void Make3DTextures()
@@ -224,9 +218,7 @@ void ReleaseAnimTiles()
     }
     for (int i = 0; i < kAnimFrames; ++i) {
         for (int k = 0; k < kAnimKinds; ++k) {
-#if __has_include("kit/Model.h")
             if (gAnimTileModels[k][i] != 0) MV1DeleteModel(gAnimTileModels[k][i]);
-#endif
             gAnimTileModels[k][i] = 0;
         }
     }

@@ -146,14 +146,10 @@ TEST_F(LoaderThread, TheAnimatedTilesAreBuiltFromWhatItLoaded)
     for (int kind = 0; kind < 3; ++kind) {
         for (int frame = 0; frame < 128; ++frame) {
             ASSERT_GT(gAnimTileTextures[kind][frame], 0) << kind << "/" << frame;
-#if __has_include("kit/Model.h")
             ASSERT_GT(gAnimTileModels[kind][frame], 0) << kind << "/" << frame;
-#endif
         }
     }
-#if __has_include("kit/Model.h")
     EXPECT_NE(gAnimTileModels[0][0], gAnimTileModels[0][1]);
-#endif
     // Each frame holds its kind's panel: move blue, attack red, staff green.
     auto colour = [](int screen) {
         SetDrawScreen(screen);
