@@ -57,7 +57,10 @@ function DrawBelowMessage()
     DrawBox(0, BELOW_TOP, WIDTH, HEIGHT, GetColor(0, 0, 0), 1)
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, below.alpha)
     DrawLine(0, BELOW_TOP, WIDTH, BELOW_TOP, GetColor(160, 160, 160))
-    DrawTextImg(BELOW_TEXT_X + below.offset, BELOW_TOP + 3, below.shown,
+    -- The help texts are sentences, not list lines, so they are drawn in the
+    -- plain font, whose size the width sets: 2 x width / bytes = 17 pixels.
+    DrawTextImg(BELOW_TEXT_X + below.offset, BELOW_TOP + 4,
+        math.floor(17 * string.len(below.shown) / 2), 20, 0, nil, below.shown,
         GetColor(below.r, below.g, below.b))
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
 end

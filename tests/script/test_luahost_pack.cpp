@@ -194,7 +194,7 @@ TEST_F(GameScriptTest, BottomLineSlidesInFadesAndDraws)
                             "function SetDrawBlendMode(m, p) calls[#calls + 1] = 'blend ' .. m .. ' ' .. p end\n"
                             "function DrawBox(x1, y1, x2, y2, c, f) calls[#calls + 1] = 'box ' .. y1 .. ' ' .. y2 end\n"
                             "function DrawLine() end\n"
-                            "function DrawTextImg(x, y, t, c) calls[#calls + 1] = 'text ' .. x .. ' ' .. t .. ' ' .. c; "
+                            "function DrawTextImg(x, y, w, h, base, list, t, c) calls[#calls + 1] = 'text ' .. x .. ' ' .. t .. ' ' .. c; "
                             "return t end\n"),
               0);
     const std::string generic = (dir_ / "generic.bin").string();

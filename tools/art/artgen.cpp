@@ -508,6 +508,11 @@ Picture Backdrop(Font& font, int w, int h, Rgba top, Rgba bottom, const std::str
     p.VerticalGradient(0, 0, w, h, top, bottom);
     for (int x = 0; x < w; x += 64) p.BlendRect(x, 0, 1, h, WithAlpha(kWhite, 24));
     for (int y = 0; y < h; y += 64) p.BlendRect(0, y, w, 1, WithAlpha(kWhite, 24));
+    if (caption.empty()) {
+        // A picture that others draw over (the title): only a small tag at the top.
+        if (!sub.empty()) font.DrawCentred(p, 0, 8, w, 24, sub, 18, WithAlpha(kWhite, 160), true);
+        return p;
+    }
     font.DrawCentred(p, 0, h / 2 - 40, w, 48, caption, 40, kWhite, true);
     if (!sub.empty()) font.DrawCentred(p, 0, h / 2 + 16, w, 24, sub, 20, WithAlpha(kWhite, 220), true);
     return p;
@@ -575,8 +580,7 @@ Picture GeneralImage(Context& c, int id)
     case IDB_PNG_ALERT2:
         return Backdrop(f, 1040, 330, {80, 20, 90, 200}, {20, 0, 40, 200}, name, idText);
     case IDB_TITLE_BACK:
-        return Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "TAVRIN MORVADE",
-                        U8(u8"タヴリン・モルヴァード"));
+        return Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "", U8(u8"タヴリン・モルヴァード"));
     case IDB_CURSOR_IMG: return CursorFrame(64, {255, 230, 60, 255});
     case IDB_MOVEMASU_IMG: return CellOverlay(blue);
     case IDB_ATTACKMASU_IMG: return CellOverlay(red);
@@ -790,7 +794,7 @@ void MakeGeneralImages(Context& c)
             Backdrop(f, 640, 480, {20, 50, 60, 255}, {10, 20, 30, 255}, "Save / Load", "17008"));
     SavePng(c, "data3", 17009, TextImage(f, 480, 96, "TAVRIN MORVADE", {255, 230, 160, 255}));
     SavePng(c, "data3", 17010,
-            Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "TAVRIN MORVADE", "English edition"));
+            Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "", "English edition"));
 }
 
 // ---------------------------------------------------------------------------

@@ -51,8 +51,10 @@ struct Deletes {
 
 Deletes& PendingDeletes()
 {
-    static Deletes d;
-    return d;
+    // Never destroyed: tables of pictures and fonts that end with the process
+    // still queue their textures here from their destructors.
+    static Deletes* d = new Deletes;
+    return *d;
 }
 
 } // namespace
