@@ -15,7 +15,7 @@ endif()
 option(TAVRIN_BINDINGS_3D "Register the kit's 3D functions for scripts" ${tavrin_bindings_3d_default})
 
 # Names registered for scripts whose functions the build does not have.
-set(tavrin_bindings_missing VGetFromLua)
+set(tavrin_bindings_missing)
 if(NOT TAVRIN_BINDINGS_3D)
   list(APPEND tavrin_bindings_missing
     DrawPrimitive3D DrawPrimitiveIndexed3D DrawPolygon3D DrawPolygonIndexed3D DrawPolygon3DBase

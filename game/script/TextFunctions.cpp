@@ -654,6 +654,15 @@ const char* ConvertForBukiLevelToString(unsigned int level, bool fullWidth)
 
 // ---- small helpers ----
 
+VECTOR VGetFromLua(float x, float y, float z)
+{
+    VECTOR v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    return v;
+}
+
 int GetRGB(unsigned int r, unsigned int g, unsigned int b)
 {
     return static_cast<int>((r & 255) | (g & 255) << 8 | (b & 255) << 16);

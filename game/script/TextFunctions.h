@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/Types.h"
 #include "win32/Types.h"
 
 class TextData;
@@ -94,6 +95,8 @@ const char* ConvertForBukiLevelToString(unsigned int level, bool fullWidth = fal
 int GetRGB(unsigned int r, unsigned int g, unsigned int b);
 unsigned int band(unsigned int a, unsigned int b);
 unsigned int bor(unsigned int a, unsigned int b);
+// A kit vector of three floats, for scripts.
+VECTOR VGetFromLua(float x, float y, float z);
 
 // ---- TEXT resources ----
 // Reads TEXT id (low 16 bits) of module; a key byte other than 0 unscrambles
