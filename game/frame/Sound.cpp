@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DxLib.h"
+#include "kit/TestSeams.h"
 #include "Exlorn.h"
 #include "ExlornGuard.h"
 #include "frame/Globals.h"
@@ -100,6 +101,7 @@ void Sound::Play(int id, const char* type, int playType, bool keepPosition)
         return;
     }
     PlaySoundMem(handle_, playType, TRUE);
+    kit::test::Trace("music " + std::to_string(id) + " " + type);
 }
 
 void Sound::SetLoopPoint(int id)

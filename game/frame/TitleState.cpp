@@ -48,14 +48,9 @@ void PlayMenuSound(int id)
 void StartTitleMusic()
 {
     if (gBgm == nullptr) return;
-    if (gBgm->IsPlaying() && gBgm->Id() == kTitleMusic && gBgm->Handle() != 0) return;
-    gBgm->Stop();
-    gBgm->SetId(kTitleMusic);
-    if (!gBgm->LoadByDllResource(gData3Module, kTitleMusic, "SND") &&
-        !gBgm->LoadByDllResource(gSoundModule, kTitleMusic, "SND")) {
-        return;
-    }
-    PlaySoundMem(gBgm->Handle(), DX_PLAYTYPE_LOOP, TRUE);
+    // Not playing, another track, or no sound: (re)start it from data3, else
+    // the sound library. A track that neither holds leaves the player silent.
+    gBgm->Play(kTitleMusic, "SND", DX_PLAYTYPE_LOOP, false);
 }
 
 // Whether the file may be written: it opens for reading and writing (it is

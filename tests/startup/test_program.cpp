@@ -1,5 +1,7 @@
 // The program itself, run from a copy of the runtime folder on SDL's offscreen
 // driver with the kit's stepped clock, recorded input and frame captures.
+#include <algorithm>
+#include <fstream>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -126,6 +128,19 @@ TEST_F(ProgramRunTest, LoadingScreenThenTheTitleInEnglishAndJapanese)
         EXPECT_NE(titles[i], loading);
     }
     EXPECT_NE(titles[0], titles[1]);
+}
+
+TEST_F(ProgramRunTest, TheTitleStartsItsMusicOnTheDummyDriver)
+{
+    const fs::path trace = dir_ / "trace.txt";
+    const ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "120"}, {"TAVRIN_KIT_TRACE", trace.string()},
+                                              {"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // Started once, and not restarted while it plays.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "music 60022 SND"), 1) << run.output;
 }
 
 TEST_F(ProgramRunTest, AnOutdatedOrMissingLibraryEndsBeforeAnyShutdownStep)

@@ -9,6 +9,8 @@
 //   TAVRIN_KIT_CAPTURE=DIR:F1,F2,... write the back buffer as DIR/frame-NNNNNN.png just
 //                                    before flips number F1, F2, ... (the first flip is 0)
 //   TAVRIN_KIT_FRAMES=N              ProcessMessage reports a quit after N flips
+//   TAVRIN_KIT_TRACE=FILE            events worth checking from outside (music started,
+//                                    ...) appended one line each to FILE
 #pragma once
 
 #include <cstdint>
@@ -55,6 +57,10 @@ int GetMaxTextureSize();
 
 // Ends the kit if running and forgets every setting, handle, font and seam.
 void Reset();
+
+// One line of the event trace (TAVRIN_KIT_TRACE); nothing when it is not set.
+// Safe from any thread.
+void Trace(const std::string& line);
 
 // Writes RGBA pixels as a PNG (CP932-free host path). False on failure.
 bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height);

@@ -1,0 +1,24 @@
+// The event trace of black-box runs: TAVRIN_KIT_TRACE names a file that gets
+// one line per event.
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "kit/TestSeams.h"
+
+namespace kit::test {
+
+void Trace(const std::string& line)
+{
+    static std::mutex mutex;
+    const char* path = std::getenv("TAVRIN_KIT_TRACE");
+    if (path == nullptr || path[0] == '\0') return;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::FILE* f = std::fopen(path, "ab");
+    if (f == nullptr) return;
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+}
+
+} // namespace kit::test
