@@ -4,8 +4,9 @@
 //
 //   SDL_VIDEODRIVER=offscreen ./bench_kit
 //
-// llvmpipe is kept on the calling thread (LP_NUM_THREADS=0) unless the
-// environment says otherwise, so the CPU time is that of one core.
+// llvmpipe rasterizes on one thread of its own (LP_NUM_THREADS=1) unless the
+// environment says otherwise: its inline mode (0) is several times slower.
+// For one core, pin the whole process: taskset -c 0 ./bench_kit
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -27,7 +28,7 @@ struct Scene {
 bool Start(Scene& s)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("LP_NUM_THREADS", "1", 0);
     kit::test::Reset();
     SetGraphMode(640, 480, 32);
     SetWaitVSyncFlag(FALSE);
