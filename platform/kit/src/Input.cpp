@@ -118,8 +118,6 @@ void InputHandleEvent(const void* sdlEvent)
     }
 }
 
-int InputDevices() { return 0; }
-
 } // namespace kit::detail
 
 using namespace kit::detail;

@@ -105,6 +105,13 @@ struct Core {
     void (*restoreCallback)(void*) = nullptr;
     void* restoreData = nullptr;
     void (*restoreCallbackPlain)() = nullptr;
+    // Settings of the original graphics API: kept and reported, no other effect.
+    int direct3DVersion = 0;
+    int applicationLog = TRUE;
+    int screenModeResetFlag = TRUE;
+    int emulation320x240 = FALSE;
+    int basicGraphDraw3DDeviceMethod = FALSE;
+    RECT windowDrawRect{0, 0, 0, 0};
     std::atomic<void*> resourceModule{nullptr};
 
     // Life.
@@ -231,7 +238,6 @@ void FontsReset();
 void InputInit();
 void InputShutdown();
 void InputHandleEvent(const void* sdlEvent);
-int InputDevices(); // pad bits of keyboard + first controller
 
 // Soft images.
 void SoftImagesReset();

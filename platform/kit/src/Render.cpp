@@ -723,9 +723,32 @@ int SetUseGraphAlphaChannel(int flag)
 }
 int GetUseGraphAlphaChannel() { return State().useGraphAlphaChannel ? TRUE : FALSE; }
 int GetActiveGraph() { return State().drawScreen == DX_SCREEN_BACK ? -1 : State().drawScreen; }
-int SetWindowDrawRect(const RECT*) { return 0; }
-int SetEmulation320x240(int) { return 0; }
-int SetUseBasicGraphDraw3DDeviceMethodFlag(int) { return 0; }
+// The window always shows the whole screen scaled to fit; the rectangle is kept.
+int SetWindowDrawRect(const RECT* rect)
+{
+    if (rect == nullptr) return -1;
+    GetCore().windowDrawRect = *rect;
+    return 0;
+}
+int GetWindowDrawRect(RECT* rect)
+{
+    if (rect == nullptr) return -1;
+    *rect = GetCore().windowDrawRect;
+    return 0;
+}
+// Switches of the original graphics API: kept and reported, no other effect.
+int SetEmulation320x240(int flag)
+{
+    GetCore().emulation320x240 = flag;
+    return 0;
+}
+int GetEmulation320x240() { return GetCore().emulation320x240; }
+int SetUseBasicGraphDraw3DDeviceMethodFlag(int flag)
+{
+    GetCore().basicGraphDraw3DDeviceMethod = flag;
+    return 0;
+}
+int GetUseBasicGraphDraw3DDeviceMethodFlag() { return GetCore().basicGraphDraw3DDeviceMethod; }
 
 int SetUseZBufferFlag(int flag)
 {

@@ -185,8 +185,19 @@ int SetMultiThreadFlag(int flag)
 }
 
 int SetUseCharCodeFormat(int charCodeFormat) { return charCodeFormat == DX_CHARCODEFORMAT_SHIFTJIS ? 0 : -1; }
-int SetUseDirect3DVersion(int) { return 0; }
-int SetOutApplicationLogValidFlag(int) { return 0; }
+// Settings of the original graphics API: kept and reported, no other effect.
+int SetUseDirect3DVersion(int version)
+{
+    GetCore().direct3DVersion = version;
+    return 0;
+}
+int GetUseDirect3DVersion() { return GetCore().direct3DVersion; }
+int SetOutApplicationLogValidFlag(int flag)
+{
+    GetCore().applicationLog = flag;
+    return 0;
+}
+int GetOutApplicationLogValidFlag() { return GetCore().applicationLog; }
 
 int SetAlwaysRunFlag(int flag)
 {
@@ -194,7 +205,12 @@ int SetAlwaysRunFlag(int flag)
     return 0;
 }
 
-int SetChangeScreenModeGraphicsSystemResetFlag(int) { return 0; }
+int SetChangeScreenModeGraphicsSystemResetFlag(int flag)
+{
+    GetCore().screenModeResetFlag = flag;
+    return 0;
+}
+int GetChangeScreenModeGraphicsSystemResetFlag() { return GetCore().screenModeResetFlag; }
 
 int SetWaitVSyncFlag(int flag)
 {

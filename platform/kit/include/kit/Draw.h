@@ -29,9 +29,14 @@ int SetUseNoBlendModeParam(int flag);
 int SetUseGraphAlphaChannel(int flag);
 int GetUseGraphAlphaChannel();
 int GetActiveGraph();                                 // the graph being drawn on, or -1 for the back buffer
+// Kept and reported only: the window shows the whole screen scaled, and the
+// two switches belong to the original graphics API.
 int SetWindowDrawRect(const RECT* rect);
+int GetWindowDrawRect(RECT* rect);
 int SetEmulation320x240(int flag);
+int GetEmulation320x240();
 int SetUseBasicGraphDraw3DDeviceMethodFlag(int flag);
+int GetUseBasicGraphDraw3DDeviceMethodFlag();
 
 // Depth buffer settings. The 2D ones govern the Z-buffer masks below; the 3D
 // ones are kept for the 3D drawing.

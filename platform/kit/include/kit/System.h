@@ -18,6 +18,9 @@ int SetMultiThreadFlag(int flag);
 int SetUseCharCodeFormat(int charCodeFormat);               // DX_CHARCODEFORMAT_SHIFTJIS (the only one)
 int SetUseDirect3DVersion(int version);                     // recorded; drawing is OpenGL
 int SetOutApplicationLogValidFlag(int flag);
+int GetOutApplicationLogValidFlag();
+int GetUseDirect3DVersion();
+int GetChangeScreenModeGraphicsSystemResetFlag();
 int SetAlwaysRunFlag(int flag);
 int SetChangeScreenModeGraphicsSystemResetFlag(int flag);
 int SetWaitVSyncFlag(int flag);                             // TRUE (default): ScreenFlip paces to the display
