@@ -222,6 +222,8 @@ void ClearTarget(const RECT* rect);
 // Blending for a blend mode (glBlendFunc and friends); returns the full
 // shader's mode for it (see Render.cpp).
 int ApplyBlend(int mode, bool targetAlpha);
+// A linked shader program, or 0 (the reason is printed to standard error).
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const char* label);
 
 // ---------------------------------------------------------------------------
 // The 3D half (src/3d)

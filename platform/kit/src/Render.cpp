@@ -114,23 +114,6 @@ Renderer& R()
     return r;
 }
 
-GLuint Compile(GLenum kind, const char* source)
-{
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "[kit] shader: %s\n", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 // The picture behind the current draw screen (the back buffer when the
 // handle no longer names a screen).
 Picture* TargetPicture()
@@ -207,25 +190,61 @@ DrawState& State()
     return s;
 }
 
+namespace {
+
+GLuint CompileShader(GLenum kind, const char* source, const char* label)
+{
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "[kit] %s shader: %s\n", label, log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+} // namespace
+
+GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const char* label)
+{
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, label);
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, label);
+    GLuint program = 0;
+    if (vs != 0 && fs != 0) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "[kit] %s program: %s\n", label, log);
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vs != 0) glDeleteShader(vs);
+    if (fs != 0) glDeleteShader(fs);
+    return program;
+}
+
 bool RendererInit()
 {
     Renderer& r = R();
     Core& c = GetCore();
     const char* fragments[kProgramCount] = {kFragmentShader, kPlainFragmentShader, kOpaqueFragmentShader};
     for (int k = 0; k < kProgramCount; ++k) {
-        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = Compile(GL_FRAGMENT_SHADER, fragments[k]);
-        if (!vs || !fs) return false;
         Program& p = r.programs[k];
-        p.id = glCreateProgram();
-        glAttachShader(p.id, vs);
-        glAttachShader(p.id, fs);
-        glLinkProgram(p.id);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-        if (!ok) return false;
+        p.id = BuildProgram(kVertexShader, fragments[k], "2D");
+        if (p.id == 0) return false;
         p.uScreen = glGetUniformLocation(p.id, "uScreen");
         p.uTex = glGetUniformLocation(p.id, "uTex");
         p.uBlendTex = glGetUniformLocation(p.id, "uBlendTex");

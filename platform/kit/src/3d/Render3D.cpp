@@ -183,50 +183,13 @@ void RunBufferDeletes()
     glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
 }
 
-GLuint Compile(GLenum kind, const char* source)
-{
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "[kit] 3D shader: %s\n", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 bool Init()
 {
     Renderer3D& r = R3();
     if (r.ready) return true;
     if (r.failed) return false;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        r.failed = true;
-        return false;
-    }
-    r.program = glCreateProgram();
-    glAttachShader(r.program, vs);
-    glAttachShader(r.program, fs);
-    glLinkProgram(r.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(r.program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(r.program, sizeof log, nullptr, log);
-        std::fprintf(stderr, "[kit] 3D program: %s\n", log);
-        glDeleteProgram(r.program);
-        r.program = 0;
+    r.program = kit::detail::BuildProgram(kVertexShader, kFragmentShader, "3D");
+    if (r.program == 0) {
         r.failed = true;
         return false;
     }
