@@ -12,6 +12,13 @@
 #include "kit/Sound.h"
 
 namespace kit::audio::detail {
+
+std::mutex& SdlAudioMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 namespace {
 
 // Resamples interleaved stereo frames from rate to kMixRate with cubic
@@ -88,7 +95,10 @@ bool DecodeWav(const void* image, std::size_t size, Clip& out)
     SDL_AudioSpec spec{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) return false;
+    {
+        std::lock_guard<std::mutex> sdl(SdlAudioMutex());
+        if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) return false;
+    }
     const bool ok = Convert(spec.format, spec.channels, spec.freq, buffer, length, out);
     out.fileBlockAlign = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
     SDL_FreeWAV(buffer);

@@ -1,6 +1,8 @@
 // Decoding of sound file images into the mixer's format.
 #pragma once
 
+#include <mutex>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,6 +20,10 @@ struct Clip {
 };
 
 // False when the image is neither a WAV nor an Ogg Vorbis file that decodes.
+// SDL's audio set-up and its WAV reader share state (the hint list) that SDL
+// does not lock: every such call holds this mutex.
+std::mutex& SdlAudioMutex();
+
 bool DecodeSoundImage(const void* image, std::size_t size, Clip& out);
 
 } // namespace kit::audio::detail

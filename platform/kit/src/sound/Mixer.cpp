@@ -173,6 +173,7 @@ void EnsureOutput()
     if (s.outputOpen.load()) return;
     std::lock_guard<std::mutex> lock(s.outputMutex);
     if (s.outputOpen.load()) return;
+    std::unique_lock<std::mutex> sdl(detail::SdlAudioMutex());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         s.subsystem = true;
         SDL_AudioSpec want{};
@@ -193,6 +194,7 @@ void EnsureOutput()
     } else {
         std::fprintf(stderr, "[kit] no audio (%s): sounds play silently\n", SDL_GetError());
     }
+    sdl.unlock();
     if (s.device == 0) {
         s.clockStop = false;
         s.clock = std::thread(ClockThread);
@@ -204,6 +206,7 @@ void CloseOutput()
 {
     State& s = S();
     std::lock_guard<std::mutex> lock(s.outputMutex);
+    std::unique_lock<std::mutex> sdl(detail::SdlAudioMutex());
     if (s.device != 0) {
         SDL_CloseAudioDevice(s.device); // waits for a running callback
         s.device = 0;
