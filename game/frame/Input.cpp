@@ -1,4 +1,5 @@
 #include "frame/Input.h"
+#include "frame/IntegerLine.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,16 +53,8 @@ const char* const kFileName = "keyconfig.txt";
 // press can produce) is not a usable mask.
 bool ParseMask(const std::string& line, int& out)
 {
-    const char* p = line.c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
-    if (*p == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(p, &end, 10);
-    if (end == p || errno == ERANGE) return false;
-    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
-    if (*end != '\0') return false;
-    if (v <= 0 || v > 0x7FFFFFFFL) return false;
+    long v = 0;
+    if (!ParseIntegerLine(line, v) || v <= 0 || v > 0x7FFFFFFFL) return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -430,6 +423,11 @@ void ResetInputState()
     gMemory = InputMemory{};
     gPadBits = 0;
     gPadState = 0;
+    ClearInputLocks();
+}
+
+void ClearInputLocks()
+{
     gDecideLock = 0;
     gCancelLock = 0;
     gXLock = 0;

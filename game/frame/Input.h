@@ -65,3 +65,5 @@ int GetCursorKeyRepeat(bool enabled);
 int GetDecideHoldTime();
 // Forgets the state kept between passes (tests, and a fresh start).
 void ResetInputState();
+// Clears the seven locks (repeat, decide, cancel, X, Y, L, R).
+void ClearInputLocks();

@@ -1,4 +1,5 @@
 #include "frame/SystemSettei.h"
+#include "frame/IntegerLine.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -47,22 +48,6 @@ const char* const kSpeeds[3] = {"普通"_sj, "速い"_sj, "超速"_sj};
 const char* const kFrameRates[3] = {"６０"_sj, "３０"_sj, "１５"_sj};
 
 const char* const kFileName = "config.txt";
-
-// One line of the file as an integer; false for anything else.
-bool ParseValue(const std::string& line, long& out)
-{
-    const char* p = line.c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
-    if (*p == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(p, &end, 10);
-    if (end == p || errno == ERANGE) return false;
-    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
-    if (*end != '\0') return false;
-    out = v;
-    return true;
-}
 
 int FrameRateOf(int value)
 {
@@ -121,7 +106,7 @@ void SystemSettei::Load()
                 pos = end + 1;
             }
             long v = 0;
-            if (!ParseValue(line, v)) {
+            if (!ParseIntegerLine(line, v)) {
                 ++unreadable;
                 continue;
             }

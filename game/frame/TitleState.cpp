@@ -132,13 +132,7 @@ BaseState* TitleState::Move(int arg)
                 panel_ = PANEL_MENU;
                 gKeyConfig.ResetScreen();
             } else if (raw == 0) {
-                gCursorRepeatLock = 0;
-                gDecideLock = 0;
-                gCancelLock = 0;
-                gXLock = 0;
-                gYLock = 0;
-                gLLock = 0;
-                gRLock = 0;
+                ClearInputLocks();
             }
             return this;
         }

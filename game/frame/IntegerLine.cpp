@@ -1,0 +1,19 @@
+#include "frame/IntegerLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+bool ParseIntegerLine(const std::string& line, long& out)
+{
+    const char* p = line.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
+    if (*p == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(p, &end, 10);
+    if (end == p || errno == ERANGE) return false;
+    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
+    if (*end != '\0') return false;
+    out = v;
+    return true;
+}
