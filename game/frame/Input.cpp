@@ -157,13 +157,7 @@ void KeyConfig::Load()
     std::size_t pos = 0;
     int bad = 0;
     for (int row = 0; row < kButtonCount; ++row) {
-        std::string line;
-        if (pos <= text.size()) {
-            std::size_t end = text.find('\n', pos);
-            if (end == std::string::npos) end = text.size();
-            line = text.substr(pos, end - pos);
-            pos = end + 1;
-        }
+        const std::string line = NextLine(text, pos);
         int value = 0;
         if (ParseMask(line, value)) masks_[kRowToSlot[row]] = value;
         else ++bad;

@@ -17,3 +17,13 @@ bool ParseIntegerLine(const std::string& line, long& out)
     out = v;
     return true;
 }
+
+std::string NextLine(const std::string& text, std::size_t& pos)
+{
+    if (pos > text.size()) return std::string();
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    return line;
+}

@@ -98,13 +98,7 @@ void SystemSettei::Load()
         int unreadable = 0;
         int clamped = 0;
         for (int row = 0; row < ROW_COUNT; ++row) {
-            std::string line;
-            if (pos <= text.size()) {
-                std::size_t end = text.find('\n', pos);
-                if (end == std::string::npos) end = text.size();
-                line = text.substr(pos, end - pos);
-                pos = end + 1;
-            }
+            const std::string line = NextLine(text, pos);
             long v = 0;
             if (!ParseIntegerLine(line, v)) {
                 ++unreadable;
