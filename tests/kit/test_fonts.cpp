@@ -1,4 +1,5 @@
 // Fonts: private registration, unknown faces, widths without a display, drawing.
+#include <algorithm>
 #include <cstring>
 
 #include "KitFixture.h"
@@ -158,4 +159,46 @@ TEST_F(FontTest, DefaultFontAndNumbers)
     DrawNumberPlusToF(0, 0, "HP", 1.5, 2, GetColor(255, 255, 255));
     int full = GetDrawStringWidth("HP=1.50", 7);
     EXPECT_TRUE(Inked(full - 8, 0, full, 30));
+}
+
+// Embedded bitmaps of every depth a font can carry: 1, 2, 4 and 8 bits a pixel
+// (rows of ⌈w/8⌉, ⌈w/4⌉, ⌈w/2⌉ and w bytes), and a colour strike, which
+// FreeType hands over as grey unless colour is asked for. Each letter is a ramp from no ink on the left to full
+// ink on the right; the drawn levels are the ramp's, scaled to 0-255.
+TEST_F(FontTest, EmbeddedBitmapsOfEveryDepthDrawTheirLevels)
+{
+    struct Case {
+        const char* file;
+        const char* family;
+        std::vector<int> levels; // the ramp's distinct non-zero levels, scaled to 0-255
+    };
+    const Case cases[] = {
+        {"bitmap-mono.ttf", "KitBitmapMono", {255}},
+        {"bitmap-gray2.ttf", "KitBitmapGray2", {85, 170, 255}},
+        {"bitmap-gray4.ttf", "KitBitmapGray4", {34, 51, 85, 119, 136, 170, 204, 221, 255}},
+        {"bitmap-gray8.ttf", "KitBitmapGray8", {28, 57, 85, 113, 142, 170, 198, 227, 255}},
+        {"bitmap-bgra.ttf", "KitBitmapBgra", {28, 57, 85, 113, 142, 170, 198, 227, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(KIT_FIXTURE_DIR) + "/" + c.file;
+        ASSERT_EQ(AddFontResourceExA(path.c_str(), FR_PRIVATE, nullptr), 1);
+        for (int type : {DX_FONTTYPE_NORMAL, DX_FONTTYPE_ANTIALIASING, DX_FONTTYPE_ANTIALIASING_EDGE}) {
+            const int font = CreateFontToHandle(c.family, 16, -1, type);
+            ASSERT_GT(font, 0);
+            EXPECT_EQ(GetDrawStringWidthToHandle("AA", 2, font), 24); // the strike's advance, 12
+            ClearDrawScreen();
+            ASSERT_EQ(DrawStringToHandle(4, 4, "A", GetColor(255, 255, 255), font, GetColor(0, 0, 0)), 0);
+            std::vector<std::uint8_t> f;
+            int fw, fh;
+            ASSERT_TRUE(kit::test::ReadFrame(f, fw, fh));
+            std::vector<int> seen;
+            for (std::size_t i = 0; i < f.size(); i += 4)
+                if (f[i] != 0 && std::find(seen.begin(), seen.end(), f[i]) == seen.end()) seen.push_back(f[i]);
+            std::sort(seen.begin(), seen.end());
+            ASSERT_EQ(seen.size(), c.levels.size());
+            for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], c.levels[i], 1) << i;
+            DeleteFontToHandle(font);
+        }
+    }
 }

@@ -306,34 +306,74 @@ bool Place(Font& font, int w, int h, const std::vector<std::uint8_t>& coverage, 
     return true;
 }
 
+// Coverage 0-255, one byte a pixel with the top row first, of a glyph bitmap
+// in any grey pixel mode: rows are read by their pitch (negative for bitmaps
+// stored bottom row first), never by the width alone. False for the colour
+// modes (LCD, BGRA), for a pitch too short for the width, and for bitmaps too
+// large for an atlas page.
+bool Coverage(const FT_Bitmap& bm, std::vector<std::uint8_t>& cov)
+{
+    const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+    cov.clear();
+    if (w <= 0 || h <= 0) return true;
+    if (w + 2 > kPageSize || h + 2 > kPageSize || !bm.buffer) return false;
+    int bits;
+    switch (bm.pixel_mode) {
+    case FT_PIXEL_MODE_MONO: bits = 1; break;
+    case FT_PIXEL_MODE_GRAY2: bits = 2; break;
+    case FT_PIXEL_MODE_GRAY4: bits = 4; break;
+    case FT_PIXEL_MODE_GRAY: bits = 8; break;
+    default: return false;
+    }
+    const int rowBytes = (w * bits + 7) / 8;
+    const int stride = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+    if (stride < rowBytes) return false;
+    const int top = (1 << bits) - 1;
+    cov.resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const int stored = bm.pitch < 0 ? h - 1 - y : y;
+        const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(stored) * stride;
+        for (int x = 0; x < w; ++x) {
+            const int bit = x * bits;
+            const int level = (row[bit >> 3] >> (8 - bits - (bit & 7))) & top;
+            cov[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(level * 255 / top);
+        }
+    }
+    return true;
+}
+
+// Loads and renders one glyph into the slot; false when FreeType cannot.
+bool RenderGlyph(Font& font, char32_t c, FT_Int32 loadFlags)
+{
+    const bool aa = Antialiased(font.type);
+    if (FT_Load_Char(font.face, c, loadFlags | (aa ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO)) != 0) return false;
+    FT_GlyphSlot slot = font.face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (font.thick >= 7)
+            FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(font.size * (font.thick - 6) * 64 / 48));
+        if (font.italic) {
+            FT_Matrix shear{0x10000, 0x5000, 0, 0x10000};
+            FT_Outline_Transform(&slot->outline, &shear);
+        }
+    }
+    return FT_Render_Glyph(slot, aa ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0;
+}
+
 const Glyph& GetGlyph(Font& font, char32_t c)
 {
     auto it = font.glyphs.find(c);
     if (it != font.glyphs.end()) return it->second;
     Glyph g;
-    bool aa = Antialiased(font.type);
-    FT_Int32 flags = FT_LOAD_DEFAULT | (aa ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
-    if (FT_Load_Char(font.face, c, flags) == 0) {
+    if (RenderGlyph(font, c, FT_LOAD_DEFAULT)) {
         FT_GlyphSlot slot = font.face->glyph;
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-            if (font.thick >= 7)
-                FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(font.size * (font.thick - 6) * 64 / 48));
-            if (font.italic) {
-                FT_Matrix shear{0x10000, 0x5000, 0, 0x10000};
-                FT_Outline_Transform(&slot->outline, &shear);
-            }
-        }
-        if (FT_Render_Glyph(slot, aa ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
+        std::vector<std::uint8_t> cov;
+        // An embedded bitmap the kit cannot use (colour) gives way to the outline.
+        bool usable = Coverage(slot->bitmap, cov);
+        if (!usable && RenderGlyph(font, c, FT_LOAD_NO_BITMAP)) usable = Coverage(slot->bitmap, cov);
+        if (usable && !cov.empty()) {
             const FT_Bitmap& bm = slot->bitmap;
             int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
-            std::vector<std::uint8_t> cov(static_cast<std::size_t>(w) * h);
-            for (int y = 0; y < h; ++y) {
-                const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-                for (int x = 0; x < w; ++x)
-                    cov[static_cast<std::size_t>(y) * w + x] =
-                        bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
-            }
             g.left = slot->bitmap_left;
             g.top = font.ascender - slot->bitmap_top;
             g.w = w;

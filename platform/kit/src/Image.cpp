@@ -1,4 +1,10 @@
-// Decoding (libpng for PNG, stb_image for TGA) and PNG writing.
+// Decoding (libpng for PNG, our own reader for TGA) and PNG writing.
+//
+// Every picture is checked against what it can honestly be before anything is
+// allocated for it: no side above kMaxPictureSide, no more than
+// kMaxPicturePixels pixels, and no more pixels than a file of its size can
+// hold under its encoding. The pixels are decoded straight into the picture's
+// own buffer, never into a second one.
 #include <png.h>
 
 #include <csetjmp>
@@ -7,16 +13,24 @@
 
 #include "Internal.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_TGA
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#include <stb/stb_image.h>
-
 namespace kit::detail {
 
 namespace {
+
+// The widest use of a picture is a text sheet of 376 lines 345 pixels apart
+// (129,720 pixels), cut by the game into four graphs: 2^17 leaves room.
+constexpr std::uint64_t kMaxPictureSide = 1u << 17;
+// The largest picture of the content is the logo sheet, 3600 x 2100 (7.56
+// million pixels); 2^24 (64 MiB decoded) is more than twice that.
+constexpr std::uint64_t kMaxPicturePixels = 1u << 24;
+// Deflate cannot expand a byte into more than 1032 (zlib's own bound, with
+// slack for its headers).
+constexpr std::uint64_t kMaxDeflateRatio = 1040;
+
+bool PlausibleSize(std::uint64_t w, std::uint64_t h)
+{
+    return w >= 1 && h >= 1 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
+}
 
 struct MemReader {
     const std::uint8_t* data;
@@ -51,12 +65,16 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out)
         return false;
     }
     png_set_read_fn(png, &reader, ReadFromMemory);
-    png_set_user_limits(png, 1u << 20, 1u << 20);
+    png_set_user_limits(png, static_cast<png_uint_32>(kMaxPictureSide), static_cast<png_uint_32>(kMaxPictureSide));
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info);
     png_uint_32 h = png_get_image_height(png, info);
     int colorType = png_get_color_type(png, info);
     int depth = png_get_bit_depth(png, info);
+    // The rows as stored (a filter byte each, then the packed pixels) come out
+    // of the file's deflate stream, which cannot expand past its bound.
+    const std::uint64_t storedRow = 1 + (static_cast<std::uint64_t>(w) * png_get_channels(png, info) * depth + 7) / 8;
+    if (!PlausibleSize(w, h) || storedRow * h > kMaxDeflateRatio * size) png_error(png, "too large for its file");
     bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
     if (depth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -68,8 +86,6 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out)
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) png_error(png, "unexpected layout");
-    // Guard against absurd sizes before allocating.
-    if (static_cast<std::uint64_t>(w) * h > (1ull << 28)) png_error(png, "too large");
     result.width = static_cast<int>(w);
     result.height = static_cast<int>(h);
     result.rgba.resize(static_cast<std::size_t>(w) * h * 4);
@@ -83,19 +99,143 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out)
     return true;
 }
 
+// TGA: colour-mapped (1), true-colour (2) and grey (3) pictures, plain or
+// run-length encoded (9, 10, 11). As the common readers do: 15- and 16-bit
+// colours are RGB without alpha, 16-bit grey is grey and alpha, 8-bit
+// true-colour is grey, an index beyond the colour map takes entry 0, and the
+// right-to-left flag is ignored. A file that ends before its last pixel is
+// refused.
+class TgaReader {
+public:
+    TgaReader(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
+
+    bool Decode(Pixels& out)
+    {
+        if (end_ - p_ < 18) return false;
+        const std::uint8_t* h = p_;
+        const int idLength = h[0], mapType = h[1], type = h[2];
+        const int mapFirst = h[3] | h[4] << 8, mapLength = h[5] | h[6] << 8, mapBits = h[7];
+        const int w = h[12] | h[13] << 8, ht = h[14] | h[15] << 8, bits = h[16];
+        const bool topDown = (h[17] & 0x20) != 0;
+        p_ += 18;
+        const bool rle = type >= 8;
+        const int base = rle ? type - 8 : type;
+        indexed_ = mapType == 1;
+        if (mapType > 1 || (indexed_ ? base != 1 : base != 2 && base != 3)) return false;
+        if (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32) return false;
+        if (indexed_ && ((bits != 8 && bits != 16) || mapLength == 0)) return false;
+        if (indexed_ && mapBits != 8 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) return false;
+        if (!PlausibleSize(w, ht)) return false;
+        const int colourBits = indexed_ ? mapBits : bits;
+        rgb16_ = colourBits == 15 || (colourBits == 16 && !(base == 3 && !indexed_));
+        comps_ = colourBits == 8 ? 1 : colourBits == 16 && !rgb16_ ? 2 : colourBits <= 24 ? 3 : 4;
+        pixelBytes_ = (bits + 7) / 8;
+        // The colour map follows the identification field, after mapFirst
+        // bytes that the reader skips.
+        if (!Skip(static_cast<std::size_t>(idLength))) return false;
+        if (indexed_) {
+            if (!Skip(static_cast<std::size_t>(mapFirst))) return false;
+            palette_.resize(static_cast<std::size_t>(mapLength) * 4);
+            const int entryBytes = (mapBits + 7) / 8;
+            for (int i = 0; i < mapLength; ++i)
+                if (!ReadColour(palette_.data() + static_cast<std::size_t>(i) * 4, entryBytes, comps_))
+                    return false;
+            paletteLength_ = mapLength;
+        }
+        // What the rest of the file can hold: every pixel stored, or at most
+        // 128 pixels for each packet of a header byte and one pixel.
+        const std::uint64_t pixels = static_cast<std::uint64_t>(w) * ht;
+        const std::uint64_t rest = static_cast<std::uint64_t>(end_ - p_);
+        if (rle ? pixels > 128 * (rest / (1 + pixelBytes_)) : pixels * pixelBytes_ > rest) return false;
+
+        out.width = w;
+        out.height = ht;
+        out.rgba.assign(pixels * 4, 0);
+        std::uint8_t pixel[4] = {0, 0, 0, 255};
+        int run = 0;
+        bool repeating = false;
+        for (int y = 0; y < ht; ++y) {
+            std::uint8_t* row = out.rgba.data() + static_cast<std::size_t>(topDown ? y : ht - 1 - y) * w * 4;
+            for (int x = 0; x < w; ++x) {
+                bool read = true;
+                if (rle) {
+                    if (run == 0) {
+                        if (p_ == end_) return false;
+                        const int packet = *p_++;
+                        run = 1 + (packet & 127);
+                        repeating = (packet & 128) != 0;
+                    } else {
+                        read = !repeating;
+                    }
+                    --run;
+                }
+                if (read && !ReadPixel(pixel)) return false;
+                std::memcpy(row + static_cast<std::size_t>(x) * 4, pixel, 4);
+            }
+        }
+        out.hasAlphaChannel = comps_ == 2 || comps_ == 4;
+        return true;
+    }
+
+private:
+    bool Skip(std::size_t n)
+    {
+        if (static_cast<std::size_t>(end_ - p_) < n) return false;
+        p_ += n;
+        return true;
+    }
+
+    // One stored colour of `bytes` bytes as RGBA: grey, grey and alpha,
+    // 5-5-5 RGB, BGR or BGRA.
+    bool ReadColour(std::uint8_t* rgba, int bytes, int comps)
+    {
+        if (end_ - p_ < bytes) return false;
+        const std::uint8_t* s = p_;
+        p_ += bytes;
+        if (bytes == 2 && comps == 3) {
+            const int v = s[0] | s[1] << 8;
+            rgba[0] = static_cast<std::uint8_t>(((v >> 10) & 31) * 255 / 31);
+            rgba[1] = static_cast<std::uint8_t>(((v >> 5) & 31) * 255 / 31);
+            rgba[2] = static_cast<std::uint8_t>((v & 31) * 255 / 31);
+            rgba[3] = 255;
+        } else if (comps <= 2) {
+            rgba[0] = rgba[1] = rgba[2] = s[0];
+            rgba[3] = comps == 2 ? s[1] : 255;
+        } else {
+            rgba[0] = s[2];
+            rgba[1] = s[1];
+            rgba[2] = s[0];
+            rgba[3] = comps == 4 ? s[3] : 255;
+        }
+        return true;
+    }
+
+    bool ReadPixel(std::uint8_t* rgba)
+    {
+        if (!indexed_) return ReadColour(rgba, pixelBytes_, comps_);
+        if (end_ - p_ < pixelBytes_) return false;
+        int index = pixelBytes_ == 1 ? p_[0] : p_[0] | p_[1] << 8;
+        p_ += pixelBytes_;
+        if (index >= paletteLength_) index = 0;
+        std::memcpy(rgba, palette_.data() + static_cast<std::size_t>(index) * 4, 4);
+        return true;
+    }
+
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+    bool indexed_ = false;
+    bool rgb16_ = false;
+    int comps_ = 0;
+    int pixelBytes_ = 0;
+    std::vector<std::uint8_t> palette_;
+    int paletteLength_ = 0;
+};
+
 bool DecodeTga(const std::uint8_t* data, std::size_t size, Pixels& out)
 {
-    if (size > static_cast<std::size_t>(INT32_MAX)) return false;
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels)) return false;
-    if (w <= 0 || h <= 0 || static_cast<std::uint64_t>(w) * h > (1ull << 28)) return false;
-    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
-    if (!pixels) return false;
-    out.width = w;
-    out.height = h;
-    out.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-    out.hasAlphaChannel = channels == 4 || channels == 2;
-    stbi_image_free(pixels);
+    Pixels result;
+    if (!TgaReader(data, size).Decode(result)) return false;
+    out = std::move(result);
     return true;
 }
 
