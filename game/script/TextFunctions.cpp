@@ -444,18 +444,35 @@ void WrapText(const std::string& text, int size, int width, int font, std::vecto
         }
         return;
     }
-    // By words, in pixels.
-    auto fits = [&](std::size_t start, std::size_t end) {
-        return MeasureWidth(text.c_str() + start, static_cast<int>(end - start), font) <= width;
-    };
+    // By words, in pixels. Every character is measured once: the kit's widths
+    // add up character by character, so the width of a piece is the
+    // difference of two running sums. widthTo[i] is the width of the bytes
+    // before i; at the second byte of a double-byte character it is the width
+    // with that character's lead byte alone, as the kit measures a piece cut
+    // there.
+    std::vector<long long> widthTo(n + 1, 0);
+    std::vector<bool> boundary(n + 1, false);
+    boundary[0] = true;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t length = CharLength(text, i);
+        if (length == 2) widthTo[i + 1] = widthTo[i] + std::max(0, MeasureWidth(text.c_str() + i, 1, font));
+        widthTo[i + length] = widthTo[i] + std::max(0, MeasureWidth(text.c_str() + i, static_cast<int>(length), font));
+        boundary[i + length] = true;
+        i += length;
+    }
+    auto fits = [&](std::size_t start, std::size_t end) { return widthTo[end] - widthTo[start] <= width; };
     std::size_t start = 0;
     while (start < n) {
+        // The longest piece ending before a space (or at the end) that fits;
+        // past the first character boundary that does not fit no piece can.
         std::size_t best = start;
-        for (std::size_t end = start; end <= n; ++end) {
-            if (end < n && text[end] != ' ') continue;
-            if (end == start) continue;
-            if (!fits(start, end)) break;
-            best = end;
+        for (std::size_t end = start + 1; end <= n; ++end) {
+            if (end == n || text[end] == ' ') {
+                if (!fits(start, end)) break;
+                best = end;
+            } else if (boundary[end] && !fits(start, end)) {
+                break;
+            }
         }
         if (best == start) {
             // The first word alone is too wide: break it between characters.

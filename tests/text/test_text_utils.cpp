@@ -3,9 +3,12 @@
 // small helpers.
 #include "TextTestSupport.h"
 
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "script/TextFunctions.h"
+#include "win32/Text.h"
 
 namespace {
 
@@ -117,6 +120,74 @@ TEST_F(TextTest, EnglishWrapBreaksAtSpacesInPixels)
     EXPECT_EQ(GetWrappedTextSize(7 * cw, 20, "aaa bbb ccc", font, &widest), 2);
     EXPECT_EQ(widest, 7 * cw);
     EXPECT_EQ(GetWrappedTextSize(7 * cw, 20, "aaa bbb ccc", font, nullptr), 2);
+    DeleteFontToHandle(font);
+}
+
+// The wrap as a piece-by-piece search: every piece measured whole by the kit.
+// The wrap itself sums widths measured once per character; both must break
+// every text the same way, malformed Shift-JIS (a lead byte before a space or
+// at the end) included.
+void WrapByWholePieces(const std::string& text, int width, int font, Lines& lines, Counts& consumed)
+{
+    lines.clear();
+    consumed.clear();
+    auto length = [&](std::size_t i) { return win32::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2u : 1u; };
+    auto fits = [&](std::size_t a, std::size_t b) {
+        const int w = b > a ? GetDrawStringWidthToHandle(text.c_str() + a, static_cast<int>(b - a), font) : 0;
+        return w <= width;
+    };
+    if (text.empty()) {
+        lines.emplace_back();
+        consumed.push_back(0);
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t best = start;
+        for (std::size_t end = start + 1; end <= text.size(); ++end) {
+            if (end < text.size() && text[end] != ' ') continue;
+            if (!fits(start, end)) break;
+            best = end;
+        }
+        if (best == start) {
+            best = start + length(start);
+            while (best < text.size() && fits(start, best + length(best))) best += length(best);
+        }
+        std::size_t after = best;
+        while (after < text.size() && text[after] == ' ') ++after;
+        while (best > start + 1 && text[best - 1] == ' ') --best;
+        lines.push_back(text.substr(start, best - start));
+        consumed.push_back(static_cast<int>(after - start));
+        start = after;
+    }
+}
+
+TEST_F(TextTest, EnglishWrapBreaksAsMeasuringEveryPieceWhole)
+{
+    gLanguage = 1;
+    const std::string sub = (texttest::RunDir() / "reading.data").string();
+    ASSERT_GT(AddFontResourceExA(sub.c_str(), FR_PRIVATE, nullptr), 0);
+    const int font = CreateFontToHandle("YOzFontM97", 20, 4); // proportional
+    ASSERT_GT(font, 0);
+    const std::string parts[] = {"a", "Wide", "ill", "MMMM", " ", "  ", "あ"_sj, "表"_sj, ".", "\x82 ", "\x82"};
+    std::mt19937 rng(22);
+    std::vector<std::string> texts = {"The quick brown fox jumps over the lazy dog.", "   leading", "trailing   ",
+                                      std::string(300, 'm'), "a\x82", "\x82 \x82 \x82"};
+    for (int i = 0; i < 200; ++i) {
+        std::string t;
+        const int pieces = 1 + static_cast<int>(rng() % 40);
+        for (int k = 0; k < pieces; ++k) t += parts[rng() % std::size(parts)];
+        texts.push_back(t);
+    }
+    Lines lines, expectedLines;
+    Counts consumed, expectedConsumed;
+    for (const std::string& text : texts)
+        for (int width : {0, 7, 40, 120, 520}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", text of " << text.size() << " bytes");
+            WrapByWholePieces(text, width, font, expectedLines, expectedConsumed);
+            Wrap(text, 20, width, font, lines, consumed);
+            ASSERT_EQ(lines, expectedLines);
+            ASSERT_EQ(consumed, expectedConsumed);
+        }
     DeleteFontToHandle(font);
 }
 

@@ -440,8 +440,9 @@ void DropDefault(Fonts& f)
 int Width(Font& font, const char* string, int strLen, bool vertical)
 {
     if (!string) return 0;
-    std::size_t n = std::strlen(string);
-    if (strLen >= 0) n = std::min(n, static_cast<std::size_t>(strLen));
+    // A length given bounds the scan: measuring a piece of a long text costs
+    // the piece, not the rest of the text.
+    std::size_t n = strLen >= 0 ? strnlen(string, static_cast<std::size_t>(strLen)) : std::strlen(string);
     std::u32string text = win32::Cp932ToUtf32(std::string_view(string, n));
     if (vertical) return static_cast<int>(text.size()) * (font.size + font.space);
     int w = 0;
