@@ -3,13 +3,12 @@
 // drawn at the chosen rate with the screen shake.
 #include "frame/MainLoop.h"
 
-#include <cstdlib>
-
 #include "DxLib.h"
 #include "frame/BaseState.h"
 #include "frame/Globals.h"
 #include "frame/Input.h"
 #include "frame/Loader.h"
+#include "script/GameFunctions.h"
 #include "script/TextFunctions.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
@@ -49,8 +48,8 @@ void RestoreThunk(void*)
 // A random offset of a shake of amplitude n: ((r1 mod n) - (r2 mod n)) x 2.
 int ShakeOffset(int amplitude)
 {
-    const int r1 = std::rand();
-    const int r2 = std::rand();
+    const int r1 = GetGameRand();
+    const int r2 = GetGameRand();
     if (amplitude <= 0) return 0;
     return ((r1 % amplitude) - (r2 % amplitude)) * 2;
 }

@@ -21,6 +21,8 @@
 #include "frame/MainLoop.h"
 #include "frame/Sound.h"
 #include "frame/TextData.h"
+#include "kit/TestSeams.h"
+#include "script/GameFunctions.h"
 #include "script/LuaHost.h"
 #include "script/TextFunctions.h"
 #include "win32/MessageBox.h"
@@ -247,7 +249,7 @@ int RunProgram()
     const std::string commandLine = GetCommandLineA() != nullptr ? GetCommandLineA() : "";
 
     gLanguage = GetUserDefaultLCID() == kJapaneseLocale ? 0 : 1;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SeedRandomSource(std::getenv("TAVRIN_SEED"), std::time(nullptr));
     SetDataFolder();
     gLanguage = DecideLanguage(GetUserDefaultLCID(), gDataFolder, commandLine);
     MakeSaveFolder();
@@ -323,7 +325,34 @@ bool MeasureScenarioFile(std::FILE* report, const std::string& folder, const std
     return true;
 }
 
+// A whole decimal number from 0 to 4294967295, nothing else.
+bool ParseSeed(const std::string& text, unsigned& seed)
+{
+    if (text.empty() || text.size() > 10) return false;
+    unsigned long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value > 0xFFFFFFFFull) return false;
+    seed = static_cast<unsigned>(value);
+    return true;
+}
+
 } // namespace
+
+unsigned SeedRandomSource(const char* setting, std::time_t now)
+{
+    unsigned seed = static_cast<unsigned>(now);
+    if (setting != nullptr && setting[0] != '\0' && !ParseSeed(setting, seed)) {
+        seed = static_cast<unsigned>(now);
+        CExlorn log;
+        log.WriteLog(std::string("TAVRIN_SEED is not a number from 0 to 4294967295 and is ignored: ") + setting);
+    }
+    SeedGameRand(seed);
+    kit::test::Trace("seed " + std::to_string(seed));
+    return seed;
+}
 
 int DecideLanguage(LCID locale, const std::string& dataFolder, const std::string& commandLine)
 {

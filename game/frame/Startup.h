@@ -1,6 +1,7 @@
 // The program's entry: start-up, the main loop and the shutdown.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,12 @@ int WinMain();
 int WriteTextMetricsReport(const char* fileName);
 
 // ---- pieces of start-up, in the order WinMain runs them ----
+
+// Seeds the game's random source and returns the seed: `setting` (the value
+// of TAVRIN_SEED, or null) when it is a decimal number from 0 to 4294967295,
+// else the time in seconds. A setting that is not such a number is ignored
+// with one error-trail line. The event trace gets the line "seed N".
+unsigned SeedRandomSource(const char* setting, std::time_t now);
 
 // The language (1 English, 0 Japanese): the locale, then the thirteenth value
 // of dataFolder + "config.txt" when it is 0 or 1, then "-lang=en" or

@@ -281,7 +281,6 @@ int ScriptColorKaiseki(void* pixelData, COLORDATA*)
     return ColorKaiseki(pixelData, &scratch);
 }
 
-#ifdef TAVRIN_BINDINGS_3D
 int ScriptDrawPrimitive3D(lua_State* L, VERTEX3D* vertex, int vertexNum, int primitiveType, int grHandle,
                           int transFlag)
 {
@@ -328,7 +327,6 @@ int ScriptDrawPolygon3D(lua_State* L, VERTEX_3D* vertex, int polygonNum, int grH
     CheckRun(L, "DrawPolygon3D", 2, polygonNum, 0, "the three vertices of a polygon");
     return DrawPolygon3D(vertex, polygonNum, grHandle, transFlag);
 }
-#endif
 
 // ---------------------------------------------------------------------------
 // Game adapters.

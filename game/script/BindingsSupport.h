@@ -106,7 +106,7 @@ int ScriptDeleteGraph(int grHandle, double ignored);
 // The kit fills a private record: a script's userdata is never written through.
 int ScriptColorKaiseki(void* pixelData, COLORDATA* colorData);
 
-// 3D: built when the kit has its 3D half.
+// 3D.
 int ScriptDrawPrimitive3D(lua_State* L, VERTEX3D* vertex, int vertexNum, int primitiveType, int grHandle,
                           int transFlag);
 int ScriptDrawPrimitiveIndexed3D(lua_State* L, VERTEX3D* vertex, int vertexNum, int* indices, int indexNum,

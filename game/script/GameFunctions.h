@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "rules/Enums.h"
 
@@ -38,6 +39,20 @@ int GetKyori(int x1, int y1, int x2, int y2);
 int GetLangFromLua();
 bool IsCursorRight(double x);
 void JoypadUpDownMove(unsigned int& value, int count, bool flag = true);
+
+// ---- the one random source ----
+// Every random draw of the game (the strike rolls, the screen shake, default
+// items, projectiles, level-ups, the arena) takes the next number from here: a
+// number from 0 to kGameRandMax. Start-up seeds it once. Safe from any thread.
+inline constexpr int kGameRandMax = 32767;
+int GetGameRand();
+// Restarts the generator from `seed` and drops any numbers fed to it.
+void SeedGameRand(unsigned seed);
+// The seed the generator last started from.
+unsigned GetGameRandSeed();
+// Tests: these numbers (each taken as it is) are drawn first, in order; then
+// the generator goes on where it was.
+void FeedGameRand(const std::vector<int>& draws);
 
 // ---- easing ----
 double MoveToOneTarget(double target, double value, int frames);

@@ -1,6 +1,6 @@
 -- Calls one registration of every name of the binding table, each in a
 -- protected call. Set by the test before this runs: `h` (a 16x16 screen
--- graph), `missing` (names the build does not register, as a set).
+-- graph).
 -- Returns the number of names covered and a text listing every failure.
 --
 -- An entry is { name, arguments... }; an entry whose first field is "!" is a
@@ -341,26 +341,24 @@ for _, entry in ipairs(calls) do
   local first = refused and 2 or 1
   local name = entry[first]
   if not names[name] then names[name] = true covered = covered + 1 end
-  if not missing[name] then
-    local args, n = {}, 0
-    for i = first + 1, table.maxn(entry) do
-      local a = entry[i]
-      if type(a) == "function" then a = a() elseif a == none then a = nil end
-      n = n + 1
-      args[n] = a
-    end
-    local f = _G[name]
-    if type(f) ~= "function" then
-      failures[#failures + 1] = name .. ": not registered"
-    else
-      local ok, err = pcall(f, unpack(args, 1, n))
-      if refused then
-        if ok or not tostring(err):find("expected", 1, true) then
-          failures[#failures + 1] = name .. ": not refused"
-        end
-      elseif not ok then
-        failures[#failures + 1] = name .. ": " .. tostring(err)
+  local args, n = {}, 0
+  for i = first + 1, table.maxn(entry) do
+    local a = entry[i]
+    if type(a) == "function" then a = a() elseif a == none then a = nil end
+    n = n + 1
+    args[n] = a
+  end
+  local f = _G[name]
+  if type(f) ~= "function" then
+    failures[#failures + 1] = name .. ": not registered"
+  else
+    local ok, err = pcall(f, unpack(args, 1, n))
+    if refused then
+      if ok or not tostring(err):find("expected", 1, true) then
+        failures[#failures + 1] = name .. ": not refused"
       end
+    elseif not ok then
+      failures[#failures + 1] = name .. ": " .. tostring(err)
     end
   end
 end

@@ -1,8 +1,6 @@
 // every_name.lua calls one registration of every one of the 315 names.
 #include "BindingsFixture.h"
 
-#include <sstream>
-
 namespace {
 
 TEST_F(ScriptTable, EveryNameCanBeCalled)
@@ -11,12 +9,6 @@ TEST_F(ScriptTable, EveryNameCanBeCalled)
     ASSERT_GT(h, 0);
     lua_pushnumber(L_, h);
     lua_setglobal(L_, "h");
-    Run("missing = {}");
-    std::stringstream names(TAVRIN_BINDINGS_MISSING);
-    std::string name;
-    while (std::getline(names, name, ','))
-        if (!name.empty()) Run("missing['" + name + "'] = true");
-
     const std::string script = std::string(TAVRIN_BINDINGS_TEST_DIR) + "/every_name.lua";
     ASSERT_EQ(luaL_loadfile(L_, script.c_str()), 0) << lua_tostring(L_, -1);
     ASSERT_EQ(lua_pcall(L_, 0, 2, 0), 0) << lua_tostring(L_, -1);

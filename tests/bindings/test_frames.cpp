@@ -10,8 +10,6 @@
 
 #include "BindingsFixture.h"
 
-#ifdef TAVRIN_BINDINGS_3D
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -151,5 +149,3 @@ TEST_F(ScriptTable, TheSmoothingAngleDefaultReachesTheModelLoader)
 }
 
 } // namespace
-
-#endif

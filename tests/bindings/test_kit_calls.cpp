@@ -95,13 +95,11 @@ TEST_F(ScriptTable, RunParametersStayWithinTheOneValueTheBindingHolds)
         {"DrawPixelSet(nil, 2)", {"error: error in function 'DrawPixelSet'.\n     argument #2 is 2; the binding holds one point, so it must be 1 or less."}},
         {"DrawPixelSet(nil, 1)", {"error: error in function 'DrawPixelSet'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
         {"DrawLineSet(nil, 1)", {"error: error in function 'DrawLineSet'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
-#ifdef TAVRIN_BINDINGS_3D
         {"DrawPolygon3D(nil, 1, -1, 1)", {"error: error in function 'DrawPolygon3D'.\n     argument #2 is 1; the binding holds no room for the three vertices of a polygon, so it must be 0 or less."}},
         {"DrawPolygonIndexed3D(nil, 1, 0, 1, -1, 1)", {"error: error in function 'DrawPolygonIndexed3D'.\n     argument #4 is 1; the binding holds no room for the three indices of a polygon, so it must be 0 or less."}},
         {"DrawPrimitiveIndexed3D(nil, 2, 0, 1, 4, -1, 1)", {"error: error in function 'DrawPrimitiveIndexed3D'.\n     argument #2 is 2; the binding holds one vertex, so it must be 1 or less."}},
         {"DrawPrimitive3D(nil, 1, 4, -1, 1)", {"error: error in function 'DrawPrimitive3D'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
         {"DrawPolygon3DBase(nil, 2, 4, -1, 1)", {"error: error in function 'DrawPolygon3DBase'.\n     argument #2 is 2; the binding holds one vertex, so it must be 1 or less."}},
-#endif
     };
     for (const Call& call : refused) EXPECT_EQ(Results(call.expression), call.results) << call.expression;
 
@@ -146,7 +144,6 @@ TEST_F(ScriptTable, ColorKaisekiNeverWritesThroughAScriptsUserdata)
     EXPECT_EQ(Results("io.stdout:write(''), io.type(io.stdout)"), (std::vector<std::string>{"true", "file"}));
 }
 
-#ifdef TAVRIN_BINDINGS_3D
 TEST_F(ScriptTable, StructureResultsAreFreshCopiesThatTheStateOwns)
 {
     EXPECT_EQ(Results("MV1SetLoadModelReMakeNormalSmoothingAngle()"), (std::vector<std::string>{"0"}));
@@ -161,6 +158,5 @@ TEST_F(ScriptTable, StructureResultsAreFreshCopiesThatTheStateOwns)
     Run("for i = 1, 2000 do local v = GetLightPosition() local m = MV1GetMatrix(-1) local c = GetLightAmbColor() end "
         "collectgarbage('collect')");
 }
-#endif
 
 } // namespace

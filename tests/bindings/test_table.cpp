@@ -12,16 +12,6 @@
 
 namespace {
 
-std::set<std::string> MissingNames()
-{
-    std::set<std::string> names;
-    std::stringstream in(TAVRIN_BINDINGS_MISSING);
-    std::string name;
-    while (std::getline(in, name, ','))
-        if (!name.empty()) names.insert(name);
-    return names;
-}
-
 std::set<std::string> GlobalsOf(lua_State* L)
 {
     std::set<std::string> names;
@@ -50,11 +40,7 @@ TEST_F(ScriptTable, AddsTheFunctionsTheNumbersAndTheToluaTableToTheStandardLibra
         else others.push_back(name);
         lua_pop(L_, 1);
     }
-    const std::set<std::string> missing = MissingNames();
-    // Names whose functions the build does not have yet are left out (see
-    // game/script/Bindings.cmake); they are listed here so that a run shows them.
-    for (const std::string& name : missing) std::cout << "not registered yet: " << name << "\n";
-    EXPECT_EQ(functions, 315 - static_cast<int>(missing.size()));
+    EXPECT_EQ(functions, 315);
     EXPECT_EQ(numbers, 132);
     EXPECT_EQ(others, std::vector<std::string>{"tolua"});
 }
@@ -210,7 +196,6 @@ TEST_F(ScriptTable, NilForARecordPassedByValueIsAMismatch)
         // By address: nil is a null text list, and the text is drawn and returned.
         {"DrawTextImg(10, 20, 0, nil, 'abc')", {"abc"}},
         {"GetTexFormatIndex(nil) ~= nil", {"true"}},
-#ifdef TAVRIN_BINDINGS_3D
         {"MV1SetPosition(-1, nil)",
          {"error: error in function 'MV1SetPosition'.\n     argument #2 is 'nil'; 'VECTOR' expected.\n"}},
         {"SetMaterialParam(nil)",
@@ -229,7 +214,6 @@ TEST_F(ScriptTable, NilForARecordPassedByValueIsAMismatch)
          {"error: error in function 'SetMaterialParam'.\n     argument #1 is 'MATERIALPARAM'; 'MATERIALPARAM' expected.\n"}},
         // Relabelled as a record no larger than itself it passes.
         {"SetLightDirection(tolua.cast(GetLightDifColor(), 'VECTOR'))", {"0"}},
-#endif
     };
     for (const Call& call : calls) EXPECT_EQ(Results(call.expression), call.results) << call.expression;
 }

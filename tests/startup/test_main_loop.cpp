@@ -20,6 +20,7 @@
 #include "frame/Localization.h"
 #include "frame/MainLoop.h"
 #include "kit/TestSeams.h"
+#include "script/GameFunctions.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 #include "win32/Thread.h"
@@ -244,7 +245,10 @@ TEST_F(MainLoopTest, AShakeOfThreeMovesTheFrameByEvenOffsetsThatShrink)
     scene->box = true;
     gScene = scene;
     gShakeX = gShakeY = 3;
-    const int limits[] = {4, 2, 0};
+    // Four draws a frame from the game's random source: x from the first two,
+    // y from the last two, ((a mod n) - (b mod n)) x 2 for amplitude n.
+    FeedGameRand({5, 1, 2, 7, /* amplitude 2 */ 1, 0, 0, 3, /* amplitude 1 */ 9, 4, 8, 8, /* not drawn */ 777});
+    const int offsets[][2] = {{2, 2}, {2, -2}, {0, 0}};
     for (int frame = 0; frame < 3; ++frame) {
         ASSERT_TRUE(MainLoopPass());
         int left = 0, top = 0, right = 0, bottom = 0;
@@ -252,13 +256,13 @@ TEST_F(MainLoopTest, AShakeOfThreeMovesTheFrameByEvenOffsetsThatShrink)
         // The copy is drawn over the frame, so the box covers both places.
         const int dx = left < 300 ? left - 300 : right - 339;
         const int dy = top < 200 ? top - 200 : bottom - 239;
-        EXPECT_LE(std::abs(dx), limits[frame]);
-        EXPECT_LE(std::abs(dy), limits[frame]);
-        EXPECT_EQ(dx % 2, 0);
-        EXPECT_EQ(dy % 2, 0);
+        EXPECT_EQ(dx, offsets[frame][0]) << frame;
+        EXPECT_EQ(dy, offsets[frame][1]) << frame;
         EXPECT_EQ(gShakeX, 2 - frame);
         EXPECT_EQ(gShakeY, 2 - frame);
     }
+    ASSERT_TRUE(MainLoopPass()); // the shake is over: nothing drawn
+    EXPECT_EQ(GetGameRand(), 777);
 }
 
 TEST_F(MainLoopTest, ShakesDoMoveTheFrame)

@@ -130,15 +130,17 @@ TEST_F(ProgramRunTest, LoadingScreenThenTheTitleInEnglishAndJapanese)
     EXPECT_NE(titles[0], titles[1]);
 }
 
-TEST_F(ProgramRunTest, TheTitleStartsItsMusicOnTheDummyDriver)
+TEST_F(ProgramRunTest, TheTitleStartsItsMusicOnTheDummyDriverAndTheSeedIsTraced)
 {
     const fs::path trace = dir_ / "trace.txt";
     const ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "120"}, {"TAVRIN_KIT_TRACE", trace.string()},
-                                              {"SDL_AUDIODRIVER", "dummy"}});
+                                              {"SDL_AUDIODRIVER", "dummy"}, {"TAVRIN_SEED", "1234"}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::ifstream in(trace);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "seed 1234"); // start-up seeds before anything else is traced
     // Started once, and not restarted while it plays.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "music 60022 SND"), 1) << run.output;
 }

@@ -1,4 +1,4 @@
-// Pieces of start-up in-process: the language decision, the "-measure="
+// Pieces of start-up in-process: the seed, the language decision, the "-measure="
 // switch and its report, the version check, the sound library choice and the
 // entry point's handlers at the end of a failure's trail.
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "frame/Localization.h"
 #include "frame/Startup.h"
 #include "kit/TestSeams.h"
+#include "script/GameFunctions.h"
 #include "script/TextFunctions.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
@@ -78,6 +79,34 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"BothSwitchesEnglishWins", kJapanese, nullptr, "-lang=ja -lang=en", 1},
                       LanguageCase{"SwitchInsideAnotherWord", kEnglish, nullptr, "x-lang=jay", 0}),
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
+
+TEST(StartupSeed, TheSettingReplacesTheTimeOnlyWhenItIsAWholeNumber)
+{
+    const std::time_t now = 1700000000;
+    const struct {
+        const char* setting;
+        unsigned seed;
+        bool logged;
+    } cases[] = {
+        {nullptr, 1700000000u, false}, {"", 1700000000u, false},    {"42", 42u, false},
+        {"0", 0u, false},              {"4294967295", 4294967295u, false},
+        {"4294967296", 1700000000u, true}, {"-3", 1700000000u, true}, {"12x", 1700000000u, true},
+        {" 7", 1700000000u, true},     {"0x10", 1700000000u, true},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        ::setenv("TAVRIN_KIT_TRACE", (scratch.Path() / "trace.txt").c_str(), 1);
+        EXPECT_EQ(SeedRandomSource(c.setting, now), c.seed) << (c.setting ? c.setting : "(unset)");
+        ::unsetenv("TAVRIN_KIT_TRACE");
+        EXPECT_EQ(GetGameRandSeed(), c.seed);
+        EXPECT_EQ(ReadFile(scratch.Path() / "trace.txt"), "seed " + std::to_string(c.seed) + "\n");
+        const std::vector<std::string> trail = scratch.Trail();
+        EXPECT_EQ(trail.size(), c.logged ? 1u : 0u) << (c.setting ? c.setting : "(unset)");
+        if (c.logged && !trail.empty()) {
+            EXPECT_NE(trail[0].find("TAVRIN_SEED"), std::string::npos);
+        }
+    }
+}
 
 TEST(StartupMeasureSwitch, FileNameRunsToTheEndOfTheCommandLine)
 {
