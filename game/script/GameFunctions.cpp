@@ -179,6 +179,11 @@ bool IsDragonJob(E_Job job)
     return j >= 30 && j <= 34;
 }
 
+bool IsFlierJob(E_Job job)
+{
+    return IsOneOf(static_cast<int>(job), {15, 26, 34});
+}
+
 int GetDefaultMove(E_Job job)
 {
     const int j = static_cast<int>(job);

@@ -28,6 +28,7 @@ bool HasJobStatLimit(E_Job job);
 bool IsHorseJob(E_Job job);
 bool IsBowJob(E_Job job);
 bool IsDragonJob(E_Job job);
+bool IsFlierJob(E_Job job); // 15, 26, 34: terrain costs them little, bows are effective against them
 int GetDefaultMove(E_Job job);
 double GetWalkSpeed(E_Job job);
 int GetTueEx(const std::string& staffName);

@@ -221,6 +221,11 @@ int LuaCall::Int(int i) const
     return LuaNumberToInt(Double(i));
 }
 
+bool LuaCall::IsNumber(int i) const
+{
+    return HasResult(i) && lua_isnumber(L_, height_ + 1 + i) != 0;
+}
+
 std::string LuaCall::String(int i) const
 {
     if (called_ && status_ != 0) return errorText_;

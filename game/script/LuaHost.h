@@ -132,6 +132,8 @@ public:
     // clamps to the int range (NaN reads 0).
     double Double(int i) const;
     int Int(int i) const;
+    // Whether result i is there and is a number (or a text Lua reads as one).
+    bool IsNumber(int i) const;
     // Result i as bytes. A missing result reads empty; numbers read in Lua's
     // form; after an error every result reads the error text.
     std::string String(int i) const;

@@ -1,0 +1,232 @@
+// The terrain model: the map script's state, its lock, the tile table and the
+// record of map changes.
+#include "rules/MapState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Exlorn.h"
+#include "script/LuaHost.h"
+
+namespace {
+
+constexpr const char* kScriptName = "map.bin";
+
+// Holds a critical section for one scope.
+class MapLockScope {
+public:
+    explicit MapLockScope(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
+    ~MapLockScope() { LeaveCriticalSection(&cs_); }
+    MapLockScope(const MapLockScope&) = delete;
+    MapLockScope& operator=(const MapLockScope&) = delete;
+
+private:
+    CRITICAL_SECTION& cs_;
+};
+
+// A position in cells rounded half away from zero, kept inside the int range.
+int RoundCell(double v)
+{
+    return LuaNumberToInt(std::round(v));
+}
+
+// A size from the script's "Init", brought into 0..kMaxSize. Returns the
+// problem in words, or an empty text when the value was fine.
+std::string CheckedSize(const LuaCall& call, int index, int& size)
+{
+    if (!call.IsNumber(index)) {
+        size = 0;
+        return "not a number";
+    }
+    const double v = call.Double(index);
+    if (std::isnan(v)) {
+        size = 0;
+        return "not a number";
+    }
+    const int n = LuaNumberToInt(v);
+    size = std::clamp(n, 0, MapState::kMaxSize);
+    if (n != size || v < 0.0 || v > MapState::kMaxSize) return std::to_string(v);
+    return {};
+}
+
+} // namespace
+
+void MapState::Tiles::Store(int layer1, int layer2)
+{
+    layers.store((static_cast<std::uint64_t>(static_cast<std::uint32_t>(layer1)) << 32) |
+                     static_cast<std::uint32_t>(layer2),
+                 std::memory_order_relaxed);
+}
+
+void MapState::Tiles::Load(int& layer1, int& layer2) const
+{
+    const std::uint64_t v = layers.load(std::memory_order_relaxed);
+    layer1 = static_cast<int>(static_cast<std::uint32_t>(v >> 32));
+    layer2 = static_cast<int>(static_cast<std::uint32_t>(v));
+}
+
+MapState::MapState(int mapId) : mapId_(mapId), table_(new Tiles[kTableSide * kTableSide]), mainThread_(std::this_thread::get_id())
+{
+    wipeLines_ = 0;
+    wipeOutCounter_ = 20;
+    fadeA_ = -1;
+    fadeB_ = -1;
+    switching_ = 1;
+    InitializeCriticalSection(&mapLock_);
+    OpenScript(kScriptName);
+    Init();
+}
+
+MapState::~MapState()
+{
+    {
+        MapLockScope lock(mapLock_);
+        Close();
+    }
+    CloseScript();
+    DeleteCriticalSection(&mapLock_);
+}
+
+void MapState::LoadLuaLibs()
+{
+    // Range workers may be reading the table meanwhile; nobody calls the
+    // script while it runs again.
+    MapLockScope lock(mapLock_);
+    DoLuaFile(lua_, scriptName_);
+    Init();
+}
+
+void MapState::Init()
+{
+    int width = 0;
+    int height = 0;
+    {
+        LuaCall call(lua_, "Init", scriptName_);
+        call.Run(2, mapId_);
+        if (!call.Failed()) {
+            const std::string badWidth = CheckedSize(call, 0, width);
+            const std::string badHeight = CheckedSize(call, 1, height);
+            if (!badWidth.empty() || !badHeight.empty()) {
+                CExlorn log;
+                log.WriteLog("MapState::Init: map " + std::to_string(mapId_) + " gave the size (" +
+                             (badWidth.empty() ? std::to_string(width) : badWidth) + ", " +
+                             (badHeight.empty() ? std::to_string(height) : badHeight) + "); used " +
+                             std::to_string(width) + " x " + std::to_string(height));
+            }
+        }
+    }
+    width_.store(width, std::memory_order_relaxed);
+    height_.store(height, std::memory_order_relaxed);
+    FillTable();
+}
+
+int MapState::CallGetMasIndex(const char* function, int x, int y)
+{
+    MapLockScope lock(mapLock_);
+    LuaCall call(lua_, function, scriptName_);
+    call.Run(1, y, x);
+    return call.Int(0);
+}
+
+int MapState::GetMasIndex1(int x, int y) { return CallGetMasIndex("GetMasIndex1", x, y); }
+int MapState::GetMasIndex2(int x, int y) { return CallGetMasIndex("GetMasIndex2", x, y); }
+int MapState::GetMasIndex3(int x, int y) { return CallGetMasIndex("GetMasIndex3", x, y); }
+int MapState::GetMasIndex4(int x, int y) { return CallGetMasIndex("GetMasIndex4", x, y); }
+int MapState::GetMasIndex5(int x, int y) { return CallGetMasIndex("GetMasIndex5", x, y); }
+
+void MapState::SetMasIndex(int layer, int x, int y, int tile)
+{
+    const int passed = tile >= 3000 ? tile - 3000 : tile;
+    {
+        MapLockScope lock(mapLock_);
+        LuaCall call(lua_, "SetMasIndex", scriptName_);
+        call.Run(0, layer, y, x, passed);
+    }
+    RefreshCell(x, y);
+    masChanges_.push_back({x, y, layer, 0, passed});
+}
+
+void MapState::ClearMasEvent(double x, double y)
+{
+    const int cx = LuaNumberToInt(x);
+    const int cy = LuaNumberToInt(y);
+    SetMasIndex(3, cx, cy, 0);
+    SetMasIndex(2, cx, cy, 322);
+}
+
+MapState::Tiles& MapState::Slot(int x, int y)
+{
+    return table_[static_cast<std::size_t>((x + 1) * kTableSide + (y + 1))];
+}
+
+MapState::Tiles* MapState::TableSlot(int x, int y)
+{
+    if (x < -1 || y < -1 || x > Width() || y > Height()) return nullptr;
+    return &Slot(x, y);
+}
+
+bool MapState::RefreshCell(int x, int y)
+{
+    Tiles* slot = TableSlot(x, y);
+    if (slot == nullptr) return true;
+    MapLockScope lock(mapLock_);
+    LuaCall one(lua_, "GetMasIndex1", scriptName_);
+    one.Run(1, y, x);
+    if (one.Failed()) return false;
+    LuaCall two(lua_, "GetMasIndex2", scriptName_);
+    two.Run(1, y, x);
+    if (two.Failed()) return false;
+    slot->Store(one.Int(0), two.Int(0));
+    return true;
+}
+
+void MapState::FillTable()
+{
+    const int width = Width();
+    const int height = Height();
+    for (int x = -1; x <= width; ++x) {
+        for (int y = -1; y <= height; ++y) {
+            if (RefreshCell(x, y)) continue;
+            // The script failed (its box has been shown): the cells not read
+            // yet count as empty ground rather than asking again for each.
+            CExlorn log;
+            log.WriteLog("MapState::Init: map " + std::to_string(mapId_) + ": the layers of cell (" +
+                         std::to_string(x) + ", " + std::to_string(y) +
+                         ") could not be read; the cells not read count as empty");
+            for (int rx = -1; rx <= width; ++rx) {
+                for (int ry = -1; ry <= height; ++ry) {
+                    if (rx < x || (rx == x && ry < y)) continue;
+                    TableSlot(rx, ry)->Store(0, 3000);
+                }
+            }
+            return;
+        }
+    }
+}
+
+int MapState::GetMasChikei(int x, int y, bool check)
+{
+    int layer1 = 0;
+    int layer2 = 0;
+    const int width = Width();
+    const int height = Height();
+    if (x >= -1 && y >= -1 && x <= width && y <= height) {
+        Slot(x, y).Load(layer1, layer2);
+    } else if (std::this_thread::get_id() == mainThread_) {
+        layer1 = GetMasIndex1(x, y);
+        if (check) layer2 = GetMasIndex2(x, y);
+    } else {
+        // A worker never calls the script: cells beyond the ring read as the
+        // nearest ring cell.
+        Slot(std::clamp(x, -1, width), std::clamp(y, -1, height)).Load(layer1, layer2);
+    }
+    if (!check) return layer1;
+    if (layer2 == 3000 || layer2 == 3175 || layer2 == 3177) return layer1;
+    return layer2;
+}
+
+int MapState::GetMasChikeiAt(double x, double y, bool check)
+{
+    return GetMasChikei(RoundCell(x), RoundCell(y), check);
+}

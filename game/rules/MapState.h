@@ -1,0 +1,119 @@
+// The terrain of the current chapter's map.
+//
+// The tile layers live in the map script "map.bin", in a Lua state of its own:
+// five layers per cell, layer 1 the ground, layer 2 the objects on it (villages,
+// chests, doors, a drawbridge), layers 3-5 values per cell. On top of them the
+// terrain rules: defence, avoid, recovery and name of a tile, the movement cost
+// of a tile for a class.
+//
+// The script takes (row, column) where every method here takes (column, row).
+//
+// Threads: the main thread makes the terrain and calls everything; range
+// workers call GetMasChikei and GetMasMoveCost at the same time. Every call
+// into the script's state runs inside the map lock, taken per query. Layers 1
+// and 2 of every cell (and of the ring of cells just outside the map) are kept
+// in a table filled after "Init" and refreshed by SetMasIndex, so GetMasChikei
+// never enters the script there; only the main thread ever calls the script.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/BaseState.h"
+#include "win32/Thread.h"
+
+class Person;
+
+// One SetMasIndex, as a suspended battle saves it to apply it again.
+struct MasChange {
+    int x;
+    int y;
+    int layer;
+    int spare;
+    int tile; // as passed to the script (tile - 3000 for tiles of 3000 or more)
+};
+
+class MapState : public BaseState {
+public:
+    // The largest map: the map scene's reach grid holds 100 x 100 cells.
+    static constexpr int kMaxSize = 100;
+
+    explicit MapState(int mapId);
+    ~MapState() override;
+
+    // Runs "map.bin" again, then Init, all under the map lock.
+    void LoadLuaLibs() override;
+    // The script's "Init"(map id) gives width and height; then the tile table.
+    // Runs on the main thread while no range worker exists.
+    void Init() override;
+
+    int MapId() const { return mapId_; }
+    int Width() const { return width_.load(std::memory_order_relaxed); }
+    int Height() const { return height_.load(std::memory_order_relaxed); }
+
+    // Layer 1-5 of cell (x, y), from the script.
+    int GetMasIndex1(int x, int y);
+    int GetMasIndex2(int x, int y);
+    int GetMasIndex3(int x, int y);
+    int GetMasIndex4(int x, int y);
+    int GetMasIndex5(int x, int y);
+
+    // Sets one layer of a cell in the script (tiles of 3000 or more are passed
+    // as tile - 3000) and records the change.
+    void SetMasIndex(int layer, int x, int y, int tile);
+    // A visited village: layer 3 cleared, layer 2 the cleared-village tile.
+    void ClearMasEvent(double x, double y);
+
+    // The tile in effect at (x, y) when check is set (layer 2, unless it holds
+    // 3000, 3175 or 3177, then layer 1), else the layer-1 tile.
+    int GetMasChikei(int x, int y, bool check);
+    // The same at a position in cells, rounded half away from zero.
+    int GetMasChikeiAt(double x, double y, bool check);
+
+    // Terrain effect of a tile for a unit (null: class 23). Fliers (classes 15
+    // and 26) get defence and avoid 0 and recovery and name are not written;
+    // any other class gets the tile's row, and the name only where the row
+    // has one.
+    static void GetChikeiKouka(int tile, const Person* unit, int& defence, int& avoid, int& recovery,
+                               std::string& name);
+    // Movement cost of a tile for a class (the unit is not used). 99 marks a
+    // cell the range search never enters.
+    static int GetMasMoveCost(int job, int tile, const Person* unit);
+
+    // Every SetMasIndex in order.
+    const std::vector<MasChange>& MasChanges() const { return masChanges_; }
+
+    CRITICAL_SECTION& MapLock() { return mapLock_; }
+
+private:
+    // Layers 1 and 2 of one cell, in one word so that a reader never sees
+    // the one layer of a cell changed and the other not yet.
+    struct Tiles {
+        std::atomic<std::uint64_t> layers{0};
+        void Store(int layer1, int layer2);
+        void Load(int& layer1, int& layer2) const;
+    };
+    // The table covers x = -1 .. kMaxSize and y = -1 .. kMaxSize.
+    static constexpr int kTableSide = kMaxSize + 2;
+
+    int CallGetMasIndex(const char* function, int x, int y);
+    // The slot of a cell of x, y = -1 .. kMaxSize (unchecked).
+    Tiles& Slot(int x, int y);
+    // The table slot of a cell inside the map or on the ring around it; null beyond.
+    Tiles* TableSlot(int x, int y);
+    // Reads layers 1 and 2 of a cell from the script into its slot. False when the script failed.
+    bool RefreshCell(int x, int y);
+    void FillTable();
+
+    int mapId_;
+    std::atomic<int> width_{0};
+    std::atomic<int> height_{0};
+    CRITICAL_SECTION mapLock_;
+    std::vector<MasChange> masChanges_;
+    std::unique_ptr<Tiles[]> table_;
+    std::thread::id mainThread_;
+};
