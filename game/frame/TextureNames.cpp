@@ -27,6 +27,8 @@ constexpr TextureNameEntry kTextureNames[] = {
     {"hill.tga", "hill_a.tga", 133021},
     {"扉.tga"_sj, "扉_a.tga"_sj, 133042},
     {"water.tga", "water_a.tga", 133054},
+    {"mountain.tga", "mountain_a.tga", 133079},
+    {"sand.tga", "sand_a.tga", 133171},
     {"砦.tga"_sj, "砦_a.tga"_sj, 133282},
     {"range_move.tga", "range_move_a.tga", 133287},
     {"range_attack.tga", "range_attack_a.tga", 133288},
@@ -34,6 +36,7 @@ constexpr TextureNameEntry kTextureNames[] = {
     {"玉座.tga"_sj, "玉座_a.tga"_sj, 133292},
     {"range_staff.tga", "range_staff_a.tga", 133293},
     {"cursor.tga", "cursor_a.tga", 133299},
+    {"ruins.tga", "ruins_a.tga", 133304},
     {"border_h.tga", "border_h_a.tga", 133315},
     {"border_v.tga", "border_v_a.tga", 133316},
     // A name whose second byte of "表" is 0x5C, the path separator's code.

@@ -550,6 +550,23 @@ struct Palette {
     static constexpr Rgba kLabel{70, 70, 110, 255};
 };
 
+// Battle backdrops by number that need a picture of the battle screen's size:
+// the arena (100125) and the two of map 22 (100171, 100173).
+Picture ExtraBattleBack(Font& f, int id)
+{
+    Rgba top{130, 160, 200, 255}, bottom{90, 110, 70, 255};
+    std::string caption = "BATTLE BACK";
+    if (id == 100125) {
+        top = {200, 170, 110, 255};
+        bottom = {120, 90, 60, 255};
+        caption = "ARENA";
+    } else if (id == 100171) {
+        top = {90, 90, 120, 255};
+        bottom = {40, 40, 60, 255};
+    }
+    return Backdrop(f, 1040, 330, top, bottom, caption, std::to_string(id));
+}
+
 Picture GeneralImage(Context& c, int id)
 {
     Font& f = c.font;
@@ -738,6 +755,7 @@ Picture GeneralImage(Context& c, int id)
     case 100111: case 100118: case 100119: case 100127: case 100128: case 100129: case 100135:
     case 100139: case 100140: case 100141: case 100172: case 100174:
         return Backdrop(f, 1040, 330, {120, 170, 220, 255}, {80, 120, 60, 255}, "BATTLE BACK", idText);
+    case 100125: case 100171: case 100173: return ExtraBattleBack(f, id);
     case 100130: case 100131: {
         Picture p(1040, 330, kClear);
         p.Fill(0, 230, 1040, 100, WithAlpha({90, 80, 70, 255}, 200));
@@ -1050,6 +1068,22 @@ void SaveModel(Context& c, int model, const Picture& texture)
     c.lists.Add("data3", "X", model, x);
 }
 
+// Ground of the first map beyond the tiles above, each with its model.
+const Tile kMapOneTiles[] = {
+    {3079, "mountain", {120, 100, 80, 255}, 4, true},
+    {3171, "sand", {220, 200, 140, 255}, 5, true},
+    {3304, "ruins", {150, 150, 140, 255}, 3, true},
+};
+
+void MakeMapOneTiles(Context& c)
+{
+    for (const Tile& t : kMapOneTiles) {
+        Picture p = TilePicture(c.font, t);
+        SavePng(c, "data3", t.id, p);
+        SaveModel(c, t.id + 30000, p);
+    }
+}
+
 void MakeMap(Context& c)
 {
     // 3000 draws nothing; it still exists, as every preloaded id may.
@@ -1087,6 +1121,7 @@ int main(int argc, char** argv)
     MakeGeneralImages(c);
     MakeUnitImages(c);
     MakeMap(c);
+    MakeMapOneTiles(c);
     gPngWriter.Finish();
     c.lists.Write(out);
     return 0;

@@ -1,0 +1,27 @@
+-- Map 1: a river valley with a village and a fort below a walled keep. The
+-- keep's door is shut; its throne is the cell to seize, a chest stands beside it.
+MAPS[1] = {
+    ground = {
+    --   0123456789012345
+        "ppmmf..r...WWWWW", -- 0
+        "pmf....r...W...W", -- 1
+        "mf.....rrrr..T.W", -- 2
+        "f...h..r...W...W", -- 3
+        "....hh.r...WWWWW", -- 4
+        "..u....r.....ff.", -- 5
+        "s......r....fff.", -- 6
+        "ss....rr...u..h.", -- 7
+        "wss..rr..c....hp", -- 8
+        "www.r....cc...pm", -- 9
+        "ssw.F....r...mmm", -- 10
+        "sss......r...fff", -- 11
+    },
+    cells = {
+        { 11, 2, 2, 42 },    -- the keep's door (3042)
+        { 13, 2, 3, 1000 },  -- the throne: seize
+        { 14, 1, 2, 323 },   -- a closed chest (3323)
+        { 14, 1, 4, 40 },    -- holding item 40
+        { 3, 9, 2, 291 },    -- a village (3291)
+        { 3, 9, 3, 600 },    -- not yet visited
+    },
+}
