@@ -99,7 +99,8 @@ void DrawFrame(const Scene& s, int frame)
 {
     ClearDrawScreen();
     SetCameraNearFar(10.0f, 6000.0f);
-    SetCameraPositionAndTargetAndUpVec(VGet(320, -400, 680), VGet(320, 0, 240), VGet(0, -1, 0));
+    // The map camera at zoom 400, angle 440 (the generic script's "MoveCamera").
+    SetCameraPositionAndTargetAndUpVec(VGet(320, -372.54f, 424.41f), VGet(320, 0, 240), VGet(0, -1, 0));
     const int shift = frame % 64;
     for (int row = 0; row < 17; ++row)
         for (int col = 0; col < 21; ++col) {

@@ -3,6 +3,7 @@
 #include "ImagesTestSupport.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -23,13 +24,16 @@ std::string StoredBytes(HMODULE module, int storedId, const char* type)
     return std::string(p, SizeofResource(module, r));
 }
 
-// The map camera of the generic script: above the middle of the screen, tilted,
-// with screen positions (x, 0, y) on the ground.
+// The map camera of the generic script ("MoveCamera"): above the middle of the
+// screen, tilted, with screen positions (x, 0, y) on the ground, one pixel a
+// unit under the middle at zoom 400 and angle 440.
 void MapCamera(float zoom, float angle)
 {
+    const float back = 0.45f;
+    const float scale = 240.0f / std::tan(DX_PI_F / 6.0f) / std::hypot(400.0f, back * 440.0f) * std::pow(zoom / 400.0f, 0.25f);
     SetCameraNearFar(10.0f, 6000.0f);
-    SetCameraPositionAndTargetAndUpVec(VGet(320.0f, -zoom, 240.0f + angle), VGet(320.0f, 0.0f, 240.0f),
-                                       VGet(0.0f, -1.0f, 0.0f));
+    SetCameraPositionAndTargetAndUpVec(VGet(320.0f, -zoom * scale, 240.0f + back * angle * scale),
+                                       VGet(320.0f, 0.0f, 240.0f), VGet(0.0f, -1.0f, 0.0f));
 }
 
 struct Rgb {
