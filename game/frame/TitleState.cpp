@@ -1,9 +1,7 @@
 #include "frame/TitleState.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
@@ -16,7 +14,6 @@
 #include "script/TextFunctions.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"
-#include "win32/Text.h"
 
 using exlorn::Form;
 
@@ -62,10 +59,9 @@ bool OpensForReadWrite(const std::string& cp932Path)
     std::FILE* f = win32::OpenFile(cp932Path, "r+b");
     if (f == nullptr) return false;
     std::fclose(f);
-    std::error_code ec;
-    const auto status = std::filesystem::status(win32::HostPath(cp932Path), ec);
-    if (ec || !std::filesystem::is_regular_file(status)) return false;
-    return (status.permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
+    const DWORD attributes = GetFileAttributesA(cp932Path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
 }
 
 } // namespace

@@ -16,28 +16,13 @@
 #include <string>
 #include <thread>
 
+#include "FileLayer.h"
+#include "win32/Files.h"
 #include "win32/Text.h"
 
 namespace {
 std::mutex gCommandLineMutex;
 std::string gCommandLine;
-
-// The folder part of a host path ("." for a bare name, "/" for a file in the root).
-std::string FolderOf(const std::string& hostPath)
-{
-    const size_t cut = hostPath.rfind('/');
-    if (cut == std::string::npos) return ".";
-    return cut == 0 ? "/" : hostPath.substr(0, cut);
-}
-
-void SyncPath(const std::string& hostPath, int flags)
-{
-    int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // A locale name such as "ja", "ja_JP.UTF-8", "ja.SJIS" or "ja@x".
 bool IsJapaneseLocale(const char* v)
@@ -45,33 +30,69 @@ bool IsJapaneseLocale(const char* v)
     return v[0] == 'j' && v[1] == 'a' && (v[2] == '\0' || v[2] == '_' || v[2] == '.' || v[2] == '@');
 }
 
+using win32::FileOp;
+using win32::detail::FailWith;
+using win32::detail::PassFileCall;
+
+// Copies a file through the file layer; the copy is durable when sync is set.
+// A failed copy removes what it created.
+bool CopyThrough(const std::string& fromHost, const std::string& toHost, int createFlags, bool sync)
+{
+    win32::File from;
+    win32::File to;
+    if (!from.OpenHostPath(fromHost, O_RDONLY) || !to.OpenHostPath(toHost, O_WRONLY | O_CREAT | createFlags)) return false;
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const long n = from.Read(buffer, sizeof buffer);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!to.Write(buffer, static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok && sync) ok = to.Sync();
+    ok = to.Close() && ok;
+    if (!ok) {
+        const int error = errno;
+        const DWORD last = GetLastError();
+        ::unlink(toHost.c_str());
+        errno = error;
+        SetLastError(last);
+    }
+    return ok;
+}
+
 // Moves a file across file systems: a copy beside the target, renamed over it
 // (or onto a free name only), then the source removed.
 bool CopyAcross(const std::string& from, const std::string& to, bool replace)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(from, ec)) return false;
+    struct stat st{};
+    if (::stat(from.c_str(), &st) != 0) return FailWith(errno, FileOp::Move, from);
+    if (!S_ISREG(st.st_mode)) return FailWith(EACCES, FileOp::Move, from);
     const std::string temp = to + ".moving";
-    if (!std::filesystem::copy_file(from, temp, std::filesystem::copy_options::overwrite_existing, ec)) {
-        std::filesystem::remove(temp, ec);
+    if (!CopyThrough(from, temp, O_TRUNC, true)) return false;
+    if (!PassFileCall(FileOp::Move, temp, to)) {
+        ::unlink(temp.c_str());
         return false;
     }
-    SyncPath(temp, O_RDONLY);
     bool placed;
     if (replace) {
         placed = ::rename(temp.c_str(), to.c_str()) == 0;
     } else {
         // link() fails when the target exists, so no file is ever overwritten.
         placed = ::link(temp.c_str(), to.c_str()) == 0;
-        ::unlink(temp.c_str());
     }
-    if (!placed) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    ::unlink(from.c_str());
-    return true;
+    const int error = errno;
+    ::unlink(temp.c_str());
+    if (!placed) return FailWith(error, FileOp::Move, to);
+    if (!PassFileCall(FileOp::Delete, from)) return false;
+    return ::unlink(from.c_str()) == 0 || FailWith(errno, FileOp::Delete, from);
 }
+
 } // namespace
 
 LCID GetUserDefaultLCID()
@@ -140,7 +161,10 @@ BOOL CreateDirectoryA(LPCSTR path, void*)
 
 UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefix, UINT unique, LPSTR tempFileName)
 {
-    if (pathName == nullptr || tempFileName == nullptr) return 0;
+    if (pathName == nullptr || tempFileName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     std::string dir = pathName;
     if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += "\\";
     std::string pre = prefix != nullptr ? std::string(prefix).substr(0, 3) : std::string();
@@ -154,28 +178,41 @@ UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefix, UINT unique, LPSTR tempFil
         char hex[16];
         std::snprintf(hex, sizeof hex, "%X", n);
         std::string name = dir + pre + hex + ".tmp";
-        if (name.size() >= static_cast<size_t>(MAX_PATH)) return 0;
+        if (name.size() >= static_cast<size_t>(MAX_PATH)) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
         if (unique != 0) {
             std::memcpy(tempFileName, name.c_str(), name.size() + 1);
             return n;
         }
-        int fd = ::open(win32::HostPath(name).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+        const std::string host = win32::HostPath(name);
+        if (!PassFileCall(FileOp::TempFile, host)) return 0;
+        int fd = ::open(host.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             std::memcpy(tempFileName, name.c_str(), name.size() + 1);
             return n;
         }
-        if (errno != EEXIST) return 0;
+        if (errno != EEXIST) {
+            FailWith(errno, FileOp::TempFile, host);
+            return 0;
+        }
     }
+    SetLastError(ERROR_FILE_EXISTS);
     return 0;
 }
 
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
 {
-    if (existing == nullptr || target == nullptr) return FALSE;
-    std::string from = win32::HostPath(existing);
-    std::string to = win32::HostPath(target);
+    if (existing == nullptr || target == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string from = win32::HostPath(existing);
+    const std::string to = win32::HostPath(target);
     const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+    if (!PassFileCall(FileOp::Move, from, to)) return FALSE;
     int r;
     if (replace) {
         r = ::rename(from.c_str(), to.c_str());
@@ -184,46 +221,67 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
         r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
         if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
             struct stat st{};
-            if (::lstat(to.c_str(), &st) == 0) return FALSE;
+            if (::lstat(to.c_str(), &st) == 0) return FailWith(EEXIST, FileOp::Move, to);
             r = ::rename(from.c_str(), to.c_str());
         }
     }
     if (r != 0) {
-        if (errno != EXDEV || (flags & MOVEFILE_COPY_ALLOWED) == 0) return FALSE;
+        const int error = errno;
+        if (error != EXDEV || (flags & MOVEFILE_COPY_ALLOWED) == 0) {
+            // A missing source is reported on the source, anything else on the target.
+            return FailWith(error, FileOp::Move, error == ENOENT && ::access(from.c_str(), F_OK) != 0 ? from : to);
+        }
         if (!CopyAcross(from, to, replace)) return FALSE;
     }
     if (flags & MOVEFILE_WRITE_THROUGH) {
-        SyncPath(to, O_RDONLY);
-        SyncPath(FolderOf(to), O_RDONLY | O_DIRECTORY);
+        // The name has moved; a failed flush still fails the call, since the
+        // move may not survive a power loss.
+        if (!win32::detail::SyncHostFile(to)) return FALSE;
+        const std::string toFolder = win32::HostFolderOf(to);
+        if (!win32::detail::SyncHostFolder(toFolder)) return FALSE;
+        const std::string fromFolder = win32::HostFolderOf(from);
+        if (fromFolder != toFolder && !win32::detail::SyncHostFolder(fromFolder)) return FALSE;
     }
     return TRUE;
 }
 
 BOOL DeleteFileA(LPCSTR path)
 {
-    if (path == nullptr) return FALSE;
-    return ::unlink(win32::HostPath(path).c_str()) == 0 ? TRUE : FALSE;
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string host = win32::HostPath(path);
+    if (!PassFileCall(FileOp::Delete, host)) return FALSE;
+    return ::unlink(host.c_str()) == 0 || FailWith(errno, FileOp::Delete, host) ? TRUE : FALSE;
 }
 
 BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists)
 {
-    if (existing == nullptr || target == nullptr) return FALSE;
-    std::error_code ec;
-    auto opt = failIfExists ? std::filesystem::copy_options::none
-                            : std::filesystem::copy_options::overwrite_existing;
-    return std::filesystem::copy_file(win32::HostPath(existing), win32::HostPath(target), opt, ec) ? TRUE : FALSE;
+    if (existing == nullptr || target == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return CopyThrough(win32::HostPath(existing), win32::HostPath(target), failIfExists ? O_EXCL : O_TRUNC, false) ? TRUE
+                                                                                                            : FALSE;
 }
 
 DWORD GetFileAttributesA(LPCSTR path)
 {
-    if (path == nullptr) return INVALID_FILE_ATTRIBUTES;
+    if (path == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
     struct stat st{};
-    std::string host = win32::HostPath(path);
-    if (::stat(host.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+    const std::string host = win32::HostPath(path);
+    if (!PassFileCall(FileOp::Attributes, host)) return INVALID_FILE_ATTRIBUTES;
+    if (::stat(host.c_str(), &st) != 0) {
+        FailWith(errno, FileOp::Attributes, host);
+        return INVALID_FILE_ATTRIBUTES;
+    }
     if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-    DWORD a = 0;
-    if (::access(host.c_str(), W_OK) != 0) a |= FILE_ATTRIBUTE_READONLY;
-    return a == 0 ? FILE_ATTRIBUTE_NORMAL : a;
+    // The permission bits, not access(): root may write anything.
+    return (st.st_mode & S_IWUSR) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 
 namespace win32 {
@@ -245,33 +303,10 @@ void SetCommandLine(const std::string& commandLine)
     gCommandLine = commandLine;
 }
 
-std::FILE* OpenFile(const std::string& cp932Path, const char* mode)
-{
-    if (mode == nullptr) return nullptr;
-    std::string m;
-    for (const char* p = mode; *p; ++p) {
-        if (*p != 't') m.push_back(*p);
-    }
-    return std::fopen(HostPath(cp932Path).c_str(), m.c_str());
-}
-
 bool FileExists(const std::string& cp932Path)
 {
     struct stat st{};
     return ::stat(HostPath(cp932Path).c_str(), &st) == 0;
-}
-
-bool ReadWholeFile(const std::string& cp932Path, std::string& out)
-{
-    out.clear();
-    std::FILE* f = OpenFile(cp932Path, "rb");
-    if (f == nullptr) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
 }
 
 std::string GetEnv(const char* name)
