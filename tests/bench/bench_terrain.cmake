@@ -1,0 +1,14 @@
+# The terrain model: a range worker's tile and cost query from the tile table,
+# and the map scene's two terrain passes over map 1 at zoom 400.
+add_executable(bench_terrain ${CMAKE_CURRENT_LIST_DIR}/bench_terrain.cpp)
+tavrin_target_options(bench_terrain)
+target_include_directories(bench_terrain PRIVATE ${CMAKE_SOURCE_DIR}/tests/terrain)
+target_link_libraries(bench_terrain PRIVATE tavrin_game benchmark::benchmark Threads::Threads)
+target_compile_definitions(bench_terrain PRIVATE TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}")
+foreach(dep tavrin_scripts tavrin_content tavrin_datalibs tavrin_runtime_files)
+  if(TARGET ${dep})
+    add_dependencies(bench_terrain ${dep})
+  endif()
+endforeach()
+add_test(NAME bench.terrain_smoke COMMAND bench_terrain --benchmark_min_time=0.01)
+set_tests_properties(bench.terrain_smoke PROPERTIES ENVIRONMENT "${TAVRIN_TEST_ENV}" LABELS bench)
