@@ -22,6 +22,7 @@ inline constexpr auto ITEM_PERSONAL_SWORD = "タヴリンの剣"_sj;
 inline constexpr auto ITEM_PERSONAL_LANCE = "蒼角の槍"_sj;
 inline constexpr auto ITEM_LUMBRA = "ルンブラ"_sj;
 inline constexpr auto ITEM_LUMBRA_FINAL = "ルンブラ・終"_sj;
+inline constexpr auto ITEM_SOLVANE_STONE = "ソルヴェインの竜石"_sj; // a dragon stone
 inline constexpr auto ITEM_PERSONAL_DRINK = "モルヴァの霊酒"_sj;
 inline constexpr auto ITEM_PERSONAL_ROBE = "星織りの衣"_sj;
 
