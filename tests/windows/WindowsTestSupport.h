@@ -12,9 +12,11 @@
 
 #include "DxLib.h"
 #include "frame/Globals.h"
+#include "frame/ImgManager.h"
 #include "frame/Input.h"
 #include "frame/Sound.h"
 #include "kit/Sound.h"
+#include "kit/TestSeams.h"
 #include "script/LuaHost.h"
 #include "win32/Resource.h"
 
@@ -88,6 +90,40 @@ public:
     {
         lua_close(gLuaGeneric);
         gLuaGeneric = nullptr;
+    }
+};
+
+// The kit on a 640 x 480 back buffer with the general images of the runtime
+// folder's data libraries (gImgManager), as start-up leaves them.
+class KitWithImages {
+public:
+    KitWithImages() = default;
+    KitWithImages(const KitWithImages&) = delete;
+    KitWithImages& operator=(const KitWithImages&) = delete;
+    // False when the kit or a library does not open.
+    bool Open()
+    {
+        kit::test::Reset();
+        SetGraphMode(640, 480, 32);
+        SetWaitVSyncFlag(FALSE);
+        if (DxLib_Init() != 0) return false;
+        SetDrawScreen(DX_SCREEN_BACK);
+        const fs::path run = TAVRIN_RUN_DIR;
+        gData3Module = LoadLibraryA((run / "data3.dll").string().c_str());
+        gData1Module = LoadLibraryA((run / "data1.dll").string().c_str());
+        gData2Module = LoadLibraryA((run / "data2.dll").string().c_str());
+        gImgManager = new ImgManager();
+        return gData3Module != nullptr && gData1Module != nullptr;
+    }
+    ~KitWithImages()
+    {
+        delete gImgManager;
+        gImgManager = nullptr;
+        for (HMODULE* m : {&gData3Module, &gData1Module, &gData2Module}) {
+            if (*m != nullptr) FreeLibrary(*m);
+            *m = nullptr;
+        }
+        kit::test::Reset();
     }
 };
 

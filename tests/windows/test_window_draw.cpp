@@ -36,31 +36,15 @@ class WindowDrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kit::test::Reset();
-        SetGraphMode(640, 480, 32);
-        SetWaitVSyncFlag(FALSE);
-        ASSERT_EQ(DxLib_Init(), 0);
-        SetDrawScreen(DX_SCREEN_BACK);
-        const fs::path run = TAVRIN_RUN_DIR;
-        gData3Module = LoadLibraryA((run / "data3.dll").string().c_str());
-        gData1Module = LoadLibraryA((run / "data1.dll").string().c_str());
-        gData2Module = LoadLibraryA((run / "data2.dll").string().c_str());
-        ASSERT_NE(gData3Module, nullptr);
-        ASSERT_NE(gData1Module, nullptr);
-        gImgManager = new ImgManager();
+        images_ = std::make_unique<KitWithImages>();
+        ASSERT_TRUE(images_->Open());
         generic_ = std::make_unique<GenericScript>();
         ResetInputState();
     }
     void TearDown() override
     {
         generic_.reset();
-        delete gImgManager;
-        gImgManager = nullptr;
-        for (HMODULE* m : {&gData3Module, &gData1Module, &gData2Module}) {
-            if (*m != nullptr) FreeLibrary(*m);
-            *m = nullptr;
-        }
-        kit::test::Reset();
+        images_.reset();
     }
 
     // Pixels of the rectangle that are not the cleared black.
@@ -113,6 +97,7 @@ protected:
         for (int id : ids) ASSERT_GT(gImgManager->GetHandle(id, 1), 0) << "general image " << id;
     }
 
+    std::unique_ptr<KitWithImages> images_;
     std::unique_ptr<GenericScript> generic_;
 };
 
