@@ -218,6 +218,8 @@ TEST_F(KitTest, BlendModesCombineWithTheScreen)
         {DX_BLENDMODE_ADD, 128, Rgba(200, 150, 125)},
         {DX_BLENDMODE_SUB, 255, Rgba(0, 0, 50)},
         {DX_BLENDMODE_MUL, 255, Rgba(78, 39, 20)},
+        {DX_BLENDMODE_MULA, 255, Rgba(78, 39, 20)},
+        {DX_BLENDMODE_MULA, 128, Rgba(89, 70, 60)}, // towards white by half
         {DX_BLENDMODE_INVSRC, 255, Rgba(55, 155, 205)},
         {DX_BLENDMODE_ALPHA_X4, 255, Rgba(255, 255, 200)},
     };
