@@ -40,7 +40,40 @@ Item::Item(int code, const std::string& name, int price, int kind, int requiredL
 {
 }
 
-Item::~Item() = default;
+Item::~Item()
+{
+    ClearBullets();
+}
+
+Item::Item(const Item& other)
+    : price(other.price), kind(other.kind), requiredLevel(other.requiredLevel), uses(other.uses),
+      usesLeft(other.usesLeft), might(other.might), hit(other.hit), critical(other.critical), weight(other.weight),
+      minRange(other.minRange), maxRange(other.maxRange), icon(other.icon), text(other.text), code(other.code),
+      dropFlag(other.dropFlag), name(other.name)
+{
+}
+
+Item& Item::operator=(const Item& other)
+{
+    if (this == &other) return *this;
+    price = other.price;
+    kind = other.kind;
+    requiredLevel = other.requiredLevel;
+    uses = other.uses;
+    usesLeft = other.usesLeft;
+    might = other.might;
+    hit = other.hit;
+    critical = other.critical;
+    weight = other.weight;
+    minRange = other.minRange;
+    maxRange = other.maxRange;
+    icon = other.icon;
+    text = other.text;
+    code = other.code;
+    dropFlag = other.dropFlag;
+    name = other.name;
+    return *this;
+}
 
 int Item::GetSaleValue() const
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "rules/Enums.h"
 #include "win32/Sjis.h"
@@ -26,6 +27,9 @@ inline constexpr auto ITEM_SOLVANE_STONE = "ソルヴェインの竜石"_sj; // 
 inline constexpr auto ITEM_PERSONAL_DRINK = "モルヴァの霊酒"_sj;
 inline constexpr auto ITEM_PERSONAL_ROBE = "星織りの衣"_sj;
 
+class Bullet;
+class Person;
+
 class Item {
 public:
     // Builds the item of `code` from the generic script's "GetItem". A code the
@@ -34,15 +38,31 @@ public:
     explicit Item(int code);
     // An item with the given values (tests, tools); uses left = uses.
     Item(int code, const std::string& name, int price, int kind, int requiredLevel, int uses);
+    // Deletes the live projectiles.
     virtual ~Item();
-    Item(const Item&) = default;
-    Item& operator=(const Item&) = default;
+    // Copies take every member but the projectiles: a copy starts with none and
+    // an assigned item keeps its own, so no two items share a projectile.
+    // (A new member must be added to both.)
+    Item(const Item& other);
+    Item& operator=(const Item& other);
 
     // What a shop pays for it: uses left / uses x price x 0.5, rounded half away
     // from zero. An item whose uses is 0 is worth nothing.
     int GetSaleValue() const;
     // Whether a range covers distance d (minimum range <= d <= maximum range).
     bool CoversRange(int d) const { return minRange <= d && d <= maxRange; }
+
+    // Replaces the projectile list with the projectiles of one strike by this
+    // item's name and kind: `unit` strikes from the left or the right at
+    // `distance` with its form's attack motion.
+    void MakeBullet(Person* unit, bool left, int distance, int attackMotion);
+    // Appends a straight projectile (angle 0 from the left, else pi) of this
+    // item's kind and name.
+    void AddStraightBullet(bool left, int image, double speed, int startFrame);
+    // Deletes every projectile and empties the list.
+    void ClearBullets();
+    // The list, which a strike borrows as its bullets.
+    std::vector<Bullet*>* GetBullets() { return &bullets; }
 
     int price = 0;
     int kind = 0; // E_BukiType; above 5 not a weapon
@@ -59,6 +79,7 @@ public:
     std::string text;
     int code = 0;
     unsigned char dropFlag = 0;
+    std::vector<Bullet*> bullets; // owned: the live projectiles of the current attack
     std::string name;
 };
 

@@ -1,0 +1,107 @@
+#include "rules/Effect.h"
+
+#include "DxLib.h"
+
+#include "frame/Globals.h"
+#include "script/GameFunctions.h"
+
+namespace {
+
+constexpr double kDegree45 = 45.0;
+constexpr double kDegree135 = 135.0;
+
+} // namespace
+
+int Effect::Move()
+{
+    ++frameCounter;
+    if (frameCounter >= frames) done = 1;
+    return frameCounter;
+}
+
+int Effect::FadeStep() const
+{
+    return frameCounter < frames / 2 ? frameCounter : frames - frameCounter;
+}
+
+double Effect::FadeScale(double size) const
+{
+    // A ring of size 0 (a strike of 0 damage) would divide by zero.
+    if (size == 0.0) return 0.0;
+    return FadeStep() / (frames / (size / 3));
+}
+
+int Effect::FadeAlpha() const
+{
+    return static_cast<int>(static_cast<float>(FadeStep() * 255) / (static_cast<float>(frames) * 0.5f));
+}
+
+EffectDageki::EffectDageki(int image, double x, double y, double size, int frames)
+    : Effect(x, y, frames), image(image), size(size)
+{
+    GetGraphSize(image, &imageWidth, &imageHeight);
+}
+
+void EffectDageki::Draw()
+{
+    if (frames <= 0) return;
+    const double scale = FadeScale(size);
+    for (double degrees : {kDegree45, kDegree135}) {
+        DrawRotaGraph2F(static_cast<float>(x), static_cast<float>(y), static_cast<float>(imageWidth * 0.5),
+                        static_cast<float>(imageHeight * 0.5), scale, pi * degrees / 180, image, TRUE);
+    }
+}
+
+EffectRing::EffectRing(int image, double x, double y, double size, int frames)
+    : Effect(x, y, frames), image(image), size(size)
+{
+    GetGraphSize(image, &imageWidth, &imageHeight);
+}
+
+template <class F>
+void EffectRing::DrawBlended(F&& draw) const
+{
+    SetDrawBlendMode(DX_BLENDMODE_ALPHA, FadeAlpha());
+    draw(FadeScale(size));
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+}
+
+void EffectRing::Draw()
+{
+    if (frames <= 0) return;
+    DrawBlended([&](double scale) {
+        DrawRotaGraph2F(static_cast<float>(x), static_cast<float>(y), static_cast<float>(imageWidth * 0.5),
+                        static_cast<float>(imageHeight * 0.5), scale, pi * kDegree45 / 180, image, TRUE);
+    });
+}
+
+EffectRing2::EffectRing2(int image, double x, double y, double size, int, int frames, double angle)
+    : EffectRing(image, x, y, size, frames), angle(angle)
+{
+    imageWidth = frames > 0 ? imageWidth / frames : 0;
+}
+
+void EffectRing2::Draw()
+{
+    // The strip has a cell for each frame 0 .. frames - 1 and no more.
+    if (frames <= 0 || frameCounter < 0 || frameCounter >= frames) return;
+    DrawBlended([&](double scale) {
+        DrawRectRotaGraph(static_cast<int>(x), static_cast<int>(y), imageWidth * frameCounter, 0, imageWidth,
+                          imageHeight, scale, angle, image, TRUE, FALSE);
+    });
+}
+
+EffectRingOnMap::EffectRingOnMap(int image, double* cellX, double* cellY, double size, int frames)
+    : EffectRing(image, *cellX, *cellY, size, frames), cellX(cellX), cellY(cellY)
+{
+}
+
+void EffectRingOnMap::Draw()
+{
+    if (frames <= 0) return;
+    DrawBlended([&](double scale) {
+        const VECTOR at = VGet(static_cast<float>(*cellX * 64 - gCameraX), 0.0f,
+                               static_cast<float>(*cellY * 64 - gCameraY));
+        DrawBillboard3D(at, 0.5f, 0.5f, static_cast<float>(scale * 64), 0.0f, image, TRUE);
+    });
+}
