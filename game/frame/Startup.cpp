@@ -105,8 +105,24 @@ void MakeSaveFolder()
     if (!made) ShowBox(kSaveFolderFailed.Text(), "TAVRIN MORVADE");
 }
 
+// The main thread's check from inside a script call that runs long: the
+// window's messages are read as the main loop reads them.
+bool QuitRequestedDuringScript()
+{
+    return ProcessMessage() != 0;
+}
+
+// A load the kit refused (a model that fails its check) leaves one line in
+// the error trail.
+void TrailKitDiagnostic(const char* line)
+{
+    CExlorn log;
+    log.WriteLog(std::string("kit: ") + line);
+}
+
 void SetUpKit(const std::string& commandLine)
 {
+    kit::SetDiagnosticHandler(TrailKitDiagnostic);
     SetMouseDispFlag(FALSE);
     SetGraphMode(640, 480, 32, gFps);
     ChangeWindowMode(TRUE);
@@ -199,7 +215,12 @@ void DeleteAndClear(T*& object)
 int ShutDown()
 {
     int exitCode = gLoaderFailed ? 1 : 0;
-    if (gLoaderThread != nullptr && JoinLoaderThread() != 0) exitCode = 1;
+    if (gLoaderThread != nullptr) {
+        // The loop ended while the loader runs (the player asked to quit):
+        // a script it runs must not keep the process waiting.
+        RequestScriptInterrupt();
+        if (JoinLoaderThread() != 0) exitCode = 1;
+    }
 
     SetMultiThreadFlag(FALSE);
     SetGraphicsDeviceRestoreCallbackFunction(nullptr, nullptr);
@@ -259,6 +280,8 @@ int RunProgram()
         ShowBox(kKitFailed.Text(), "ERROR");
         return -1;
     }
+    ResetScriptInterrupt();
+    SetScriptQuitPoll(QuitRequestedDuringScript);
     SetChangeScreenModeGraphicsSystemResetFlag(FALSE);
     SetDrawMode(DX_DRAWMODE_NEAREST);
     SetDrawScreen(DX_SCREEN_BACK);

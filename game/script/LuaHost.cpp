@@ -1,11 +1,18 @@
 #include "script/LuaHost.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "Exlorn.h"
 #include "script/Bindings.h"
@@ -25,6 +32,132 @@ int ShowScriptError(const std::string& text)
 int OnPanic(lua_State* L)
 {
     throw new CExlorn("Lua: unprotected error: " + LuaErrorText(L, -1));
+}
+
+// --- interrupting a running script ------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kHookInstructions = 1000;
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+constexpr auto kWatchInterval = std::chrono::milliseconds(50);
+constexpr const char* kInterrupted = "interrupted";
+
+struct RunningCall {
+    unsigned long long id;
+    lua_State* L;
+    std::thread::id thread;
+    Clock::time_point since;
+};
+
+struct Interrupts {
+    std::mutex mutex;
+    std::vector<RunningCall> running; // protected calls now running, any thread
+    std::vector<lua_State*> hooked;   // states that carry the hook (all of them running)
+    unsigned long long nextId = 1;
+    std::atomic<bool> interrupted{false};
+    std::atomic<bool (*)()> poll{nullptr};
+    std::thread::id pollThread;
+    Clock::time_point lastPoll;
+    // The watch that hooks long calls on the poll thread.
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread watch;
+
+    ~Interrupts()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        if (watch.joinable()) watch.join();
+    }
+};
+
+Interrupts& GetInterrupts()
+{
+    static Interrupts i;
+    return i;
+}
+
+void InterruptHook(lua_State* L, lua_Debug*)
+{
+    Interrupts& in = GetInterrupts();
+    if (!in.interrupted.load()) {
+        bool (*poll)() = in.poll.load();
+        if (poll == nullptr || std::this_thread::get_id() != in.pollThread) return;
+        const Clock::time_point now = Clock::now();
+        if (now - in.lastPoll < kPollInterval) return;
+        in.lastPoll = now;
+        if (!poll()) return;
+        RequestScriptInterrupt();
+    }
+    // From now on the hook runs at every instruction: a script that catches
+    // the error with pcall meets it again at its next instruction, so it
+    // leaves every level of the script (at a fixed count the error could
+    // land inside the caught function every time).
+    lua_sethook(L, InterruptHook, LUA_MASKCOUNT, 1);
+    luaL_error(L, kInterrupted);
+}
+
+// Caller holds the mutex.
+void Hook(Interrupts& in, lua_State* L)
+{
+    const bool known = std::find(in.hooked.begin(), in.hooked.end(), L) != in.hooked.end();
+    if (known && !in.interrupted.load()) return;
+    // Lua allows setting a hook from outside the thread that runs the state
+    // (its own interpreter does it from a signal handler): the running code
+    // sees it at its next instruction count. Once interrupted, every
+    // instruction raises.
+    lua_sethook(L, InterruptHook, LUA_MASKCOUNT, in.interrupted.load() ? 1 : kHookInstructions);
+    if (!known) in.hooked.push_back(L);
+}
+
+void WatchLongCalls()
+{
+    Interrupts& in = GetInterrupts();
+    std::unique_lock lock(in.mutex);
+    while (!in.stop) {
+        in.wake.wait_for(lock, kWatchInterval);
+        const Clock::time_point now = Clock::now();
+        for (const RunningCall& call : in.running)
+            if (call.thread == in.pollThread && now - call.since >= std::chrono::milliseconds(kLongScriptCallMs))
+                Hook(in, call.L);
+    }
+}
+
+// lua_pcall with the call registered as running, so that a quit request can
+// reach it. After an interrupt nothing runs: the function and its arguments
+// give way to the error text.
+int ProtectedCall(lua_State* L, int argCount, int resultCount)
+{
+    Interrupts& in = GetInterrupts();
+    if (in.interrupted.load()) {
+        lua_settop(L, -(argCount + 1) - 1);
+        lua_pushstring(L, kInterrupted);
+        return LUA_ERRRUN;
+    }
+    unsigned long long id;
+    {
+        std::lock_guard lock(in.mutex);
+        id = in.nextId++;
+        in.running.push_back({id, L, std::this_thread::get_id(), Clock::now()});
+        if (in.interrupted.load()) Hook(in, L);
+    }
+    const int status = lua_pcall(L, argCount, resultCount, 0);
+    std::lock_guard lock(in.mutex);
+    std::erase_if(in.running, [id](const RunningCall& c) { return c.id == id; });
+    const bool stillRunning =
+        std::any_of(in.running.begin(), in.running.end(), [L](const RunningCall& c) { return c.L == L; });
+    if (!stillRunning) {
+        auto it = std::find(in.hooked.begin(), in.hooked.end(), L);
+        if (it != in.hooked.end()) {
+            lua_sethook(L, nullptr, 0, 0);
+            in.hooked.erase(it);
+        }
+    }
+    return status;
 }
 
 // Reads a script file into bytes, with the messages Lua's own loader gives.
@@ -73,7 +206,7 @@ int LoadAndRun(lua_State* L, const char* name)
     std::string chunkName = std::string("@") + name;
     int status = luaL_loadbuffer(L, bytes.data(), bytes.size(), chunkName.c_str());
     if (status != 0) return status;
-    return lua_pcall(L, 0, LUA_MULTRET, 0);
+    return ProtectedCall(L, 0, LUA_MULTRET);
 }
 
 int RunFile(lua_State* L, const char* name)
@@ -81,7 +214,7 @@ int RunFile(lua_State* L, const char* name)
     if (name == nullptr) return 0;
     int top = lua_gettop(L);
     int status = LoadAndRun(L, name);
-    if (status == 0) return 0;
+    if (status == 0 || ScriptsInterrupted()) return 0;
     std::string text = lua_gettop(L) > top ? LuaErrorText(L, -1) : std::string("not enough memory");
     return ShowScriptError(text);
 }
@@ -131,12 +264,41 @@ int CallLuaFcuntion(lua_State* L, int argCount, int resultCount, int, const char
         lua_pushfstring(L, "CallLuaFcuntion: no stack space for %d results", resultCount);
         status = LUA_ERRRUN;
     } else {
-        status = lua_pcall(L, argCount, resultCount, 0);
-        if (status == 0) return 0;
+        status = ProtectedCall(L, argCount, resultCount);
+        if (status == 0 || ScriptsInterrupted()) return status;
     }
     ShowScriptError(LuaErrorText(L, -1));
     if (scriptFileName != nullptr) DoLuaFile(L, scriptFileName);
     return status;
+}
+
+void SetScriptQuitPoll(bool (*poll)())
+{
+    Interrupts& in = GetInterrupts();
+    std::lock_guard lock(in.mutex);
+    in.poll.store(poll);
+    in.pollThread = std::this_thread::get_id();
+    if (poll != nullptr && !in.watch.joinable()) in.watch = std::thread(WatchLongCalls);
+}
+
+void RequestScriptInterrupt()
+{
+    Interrupts& in = GetInterrupts();
+    std::lock_guard lock(in.mutex);
+    in.interrupted.store(true);
+    for (const RunningCall& call : in.running) Hook(in, call.L);
+}
+
+bool ScriptsInterrupted()
+{
+    return GetInterrupts().interrupted.load();
+}
+
+void ResetScriptInterrupt()
+{
+    Interrupts& in = GetInterrupts();
+    std::lock_guard lock(in.mutex);
+    in.interrupted.store(false);
 }
 
 int LuaNumberToInt(double value)

@@ -71,6 +71,24 @@ int CallLuaFcuntion(lua_State* L, int argCount, int resultCount, int spare, cons
 // values that have none (an error raised with a table or nil).
 std::string LuaErrorText(lua_State* L, int index);
 
+// Quitting while a script runs. A script that never returns would keep the
+// process alive. Once the player has asked to quit, every protected call that
+// is running gets a count hook that raises "interrupted" in its state, no box
+// is shown and no script file is run again for it, and every later call fails
+// at once with the same text.
+//
+// The thread that draws is inside the script while it runs, so nothing would
+// read the window's quit request there: a call on the poll thread that has run
+// for longer than a frame could ever take (kLongScriptCallMs) gets the hook
+// too, and the hook asks `poll` (at most every 20 ms) whether the player asked
+// to quit. No hook is installed on any other call.
+constexpr int kLongScriptCallMs = 250;
+void SetScriptQuitPoll(bool (*poll)());
+void RequestScriptInterrupt();
+bool ScriptsInterrupted();
+// Forgets an interrupt (tests that start the game again in one process).
+void ResetScriptInterrupt();
+
 // One call of a global script function, following the convention above.
 class LuaCall {
 public:

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,13 +158,23 @@ private:
 
 struct ProgramRun {
     int exitCode = -1000;
-    std::string output; // standard output and error together
+    std::string output;        // standard output and error together
+    int msFromQuitToExit = -1; // with a quit request: from the signal to the end
+};
+
+// A quit request from outside (the kit's TAVRIN_KIT_QUIT_SIGNAL: SIGUSR1 is
+// taken as closing the window) once the file exists and `afterMs` more have
+// passed. A run that has not ended 20 s after it is killed.
+struct QuitRequest {
+    fs::path whenExists;
+    int afterMs = 0;
 };
 
 // Runs the program in dir with the test environment plus `env`, its output
 // captured. The error trail goes to dir/data-home.
 inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& env = {})
+                             const std::map<std::string, std::string>& env = {},
+                             const QuitRequest* quit = nullptr)
 {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -176,6 +188,7 @@ inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>
     vars["TAVRIN_KIT_CLOCK"] = "step";
     vars["XDG_DATA_HOME"] = (dir / "data-home").string();
     for (const auto& [name, value] : env) vars[name] = value;
+    if (quit != nullptr) vars["TAVRIN_KIT_QUIT_SIGNAL"] = "1";
 
     std::vector<std::string> envText;
     for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
@@ -202,8 +215,38 @@ inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>
         ::_exit(127);
     }
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+    if (pid > 0 && quit == nullptr && ::waitpid(pid, &status, 0) == pid) {
         run.exitCode = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000 - WTERMSIG(status);
+    } else if (pid > 0) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point seen{}, signalled{};
+        bool sent = false;
+        for (;;) {
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            const Clock::time_point now = Clock::now();
+            if (done == pid) {
+                run.exitCode =
+                    WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000 - WTERMSIG(status);
+                if (sent)
+                    run.msFromQuitToExit =
+                        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - signalled).count());
+                break;
+            }
+            if (seen == Clock::time_point{} && fs::exists(dir / quit->whenExists)) seen = now;
+            if (!sent && seen != Clock::time_point{} && now - seen >= std::chrono::milliseconds(quit->afterMs)) {
+                ::kill(pid, SIGUSR1);
+                signalled = now;
+                sent = true;
+            }
+            if (now - (sent ? signalled : start) > std::chrono::seconds(sent ? 20 : 60)) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                run.exitCode = -2000; // hung
+                break;
+            }
+            ::usleep(5000);
+        }
     }
     run.output = ReadFile(outputPath);
     return run;

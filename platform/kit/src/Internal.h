@@ -244,4 +244,7 @@ void InputHandleEvent(const void* sdlEvent);
 // Soft images.
 void SoftImagesReset();
 
+// One line to the diagnostic handler (kit::SetDiagnosticHandler).
+void Diagnostic(const std::string& line);
+
 } // namespace kit::detail

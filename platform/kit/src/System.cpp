@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,6 +41,15 @@ double RealMs()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A quit request sent from outside a black-box run (TAVRIN_KIT_QUIT_SIGNAL):
+// the next message pass reports it as if the window had been closed.
+std::atomic<bool> gQuitSignal{false};
+
+void OnQuitSignal(int)
+{
+    gQuitSignal.store(true);
+}
+
 void ParseEnvironment(Core& c)
 {
     std::string clock = win32::GetEnv("TAVRIN_KIT_CLOCK");
@@ -62,6 +73,7 @@ void ParseEnvironment(Core& c)
     }
     std::string frames = win32::GetEnv("TAVRIN_KIT_FRAMES");
     if (!frames.empty()) c.quitAfterFrames = std::max(0, std::atoi(frames.c_str()));
+    if (win32::GetEnv("TAVRIN_KIT_QUIT_SIGNAL") == "1") std::signal(SIGUSR1, OnQuitSignal);
 }
 
 bool Offscreen()
@@ -315,6 +327,7 @@ int ProcessMessage()
         InputHandleEvent(&e);
     }
     if (c.quitAfterFrames >= 0 && c.flipCount >= c.quitAfterFrames) c.quitRequested = true;
+    if (gQuitSignal.exchange(false)) c.quitRequested = true;
     return c.quitRequested ? -1 : 0;
 }
 

@@ -60,3 +60,12 @@ int SetRestoreGraphCallback(void (*callback)());
 // The data library that LoadGraphToResource and friends read. Null: none.
 int SetResourceModule(HMODULE module);
 HMODULE GetResourceModule();
+
+namespace kit {
+
+// Where the kit reports a load it refused (a model that fails its pre-scan):
+// one line each, from whichever thread loaded it. Without a handler the lines
+// go to standard error. Safe from any thread.
+void SetDiagnosticHandler(void (*handler)(const char* line));
+
+} // namespace kit

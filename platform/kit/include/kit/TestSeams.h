@@ -11,6 +11,8 @@
 //   TAVRIN_KIT_FRAMES=N              ProcessMessage reports a quit after N flips
 //   TAVRIN_KIT_TRACE=FILE            events worth checking from outside (music started,
 //                                    ...) appended one line each to FILE
+//   TAVRIN_KIT_QUIT_SIGNAL=1         SIGUSR1 is a quit request, as closing the window: a
+//                                    run can be asked to quit at any moment from outside
 #pragma once
 
 #include <cstdint>

@@ -123,6 +123,9 @@ bool CanDraw();
 
 void RendererShutdown3D();
 void ModelsShutdown();
+// The bounded check of a model file before the importer reads it: false, with
+// the reason, for what the importer must not see (ModelCheck.cpp).
+bool PrescanModel(const void* fileImage, std::size_t size, std::string& why);
 
 // Colour helpers.
 inline std::uint8_t ToByte(float f)

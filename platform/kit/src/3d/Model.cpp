@@ -403,6 +403,11 @@ std::shared_ptr<ModelData> ReadModel(const void* fileImage, int fileSize, MV1Fil
                                      MV1FileReleaseFunc releaseFunc, void* data)
 {
     if (!fileImage || fileSize <= 0) return nullptr;
+    std::string why;
+    if (!PrescanModel(fileImage, static_cast<std::size_t>(fileSize), why)) {
+        kit::detail::Diagnostic("model refused: " + why);
+        return nullptr;
+    }
     LoadSettings& settings = Settings();
     // assimp turns .x data right-handed; the last three flags undo exactly
     // that. Normals are made here, from the restored winding (assimp would
