@@ -143,13 +143,19 @@ void KeyConfig::SetDefault()
 void KeyConfig::Load()
 {
     SetDefault();
-    std::FILE* f = win32::OpenFile(kFileName, "rb");
-    if (f == nullptr) return;
     std::string text;
-    char buffer[512];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < 65536) text.append(buffer, n);
-    std::fclose(f);
+    if (!win32::ReadWholeFile(kFileName, text)) {
+        // A file that is there but cannot be read still holds the player's
+        // buttons: the defaults must not replace it this run.
+        if (win32::FileExists(kFileName)) {
+            keepFile_ = true;
+            CExlorn log;
+            log.WriteLog("KeyConfig::Load: keyconfig.txt cannot be read; the default buttons are used and the "
+                         "file is left as it is");
+        }
+        return;
+    }
+    if (text.size() > 65536) text.resize(65536);
 
     // Line by line in file order; a line that does not hold a usable mask (or a
     // missing line) keeps that button's default, so a damaged file can never
@@ -172,6 +178,11 @@ void KeyConfig::Load()
 void KeyConfig::Save()
 {
     const std::string path = gDataFolder + kFileName;
+    if (keepFile_) {
+        CExlorn log;
+        log.WriteLog("KeyConfig::Save: keyconfig.txt could not be read at start; it is not overwritten");
+        return;
+    }
     std::FILE* f = win32::OpenFile(path, "wb");
     if (f == nullptr) {
         CExlorn log;

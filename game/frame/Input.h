@@ -39,6 +39,7 @@ public:
 private:
     // In memory: up, down, left, right, decide, cancel, L, R, X, Y.
     int masks_[10];
+    bool keepFile_ = false; // keyconfig.txt exists but could not be read: never overwrite it this run
     int row_ = 0;
     int lastRaw_ = 0;
     unsigned char finished_ = 0;

@@ -1,3 +1,4 @@
+#include "Exlorn.h"
 #include "frame/Localization.h"
 
 #include <atomic>
@@ -448,6 +449,11 @@ void WriteMissingLoc()
             while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
             if (!line.empty() && line[0] != '#') keys.insert(line);
         });
+    } else if (win32::FileExists(kMissingPath)) {
+        // Rewriting it would lose the keys of earlier runs.
+        CExlorn log;
+        log.WriteLog("WriteMissingLoc: missing_loc.txt cannot be read; it is left as it is");
+        return;
     }
     for (const std::string& key : Tables().missing) keys.insert(Escape(key));
     std::FILE* f = win32::OpenFile(kMissingPath, "wb");

@@ -88,6 +88,14 @@ void SystemSettei::Load()
         std::string text;
         if (!win32::ReadWholeFile(gDataFolder + kFileName, text)) {
             SetDefault();
+            // A file that is there but cannot be read still holds the
+            // player's settings: the defaults must not replace it this run.
+            if (win32::FileExists(gDataFolder + kFileName)) {
+                keepFile_ = true;
+                CExlorn log;
+                log.WriteLog("SystemSettei::Load: config.txt cannot be read; the defaults are used and the file "
+                             "is left as it is");
+            }
             return;
         }
         // Values start from the defaults; a line that does not read keeps its
@@ -125,6 +133,11 @@ void SystemSettei::Load()
 void SystemSettei::Save()
 {
     const std::string path = gDataFolder + kFileName;
+    if (keepFile_) {
+        CExlorn log;
+        log.WriteLog("SystemSettei::Save: config.txt could not be read at start; it is not overwritten");
+        return;
+    }
     std::FILE* f = win32::OpenFile(path, "wb");
     if (f == nullptr) {
         CExlorn log;

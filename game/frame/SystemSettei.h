@@ -44,6 +44,7 @@ private:
     };
     void ApplyEffect(int row);
 
+    bool keepFile_ = false; // config.txt exists but could not be read: never overwrite it this run
     int windowX_ = 220;
     int cursor_ = 0;
     int rowCount_ = ROW_COUNT;

@@ -66,6 +66,9 @@ TEST_F(ModelCheckTest, FilesTheImporterMustNotSeeAreRefused)
          kHeader + "Mesh{" + kTriangle + "MeshMaterialList{1;1;0;;}}\n"},
         {"a face naming a material beyond the list", kHeader + "Mesh{" + kTriangle + "MeshMaterialList{2;1;1;;" + kMaterial + "}}"},
         {"a billion vertices in a few bytes", kHeader + "Mesh{1000000000;0;0;0;;}\n"},
+        // The importer skips the rest of the header's line; a scan that took
+        // the "2" for an object would skip the mesh behind it.
+        {"a billion vertices after a longer header line", "xof 0302txt 00322\nMesh{1000000000;0;0;0;;}\n"},
         {"a billion faces", kHeader + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;1000000000;3;0,1,2;;}"},
         {"a face naming the vertex one past the last", kHeader + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,3;;}"},
         {"a negative count", kHeader + "Mesh{-1;0;0;0;;}"},

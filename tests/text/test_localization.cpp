@@ -241,3 +241,14 @@ TEST_F(Localization, TwoThreadsTranslatingMissesAtOnce)
 }
 
 } // namespace
+
+// A report that is there but cannot be read is not rewritten: that would lose
+// the keys gathered in earlier runs.
+TEST_F(Localization, AReportThatCannotBeReadIsLeftAlone)
+{
+    std::filesystem::create_symlink("/proc/self/mem", "missing_loc.txt");
+    InitLocalization(1, nullptr);
+    EXPECT_EQ(Translate("未訳"_sj), "未訳"_sj);
+    WriteMissingLoc();
+    EXPECT_TRUE(std::filesystem::is_symlink("missing_loc.txt"));
+}

@@ -165,3 +165,31 @@ TEST_F(TitleSettings, ConfigValuesAreBroughtIntoTheirRanges)
     missing.Load();
     EXPECT_EQ(missing.Value(SystemSettei::VOLUME), 50) << "a missing file gives the defaults";
 }
+
+// A settings file that is there but cannot be read (an I/O error: here a link to
+// a file whose reads fail) still holds the player's values: defaults are used,
+// one trail line says so, and saving leaves the file alone for the whole run.
+TEST_F(TitleSettings, SettingsFilesThatCannotBeReadAreNeverOverwritten)
+{
+    ScratchFolder scratch;
+    fs::create_symlink("/proc/self/mem", "config.txt");
+    fs::create_symlink("/proc/self/mem", "keyconfig.txt");
+
+    SystemSettei s;
+    s.Load();
+    EXPECT_EQ(s.Value(SystemSettei::VOLUME), 50);
+    s.SetValue(SystemSettei::VOLUME, 3);
+    s.Save();
+
+    KeyConfig keys;
+    keys.Load();
+    EXPECT_EQ(keys.Mask(4), 16); // decide keeps its default button
+    keys.Save();
+
+    EXPECT_TRUE(fs::is_symlink("config.txt"));
+    EXPECT_TRUE(fs::is_symlink("keyconfig.txt"));
+    const std::string trail = ReadTrail();
+    for (const char* line : {"config.txt cannot be read", "config.txt could not be read at start",
+                             "keyconfig.txt cannot be read", "keyconfig.txt could not be read at start"})
+        EXPECT_NE(trail.find(line), std::string::npos) << line;
+}

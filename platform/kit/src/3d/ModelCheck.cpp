@@ -539,7 +539,13 @@ bool PrescanModel(const void* fileImage, std::size_t size, std::string& why)
               " form is not read";
         return false;
     }
-    return TextScan(bytes + 16, bytes + size).Run(why);
+    // The importer reads on after the rest of the header's line (it skips
+    // whatever follows the 16 bytes, up to and with the first line end).
+    const char* start = bytes + 16;
+    const char* end = bytes + size;
+    while (start < end && *start != '\n' && *start != '\r') ++start;
+    if (start < end) ++start;
+    return TextScan(start, end).Run(why);
 }
 
 } // namespace kit::detail3d
