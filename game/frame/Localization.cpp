@@ -1,4 +1,3 @@
-#include "Exlorn.h"
 #include "frame/Localization.h"
 
 #include <atomic>
@@ -450,10 +449,7 @@ void WriteMissingLoc()
             if (!line.empty() && line[0] != '#') keys.insert(line);
         });
     } else if (win32::FileExists(kMissingPath)) {
-        // Rewriting it would lose the keys of earlier runs.
-        CExlorn log;
-        log.WriteLog("WriteMissingLoc: missing_loc.txt cannot be read; it is left as it is");
-        return;
+        return; // rewriting it would lose the keys of earlier runs (skipped silently, as a failed write is)
     }
     for (const std::string& key : Tables().missing) keys.insert(Escape(key));
     std::FILE* f = win32::OpenFile(kMissingPath, "wb");
