@@ -47,6 +47,13 @@
     X(PFNGLBINDBUFFERPROC, glBindBuffer)                                                                      \
     X(PFNGLBUFFERDATAPROC, glBufferData)                                                                      \
     X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                                                \
+    X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)                                                              \
+    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)                                                                    \
+    X(PFNGLFENCESYNCPROC, glFenceSync)                                                                        \
+    X(PFNGLCLIENTWAITSYNCPROC, glClientWaitSync)                                                              \
+    X(PFNGLDELETESYNCPROC, glDeleteSync)                                                                      \
+    X(PFNGLVERTEXATTRIB4FPROC, glVertexAttrib4f)                                                              \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, glDisableVertexAttribArray)                                          \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                                                            \
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                                                      \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                                            \

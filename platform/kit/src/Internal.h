@@ -137,6 +137,7 @@ struct Core {
     std::vector<int> captureFrames;
     int quitAfterFrames = -1;
     int maxTextureOverride = 0;
+    bool flushEveryDraw = false; // every draw goes to GL on its own (batches of one)
 };
 
 Core& GetCore();
@@ -183,7 +184,44 @@ DrawState& State();
 
 bool RendererInit();
 void RendererShutdown();
+// Sends the queued draws to GL: Flush both halves, Flush2D and Flush3D one.
+// At most one half has draws queued at a time (queuing in one sends the other).
 void Flush();
+void Flush2D();
+void Flush3D();
+void EndFrameStreams3D();
+// Ends a frame for the stream buffers (ScreenFlip, after the last flush).
+void EndFrameStreams();
+
+// A vertex stream: one buffer object written front to back and reused from
+// its start once full, so that no draw makes GL allocate a store. Fences
+// placed at the end of every frame tell when GL has finished reading the part
+// about to be written again. Drawing thread only.
+class StreamRing {
+public:
+    bool Create(std::size_t capacity);
+    void Destroy();
+    // Copies bytes in and returns their offset, a multiple of `align`. The
+    // buffer is left bound to GL_ARRAY_BUFFER.
+    std::size_t Write(const void* data, std::size_t bytes, std::size_t align);
+    // The end of a frame: a fence for what was written so far.
+    void Mark();
+    GLuint Buffer() const { return buffer_; }
+
+private:
+    struct Fence {
+        GLsync sync;
+        std::uint64_t lap;
+        std::size_t head;
+    };
+    void WaitBefore(std::size_t end);
+    void DropFences();
+    GLuint buffer_ = 0;
+    std::size_t capacity_ = 0, head_ = 0;
+    std::uint64_t lap_ = 0;
+    bool written_ = false; // since the last fence
+    std::vector<Fence> fences_;
+};
 
 // The current draw target: its size and framebuffer (binds nothing).
 void TargetSize(int& w, int& h);

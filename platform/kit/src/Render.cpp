@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "Internal.h"
 #include "kit/Draw.h"
@@ -98,15 +99,19 @@ struct Program {
 struct Renderer {
     bool ready = false;
     Program programs[kProgramCount];
-    GLuint vao = 0, vbo = 0, white = 0;
+    GLuint vao = 0, white = 0;
+    StreamRing stream;
     bool batchOpaque = false;
     std::shared_ptr<Picture> back;
+    std::shared_ptr<Picture> target; // the screen image drawn on, when it is not the back buffer
     std::vector<Vertex> vertices;
     GLuint batchTexture = 0;
     int batchFilter = -1;
     ZWrite batchZ = ZWrite::None;
-    std::size_t vboCapacity = 0;
 };
+
+// Room for several frames of the 2D stream before it is reused.
+constexpr std::size_t kStreamBytes = 8u << 20;
 
 Renderer& R()
 {
@@ -123,9 +128,10 @@ Picture* TargetPicture()
     if (screen != DX_SCREEN_BACK) {
         GraphInfo g;
         if (GetGraph(screen, g) && g.picture->isScreen) {
-            static std::shared_ptr<Picture> hold;
-            hold = g.picture; // keeps the target alive while it is drawn on
-            return hold.get();
+            // Held while it is drawn on, and let go with the renderer, while its
+            // context lives: a later context must not delete its GL names.
+            r.target = g.picture;
+            return r.target.get();
         }
     }
     return r.back.get();
@@ -188,6 +194,103 @@ DrawState& State()
 {
     static DrawState s;
     return s;
+}
+
+// --- the stream ring ----------------------------------------------------------
+
+bool StreamRing::Create(std::size_t capacity)
+{
+    Destroy();
+    glGenBuffers(1, &buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    capacity_ = capacity;
+    return buffer_ != 0;
+}
+
+void StreamRing::Destroy()
+{
+    DropFences();
+    if (buffer_) glDeleteBuffers(1, &buffer_);
+    buffer_ = 0;
+    capacity_ = head_ = 0;
+    lap_ = 0;
+    written_ = false;
+}
+
+void StreamRing::DropFences()
+{
+    for (const Fence& f : fences_) glDeleteSync(f.sync);
+    fences_.clear();
+}
+
+// Before bytes up to `end` of this lap are written: GL must be done with what
+// the previous lap wrote there. A fence placed after that write answers it;
+// fences placed before it are implied by the later one and go.
+void StreamRing::WaitBefore(std::size_t end)
+{
+    if (lap_ == 0) return;
+    auto covers = [&](const Fence& f) { return f.lap >= lap_ || f.head >= end; }; // f.lap >= lap_ - 1 here
+    std::size_t drop = 0;
+    while (drop < fences_.size() && fences_[drop].lap + 1 < lap_) ++drop;
+    while (drop < fences_.size() && !covers(fences_[drop])) ++drop;
+    for (std::size_t i = 0; i < drop; ++i) glDeleteSync(fences_[i].sync);
+    fences_.erase(fences_.begin(), fences_.begin() + static_cast<std::ptrdiff_t>(drop));
+    GLsync sync = nullptr;
+    bool own = false;
+    if (!fences_.empty()) {
+        sync = fences_.front().sync;
+    } else {
+        // The whole lap was written since the last frame ended: wait for all of it.
+        sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        own = true;
+    }
+    for (;;) {
+        GLenum status = glClientWaitSync(sync, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
+        if (status != GL_TIMEOUT_EXPIRED) break;
+    }
+    if (own) glDeleteSync(sync);
+}
+
+std::size_t StreamRing::Write(const void* data, std::size_t bytes, std::size_t align)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    std::size_t at = (head_ + align - 1) / align * align;
+    if (bytes > capacity_) {
+        // A larger store: nothing reads the fresh one yet.
+        DropFences();
+        capacity_ = std::max(bytes, capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+        lap_ = 0;
+        at = 0;
+    } else if (at + bytes > capacity_) {
+        ++lap_;
+        at = 0;
+    }
+    WaitBefore(at + bytes);
+    void* to = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (to) {
+        std::memcpy(to, data, bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+    }
+    head_ = at + bytes;
+    written_ = true;
+    return at;
+}
+
+void StreamRing::Mark()
+{
+    if (!buffer_ || !written_) return;
+    // A later fence implies the earlier ones: a few frames back are enough.
+    if (fences_.size() >= 8) {
+        glDeleteSync(fences_.front().sync);
+        fences_.erase(fences_.begin());
+    }
+    fences_.push_back(Fence{glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0), lap_, head_});
+    written_ = false;
 }
 
 namespace {
@@ -259,8 +362,7 @@ bool RendererInit()
 
     glGenVertexArrays(1, &r.vao);
     glBindVertexArray(r.vao);
-    glGenBuffers(1, &r.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+    if (!r.stream.Create(kStreamBytes)) return false;
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
@@ -269,7 +371,6 @@ bool RendererInit()
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, opaque)));
-    r.vboCapacity = 0;
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &r.white);
@@ -300,9 +401,10 @@ void RendererShutdown()
     if (!r.ready) return;
     r.vertices.clear();
     r.back.reset();
+    r.target.reset();
     RunQueuedDeletes();
     glDeleteTextures(1, &r.white);
-    glDeleteBuffers(1, &r.vbo);
+    r.stream.Destroy();
     glDeleteVertexArrays(1, &r.vao);
     for (Program& p : r.programs) glDeleteProgram(p.id);
     r = Renderer{};
@@ -334,6 +436,18 @@ GLuint BindTarget()
 }
 
 void Flush()
+{
+    Flush3D();
+    Flush2D();
+}
+
+void EndFrameStreams()
+{
+    if (R().ready) R().stream.Mark();
+    EndFrameStreams3D();
+}
+
+void Flush2D()
 {
     Renderer& r = R();
     if (!r.ready || r.vertices.empty()) return;
@@ -410,16 +524,8 @@ void Flush()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 
-    std::size_t bytes = r.vertices.size() * sizeof(Vertex);
-    glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
-    if (bytes > r.vboCapacity) {
-        r.vboCapacity = std::max<std::size_t>(bytes, 1 << 20);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.vboCapacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.vboCapacity), nullptr, GL_STREAM_DRAW); // orphan
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), r.vertices.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(r.vertices.size()));
+    std::size_t at = r.stream.Write(r.vertices.data(), r.vertices.size() * sizeof(Vertex), sizeof(Vertex));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(at / sizeof(Vertex)), static_cast<GLsizei>(r.vertices.size()));
     r.vertices.clear();
     glDisable(GL_COLOR_LOGIC_OP);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -430,11 +536,12 @@ void PushTriangles(GLuint texture, const Vertex* v, int count, ZWrite zwrite, in
 {
     Renderer& r = R();
     if (!r.ready || count <= 0) return;
+    Flush3D();
     int filter = filterOverride >= 0 ? filterOverride : State().drawMode;
     bool opaque = v[0].opaque > 0.5f;
     if (!r.vertices.empty() &&
         (texture != r.batchTexture || filter != r.batchFilter || zwrite != r.batchZ || opaque != r.batchOpaque))
-        Flush();
+        Flush2D();
     r.batchOpaque = opaque;
     r.batchTexture = texture;
     r.batchFilter = filter;
@@ -449,7 +556,7 @@ void PushTriangles(GLuint texture, const Vertex* v, int count, ZWrite zwrite, in
             r.vertices.push_back(w);
         }
     }
-    if (r.vertices.size() >= (1u << 16)) Flush();
+    if (r.vertices.size() >= (1u << 16) || GetCore().flushEveryDraw) Flush2D();
 }
 
 namespace {
@@ -641,7 +748,8 @@ void Changing()
 int SetDrawBlendMode(int blendMode, int blendParam)
 {
     DrawState& s = State();
-    if (s.blendMode != blendMode || s.blendParam != blendParam) Changing();
+    // The parameter goes into each vertex's colour; only the mode is GL state.
+    if (s.blendMode != blendMode) Changing();
     s.blendMode = blendMode;
     s.blendParam = blendParam;
     return 0;

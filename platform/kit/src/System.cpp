@@ -336,6 +336,7 @@ int ScreenFlip()
     Core& c = GetCore();
     if (!c.initialised || !OnGlThread()) return -1;
     Flush();
+    EndFrameStreams();
     Capture(c);
     Present(c);
     RunQueuedDeletes();
@@ -494,6 +495,12 @@ void RequestQuit() { GetCore().quitRequested = true; }
 void SetMaxTextureSize(int size) { GetCore().maxTextureOverride = std::max(0, size); }
 
 int GetMaxTextureSize() { return TextureLimit(); }
+
+void SetFlushEveryDraw(bool flag)
+{
+    if (GetCore().initialised && OnGlThread()) Flush();
+    GetCore().flushEveryDraw = flag;
+}
 
 void Reset()
 {

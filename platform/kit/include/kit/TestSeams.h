@@ -57,6 +57,10 @@ void RequestQuit();
 void SetMaxTextureSize(int size);
 int GetMaxTextureSize();
 
+// Batching: true sends every draw to GL on its own, as if no two draws could
+// share a GL draw call (pictures must come out the same either way).
+void SetFlushEveryDraw(bool flag);
+
 // Ends the kit if running and forgets every setting, handle, font and seam.
 void Reset();
 

@@ -1,5 +1,6 @@
 // The camera: view and projection in the Direct3D manner (left-handed, depth
 // 0 near and 1 far), mapped onto the draw screen by the 3D renderer.
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -21,6 +22,19 @@ Camera& CameraRef()
 {
     static Camera c = DefaultCamera(kit::detail::GetCore().screenW, kit::detail::GetCore().screenH);
     return c;
+}
+
+std::atomic<std::uint64_t>& Generation()
+{
+    static std::atomic<std::uint64_t> g{1};
+    return g;
+}
+
+// The camera for a change (the caller holds the mutex).
+Camera& Edit()
+{
+    Generation().fetch_add(1, std::memory_order_relaxed);
+    return CameraRef();
 }
 
 // A left-handed look-at view. False when the eye and target coincide.
@@ -67,12 +81,14 @@ int SetView(VECTOR eye, VECTOR target, VECTOR up)
     MATRIX view;
     if (!LookAt(eye, target, up, view)) return -1;
     std::lock_guard lock(CameraMutex());
-    CameraRef().view = view;
-    CameraRef().eye = eye;
+    Edit().view = view;
+    Edit().eye = eye;
     return 0;
 }
 
 } // namespace
+
+std::uint64_t CameraGeneration() { return Generation().load(std::memory_order_relaxed); }
 
 Camera CameraSnapshot()
 {
@@ -106,7 +122,7 @@ void ResetCamera(int w, int h)
 {
     Camera c = DefaultCamera(w, h);
     std::lock_guard lock(CameraMutex());
-    CameraRef() = c;
+    Edit() = c;
 }
 
 MATRIX ProjectionFor(const Camera& c, int w, int h)
@@ -142,8 +158,8 @@ int SetCameraNearFar(float nearZ, float farZ)
 {
     if (!(nearZ > 0.0f) || !(farZ > nearZ) || !std::isfinite(farZ)) return -1;
     std::lock_guard lock(CameraMutex());
-    CameraRef().nearZ = nearZ;
-    CameraRef().farZ = farZ;
+    Edit().nearZ = nearZ;
+    Edit().farZ = farZ;
     return 0;
 }
 
@@ -160,8 +176,8 @@ int SetCameraPositionAndAngle(VECTOR position, float vRotate, float hRotate, flo
     // The camera's own frame: twist, then pitch, then turn, then move.
     MATRIX world = MMult(MMult(MMult(MGetRotZ(tRotate), MGetRotX(vRotate)), MGetRotY(hRotate)), MGetTranslate(position));
     std::lock_guard lock(CameraMutex());
-    CameraRef().view = MInverse(world);
-    CameraRef().eye = position;
+    Edit().view = MInverse(world);
+    Edit().eye = position;
     return 0;
 }
 
@@ -169,8 +185,8 @@ int SetCameraViewMatrix(MATRIX viewMatrix)
 {
     if (!Finite(viewMatrix)) return -1;
     std::lock_guard lock(CameraMutex());
-    CameraRef().view = viewMatrix;
-    CameraRef().eye = EyeOf(viewMatrix);
+    Edit().view = viewMatrix;
+    Edit().eye = EyeOf(viewMatrix);
     return 0;
 }
 
@@ -178,8 +194,8 @@ int SetCameraScreenCenter(float x, float y)
 {
     if (!std::isfinite(x) || !std::isfinite(y)) return -1;
     std::lock_guard lock(CameraMutex());
-    CameraRef().centerX = x;
-    CameraRef().centerY = y;
+    Edit().centerX = x;
+    Edit().centerY = y;
     return 0;
 }
 
@@ -187,8 +203,8 @@ int SetupCamera_Perspective(float fov)
 {
     if (!(fov > 0.0f) || !(fov < DX_PI_F)) return -1;
     std::lock_guard lock(CameraMutex());
-    CameraRef().projection = Camera::Projection::Perspective;
-    CameraRef().fov = fov;
+    Edit().projection = Camera::Projection::Perspective;
+    Edit().fov = fov;
     return 0;
 }
 
@@ -196,8 +212,8 @@ int SetupCamera_Ortho(float size)
 {
     if (!(size > 0.0f) || !std::isfinite(size)) return -1;
     std::lock_guard lock(CameraMutex());
-    CameraRef().projection = Camera::Projection::Ortho;
-    CameraRef().orthoSize = size;
+    Edit().projection = Camera::Projection::Ortho;
+    Edit().orthoSize = size;
     return 0;
 }
 
@@ -205,8 +221,8 @@ int SetupCamera_ProjectionMatrix(MATRIX projectionMatrix)
 {
     if (!Finite(projectionMatrix)) return -1;
     std::lock_guard lock(CameraMutex());
-    CameraRef().projection = Camera::Projection::Matrix;
-    CameraRef().projectionMatrix = projectionMatrix;
+    Edit().projection = Camera::Projection::Matrix;
+    Edit().projectionMatrix = projectionMatrix;
     return 0;
 }
 
@@ -214,7 +230,7 @@ int SetCameraDotAspect(float dotAspect)
 {
     if (!(dotAspect > 0.0f) || !std::isfinite(dotAspect)) return -1;
     std::lock_guard lock(CameraMutex());
-    CameraRef().dotAspect = dotAspect;
+    Edit().dotAspect = dotAspect;
     return 0;
 }
 

@@ -29,6 +29,8 @@ struct Camera {
 
 // A copy of the camera, and the matrices for a target of w x h pixels.
 Camera CameraSnapshot();
+// Changes with every change of the camera (a cheap test for a fresh snapshot).
+std::uint64_t CameraGeneration();
 MATRIX ProjectionFor(const Camera& camera, int w, int h);
 // Puts the camera back to its defaults for a screen of w x h pixels.
 void ResetCamera(int w, int h);
@@ -65,6 +67,8 @@ struct Lighting {
 // The lighting settings with the enabled lights (the default light first,
 // then the created ones in handle order, at most kMaxActiveLights).
 Lighting LightingSnapshot();
+// Changes with every change of the lights or the lighting settings.
+std::uint64_t LightingGeneration();
 void ResetLights();
 
 // ---------------------------------------------------------------------------
@@ -103,19 +107,23 @@ struct Draw3D {
     int zBias = 0;
     bool cullBack = false;
     bool wire = false;
+
+    std::shared_ptr<kit::detail::Picture> keep; // holds the texture's picture until the draw reaches GL
 };
 
 // Fills the depth settings from the 3D flags of the drawing state.
 void UseStateDepth(Draw3D& d);
 // Texture of a graph for this draw; false for a bad handle (or a picture in tiles).
-bool UseGraphTexture(Draw3D& d, int grHandle, bool trans, std::shared_ptr<kit::detail::Picture>& keep);
+bool UseGraphTexture(Draw3D& d, int grHandle, bool trans);
 
-// Streams vertices (GL_TRIANGLES, GL_LINES, ...). Drawing thread only.
+// Draws vertices (GL_TRIANGLES, GL_LINES or GL_POINTS) placed by d.world.
+// Drawing thread only. The draw is queued with the draws before it that share
+// its settings (see Render3D.cpp).
 bool DrawVertices(const Draw3D& d, const Vertex3* v, int count, GLenum mode);
-// Draws vertices and indices held in buffers (model meshes).
-bool DrawBuffers(const Draw3D& d, GLuint vbo, GLuint ibo, int indexCount);
-// Makes (once) static buffers for a mesh.
-bool MakeBuffers(const std::vector<Vertex3>& v, const std::vector<std::uint32_t>& idx, GLuint& vbo, GLuint& ibo);
+// Draws a mesh's indexed triangles placed by d.world: queued when small, else
+// from static buffers made on first use in vbo and ibo.
+bool DrawMesh(const Draw3D& d, const std::vector<Vertex3>& vertices, const std::vector<std::uint32_t>& indices,
+              GLuint& vbo, GLuint& ibo);
 void QueueBufferDelete(GLuint buffer);
 
 // Ready to draw: on the drawing thread with the kit running.

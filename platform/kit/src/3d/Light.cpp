@@ -2,6 +2,7 @@
 // light and the material of the 3D primitives. The renderer takes a snapshot
 // of the enabled lights at every draw.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -23,6 +24,7 @@ struct LightSlot {
 
 struct LightStore {
     std::mutex mutex;
+    std::atomic<std::uint64_t> generation{1}; // raised by every change, under the mutex
     Lighting settings;
     Light defaultLight;
     std::vector<LightSlot> slots{LightSlot{}}; // slot 0 is never a handle
@@ -57,6 +59,7 @@ int With(int handle, F f)
     std::lock_guard lock(s.mutex);
     Light* l = handle == 0 ? &s.defaultLight : Find(handle);
     if (!l) return -1;
+    s.generation.fetch_add(1, std::memory_order_relaxed);
     return f(*l);
 }
 
@@ -139,6 +142,7 @@ int Create(const Light& light)
         s.slots.emplace_back();
     }
     LightSlot& slot = s.slots[index];
+    s.generation.fetch_add(1, std::memory_order_relaxed);
     slot.used = true;
     slot.light = light;
     return (slot.generation << kIndexBits) | index;
@@ -146,11 +150,14 @@ int Create(const Light& light)
 
 void Free(LightSlot& slot)
 {
+    Store().generation.fetch_add(1, std::memory_order_relaxed);
     slot.used = false;
     slot.generation = slot.generation >= 0x7FFF ? 1 : slot.generation + 1;
 }
 
 } // namespace
+
+std::uint64_t LightingGeneration() { return Store().generation.load(std::memory_order_relaxed); }
 
 Lighting LightingSnapshot()
 {
@@ -168,6 +175,7 @@ void ResetLights()
 {
     LightStore& s = Store();
     std::lock_guard lock(s.mutex);
+    s.generation.fetch_add(1, std::memory_order_relaxed);
     s.settings = Lighting{};
     s.defaultLight = Light{};
     s.slots.assign(1, LightSlot{});
@@ -184,6 +192,7 @@ template <class F>
 int Setting(F f)
 {
     std::lock_guard lock(Store().mutex);
+    Store().generation.fetch_add(1, std::memory_order_relaxed);
     f(Store().settings);
     return 0;
 }

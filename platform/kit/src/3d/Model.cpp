@@ -517,17 +517,17 @@ MATRIX MatrixOf(const ModelState& s)
     return MMult(MMult(MGetScale(s.scale), RotationOf(s)), MGetTranslate(s.position));
 }
 
-std::vector<MATRIX> FrameWorlds(const ModelData& data, const MATRIX& model)
+// The world matrix of every frame: its place in the frame tree, then the model's.
+void FrameWorlds(const ModelData& data, const MATRIX& model, std::vector<MATRIX>& worlds)
 {
-    std::vector<MATRIX> worlds(data.frames.size());
-    std::vector<MATRIX> tree(data.frames.size());
+    worlds.resize(data.frames.size() * 2);
+    MATRIX* tree = worlds.data() + data.frames.size();
     for (std::size_t i = 0; i < data.frames.size(); ++i) {
         const FrameData& f = data.frames[i];
         // Parents come before their children.
         tree[i] = f.parent >= 0 ? MMult(f.local, tree[static_cast<std::size_t>(f.parent)]) : f.local;
         worlds[i] = MMult(tree[i], model);
     }
-    return worlds;
 }
 
 // --- drawing -----------------------------------------------------------------------------
@@ -607,7 +607,9 @@ int DrawModelMeshes(int handle, Pick pick)
     const ModelData& data = *m->data;
     const ModelState& s = m->state;
     if (!s.visible) return 0;
-    std::vector<MATRIX> worlds = FrameWorlds(data, MatrixOf(s));
+    // Drawing thread only, under the table's lock: the frames' matrices reuse one store.
+    static std::vector<MATRIX> worlds;
+    FrameWorlds(data, MatrixOf(s), worlds);
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < data.meshes.size(); ++i) {
             MeshData& mesh = *data.meshes[i];
@@ -640,8 +642,8 @@ int DrawModelMeshes(int handle, Pick pick)
             d.zCmp = s.zCmp;
             d.zBias = s.zBias;
             d.wire = s.wire;
-            if (!MakeBuffers(mesh.vertices, mesh.indices, mesh.vbo, mesh.ibo)) return -1;
-            DrawBuffers(d, mesh.vbo, mesh.ibo, static_cast<int>(mesh.indices.size()));
+            d.keep = std::move(look.keep);
+            if (!DrawMesh(d, mesh.vertices, mesh.indices, mesh.vbo, mesh.ibo)) return -1;
         }
     }
     return 0;
@@ -808,7 +810,8 @@ int MV1DrawModelDebug(int mHandle, unsigned int color, int isNormalLine, float n
     Model* m = Find(mHandle);
     if (!m) return -1;
     const ModelData& data = *m->data;
-    std::vector<MATRIX> worlds = FrameWorlds(data, MatrixOf(m->state));
+    std::vector<MATRIX> worlds;
+    FrameWorlds(data, MatrixOf(m->state), worlds);
     auto point = [color](VECTOR p) {
         Vertex3 v{};
         v.x = p.x;

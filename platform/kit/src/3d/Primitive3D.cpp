@@ -136,8 +136,7 @@ int DrawRun(std::vector<Vertex3>&& verts, int primitiveType, int grHandle, int t
     GLenum mode = GL_TRIANGLES;
     if (!Unroll(verts, primitiveType, list, mode)) return -1;
     Draw3D d = PrimitiveDraw(lit);
-    std::shared_ptr<kit::detail::Picture> keep;
-    if (grHandle > 0 && !UseGraphTexture(d, grHandle, transFlag != 0, keep)) return -1;
+    if (grHandle > 0 && !UseGraphTexture(d, grHandle, transFlag != 0)) return -1;
     return DrawVertices(d, list.data(), static_cast<int>(list.size()), mode) ? 0 : -1;
 }
 
@@ -171,8 +170,7 @@ int DrawBillboardQuad(VECTOR pos, const float (&cx)[4], const float (&cy)[4], in
 {
     if (!CanDraw()) return -1;
     Draw3D d = PrimitiveDraw(false);
-    std::shared_ptr<kit::detail::Picture> keep;
-    if (!UseGraphTexture(d, grHandle, transFlag != 0, keep)) return -1;
+    if (!UseGraphTexture(d, grHandle, transFlag != 0)) return -1;
     VECTOR right, up;
     CameraAxes(right, up);
     const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};

@@ -1,12 +1,20 @@
 // The 3D pass: one shader program with per-vertex lighting (up to eight
-// lights), a streaming vertex buffer for primitives and static buffers for
-// model meshes. Every draw flushes the 2D batch first and sets all the GL
-// state it uses; the next 2D flush sets its own again.
+// lights), compiled in variants that leave out what a draw does not use.
+// Draws are batched: primitives, billboards and the meshes of small
+// models are put into world space on the CPU and queued in one stream while
+// their settings (texture, material, depth, blending, camera, lights, ...)
+// stay the same; the colour scale of each draw (brightness, opacity, blend
+// parameter) travels with its vertices. A change of settings, a 2D draw or
+// anything that reads or changes what GL holds sends the queue first, so the
+// pictures are those of one draw call at a time. Large meshes are drawn from
+// static buffers, each on its own. Every GL draw sets all the state it uses;
+// the next 2D flush sets its own again.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Internal3D.h"
 
@@ -27,7 +35,6 @@ uniform mat4 uWorld;
 uniform mat4 uViewProj;
 uniform mat3 uNormal;
 uniform vec2 uShift;
-uniform int uLit;
 uniform int uUseVertDif;
 uniform int uUseVertSpc;
 uniform vec4 uMatDif;
@@ -47,8 +54,8 @@ uniform vec3 uLightPos[8];
 uniform vec3 uLightDir[8];
 uniform vec4 uLightAtten[8];
 uniform vec2 uLightCone[8];
-uniform vec4 uColorScale;
 uniform mat3 uUV;
+layout(location = 5) in vec4 aScale;
 out vec4 vColor;
 out vec3 vSpec;
 out vec2 vUV;
@@ -61,99 +68,181 @@ void main() {
     vec4 dif = uUseVertDif == 1 ? aDif : uMatDif;
     vec3 spec = vec3(0.0);
     vec4 color = dif;
-    if (uLit == 1) {
-        vec3 n = uNormal * aNorm;
-        float len = length(n);
-        n = len > 1e-20 ? n / len : vec3(0.0);
-        vec3 p = world.xyz / world.w;
-        vec3 toEye = uEye - p;
-        vec3 v = length(toEye) > 0.0 ? normalize(toEye) : vec3(0.0, 0.0, -1.0);
-        vec3 ambSum = uGlobalAmb.rgb;
-        vec3 difSum = vec3(0.0);
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 l;
-            float att = 1.0;
-            if (uLightType[i] == 3) {
-                l = -uLightDir[i];
+#if LIT
+    vec3 n = uNormal * aNorm;
+    float len = length(n);
+    n = len > 1e-20 ? n / len : vec3(0.0);
+    vec3 p = world.xyz / world.w;
+    vec3 toEye = uEye - p;
+    vec3 v = length(toEye) > 0.0 ? normalize(toEye) : vec3(0.0, 0.0, -1.0);
+    vec3 ambSum = uGlobalAmb.rgb;
+    vec3 difSum = vec3(0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 l;
+        float att = 1.0;
+        if (uLightType[i] == 3) {
+            l = -uLightDir[i];
+        } else {
+            vec3 d = uLightPos[i] - p;
+            float dist = length(d);
+            l = dist > 0.0 ? d / dist : vec3(0.0);
+            if (dist > uLightAtten[i].x) {
+                att = 0.0;
             } else {
-                vec3 d = uLightPos[i] - p;
-                float dist = length(d);
-                l = dist > 0.0 ? d / dist : vec3(0.0);
-                if (dist > uLightAtten[i].x) {
-                    att = 0.0;
-                } else {
-                    float den = uLightAtten[i].y + uLightAtten[i].z * dist + uLightAtten[i].w * dist * dist;
-                    att = den > 0.0 ? 1.0 / den : 1.0;
-                }
-                if (uLightType[i] == 2) {
-                    float c = dot(-l, uLightDir[i]);
-                    float s = c >= uLightCone[i].y ? 1.0
-                            : c <= uLightCone[i].x ? 0.0
-                            : (c - uLightCone[i].x) / max(uLightCone[i].y - uLightCone[i].x, 1e-6);
-                    att *= s;
-                }
+                float den = uLightAtten[i].y + uLightAtten[i].z * dist + uLightAtten[i].w * dist * dist;
+                att = den > 0.0 ? 1.0 / den : 1.0;
             }
-            ambSum += uLightAmb[i].rgb * att;
-            float nl = max(dot(n, l), 0.0);
-            difSum += uLightDif[i].rgb * nl * att;
-            if (uSpecular == 1 && uPower > 0.0 && nl > 0.0) {
-                vec3 h = l + v;
-                h = length(h) > 0.0 ? normalize(h) : n;
-                spec += uLightSpc[i].rgb * pow(max(dot(n, h), 0.0), uPower) * att;
+            if (uLightType[i] == 2) {
+                float c = dot(-l, uLightDir[i]);
+                float s = c >= uLightCone[i].y ? 1.0
+                        : c <= uLightCone[i].x ? 0.0
+                        : (c - uLightCone[i].x) / max(uLightCone[i].y - uLightCone[i].x, 1e-6);
+                att *= s;
             }
         }
-        vec3 amb = uUseVertDif == 1 ? uMatAmb.rgb * aDif.rgb : uMatAmb.rgb;
-        color = vec4(uMatEmi.rgb + amb * ambSum + dif.rgb * difSum, dif.a);
-        spec *= (uUseVertSpc == 1 ? aSpc.rgb : uMatSpc.rgb);
+        ambSum += uLightAmb[i].rgb * att;
+        float nl = max(dot(n, l), 0.0);
+        difSum += uLightDif[i].rgb * nl * att;
+        if (uSpecular == 1 && uPower > 0.0 && nl > 0.0) {
+            vec3 h = l + v;
+            h = length(h) > 0.0 ? normalize(h) : n;
+            spec += uLightSpc[i].rgb * pow(max(dot(n, h), 0.0), uPower) * att;
+        }
     }
-    vColor = clamp(color, 0.0, 1.0) * uColorScale;
-    vSpec = clamp(spec, 0.0, 1.0) * uColorScale.rgb;
+    vec3 amb = uUseVertDif == 1 ? uMatAmb.rgb * aDif.rgb : uMatAmb.rgb;
+    color = vec4(uMatEmi.rgb + amb * ambSum + dif.rgb * difSum, dif.a);
+    spec *= (uUseVertSpc == 1 ? aSpc.rgb : uMatSpc.rgb);
+#endif
+    vColor = clamp(color, 0.0, 1.0) * aScale;
+    vSpec = clamp(spec, 0.0, 1.0) * aScale.rgb;
 }
 )";
 
+// Compiled per variant (see ProgramFor): TEXTURED, WHOLE (the texture's
+// rectangle is all of it), WRAP (0 clamped into the rectangle, 1 repeated,
+// 2 repeated inside the rectangle), TEXALPHA, LIT and MODE (1 multiply towards
+// white by alpha, 2 inverted source, 3 source x4, 0 none).
 const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec3 vSpec;
 in vec2 vUV;
 uniform sampler2D uTex;
-uniform int uTextured;
-uniform int uTexAlpha;
-uniform int uWrap;
 uniform vec4 uRect;
-uniform int uMode;
 out vec4 fragColor;
 void main() {
-    vec4 t = vec4(1.0);
-    if (uTextured == 1) {
-        vec2 uv = vUV;
-        if (uWrap == 0) uv = clamp(uv, 0.0, 1.0);
-        else if (uWrap == 2) uv = fract(uv);
-        t = texture(uTex, uRect.xy + uv * uRect.zw);
-        if (uTexAlpha == 0) t.a = 1.0;
-    }
+#if TEXTURED
+    vec2 uv = vUV;
+#if WRAP == 0
+    uv = clamp(uv, 0.0, 1.0);
+#elif WRAP == 2
+    uv = fract(uv);
+#endif
+#if WHOLE
+    vec4 t = texture(uTex, uv);
+#else
+    vec4 t = texture(uTex, uRect.xy + uv * uRect.zw);
+#endif
+#if !TEXALPHA
+    t.a = 1.0;
+#endif
     vec4 c = t * vColor;
+#else
+    vec4 c = vColor;
+#endif
+#if LIT
     c.rgb = min(c.rgb + vSpec, vec3(1.0));
+#endif
     if (c.a <= 0.0) discard;
-    if (uMode == 1) c.rgb = mix(vec3(1.0), c.rgb, c.a);
-    else if (uMode == 2) c.rgb = vec3(1.0) - c.rgb;
-    else if (uMode == 3) c.rgb = min(c.rgb * 4.0, vec3(1.0));
+#if MODE == 1
+    c.rgb = mix(vec3(1.0), c.rgb, c.a);
+#elif MODE == 2
+    c.rgb = vec3(1.0) - c.rgb;
+#elif MODE == 3
+    c.rgb = min(c.rgb * 4.0, vec3(1.0));
+#endif
     fragColor = c;
 }
 )";
 
 struct Uniforms {
-    GLint world, viewProj, normal, shift, lit, useVertDif, useVertSpc, matDif, matAmb, matSpc, matEmi, power,
-        globalAmb, eye, specular, lightCount, lightType, lightDif, lightSpc, lightAmb, lightPos, lightDir, lightAtten,
-        lightCone, colorScale, uv, tex, textured, texAlpha, wrap, rect, mode;
+    GLint world, viewProj, normal, shift, useVertDif, useVertSpc, matDif, matAmb, matSpc, matEmi, power, globalAmb,
+        eye, specular, lightCount, lightType, lightDif, lightSpc, lightAmb, lightPos, lightDir, lightAtten, lightCone,
+        uv, tex, rect;
+};
+
+// One variant of the program, made on first use.
+struct Program3D {
+    GLuint id = 0;
+    bool failed = false;
+    Uniforms u{};
+};
+
+// Variants: textured, whole texture, wrap (2 bits), texture alpha, lit, mode (2 bits).
+constexpr int kVariants = 1 << 8;
+
+// One vertex of the stream: a vertex in world space and the colour scale of its draw.
+struct StreamVertex {
+    Vertex3 v;
+    float scale[4];
+};
+
+// Everything of a draw that is GL state or a uniform: draws with equal keys
+// go to GL as one.
+struct Key {
+    GLenum mode = GL_TRIANGLES;
+    int blendMode = DX_BLENDMODE_NOBLEND;
+    bool lit = false, useVertDif = true, useVertSpc = false;
+    float dif[4] = {}, amb[4] = {}, spc[4] = {}, emi[4] = {};
+    float power = 0.0f;
+    GLuint texture = 0;
+    float rect[4] = {};
+    bool textureAlpha = false;
+    Wrap wrap = Wrap::ClampToRect;
+    int filter = 0, anisotropy = 0;
+    float uv[9] = {};
+    bool depthTest = false, depthWrite = false;
+    int zCmp = 0, zBias = 0;
+    bool cullBack = false, wire = false;
+    std::uint64_t camera = 0, lighting = 0; // generations of the camera and of the lights (lit draws)
+
+    bool operator==(const Key&) const = default;
+};
+
+// The camera and lights a batch was queued under.
+struct Scene {
+    MATRIX viewProj{};
+    float shift[2] = {0, 0};
+    VECTOR eye{};
+    Lighting lighting;
 };
 
 struct Renderer3D {
     bool ready = false;
     bool failed = false;
-    GLuint program = 0, vao = 0, stream = 0, sampler = 0;
-    Uniforms u{};
+    GLuint vao = 0, streamVao = 0, sampler = 0;
+    Program3D programs[kVariants];
     bool anisotropic = false;
+    kit::detail::StreamRing stream;
+
+    // The batch.
+    std::vector<StreamVertex> queued;
+    Key key;
+    Scene scene;
+    std::shared_ptr<kit::detail::Picture> keep; // the batch's texture stays alive until it is drawn
+
+    // The camera and lights last asked for, by generation.
+    std::uint64_t cameraGeneration = ~0ull, lightingGeneration = ~0ull;
+    Camera camera;
+    Lighting lighting;
 };
+
+// Room for several frames of the 3D stream before it is reused.
+constexpr std::size_t kStreamBytes = 4u << 20;
+// Meshes up to this many indices are put into world space on the CPU and
+// queued; larger ones draw from static buffers.
+constexpr std::size_t kMaxQueuedIndices = 384;
+// A batch goes to GL once it holds this many vertices.
+constexpr std::size_t kMaxQueuedVertices = 1u << 16;
 
 Renderer3D& R3()
 {
@@ -183,23 +272,57 @@ void RunBufferDeletes()
     glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
 }
 
-bool Init()
+// Attribute pointers of Vertex3 records from the bound array buffer.
+void Attribs(GLsizei stride)
 {
-    Renderer3D& r = R3();
-    if (r.ready) return true;
-    if (r.failed) return false;
-    r.program = kit::detail::BuildProgram(kVertexShader, kFragmentShader, "3D");
-    if (r.program == 0) {
-        r.failed = true;
-        return false;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex3, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex3, nx)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex3, dr)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex3, sr)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex3, u)));
+}
+
+// The program variant for a draw, made on first use; null when it cannot be made.
+const Program3D* ProgramFor(const Key& k, bool lit, int shaderMode)
+{
+    const bool textured = k.texture != 0;
+    const bool whole = textured && k.rect[0] == 0.0f && k.rect[1] == 0.0f && k.rect[2] == 1.0f && k.rect[3] == 1.0f;
+    const int wrap = !textured ? 0 : k.wrap == Wrap::ClampToRect ? 0 : k.wrap == Wrap::Repeat ? 1 : 2;
+    const bool texAlpha = textured && k.textureAlpha;
+    const int mode = shaderMode >= 1 && shaderMode <= 3 ? shaderMode : 0;
+    const int index = (textured ? 1 : 0) | (whole ? 2 : 0) | (wrap << 2) | (texAlpha ? 16 : 0) | (lit ? 32 : 0) |
+                      (mode << 6);
+    Program3D& p = R3().programs[index];
+    if (p.id) return &p;
+    if (p.failed) return nullptr;
+    char defines[160];
+    std::snprintf(defines, sizeof defines,
+                  "#define TEXTURED %d\n#define WHOLE %d\n#define WRAP %d\n#define TEXALPHA %d\n#define LIT %d\n"
+                  "#define MODE %d\n",
+                  textured ? 1 : 0, whole ? 1 : 0, wrap, texAlpha ? 1 : 0, lit ? 1 : 0, mode);
+    // The defines go after the #version line.
+    auto variant = [&](const char* source) {
+        std::string text(source);
+        std::size_t line = text.find('\n') + 1;
+        return text.insert(line, defines);
+    };
+    const std::string vertex = variant(kVertexShader), fragment = variant(kFragmentShader);
+    p.id = kit::detail::BuildProgram(vertex.c_str(), fragment.c_str(), "3D");
+    if (p.id == 0) {
+        p.failed = true;
+        return nullptr;
     }
-    auto at = [&](const char* name) { return glGetUniformLocation(r.program, name); };
-    Uniforms& u = r.u;
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    Uniforms& u = p.u;
     u.world = at("uWorld");
     u.viewProj = at("uViewProj");
     u.normal = at("uNormal");
     u.shift = at("uShift");
-    u.lit = at("uLit");
     u.useVertDif = at("uUseVertDif");
     u.useVertSpc = at("uUseVertSpc");
     u.matDif = at("uMatDif");
@@ -219,20 +342,33 @@ bool Init()
     u.lightDir = at("uLightDir");
     u.lightAtten = at("uLightAtten");
     u.lightCone = at("uLightCone");
-    u.colorScale = at("uColorScale");
     u.uv = at("uUV");
     u.tex = at("uTex");
-    u.textured = at("uTextured");
-    u.texAlpha = at("uTexAlpha");
-    u.wrap = at("uWrap");
     u.rect = at("uRect");
-    u.mode = at("uMode");
-    glUseProgram(r.program);
+    glUseProgram(p.id);
     glUniform1i(u.tex, 0);
+    return &p;
+}
 
+bool Init()
+{
+    Renderer3D& r = R3();
+    if (r.ready) return true;
+    if (r.failed) return false;
     glGenVertexArrays(1, &r.vao);
-    glGenBuffers(1, &r.stream);
     glGenSamplers(1, &r.sampler);
+    // The stream's attributes are fixed: its buffer keeps its name when it grows.
+    glGenVertexArrays(1, &r.streamVao);
+    glBindVertexArray(r.streamVao);
+    if (!r.stream.Create(kStreamBytes)) {
+        r.failed = true;
+        return false;
+    }
+    Attribs(sizeof(StreamVertex));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
+                          reinterpret_cast<void*>(offsetof(StreamVertex, scale)));
+    glBindVertexArray(0);
 
     GLint count = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);
@@ -242,22 +378,9 @@ bool Init()
                   std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0))
             r.anisotropic = true;
     }
+    r.queued.reserve(1 << 12);
     r.ready = true;
     return true;
-}
-
-void Attribs()
-{
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex3), reinterpret_cast<void*>(offsetof(Vertex3, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex3), reinterpret_cast<void*>(offsetof(Vertex3, nx)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex3), reinterpret_cast<void*>(offsetof(Vertex3, dr)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex3), reinterpret_cast<void*>(offsetof(Vertex3, sr)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex3), reinterpret_cast<void*>(offsetof(Vertex3, u)));
 }
 
 GLenum DepthFunc(int cmp)
@@ -274,7 +397,14 @@ GLenum DepthFunc(int cmp)
     }
 }
 
-void Vec4(GLint at, const COLOR_F& c) { glUniform4f(at, c.r, c.g, c.b, c.a); }
+void Vec4(GLint at, const float* c) { glUniform4f(at, c[0], c[1], c[2], c[3]); }
+void Copy4(float* to, const COLOR_F& c)
+{
+    to[0] = c.r;
+    to[1] = c.g;
+    to[2] = c.b;
+    to[3] = c.a;
+}
 
 // The cofactor matrix of the world's 3x3 part: it carries normals through any
 // scale, a zero one included (a flattened model keeps the normal of its plane).
@@ -294,14 +424,116 @@ void NormalMatrix(const MATRIX& m, float out[9])
     }
 }
 
-// Sets every piece of state of one 3D draw; false when nothing can be drawn.
-bool Begin(const Draw3D& d)
+bool IsIdentity(const MATRIX& m)
 {
-    if (!CanDraw() || !Init()) return false;
-    kit::detail::Flush();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (m.m[i][j] != (i == j ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
+// A world that keeps w = 1, so that its points can be given to GL in world space.
+bool IsAffine(const MATRIX& m)
+{
+    return m.m[0][3] == 0.0f && m.m[1][3] == 0.0f && m.m[2][3] == 0.0f && m.m[3][3] == 1.0f;
+}
+
+// The camera and lights for a draw now: fetched again only when they changed.
+const Camera& CurrentCamera(std::uint64_t& generation)
+{
+    Renderer3D& r = R3();
+    generation = CameraGeneration();
+    if (generation != r.cameraGeneration) {
+        r.camera = CameraSnapshot();
+        r.cameraGeneration = generation;
+    }
+    return r.camera;
+}
+
+Key KeyOf(const Draw3D& d, GLenum mode)
+{
+    Key k;
+    k.mode = mode;
+    k.blendMode = State().blendMode;
+    k.lit = d.lit;
+    k.useVertDif = d.useVertDif;
+    k.useVertSpc = d.useVertSpc;
+    Copy4(k.dif, d.dif);
+    Copy4(k.amb, d.amb);
+    Copy4(k.spc, d.spc);
+    Copy4(k.emi, d.emi);
+    k.power = d.power;
+    k.texture = d.texture;
+    if (d.texture) {
+        std::copy(d.rect, d.rect + 4, k.rect);
+        k.textureAlpha = d.textureAlpha;
+        k.wrap = d.wrap;
+        k.filter = d.filter;
+        k.anisotropy = d.anisotropy;
+    }
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::copy(identity, identity + 9, k.uv);
+    if (d.uvTransform) {
+        const MATRIX& m = d.uvMatrix; // (u, v, 0, 1) * m
+        k.uv[0] = m.m[0][0];
+        k.uv[1] = m.m[0][1];
+        k.uv[3] = m.m[1][0];
+        k.uv[4] = m.m[1][1];
+        k.uv[6] = m.m[3][0];
+        k.uv[7] = m.m[3][1];
+    }
+    k.depthTest = d.depthTest;
+    k.depthWrite = d.depthWrite;
+    k.zCmp = d.zCmp;
+    k.zBias = d.zBias;
+    k.cullBack = d.cullBack;
+    k.wire = d.wire;
+    CurrentCamera(k.camera);
+    if (d.lit) {
+        k.lighting = LightingGeneration();
+    }
+    return k;
+}
+
+// The camera and lights of a key's generations (just fetched by KeyOf).
+Scene SceneFor(const Key& k, int w, int h)
+{
+    Renderer3D& r = R3();
+    Scene scene;
+    std::uint64_t generation = 0;
+    const Camera& cam = CurrentCamera(generation);
+    scene.viewProj = MMult(cam.view, ProjectionFor(cam, w, h));
+    scene.shift[0] = w > 0 ? (cam.centerX - w / 2.0f) * 2.0f / w : 0.0f;
+    scene.shift[1] = h > 0 ? (cam.centerY - h / 2.0f) * 2.0f / h : 0.0f;
+    scene.eye = cam.eye;
+    if (k.lit) {
+        if (k.lighting != r.lightingGeneration) {
+            r.lighting = LightingSnapshot();
+            r.lightingGeneration = k.lighting;
+        }
+        scene.lighting = r.lighting;
+    }
+    return scene;
+}
+
+// Brightness, and the blend parameter times the opacity as alpha where the
+// blend mode takes a parameter.
+void ColourScale(const Draw3D& d, float out[4])
+{
+    const kit::detail::DrawState& s = State();
+    bool param = s.blendMode != DX_BLENDMODE_NOBLEND && s.blendMode != DX_BLENDMODE_XOR && !s.noBlendModeParam;
+    out[0] = s.brightR / 255.0f;
+    out[1] = s.brightG / 255.0f;
+    out[2] = s.brightB / 255.0f;
+    out[3] = (param ? std::clamp(s.blendParam, 0, 255) / 255.0f : 1.0f) * std::clamp(d.opacity, 0.0f, 1.0f);
+}
+
+// Sets every piece of state of a GL draw; false when nothing can be drawn.
+bool Apply(const Key& k, const Scene& scene, const MATRIX& world, const float normal[9])
+{
+    Renderer3D& r = R3();
     RunBufferDeletes();
     if (!kit::detail::BindTarget()) return false;
-    Renderer3D& r = R3();
     const kit::detail::DrawState& s = State();
     int w = 0, h = 0;
     kit::detail::TargetSize(w, h);
@@ -312,22 +544,22 @@ bool Begin(const Draw3D& d)
     glScissor(x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    if (d.depthTest || d.depthWrite) {
+    if (k.depthTest || k.depthWrite) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(d.depthTest ? DepthFunc(d.zCmp) : GL_ALWAYS);
+        glDepthFunc(k.depthTest ? DepthFunc(k.zCmp) : GL_ALWAYS);
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
-    if (d.zBias != 0) {
+    glDepthMask(k.depthWrite ? GL_TRUE : GL_FALSE);
+    if (k.zBias != 0) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_POLYGON_OFFSET_LINE);
-        glPolygonOffset(0.0f, static_cast<float>(d.zBias));
+        glPolygonOffset(0.0f, static_cast<float>(k.zBias));
     } else {
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_POLYGON_OFFSET_LINE);
     }
-    if (d.cullBack) {
+    if (k.cullBack) {
         // Direct3D's front faces turn clockwise on the screen; with row 0 at
         // the top, that is counter-clockwise in GL's window coordinates.
         glEnable(GL_CULL_FACE);
@@ -336,34 +568,31 @@ bool Begin(const Draw3D& d)
     } else {
         glDisable(GL_CULL_FACE);
     }
-    glPolygonMode(GL_FRONT_AND_BACK, d.wire ? GL_LINE : GL_FILL);
-    int shaderMode = kit::detail::ApplyBlend(s.blendMode, false);
+    glPolygonMode(GL_FRONT_AND_BACK, k.wire ? GL_LINE : GL_FILL);
+    int shaderMode = kit::detail::ApplyBlend(k.blendMode, false);
 
-    glUseProgram(r.program);
-    const Uniforms& u = r.u;
-    Camera cam = CameraSnapshot();
-    MATRIX viewProj = MMult(cam.view, ProjectionFor(cam, w, h));
-    glUniformMatrix4fv(u.world, 1, GL_FALSE, &d.world.m[0][0]);
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
-    glUniform2f(u.shift, w > 0 ? (cam.centerX - w / 2.0f) * 2.0f / w : 0.0f,
-                h > 0 ? (cam.centerY - h / 2.0f) * 2.0f / h : 0.0f);
+    const Lighting& lighting = scene.lighting;
+    bool lit = k.lit && lighting.useLighting;
+    const Program3D* program = ProgramFor(k, lit, shaderMode);
+    if (!program) return false;
+    glUseProgram(program->id);
+    const Uniforms& u = program->u;
+    glUniformMatrix4fv(u.world, 1, GL_FALSE, &world.m[0][0]);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &scene.viewProj.m[0][0]);
+    glUniform2f(u.shift, scene.shift[0], scene.shift[1]);
 
-    Lighting lighting = d.lit ? LightingSnapshot() : Lighting{};
-    bool lit = d.lit && lighting.useLighting;
-    glUniform1i(u.lit, lit ? 1 : 0);
-    glUniform1i(u.useVertDif, d.useVertDif ? 1 : 0);
-    glUniform1i(u.useVertSpc, d.useVertSpc ? 1 : 0);
-    Vec4(u.matDif, d.dif);
+    glUniform1i(u.useVertDif, k.useVertDif ? 1 : 0);
+    glUniform1i(u.useVertSpc, k.useVertSpc ? 1 : 0);
+    Vec4(u.matDif, k.dif);
     if (lit) {
-        float normal[9];
-        NormalMatrix(d.world, normal);
         glUniformMatrix3fv(u.normal, 1, GL_FALSE, normal);
-        Vec4(u.matAmb, d.amb);
-        Vec4(u.matSpc, d.spc);
-        Vec4(u.matEmi, d.emi);
-        glUniform1f(u.power, d.power);
-        Vec4(u.globalAmb, lighting.globalAmbient);
-        glUniform3f(u.eye, cam.eye.x, cam.eye.y, cam.eye.z);
+        Vec4(u.matAmb, k.amb);
+        Vec4(u.matSpc, k.spc);
+        Vec4(u.matEmi, k.emi);
+        glUniform1f(u.power, k.power);
+        glUniform4f(u.globalAmb, lighting.globalAmbient.r, lighting.globalAmbient.g, lighting.globalAmbient.b,
+                    lighting.globalAmbient.a);
+        glUniform3f(u.eye, scene.eye.x, scene.eye.y, scene.eye.z);
         glUniform1i(u.specular, lighting.useSpecular ? 1 : 0);
         int n = lighting.activeCount;
         GLint types[kMaxActiveLights];
@@ -396,45 +625,24 @@ bool Begin(const Draw3D& d)
             glUniform2fv(u.lightCone, n, cone);
         }
     }
-
-    // Brightness, and the blend parameter as alpha where the blend mode takes one.
-    bool param = s.blendMode != DX_BLENDMODE_NOBLEND && s.blendMode != DX_BLENDMODE_XOR && !s.noBlendModeParam;
-    float alpha = (param ? std::clamp(s.blendParam, 0, 255) / 255.0f : 1.0f) * std::clamp(d.opacity, 0.0f, 1.0f);
-    glUniform4f(u.colorScale, s.brightR / 255.0f, s.brightG / 255.0f, s.brightB / 255.0f, alpha);
-
-    float uv[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    if (d.uvTransform) {
-        const MATRIX& m = d.uvMatrix; // (u, v, 0, 1) * m
-        uv[0] = m.m[0][0];
-        uv[1] = m.m[0][1];
-        uv[3] = m.m[1][0];
-        uv[4] = m.m[1][1];
-        uv[6] = m.m[3][0];
-        uv[7] = m.m[3][1];
-    }
-    glUniformMatrix3fv(u.uv, 1, GL_FALSE, uv);
-    glUniform1i(u.mode, shaderMode);
+    glUniformMatrix3fv(u.uv, 1, GL_FALSE, k.uv);
 
     glActiveTexture(GL_TEXTURE0);
-    glUniform1i(u.textured, d.texture ? 1 : 0);
-    if (d.texture) {
-        glBindTexture(GL_TEXTURE_2D, d.texture);
-        glUniform1i(u.texAlpha, d.textureAlpha ? 1 : 0);
-        glUniform1i(u.wrap, d.wrap == Wrap::ClampToRect ? 0 : d.wrap == Wrap::Repeat ? 1 : 2);
-        glUniform4f(u.rect, d.rect[0], d.rect[1], d.rect[2], d.rect[3]);
-        GLint filter = d.filter == DX_DRAWMODE_NEAREST ? GL_NEAREST : GL_LINEAR;
+    if (k.texture) {
+        glBindTexture(GL_TEXTURE_2D, k.texture);
+        glUniform4f(u.rect, k.rect[0], k.rect[1], k.rect[2], k.rect[3]);
+        GLint filter = k.filter == DX_DRAWMODE_NEAREST ? GL_NEAREST : GL_LINEAR;
         glSamplerParameteri(r.sampler, GL_TEXTURE_MIN_FILTER, filter);
         glSamplerParameteri(r.sampler, GL_TEXTURE_MAG_FILTER, filter);
-        GLint wrap = d.wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        GLint wrap = k.wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glSamplerParameteri(r.sampler, GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(r.sampler, GL_TEXTURE_WRAP_T, wrap);
         if (r.anisotropic) {
-            float level = d.filter == DX_DRAWMODE_ANISOTROPIC ? static_cast<float>(std::max(1, d.anisotropy)) : 1.0f;
+            float level = k.filter == DX_DRAWMODE_ANISOTROPIC ? static_cast<float>(std::max(1, k.anisotropy)) : 1.0f;
             glSamplerParameterf(r.sampler, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY */, level);
         }
         glBindSampler(0, r.sampler);
     }
-    glBindVertexArray(r.vao);
     return true;
 }
 
@@ -447,7 +655,38 @@ void End()
     glDisable(GL_POLYGON_OFFSET_LINE);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
+    glBindVertexArray(R3().vao);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+const float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+// Room for `count` more vertices in the batch for a draw of key k: the batch
+// goes to GL first when the key differs or it is full. Null when nothing can be drawn.
+StreamVertex* Reserve(const Draw3D& d, GLenum mode, std::size_t count)
+{
+    if (!CanDraw() || !Init()) return nullptr;
+    kit::detail::Flush2D();
+    Renderer3D& r = R3();
+    Key k = KeyOf(d, mode);
+    if (!r.queued.empty() && (!(k == r.key) || r.queued.size() + count > kMaxQueuedVertices))
+        kit::detail::Flush3D();
+    if (r.queued.empty()) {
+        int w = 0, h = 0;
+        kit::detail::TargetSize(w, h);
+        r.key = k;
+        r.scene = SceneFor(k, w, h);
+        r.keep = d.keep;
+    }
+    std::size_t at = r.queued.size();
+    r.queued.resize(at + count);
+    return r.queued.data() + at;
+}
+
+// The end of a queued draw: one call at a time when the test seam asks.
+void Queued()
+{
+    if (kit::detail::GetCore().flushEveryDraw) kit::detail::Flush3D();
 }
 
 } // namespace
@@ -463,12 +702,12 @@ void UseStateDepth(Draw3D& d)
     d.zBias = s.zBias3D;
 }
 
-bool UseGraphTexture(Draw3D& d, int grHandle, bool trans, std::shared_ptr<kit::detail::Picture>& keep)
+bool UseGraphTexture(Draw3D& d, int grHandle, bool trans)
 {
     GLuint texture = 0;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     bool useAlpha = true;
-    if (!kit::detail::GraphTexture(grHandle, texture, u0, v0, u1, v1, useAlpha, keep)) return false;
+    if (!kit::detail::GraphTexture(grHandle, texture, u0, v0, u1, v1, useAlpha, d.keep)) return false;
     d.texture = texture;
     d.rect[0] = u0;
     d.rect[1] = v0;
@@ -482,44 +721,117 @@ bool UseGraphTexture(Draw3D& d, int grHandle, bool trans, std::shared_ptr<kit::d
 bool DrawVertices(const Draw3D& d, const Vertex3* v, int count, GLenum mode)
 {
     if (count <= 0 || !v) return false;
-    if (!Begin(d)) return false;
-    Renderer3D& r = R3();
-    std::size_t bytes = static_cast<std::size_t>(count) * sizeof(Vertex3);
-    glBindBuffer(GL_ARRAY_BUFFER, r.stream);
-    // A fresh store of the exact size: small draws stay cheap for the driver.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), v, GL_STREAM_DRAW);
-    Attribs();
-    glDrawArrays(mode, 0, count);
-    End();
+    const bool identity = IsIdentity(d.world);
+    if (!identity && !IsAffine(d.world)) {
+        // A projective world: the vertices cannot be put into world space alone.
+        if (!CanDraw() || !Init()) return false;
+        kit::detail::Flush();
+        std::vector<StreamVertex> list(static_cast<std::size_t>(count));
+        float scale[4];
+        ColourScale(d, scale);
+        for (int i = 0; i < count; ++i) {
+            list[static_cast<std::size_t>(i)].v = v[i];
+            std::copy(scale, scale + 4, list[static_cast<std::size_t>(i)].scale);
+        }
+        Renderer3D& r = R3();
+        Key k = KeyOf(d, mode);
+        int w = 0, h = 0;
+        kit::detail::TargetSize(w, h);
+        float normal[9];
+        NormalMatrix(d.world, normal);
+        if (!Apply(k, SceneFor(k, w, h), d.world, normal)) return false;
+        std::size_t at = r.stream.Write(list.data(), list.size() * sizeof(StreamVertex), sizeof(StreamVertex));
+        glBindVertexArray(r.streamVao);
+        glDrawArrays(mode, static_cast<GLint>(at / sizeof(StreamVertex)), count);
+        End();
+        return true;
+    }
+    StreamVertex* out = Reserve(d, mode, static_cast<std::size_t>(count));
+    if (!out) return false;
+    float scale[4];
+    ColourScale(d, scale);
+    float normal[9];
+    if (!identity) NormalMatrix(d.world, normal);
+    const MATRIX& m = d.world;
+    for (int i = 0; i < count; ++i) {
+        StreamVertex& o = out[i];
+        o.v = v[i];
+        if (!identity) {
+            const Vertex3& s = v[i];
+            o.v.x = s.x * m.m[0][0] + s.y * m.m[1][0] + s.z * m.m[2][0] + m.m[3][0];
+            o.v.y = s.x * m.m[0][1] + s.y * m.m[1][1] + s.z * m.m[2][1] + m.m[3][1];
+            o.v.z = s.x * m.m[0][2] + s.y * m.m[1][2] + s.z * m.m[2][2] + m.m[3][2];
+            o.v.nx = normal[0] * s.nx + normal[3] * s.ny + normal[6] * s.nz;
+            o.v.ny = normal[1] * s.nx + normal[4] * s.ny + normal[7] * s.nz;
+            o.v.nz = normal[2] * s.nx + normal[5] * s.ny + normal[8] * s.nz;
+        }
+        std::copy(scale, scale + 4, o.scale);
+    }
+    Queued();
     return true;
 }
 
-bool DrawBuffers(const Draw3D& d, GLuint vbo, GLuint ibo, int indexCount)
+bool DrawMesh(const Draw3D& d, const std::vector<Vertex3>& vertices, const std::vector<std::uint32_t>& indices,
+              GLuint& vbo, GLuint& ibo)
 {
-    if (!vbo || !ibo || indexCount <= 0) return false;
-    if (!Begin(d)) return false;
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    Attribs();
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
-    End();
-    return true;
-}
-
-bool MakeBuffers(const std::vector<Vertex3>& v, const std::vector<std::uint32_t>& idx, GLuint& vbo, GLuint& ibo)
-{
-    if (vbo && ibo) return true;
-    if (!CanDraw() || v.empty() || idx.empty()) return false;
+    if (vertices.empty() || indices.empty()) return false;
+    if (indices.size() <= kMaxQueuedIndices && IsAffine(d.world)) {
+        // Few triangles: put into world space here and queued with their neighbours.
+        StreamVertex* out = Reserve(d, GL_TRIANGLES, indices.size());
+        if (!out) return false;
+        float scale[4];
+        ColourScale(d, scale);
+        float normal[9];
+        NormalMatrix(d.world, normal);
+        const MATRIX& m = d.world;
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            std::uint32_t index = indices[i];
+            const Vertex3& s = index < vertices.size() ? vertices[index] : vertices.front();
+            StreamVertex& o = out[i];
+            o.v = s;
+            o.v.x = s.x * m.m[0][0] + s.y * m.m[1][0] + s.z * m.m[2][0] + m.m[3][0];
+            o.v.y = s.x * m.m[0][1] + s.y * m.m[1][1] + s.z * m.m[2][1] + m.m[3][1];
+            o.v.z = s.x * m.m[0][2] + s.y * m.m[1][2] + s.z * m.m[2][2] + m.m[3][2];
+            o.v.nx = normal[0] * s.nx + normal[3] * s.ny + normal[6] * s.nz;
+            o.v.ny = normal[1] * s.nx + normal[4] * s.ny + normal[7] * s.nz;
+            o.v.nz = normal[2] * s.nx + normal[5] * s.ny + normal[8] * s.nz;
+            std::copy(scale, scale + 4, o.scale);
+        }
+        Queued();
+        return true;
+    }
+    // Many triangles: static buffers, made once, drawn on their own.
+    if (!CanDraw() || !Init()) return false;
     kit::detail::Flush();
-    glBindVertexArray(0);
-    glGenBuffers(1, &vbo);
+    if (!vbo || !ibo) {
+        glBindVertexArray(0);
+        if (!vbo) glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex3)), vertices.data(),
+                     GL_STATIC_DRAW);
+        if (!ibo) glGenBuffers(1, &ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    Renderer3D& r = R3();
+    Key k = KeyOf(d, GL_TRIANGLES);
+    int w = 0, h = 0;
+    kit::detail::TargetSize(w, h);
+    float normal[9];
+    NormalMatrix(d.world, normal);
+    if (!Apply(k, SceneFor(k, w, h), d.world, normal)) return false;
+    float scale[4];
+    ColourScale(d, scale);
+    glBindVertexArray(r.vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex3)), v.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint32_t)), idx.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    Attribs(sizeof(Vertex3));
+    glDisableVertexAttribArray(5);
+    glVertexAttrib4f(5, scale[0], scale[1], scale[2], scale[3]);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    End();
     return true;
 }
 
@@ -537,9 +849,11 @@ void RendererShutdown3D()
     if (r.ready && CanDraw()) {
         glBindSampler(0, 0);
         glDeleteSamplers(1, &r.sampler);
-        glDeleteBuffers(1, &r.stream);
+        r.stream.Destroy();
         glDeleteVertexArrays(1, &r.vao);
-        glDeleteProgram(r.program);
+        glDeleteVertexArrays(1, &r.streamVao);
+        for (Program3D& p : r.programs)
+            if (p.id) glDeleteProgram(p.id);
     }
     {
         // Objects of a context that is gone went with it.
@@ -558,6 +872,27 @@ void Reset3DCamera()
     int w = 0, h = 0;
     TargetSize(w, h);
     kit::detail3d::ResetCamera(w, h);
+}
+
+void Flush3D()
+{
+    using namespace kit::detail3d;
+    Renderer3D& r = R3();
+    if (!r.ready || r.queued.empty()) return;
+    if (Apply(r.key, r.scene, MGetIdent(), kIdentity3)) {
+        std::size_t at = r.stream.Write(r.queued.data(), r.queued.size() * sizeof(StreamVertex), sizeof(StreamVertex));
+        glBindVertexArray(r.streamVao);
+        glDrawArrays(r.key.mode, static_cast<GLint>(at / sizeof(StreamVertex)), static_cast<GLsizei>(r.queued.size()));
+        End();
+    }
+    r.queued.clear();
+    r.keep.reset();
+}
+
+void EndFrameStreams3D()
+{
+    kit::detail3d::Renderer3D& r = kit::detail3d::R3();
+    if (r.ready) r.stream.Mark();
 }
 
 void Shutdown3D()
