@@ -412,3 +412,28 @@ TEST_F(KitTest, TilesRepeatFromTheirOriginInsideTheArea)
     EXPECT_EQ(Px(8, 0), kBlue);
     EXPECT_EQ(Px(16, 0), kRed);
 }
+
+// The screen image drawn on last is let go with its GL context: let go later,
+// in the next run of the kit, it deleted textures of that run, whose GL names
+// start again from the same numbers.
+TEST_F(KitTest, ScreenDrawnOnBeforeARestartLeavesTheNextRunsPicturesAlone)
+{
+    int old = MakeScreen(16, 16, TRUE);
+    SetDrawScreen(old);
+    DrawBox(0, 0, 16, 16, GetColor(255, 255, 255), TRUE);
+    SetDrawScreen(DX_SCREEN_BACK);
+    TearDown();
+    SetUp();
+    const std::uint32_t colours[4] = {kRed, kGreen, kBlue, Rgba(255, 255, 0)};
+    int graphs[4];
+    for (int i = 0; i < 4; ++i) {
+        graphs[i] = MakeGraphFrom(8, 8, [&](int, int) { return colours[i]; });
+        DrawGraph(i * 8, 0, graphs[i], FALSE); // the textures are made here
+    }
+    SetDrawScreen(MakeScreen(16, 16, TRUE)); // another screen is drawn on
+    SetDrawScreen(DX_SCREEN_BACK);
+    ScreenFlip(); // deletes what was let go
+    ClearDrawScreen();
+    for (int i = 0; i < 4; ++i) DrawGraph(i * 8, 0, graphs[i], FALSE);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Px(i * 8 + 4, 4), colours[i]) << "picture " << i;
+}

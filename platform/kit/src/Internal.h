@@ -138,6 +138,7 @@ struct Core {
     int quitAfterFrames = -1;
     int maxTextureOverride = 0;
     bool flushEveryDraw = false; // every draw goes to GL on its own (batches of one)
+    int glDrawCalls = 0;
 };
 
 Core& GetCore();

@@ -526,6 +526,7 @@ void Flush2D()
 
     std::size_t at = r.stream.Write(r.vertices.data(), r.vertices.size() * sizeof(Vertex), sizeof(Vertex));
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(at / sizeof(Vertex)), static_cast<GLsizei>(r.vertices.size()));
+    ++GetCore().glDrawCalls;
     r.vertices.clear();
     glDisable(GL_COLOR_LOGIC_OP);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

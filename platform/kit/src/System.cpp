@@ -283,6 +283,7 @@ int DxLib_Init()
     SDL_ShowCursor(c.showCursor ? SDL_ENABLE : SDL_DISABLE);
     InputInit();
     c.flipCount = 0;
+    c.glDrawCalls = 0;
     c.quitRequested = false;
     c.nextFrameMs = 0;
     ClearDrawScreen();
@@ -501,6 +502,8 @@ void SetFlushEveryDraw(bool flag)
     if (GetCore().initialised && OnGlThread()) Flush();
     GetCore().flushEveryDraw = flag;
 }
+
+int GlDrawCalls() { return GetCore().glDrawCalls; }
 
 void Reset()
 {

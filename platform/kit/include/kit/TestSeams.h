@@ -60,6 +60,8 @@ int GetMaxTextureSize();
 // Batching: true sends every draw to GL on its own, as if no two draws could
 // share a GL draw call (pictures must come out the same either way).
 void SetFlushEveryDraw(bool flag);
+// GL draw calls issued since DxLib_Init (a batch of many draws counts once).
+int GlDrawCalls();
 
 // Ends the kit if running and forgets every setting, handle, font and seam.
 void Reset();

@@ -743,6 +743,7 @@ bool DrawVertices(const Draw3D& d, const Vertex3* v, int count, GLenum mode)
         std::size_t at = r.stream.Write(list.data(), list.size() * sizeof(StreamVertex), sizeof(StreamVertex));
         glBindVertexArray(r.streamVao);
         glDrawArrays(mode, static_cast<GLint>(at / sizeof(StreamVertex)), count);
+        ++kit::detail::GetCore().glDrawCalls;
         End();
         return true;
     }
@@ -831,6 +832,7 @@ bool DrawMesh(const Draw3D& d, const std::vector<Vertex3>& vertices, const std::
     glDisableVertexAttribArray(5);
     glVertexAttrib4f(5, scale[0], scale[1], scale[2], scale[3]);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+    ++kit::detail::GetCore().glDrawCalls;
     End();
     return true;
 }
@@ -883,6 +885,7 @@ void Flush3D()
         std::size_t at = r.stream.Write(r.queued.data(), r.queued.size() * sizeof(StreamVertex), sizeof(StreamVertex));
         glBindVertexArray(r.streamVao);
         glDrawArrays(r.key.mode, static_cast<GLint>(at / sizeof(StreamVertex)), static_cast<GLsizei>(r.queued.size()));
+        ++kit::detail::GetCore().glDrawCalls;
         End();
     }
     r.queued.clear();

@@ -1,0 +1,270 @@
+// Batching: consecutive draws that share their GL state go to GL as one draw
+// call. Every scene here is drawn twice, once with each kit draw sent to GL
+// on its own and once batched, and the two pictures must be the same to the
+// byte; the batched run must also have needed fewer GL draw calls.
+#include <functional>
+
+#include "Kit3DFixture.h"
+
+namespace kit3dtest {
+namespace {
+
+// A graph of one colour (0xRRGGBBAA) with a transparent border of one pixel.
+int SolidGraph(int w, int h, std::uint32_t rgba)
+{
+    int soft = MakeARGB8ColorSoftImage(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            DrawPixelSoftImage(soft, x, y, rgba >> 24, (rgba >> 16) & 255, (rgba >> 8) & 255, edge ? 0 : rgba & 255);
+        }
+    int g = CreateGraphFromSoftImage(soft);
+    DeleteSoftImage(soft);
+    return g;
+}
+
+// Material of a tile that shows its lighting (no emissive colour).
+const char* kLitMaterial = "1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n";
+
+class BatchingTest : public Kit3DTest {
+protected:
+    void SetUp() override
+    {
+        Kit3DTest::SetUp();
+        files_.files["other.tga"] = Tga(8, 8, [](int x, int) { return x < 4 ? 0x20A0F0FFu : 0xF0E020FFu; });
+        red_ = SolidGraph(32, 32, 0xE03020FFu);
+        green_ = SolidGraph(32, 32, 0x30D040C0u);
+        blue_ = SolidGraph(40, 24, 0x2040E0FFu);
+        font_ = CreateFontToHandle(nullptr, 16, 4, DX_FONTTYPE_ANTIALIASING);
+        tile_ = files_.Load(TileX("tile.tga"));
+        lit_ = files_.Load(TileX("tile.tga", kLitMaterial));
+        other_ = files_.Load(TileX("other.tga"));
+        for (int m : {tile_, lit_, other_}) SetUpFlatTile(m);
+        screen_ = MakeScreen(64, 64, TRUE);
+        ASSERT_GT(red_, 0);
+        ASSERT_GT(font_, 0);
+        ASSERT_GT(tile_, 0);
+        ASSERT_GT(lit_, 0);
+        ASSERT_GT(other_, 0);
+        ASSERT_GT(screen_, 0);
+    }
+
+    // The state every run of a scene starts from.
+    void Fresh()
+    {
+        SetDrawScreen(screen_);
+        ClearDrawScreen();
+        SetDrawScreen(DX_SCREEN_BACK);
+        ClearDrawScreen();
+        SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+        SetDrawBright(255, 255, 255);
+        SetDrawMode(DX_DRAWMODE_NEAREST);
+        MapCamera();
+        for (int m : {tile_, lit_, other_}) {
+            MV1SetOpacityRate(m, 1.0f);
+            MV1SetDifColorScale(m, COLOR_F{1, 1, 1, 1});
+            MV1SetTextureGraphHandle(m, 0, -1, FALSE);
+        }
+        SetLightDifColor(COLOR_F{1, 1, 1, 1});
+        SetLightDirection(VGet(0.57735027f, -0.57735027f, 0.57735027f));
+    }
+
+    // Runs the scene one draw call at a time and batched; false when the
+    // pictures differ (the first differing pixel is reported).
+    void Compare(const char* what, const std::function<void()>& scene)
+    {
+        std::vector<std::uint8_t> single, batched;
+        int w = 0, h = 0;
+        kit::test::SetFlushEveryDraw(true);
+        Fresh();
+        int before = kit::test::GlDrawCalls();
+        scene();
+        ASSERT_TRUE(kit::test::ReadFrame(single, w, h));
+        int singleCalls = kit::test::GlDrawCalls() - before;
+        kit::test::SetFlushEveryDraw(false);
+        Fresh();
+        before = kit::test::GlDrawCalls();
+        scene();
+        ASSERT_TRUE(kit::test::ReadFrame(batched, w, h));
+        int batchedCalls = kit::test::GlDrawCalls() - before;
+
+        EXPECT_LT(batchedCalls, singleCalls) << what << ": nothing was batched";
+        int lit = 0;
+        for (std::size_t i = 0; i < batched.size(); i += 4) lit += batched[i] || batched[i + 1] || batched[i + 2];
+        EXPECT_GT(lit, 100) << what << ": the scene drew nothing";
+        ASSERT_EQ(single.size(), batched.size());
+        for (std::size_t i = 0; i < single.size(); ++i)
+            if (single[i] != batched[i]) {
+                int p = static_cast<int>(i / 4);
+                ADD_FAILURE() << what << ": pixel (" << p % w << ", " << p / w << ") batched "
+                              << Pixel(batched, w, p % w, p / w) << ", one call at a time "
+                              << Pixel(single, w, p % w, p / w);
+                return;
+            }
+    }
+
+    void Tile(int model, float x, float z)
+    {
+        MV1SetPosition(model, VGet(x, 0.0f, z));
+        MV1DrawModel(model);
+    }
+
+    int red_ = -1, green_ = -1, blue_ = -1, font_ = -1, tile_ = -1, lit_ = -1, other_ = -1, screen_ = -1;
+};
+
+TEST_F(BatchingTest, MixedScenesDrawWhatOneCallAtATimeDraws)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> scene;
+    };
+    const std::vector<Case> cases = {
+        {"sprites of several sheets with text between them",
+         [&] {
+             SetDrawBlendMode(DX_BLENDMODE_ALPHA, 200);
+             for (int i = 0; i < 12; ++i) DrawGraph(i * 20, 10 + i * 6, i % 3 == 2 ? blue_ : red_, TRUE);
+             DrawStringToHandle(30, 40, "Level 12 HP 34/40", GetColor(255, 255, 0), font_);
+             for (int i = 0; i < 12; ++i) DrawGraph(300 - i * 15, 30 + i * 5, green_, TRUE);
+             DrawStringToHandle(60, 60, "batch", GetColor(0, 255, 255), font_);
+             DrawGraph(50, 45, red_, TRUE);
+         }},
+        {"interleaved blend modes and parameters",
+         [&] {
+             const int modes[] = {DX_BLENDMODE_ALPHA, DX_BLENDMODE_ADD, DX_BLENDMODE_SUB, DX_BLENDMODE_ALPHA,
+                                  DX_BLENDMODE_MUL, DX_BLENDMODE_INVSRC, DX_BLENDMODE_ADD, DX_BLENDMODE_ALPHA};
+             DrawBox(0, 0, 640, 240, GetColor(90, 90, 90), TRUE);
+             for (int i = 0; i < 8; ++i) {
+                 SetDrawBlendMode(modes[i], 200);
+                 DrawGraph(300 + i * 12, 100, red_, TRUE);
+             }
+             for (int i = 0; i < 8; ++i) {
+                 SetDrawBlendMode(modes[i], 60 + i * 25);
+                 DrawGraph(20 + i * 24, 20 + i * 8, red_, TRUE);
+                 SetDrawBlendMode(modes[i], 250 - i * 20); // the parameter alone changes
+                 DrawGraph(28 + i * 24, 36 + i * 8, red_, TRUE);
+                 DrawGraph(28 + i * 24, 52 + i * 8, green_, TRUE);
+                 DrawBillboard3D(VGet(300.0f + i * 20, 0.0f, 200.0f), 0.5f, 0.5f, 40.0f, 0.0f, blue_, TRUE);
+             }
+         }},
+        {"a texture change between two draws of one batch",
+         [&] {
+             for (int i = 0; i < 6; ++i) DrawGraph(10 + i * 10, 10 + i * 10, i % 3 ? red_ : blue_, TRUE);
+             for (int i = 0; i < 6; ++i) {
+                 MV1SetTextureGraphHandle(tile_, 0, i % 2 ? green_ : -1, FALSE);
+                 Tile(tile_, 200.0f + i * 64, 240.0f);
+                 Tile(tile_, 200.0f + i * 64, 304.0f);
+                 Tile(other_, 200.0f + i * 64, 368.0f);
+                 DrawBillboard3D(VGet(220.0f + i * 64, 0.0f, 200.0f), 0.5f, 0.5f, 40.0f, 0.0f, i % 2 ? red_ : blue_,
+                                 TRUE);
+             }
+         }},
+        {"3D draws between 2D draws",
+         [&] {
+             for (int i = 0; i < 5; ++i) {
+                 DrawGraph(280 + i * 8, 200 + i * 8, red_, TRUE);
+                 Tile(tile_, 320.0f + i * 12, 240.0f);
+                 Tile(tile_, 300.0f + i * 12, 270.0f);
+                 DrawBox(300 + i * 8, 210, 330 + i * 8, 240 + i * 4, GetColor(0, 0, 255 - i * 40), TRUE);
+                 DrawLine3D(VGet(250.0f, 0.0f, 200.0f + i * 10), VGet(420.0f, 0.0f, 260.0f), GetColor(255, 255, 0));
+             }
+         }},
+        {"drawing into a screen image and then drawing that image",
+         [&] {
+             for (int round = 0; round < 3; ++round) {
+                 SetDrawScreen(screen_);
+                 DrawGraph(round * 10, round * 12, round == 1 ? blue_ : red_, TRUE);
+                 DrawGraph(round * 10 + 20, round * 12 + 4, round == 1 ? blue_ : red_, TRUE);
+                 DrawCircle(32, 32, 6 + round * 4, GetColor(0, 255, round * 100), TRUE);
+                 SetDrawScreen(DX_SCREEN_BACK);
+                 MapCamera();
+                 DrawGraph(20 + round * 70, 20, screen_, TRUE);
+                 DrawBillboard3D(VGet(260.0f + round * 70, 0.0f, 240.0f), 0.5f, 0.5f, 64.0f, 0.0f, screen_, TRUE);
+                 DrawGraph(40 + round * 70, 40, screen_, TRUE);
+             }
+         }},
+        {"SetDrawBright and SetDrawArea changing mid-batch",
+         [&] {
+             for (int i = 0; i < 6; ++i) {
+                 SetDrawBright(255 - i * 40, 128 + i * 20, 255);
+                 DrawGraph(20 + i * 30, 20, red_, TRUE);
+                 SetDrawBright(255, 255 - i * 40, 128);
+                 DrawGraph(30 + i * 30, 26, red_, TRUE);
+                 Tile(tile_, 192.0f + i * 64, 240.0f);
+                 if (i == 2) SetDrawArea(60, 0, 400, 300);
+                 DrawGraph(20 + i * 30, 40, green_, TRUE);
+                 Tile(other_, 192.0f + i * 64, 304.0f);
+             }
+             SetDrawArea(0, 0, 640, 480);
+             DrawGraph(0, 100, blue_, TRUE);
+         }},
+        {"a model drawn many times with changing place, opacity and colour scale",
+         [&] {
+             SetDrawBlendMode(DX_BLENDMODE_ALPHA, 255);
+             for (int i = 0; i < 24; ++i) {
+                 MV1SetOpacityRate(tile_, 0.2f + (i % 5) * 0.2f);
+                 if (i == 12) MV1SetDifColorScale(tile_, COLOR_F{1.0f, 0.5f, 0.5f, 0.8f});
+                 Tile(tile_, 96.0f + (i % 8) * 64 + i, 176.0f + (i / 8) * 60);
+             }
+         }},
+        {"lit models under lights and a camera that change between draws",
+         [&] {
+             for (int i = 0; i < 8; ++i) {
+                 if (i == 3) SetLightDifColor(COLOR_F{1.0f, 0.3f, 0.3f, 1.0f});
+                 if (i == 5) SetLightDirection(VGet(0.0f, 1.0f, 0.3f));
+                 if (i == 6) MapCamera(500.0f, 400.0f);
+                 Tile(lit_, 128.0f + i * 64, 240.0f);
+                 Tile(lit_, 128.0f + i * 64, 304.0f);
+             }
+         }},
+        {"billboards with alpha over 2D, under 2D",
+         [&] {
+             DrawBox(100, 100, 540, 380, GetColor(40, 80, 160), TRUE);
+             SetDrawBlendMode(DX_BLENDMODE_ALPHA, 160);
+             for (int i = 0; i < 10; ++i)
+                 DrawBillboard3D(VGet(200.0f + i * 25, 0.0f, 180.0f + i * 12), 0.5f, 0.5f, 48.0f, 0.3f * i, green_,
+                                 TRUE);
+             SetDrawBlendMode(DX_BLENDMODE_ADD, 255);
+             for (int i = 0; i < 10; ++i) DrawGraph(180 + i * 22, 200, red_, TRUE);
+             for (int i = 0; i < 10; ++i)
+                 DrawBillboard3D(VGet(200.0f + i * 25, 0.0f, 300.0f), 0.5f, 0.5f, 32.0f, 0.0f, blue_, TRUE);
+         }},
+    };
+    for (const Case& c : cases) Compare(c.what, c.scene);
+}
+
+TEST_F(BatchingTest, DrawsSharingTheirStateBecomeOneGlDraw)
+{
+    // 2D: a run of sprites from one sheet, then a string, then the sheet again.
+    Fresh();
+    int before = kit::test::GlDrawCalls();
+    for (int i = 0; i < 50; ++i) DrawGraph(i * 4, i * 3, red_, TRUE);
+    ScreenFlip();
+    EXPECT_EQ(kit::test::GlDrawCalls() - before, 1);
+
+    Fresh();
+    before = kit::test::GlDrawCalls();
+    for (int i = 0; i < 20; ++i) DrawGraph(i * 4, i * 3, red_, TRUE);
+    SetDrawBlendMode(DX_BLENDMODE_ALPHA, 100); // a mode change ends the batch
+    for (int i = 0; i < 20; ++i) {
+        SetDrawBlendMode(DX_BLENDMODE_ALPHA, 100 + i); // the parameter alone does not
+        DrawGraph(i * 4, 50, red_, TRUE);
+    }
+    ScreenFlip();
+    EXPECT_EQ(kit::test::GlDrawCalls() - before, 2);
+
+    // 3D: a map of tiles and billboards of one picture, each kind one GL draw;
+    // opacity and brightness changes do not end a batch.
+    Fresh();
+    before = kit::test::GlDrawCalls();
+    for (int i = 0; i < 40; ++i) {
+        MV1SetOpacityRate(tile_, i % 2 ? 0.5f : 1.0f);
+        SetDrawBright(255, 255 - i, 255);
+        Tile(tile_, (i % 8) * 64.0f, (i / 8) * 64.0f);
+    }
+    for (int i = 0; i < 40; ++i) DrawBillboard3D(VGet(i * 10.0f, 0.0f, 240.0f), 0.5f, 0.5f, 32.0f, 0.0f, red_, TRUE);
+    ScreenFlip();
+    EXPECT_EQ(kit::test::GlDrawCalls() - before, 2);
+}
+
+} // namespace
+} // namespace kit3dtest
