@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace rawgl {
 
@@ -112,6 +113,40 @@ private:
     bool ok_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+};
+
+// A vertex stream: one buffer written front to back without waiting, and a
+// fresh store when it is full. Leaves the buffer bound to GL_ARRAY_BUFFER.
+class Ring {
+public:
+    void Create(std::size_t bytes)
+    {
+        capacity_ = bytes;
+        glGenBuffers(1, &buffer_);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+    }
+    void Destroy() { glDeleteBuffers(1, &buffer_); }
+    // The offset the bytes were written at.
+    std::size_t Write(const void* data, std::size_t bytes)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+        if (at_ + bytes > capacity_) {
+            at_ = 0;
+            access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
+        }
+        void* to = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at_), static_cast<GLsizeiptr>(bytes), access);
+        std::memcpy(to, data, bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        std::size_t written = at_;
+        at_ += bytes;
+        return written;
+    }
+
+private:
+    GLuint buffer_ = 0;
+    std::size_t capacity_ = 0, at_ = 0;
 };
 
 inline GLuint Shader(GLenum kind, const char* source)

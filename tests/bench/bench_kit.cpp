@@ -12,23 +12,19 @@
 // The kit's frame reports how many pixels change when every draw is sent to
 // GL on its own (0: batching draws exactly what one call at a time draws);
 // the raw frame, run after it, reports kit/raw (the ratio of the two real
-// times per frame) and how many of its pixels differ from the kit's.
-// TAVRIN_BENCH_PICTURES=DIR writes the three pictures of frame 0 there.
+// times per frame) and how many of its pixels differ from the kit's (see
+// Baseline.h).
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "DxLib.h"
-#include "RawGl.h"
-#include "kit/TestSeams.h"
+#include "Baseline.h"
 
 namespace {
 
@@ -66,27 +62,6 @@ void Environment()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LP_NUM_THREADS", "1", 0);
-}
-
-// The kit's picture of frame 0, for the raw frame to compare with.
-std::vector<std::uint8_t>& KitPicture()
-{
-    static std::vector<std::uint8_t> picture;
-    return picture;
-}
-
-double& KitSecondsPerFrame()
-{
-    static double seconds = 0;
-    return seconds;
-}
-
-int Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
-{
-    int count = 0;
-    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
-        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++count;
-    return count;
 }
 
 // --- the kit ----------------------------------------------------------------
@@ -142,27 +117,8 @@ void BM_KitFrame(benchmark::State& state)
         state.SkipWithError("the kit did not start");
         return;
     }
-    // Frame 0, before timing (glyphs and textures are made), twice: one draw
-    // call at a time, then batched; the batched picture is kept.
-    std::vector<std::uint8_t> single;
-    int w = 0, h = 0;
-    kit::test::SetFlushEveryDraw(true);
-    DrawFrame(s, 0);
-    kit::test::ReadFrame(single, w, h);
-    kit::test::SetFlushEveryDraw(false);
-    DrawFrame(s, 0);
-    kit::test::ReadFrame(KitPicture(), w, h);
-    state.counters["unbatched_differing_pixels"] = Differing(single, KitPicture());
-    if (const char* dir = std::getenv("TAVRIN_BENCH_PICTURES")) {
-        kit::test::WritePng(std::string(dir) + "/sprites-one-call-at-a-time.png", single, w, h);
-        kit::test::WritePng(std::string(dir) + "/sprites-kit.png", KitPicture(), w, h);
-    }
-    int frame = 1;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) DrawFrame(s, frame++);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() > 0) KitSecondsPerFrame() = seconds / static_cast<double>(state.iterations());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // Frame 0 (glyphs and textures are made) is not timed.
+    baseline::KitFrames(state, "sprites", [&](int frame) { DrawFrame(s, frame); });
     kit::test::Reset();
 }
 BENCHMARK(BM_KitFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -182,8 +138,7 @@ void BM_KitDrawGraph(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) DrawSprites(s, frame++);
     }
-    state.counters["us_per_draw"] = benchmark::Counter(5.0 * kSprites / 1e6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                              benchmark::Counter::kInvert);
+    state.counters["us_per_draw"] = baseline::MicrosecondsPerDraw(5.0 * kSprites);
     kit::test::Reset();
 }
 BENCHMARK(BM_KitDrawGraph)->Unit(benchmark::kMillisecond);
@@ -226,10 +181,10 @@ struct Glyph {
 };
 
 struct RawScene {
-    GLuint program = 0, texture = 0, vao = 0, vbo = 0, ibo = 0;
+    GLuint program = 0, texture = 0, vao = 0, ibo = 0;
+    rawgl::Ring ring;
     std::vector<RawVertex> text; // the 40 strings' glyph quads, made once
     std::vector<RawVertex> vertices;
-    std::size_t ringBytes = 0, ringAt = 0;
 };
 
 // The strings' glyphs rendered as the kit renders them (FreeType, 8-bit
@@ -317,14 +272,10 @@ bool RawStart(RawScene& s)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
                  GL_STATIC_DRAW);
-    s.ringBytes = static_cast<std::size_t>(quads) * 4 * sizeof(RawVertex) * 8;
-    glGenBuffers(1, &s.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.ringBytes), nullptr, GL_STREAM_DRAW);
+    s.ring.Create(static_cast<std::size_t>(quads) * 4 * sizeof(RawVertex) * 8);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex), reinterpret_cast<void*>(16));
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, 640, 480);
@@ -350,37 +301,17 @@ void RawFrame(RawScene& s, rawgl::Context& gl, int frame)
         s.vertices.push_back({x0, y0 + 32, u0, v0 + d, 255, 255, 255, 192});
     }
     s.vertices.insert(s.vertices.end(), s.text.begin(), s.text.end());
-    const std::size_t bytes = s.vertices.size() * sizeof(RawVertex);
-    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
-    if (s.ringAt + bytes > s.ringBytes) {
-        s.ringAt = 0;
-        access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
-    }
-    void* to = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(s.ringAt), static_cast<GLsizeiptr>(bytes), access);
-    std::memcpy(to, s.vertices.data(), bytes);
-    glUnmapBuffer(GL_ARRAY_BUFFER);
-    const char* base = reinterpret_cast<const char*>(s.ringAt);
+    const char* base = reinterpret_cast<const char*>(
+        s.ring.Write(s.vertices.data(), s.vertices.size() * sizeof(RawVertex)));
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base + 8);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex), base + 16);
-    s.ringAt += bytes;
     // One draw call per blend state: the sprites at 192, the glyphs opaque.
     glDrawElements(GL_TRIANGLES, kSprites * 6, GL_UNSIGNED_INT, nullptr);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.text.size() / 4 * 6), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<std::size_t>(kSprites) * 6 * sizeof(GLuint)));
     gl.Swap();
     glFinish();
-}
-
-// The raw frame's picture, top row first as the kit's.
-std::vector<std::uint8_t> RawPicture()
-{
-    using namespace rawgl;
-    std::vector<std::uint8_t> raw(640 * 480 * 4), top(640 * 480 * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    for (int y = 0; y < 480; ++y) std::memcpy(&top[y * 640 * 4], &raw[(479 - y) * 640 * 4], 640 * 4);
-    return top;
 }
 
 void BM_RawGLFrame(benchmark::State& state)
@@ -392,21 +323,8 @@ void BM_RawGLFrame(benchmark::State& state)
         state.SkipWithError("raw GL did not start");
         return;
     }
-    RawFrame(s, gl, 0);
-    if (KitPicture().size() == 640u * 480u * 4u) {
-        std::vector<std::uint8_t> raw = RawPicture();
-        state.counters["differing_pixels"] = Differing(raw, KitPicture());
-        if (const char* dir = std::getenv("TAVRIN_BENCH_PICTURES"))
-            kit::test::WritePng(std::string(dir) + "/sprites-raw-gl.png", raw, 640, 480);
-    }
-    int frame = 1;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) RawFrame(s, gl, frame++);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    if (KitSecondsPerFrame() > 0 && state.iterations() > 0)
-        state.counters["kit_over_raw"] = KitSecondsPerFrame() / (seconds / static_cast<double>(state.iterations()));
-    rawgl::glDeleteBuffers(1, &s.vbo);
+    baseline::RawFrames(state, "sprites", [&](int frame) { RawFrame(s, gl, frame); });
+    s.ring.Destroy();
     rawgl::glDeleteBuffers(1, &s.ibo);
     rawgl::glDeleteVertexArrays(1, &s.vao);
     rawgl::glDeleteTextures(1, &s.texture);

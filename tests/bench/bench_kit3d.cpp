@@ -14,20 +14,16 @@
 // pixels change when every draw is sent to GL on its own (0: batching draws
 // exactly what one call at a time draws); the raw frame, run after it,
 // reports kit/raw (the ratio of the two real times per frame) and how many of
-// its pixels differ from the kit's. TAVRIN_BENCH_PICTURES=DIR writes the
-// three pictures of frame 0 there as PNG files.
+// its pixels differ from the kit's (see Baseline.h).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "DxLib.h"
-#include "RawGl.h"
-#include "kit/TestSeams.h"
+#include "Baseline.h"
 
 namespace {
 
@@ -108,19 +104,6 @@ VECTOR LineStart(int i) { return VGet(i * 64.0f - 32, 0, -352); }
 VECTOR LineEnd(int i) { return VGet(i * 64.0f - 32, 0, 688); }
 VECTOR BillboardPosition(int i) { return VGet((i * 97) % 640 * 1.0f, 0, (i * 61) % 480 * 1.0f); }
 
-// The kit's picture of frame 0 (batched), for the raw frame to compare with.
-std::vector<std::uint8_t>& KitPicture()
-{
-    static std::vector<std::uint8_t> picture;
-    return picture;
-}
-
-double& KitSecondsPerFrame()
-{
-    static double seconds = 0;
-    return seconds;
-}
-
 // --- the kit ----------------------------------------------------------------
 
 struct Scene {
@@ -164,14 +147,6 @@ void DrawFrame(const Scene& s, int frame)
     rawgl::glFinish();
 }
 
-int Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
-{
-    int count = 0;
-    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
-        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++count;
-    return count;
-}
-
 void BM_Kit3DMapFrame(benchmark::State& state)
 {
     Scene s;
@@ -179,26 +154,8 @@ void BM_Kit3DMapFrame(benchmark::State& state)
         state.SkipWithError("the kit did not start");
         return;
     }
-    // Frame 0, before timing, twice: one draw call at a time, then batched.
-    std::vector<std::uint8_t> single;
-    int w = 0, h = 0;
-    kit::test::SetFlushEveryDraw(true);
-    DrawFrame(s, 0);
-    kit::test::ReadFrame(single, w, h);
-    kit::test::SetFlushEveryDraw(false);
-    DrawFrame(s, 0);
-    kit::test::ReadFrame(KitPicture(), w, h);
-    state.counters["unbatched_differing_pixels"] = Differing(single, KitPicture());
-    if (const char* dir = std::getenv("TAVRIN_BENCH_PICTURES")) {
-        kit::test::WritePng(std::string(dir) + "/map-one-call-at-a-time.png", single, w, h);
-        kit::test::WritePng(std::string(dir) + "/map-kit.png", KitPicture(), w, h);
-    }
-    int frame = 1;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) DrawFrame(s, frame++);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() > 0) KitSecondsPerFrame() = seconds / static_cast<double>(state.iterations());
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // Frame 0 (buffers and textures are made) is not timed.
+    baseline::KitFrames(state, "map", [&](int frame) { DrawFrame(s, frame); });
     kit::test::Reset();
 }
 BENCHMARK(BM_Kit3DMapFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -222,8 +179,7 @@ void BM_KitDrawModel(benchmark::State& state)
         }
         ++frame;
     }
-    state.counters["us_per_draw"] = benchmark::Counter(kDraws / 1e6, benchmark::Counter::kIsIterationInvariantRate |
-                                                                       benchmark::Counter::kInvert);
+    state.counters["us_per_draw"] = baseline::MicrosecondsPerDraw(kDraws);
     kit::test::Reset();
 }
 BENCHMARK(BM_KitDrawModel)->Unit(benchmark::kMillisecond);
@@ -260,11 +216,11 @@ void main() { fragColor = texture(uTex, vUV) * vColor; }
 )";
 
 struct RawScene {
-    GLuint program = 0, tile = 0, unit = 0, white = 0, vao = 0, vbo = 0;
+    GLuint program = 0, tile = 0, unit = 0, white = 0, vao = 0;
+    rawgl::Ring ring;
     MATRIX viewProj{};
     std::vector<RawVertex> fixed; // lines and billboards: they do not move
     std::vector<RawVertex> vertices;
-    std::size_t ringBytes = 0, ringAt = 0;
 };
 
 // A world point as the kit places it: (x, y, z, 1) times the world matrix.
@@ -332,10 +288,7 @@ bool RawStart(RawScene& s)
 
     glGenVertexArrays(1, &s.vao);
     glBindVertexArray(s.vao);
-    s.ringBytes = (static_cast<std::size_t>(kRows) * kCols * 6 + s.fixed.size()) * sizeof(RawVertex) * 8;
-    glGenBuffers(1, &s.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.ringBytes), nullptr, GL_STREAM_DRAW);
+    s.ring.Create((static_cast<std::size_t>(kRows) * kCols * 6 + s.fixed.size()) * sizeof(RawVertex) * 8);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
@@ -368,20 +321,11 @@ void RawFrame(RawScene& s, rawgl::Context& gl, int frame)
         }
     const std::size_t tiles = s.vertices.size();
     s.vertices.insert(s.vertices.end(), s.fixed.begin(), s.fixed.end());
-    const std::size_t bytes = s.vertices.size() * sizeof(RawVertex);
-    GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
-    if (s.ringAt + bytes > s.ringBytes) {
-        s.ringAt = 0;
-        access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
-    }
-    void* to = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(s.ringAt), static_cast<GLsizeiptr>(bytes), access);
-    std::memcpy(to, s.vertices.data(), bytes);
-    glUnmapBuffer(GL_ARRAY_BUFFER);
-    const char* base = reinterpret_cast<const char*>(s.ringAt);
+    const char* base = reinterpret_cast<const char*>(
+        s.ring.Write(s.vertices.data(), s.vertices.size() * sizeof(RawVertex)));
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base + 12);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex), base + 20);
-    s.ringAt += bytes;
     // In the kit's order: tiles, grid lines, billboards.
     glBindTexture(GL_TEXTURE_2D, s.tile);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tiles));
@@ -402,24 +346,8 @@ void BM_RawGL3DMapFrame(benchmark::State& state)
         state.SkipWithError("raw GL did not start");
         return;
     }
-    RawFrame(s, gl, 0);
-    if (KitPicture().size() == 640u * 480u * 4u) {
-        std::vector<std::uint8_t> raw(640 * 480 * 4), top(640 * 480 * 4);
-        rawgl::glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        rawgl::glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-        for (int y = 0; y < 480; ++y) std::memcpy(&top[y * 640 * 4], &raw[(479 - y) * 640 * 4], 640 * 4);
-        state.counters["differing_pixels"] = Differing(top, KitPicture());
-        if (const char* dir = std::getenv("TAVRIN_BENCH_PICTURES"))
-            kit::test::WritePng(std::string(dir) + "/map-raw-gl.png", top, 640, 480);
-    }
-    int frame = 1;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) RawFrame(s, gl, frame++);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    if (KitSecondsPerFrame() > 0 && state.iterations() > 0)
-        state.counters["kit_over_raw"] = KitSecondsPerFrame() / (seconds / static_cast<double>(state.iterations()));
-    rawgl::glDeleteBuffers(1, &s.vbo);
+    baseline::RawFrames(state, "map", [&](int frame) { RawFrame(s, gl, frame); });
+    s.ring.Destroy();
     rawgl::glDeleteVertexArrays(1, &s.vao);
     GLuint textures[3] = {s.tile, s.unit, s.white};
     rawgl::glDeleteTextures(3, textures);

@@ -661,6 +661,19 @@ void End()
 
 const float kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
+// A vertex into world space: its point times the world, its normal times the
+// world's normal matrix (as the vertex shader does with uWorld and uNormal).
+void ToWorld(const Vertex3& s, const MATRIX& m, const float normal[9], Vertex3& o)
+{
+    o = s;
+    o.x = s.x * m.m[0][0] + s.y * m.m[1][0] + s.z * m.m[2][0] + m.m[3][0];
+    o.y = s.x * m.m[0][1] + s.y * m.m[1][1] + s.z * m.m[2][1] + m.m[3][1];
+    o.z = s.x * m.m[0][2] + s.y * m.m[1][2] + s.z * m.m[2][2] + m.m[3][2];
+    o.nx = normal[0] * s.nx + normal[3] * s.ny + normal[6] * s.nz;
+    o.ny = normal[1] * s.nx + normal[4] * s.ny + normal[7] * s.nz;
+    o.nz = normal[2] * s.nx + normal[5] * s.ny + normal[8] * s.nz;
+}
+
 // Room for `count` more vertices in the batch for a draw of key k: the batch
 // goes to GL first when the key differs or it is full. Null when nothing can be drawn.
 StreamVertex* Reserve(const Draw3D& d, GLenum mode, std::size_t count)
@@ -681,6 +694,18 @@ StreamVertex* Reserve(const Draw3D& d, GLenum mode, std::size_t count)
     std::size_t at = r.queued.size();
     r.queued.resize(at + count);
     return r.queued.data() + at;
+}
+
+// The state of a draw that goes to GL on its own, with its world as a uniform
+// (the queue was sent before).
+bool ApplyAlone(const Draw3D& d, GLenum mode)
+{
+    Key k = KeyOf(d, mode);
+    int w = 0, h = 0;
+    kit::detail::TargetSize(w, h);
+    float normal[9];
+    NormalMatrix(d.world, normal);
+    return Apply(k, SceneFor(k, w, h), d.world, normal);
 }
 
 // The end of a queued draw: one call at a time when the test seam asks.
@@ -734,12 +759,7 @@ bool DrawVertices(const Draw3D& d, const Vertex3* v, int count, GLenum mode)
             std::copy(scale, scale + 4, list[static_cast<std::size_t>(i)].scale);
         }
         Renderer3D& r = R3();
-        Key k = KeyOf(d, mode);
-        int w = 0, h = 0;
-        kit::detail::TargetSize(w, h);
-        float normal[9];
-        NormalMatrix(d.world, normal);
-        if (!Apply(k, SceneFor(k, w, h), d.world, normal)) return false;
+        if (!ApplyAlone(d, mode)) return false;
         std::size_t at = r.stream.Write(list.data(), list.size() * sizeof(StreamVertex), sizeof(StreamVertex));
         glBindVertexArray(r.streamVao);
         glDrawArrays(mode, static_cast<GLint>(at / sizeof(StreamVertex)), count);
@@ -753,19 +773,10 @@ bool DrawVertices(const Draw3D& d, const Vertex3* v, int count, GLenum mode)
     ColourScale(d, scale);
     float normal[9];
     if (!identity) NormalMatrix(d.world, normal);
-    const MATRIX& m = d.world;
     for (int i = 0; i < count; ++i) {
         StreamVertex& o = out[i];
-        o.v = v[i];
-        if (!identity) {
-            const Vertex3& s = v[i];
-            o.v.x = s.x * m.m[0][0] + s.y * m.m[1][0] + s.z * m.m[2][0] + m.m[3][0];
-            o.v.y = s.x * m.m[0][1] + s.y * m.m[1][1] + s.z * m.m[2][1] + m.m[3][1];
-            o.v.z = s.x * m.m[0][2] + s.y * m.m[1][2] + s.z * m.m[2][2] + m.m[3][2];
-            o.v.nx = normal[0] * s.nx + normal[3] * s.ny + normal[6] * s.nz;
-            o.v.ny = normal[1] * s.nx + normal[4] * s.ny + normal[7] * s.nz;
-            o.v.nz = normal[2] * s.nx + normal[5] * s.ny + normal[8] * s.nz;
-        }
+        if (identity) o.v = v[i];
+        else ToWorld(v[i], d.world, normal, o.v);
         std::copy(scale, scale + 4, o.scale);
     }
     Queued();
@@ -784,19 +795,10 @@ bool DrawMesh(const Draw3D& d, const std::vector<Vertex3>& vertices, const std::
         ColourScale(d, scale);
         float normal[9];
         NormalMatrix(d.world, normal);
-        const MATRIX& m = d.world;
         for (std::size_t i = 0; i < indices.size(); ++i) {
             std::uint32_t index = indices[i];
-            const Vertex3& s = index < vertices.size() ? vertices[index] : vertices.front();
-            StreamVertex& o = out[i];
-            o.v = s;
-            o.v.x = s.x * m.m[0][0] + s.y * m.m[1][0] + s.z * m.m[2][0] + m.m[3][0];
-            o.v.y = s.x * m.m[0][1] + s.y * m.m[1][1] + s.z * m.m[2][1] + m.m[3][1];
-            o.v.z = s.x * m.m[0][2] + s.y * m.m[1][2] + s.z * m.m[2][2] + m.m[3][2];
-            o.v.nx = normal[0] * s.nx + normal[3] * s.ny + normal[6] * s.nz;
-            o.v.ny = normal[1] * s.nx + normal[4] * s.ny + normal[7] * s.nz;
-            o.v.nz = normal[2] * s.nx + normal[5] * s.ny + normal[8] * s.nz;
-            std::copy(scale, scale + 4, o.scale);
+            ToWorld(index < vertices.size() ? vertices[index] : vertices.front(), d.world, normal, out[i].v);
+            std::copy(scale, scale + 4, out[i].scale);
         }
         Queued();
         return true;
@@ -817,12 +819,7 @@ bool DrawMesh(const Draw3D& d, const std::vector<Vertex3>& vertices, const std::
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     Renderer3D& r = R3();
-    Key k = KeyOf(d, GL_TRIANGLES);
-    int w = 0, h = 0;
-    kit::detail::TargetSize(w, h);
-    float normal[9];
-    NormalMatrix(d.world, normal);
-    if (!Apply(k, SceneFor(k, w, h), d.world, normal)) return false;
+    if (!ApplyAlone(d, GL_TRIANGLES)) return false;
     float scale[4];
     ColourScale(d, scale);
     glBindVertexArray(r.vao);

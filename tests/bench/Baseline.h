@@ -1,0 +1,104 @@
+// The kit's frame beside the same frame in raw OpenGL, in one process: the
+// kit's benchmark runs first and leaves its time per frame and its picture of
+// frame 0; the raw benchmark then reports kit/raw and how many of its pixels
+// differ. TAVRIN_BENCH_PICTURES=DIR writes the pictures of frame 0 there.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DxLib.h"
+#include "RawGl.h"
+#include "kit/TestSeams.h"
+
+namespace baseline {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+struct KitRun {
+    std::vector<std::uint8_t> picture; // frame 0, top row first
+    double secondsPerFrame = 0;
+};
+
+inline KitRun& Kit()
+{
+    static KitRun run;
+    return run;
+}
+
+inline int Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        if (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]) ++count;
+    return count;
+}
+
+inline void WritePicture(const std::string& name, const std::vector<std::uint8_t>& rgba)
+{
+    if (const char* dir = std::getenv("TAVRIN_BENCH_PICTURES"))
+        kit::test::WritePng(std::string(dir) + "/" + name + ".png", rgba, kWidth, kHeight);
+}
+
+// Runs frames 1, 2, ... while the benchmark asks; seconds per frame.
+template <class Frame>
+double TimeFrames(benchmark::State& state, Frame frame)
+{
+    int n = 1;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) frame(n++);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    return state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+}
+
+// The kit's side: frame 0 drawn one draw call at a time and batched (the
+// pictures must not differ), then the timed frames.
+template <class Frame>
+void KitFrames(benchmark::State& state, const std::string& name, Frame frame)
+{
+    std::vector<std::uint8_t> single;
+    int w = 0, h = 0;
+    kit::test::SetFlushEveryDraw(true);
+    frame(0);
+    kit::test::ReadFrame(single, w, h);
+    kit::test::SetFlushEveryDraw(false);
+    frame(0);
+    kit::test::ReadFrame(Kit().picture, w, h);
+    state.counters["unbatched_differing_pixels"] = Differing(single, Kit().picture);
+    WritePicture(name + "-one-call-at-a-time", single);
+    WritePicture(name + "-kit", Kit().picture);
+    Kit().secondsPerFrame = TimeFrames(state, frame);
+}
+
+// The raw side: frame 0 compared with the kit's, then the timed frames and the ratio.
+template <class Frame>
+void RawFrames(benchmark::State& state, const std::string& name, Frame frame)
+{
+    using namespace rawgl;
+    frame(0);
+    std::vector<std::uint8_t> bottomUp(kWidth * kHeight * 4), picture(kWidth * kHeight * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(&picture[static_cast<std::size_t>(y) * kWidth * 4],
+                    &bottomUp[static_cast<std::size_t>(kHeight - 1 - y) * kWidth * 4], kWidth * 4);
+    WritePicture(name + "-raw-gl", picture);
+    if (Kit().picture.size() == picture.size()) state.counters["differing_pixels"] = Differing(picture, Kit().picture);
+    double seconds = TimeFrames(state, frame);
+    if (Kit().secondsPerFrame > 0 && seconds > 0) state.counters["kit_over_raw"] = Kit().secondsPerFrame / seconds;
+}
+
+// Calling-thread CPU per draw, for a benchmark whose iterations make `draws` draws.
+inline benchmark::Counter MicrosecondsPerDraw(double draws)
+{
+    return benchmark::Counter(draws / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace baseline
