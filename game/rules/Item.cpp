@@ -28,11 +28,16 @@ Item::Item(int code) : code(code)
             text = call.String(12);
         }
     }
-    usesLeft = uses;
     if (name.empty()) {
+        // Unknown code, or a failed call: an item that is no weapon, with no
+        // name and no values.
+        price = requiredLevel = uses = might = weight = hit = critical = maxRange = minRange = icon = 0;
+        kind = kNoWeaponKind;
+        text.clear();
         CExlorn log;
         log.WriteLog("Item::Item: no item data for code " + std::to_string(code));
     }
+    usesLeft = uses;
 }
 
 Item::Item(int code, const std::string& name, int price, int kind, int requiredLevel, int uses)

@@ -14,7 +14,7 @@
 inline constexpr auto ITEM_TWIN_SWORD_1 = "双星剣アルナ"_sj;
 inline constexpr auto ITEM_TWIN_SWORD_2 = "双星剣ヴェルナ"_sj;
 inline constexpr auto ITEM_PERSONAL_SPEAR = "灰狼の槍"_sj;
-inline constexpr auto ITEM_PERSONAL_PILLAR = "霧柱の杖"_sj;
+inline constexpr auto ITEM_PERSONAL_PILLAR = "霧柱の槍"_sj;
 inline constexpr auto ITEM_PERSONAL_BLADE = "月影の刃"_sj;
 inline constexpr auto ITEM_PERSONAL_BOW = "翠嵐の弓"_sj;
 inline constexpr auto ITEM_PERSONAL_KNIVES = "燕尾の短剣"_sj;
@@ -24,6 +24,7 @@ inline constexpr auto ITEM_PERSONAL_LANCE = "蒼角の槍"_sj;
 inline constexpr auto ITEM_LUMBRA = "ルンブラ"_sj;
 inline constexpr auto ITEM_LUMBRA_FINAL = "ルンブラ・終"_sj;
 inline constexpr auto ITEM_SOLVANE_STONE = "ソルヴェインの竜石"_sj; // a dragon stone
+inline constexpr auto ITEM_RING_SPELL = "環光オルビス"_sj;            // a spell whose hits ring
 inline constexpr auto ITEM_PERSONAL_DRINK = "モルヴァの霊酒"_sj;
 inline constexpr auto ITEM_PERSONAL_ROBE = "星織りの衣"_sj;
 
@@ -32,9 +33,13 @@ class Person;
 
 class Item {
 public:
+    // The kind of an item that is no weapon (items, keys, rings).
+    static constexpr int kNoWeaponKind = 6;
+
     // Builds the item of `code` from the generic script's "GetItem". A code the
-    // table does not know (or a script error) gives an item with an empty name
-    // and all values 0; the fault is written to the error trail.
+    // table does not know (or a script error) gives an item that is no weapon
+    // (kind 6) with an empty name and all values 0; the fault is written to
+    // the error trail. Results of the wrong type read 0 or empty.
     explicit Item(int code);
     // An item with the given values (tests, tools); uses left = uses.
     Item(int code, const std::string& name, int price, int kind, int requiredLevel, int uses);

@@ -1,7 +1,11 @@
+// The unit: construction, the per-frame step, the item list and the rules of
+// which item a unit may use, the form in effect and its accessors, and the
+// small operations on lists of units. Character data (Init, SetImgSize, the
+// level rows and starting items) are in PersonData.cpp.
 #include "rules/Person.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
@@ -29,22 +33,75 @@ bool OneOf(int value, std::initializer_list<int> values)
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
+int Signed(unsigned value)
+{
+    return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value);
+}
+
 } // namespace
+
+// ---- construction ----
+
+void Person::CreateLocks()
+{
+    InitializeCriticalSection(&workerLock);
+    InitializeCriticalSection(&itemLock);
+    InitializeCriticalSection(&moveCellLock);
+    InitializeCriticalSection(&attackCellLock);
+}
 
 Person::Person()
 {
     cellWidth = 54;
     cellHeight = 72;
     framesPerCell = 40;
+    frameCounter = 0;
+    cell = 0;
     cellCount = 1;
-    InitializeCriticalSection(&itemLock);
+    CreateLocks();
+}
+
+Person::Person(int chara, int startLevel, int levelData, int image, int width, int height, int moveValue,
+               int motion, int animA, int animB, int cls)
+{
+    // Animation A starts as the battle sprite's height; SetImgSize below
+    // reads the table's value again.
+    (void)animA;
+    cellWidth = 54;
+    cellHeight = 72;
+    framesPerCell = 40;
+    frameCounter = 0;
+    cell = 0;
+    cellCount = 1;
+    job = cls;
+    level = startLevel;
+    move = moveValue;
+    charaId = chara;
+    levelDataId = levelData;
+    imageId = image;
+    battleWidth = width;
+    battleHeight = height;
+    attackMotion = motion;
+    battleAnimB = animB;
+    battleAnimA = height;
+    CreateLocks();
+    SetImage(PersonImages, imageId);
+    framesPerCell = 15;
+    cellCount = 4;
+    SetImgSize();
+    for (int& e : weaponExp) e = 0;
+    Init();
+    name = GetCharaName(static_cast<E_Chara>(charaId));
 }
 
 Person::~Person()
 {
     for (Item* item : items) delete item;
     items.clear();
+    DeleteCriticalSection(&attackCellLock);
+    DeleteCriticalSection(&moveCellLock);
     DeleteCriticalSection(&itemLock);
+    DeleteCriticalSection(&workerLock);
 }
 
 void Person::Move()
@@ -64,6 +121,8 @@ void Person::Move()
     });
 }
 
+// ---- items ----
+
 void Person::AddItem(Item* item)
 {
     EnterCriticalSection(&itemLock);
@@ -73,39 +132,34 @@ void Person::AddItem(Item* item)
 
 void Person::RemoveItem(Item* item)
 {
-    if (equipped == item) equipped = nullptr;
+    // The equipped pointer is cleared under the lock too: a range worker that
+    // holds the lock sees the list and the equipped item change together.
     EnterCriticalSection(&itemLock);
+    if (equipped == item) equipped = nullptr;
     auto it = std::find(items.begin(), items.end(), item);
     if (it != items.end()) items.erase(it);
     LeaveCriticalSection(&itemLock);
 }
 
-const Person* Person::FormInEffect() const
+Item* Person::GetItemFromName(const std::string& itemName) const
 {
-    const Person* form = this;
-    while (form->transformLink != nullptr) form = form->transformLink;
-    return form;
+    for (Item* item : items) {
+        if (item != nullptr && item->name == itemName) return item;
+    }
+    return nullptr;
 }
 
-E_Job Person::GetJob() const
+Item* Person::GetFirstEquipItem() const
 {
-    return static_cast<E_Job>(FormInEffect()->job);
+    for (Item* item : items) {
+        if (item != nullptr && CanEquip(item)) return item;
+    }
+    return nullptr;
 }
 
-unsigned Person::GetMaxHP() const
+bool Person::HasItem(const std::string& itemName) const
 {
-    return FormInEffect()->maxHP;
-}
-
-unsigned Person::GetMagic() const
-{
-    return FormInEffect()->magic;
-}
-
-int Person::GetBukiLevel(int kind) const
-{
-    if (kind < 0 || kind > 5) return 0;
-    return FormInEffect()->weaponLevels[kind];
+    return GetItemFromName(itemName) != nullptr;
 }
 
 bool Person::CanEquip(const Item* item) const
@@ -121,7 +175,7 @@ bool Person::CanEquip(const Item* item) const
         const char* name;
         int chara;
     } personal[] = {
-        {ITEM_TWIN_SWORD_1, 12},   {ITEM_TWIN_SWORD_2, 12},   {ITEM_PERSONAL_SPEAR, 30},
+        {ITEM_TWIN_SWORD_1, 12},    {ITEM_TWIN_SWORD_2, 12},   {ITEM_PERSONAL_SPEAR, 30},
         {ITEM_PERSONAL_PILLAR, 24}, {ITEM_PERSONAL_BLADE, 55}, {ITEM_PERSONAL_BOW, 21},
         {ITEM_PERSONAL_KNIVES, 32}, {ITEM_PERSONAL_AXE, 31},
     };
@@ -160,6 +214,116 @@ bool Person::CanUseItem(const Item* item) const
     return false;
 }
 
+void Person::EquipItemForKyori(int d, bool staff)
+{
+    if (d == 0) {
+        equipped = nullptr;
+        return;
+    }
+    auto suits = [&](const Item* item) { return item->CoversRange(d) && (item->kind == BUKI_TUE) == staff; };
+    if (equipped != nullptr && suits(equipped)) return;
+    for (Item* item : items) {
+        if (item != nullptr && suits(item) && CanEquip(item)) equipped = item;
+    }
+}
+
+// ---- the form in effect ----
+
+const Person* Person::FormInEffect() const
+{
+    const Person* form = this;
+    while (form->transformLink != nullptr) {
+        const Person* next = form->transformLink;
+        // A link back into the chain would walk for ever: stop before it.
+        for (const Person* seen = this;; seen = seen->transformLink) {
+            if (seen == next) return form;
+            if (seen == form) break;
+        }
+        form = next;
+    }
+    return form;
+}
+
+Person* Person::FormInEffect()
+{
+    return const_cast<Person*>(static_cast<const Person*>(this)->FormInEffect());
+}
+
+E_Job Person::GetJob() const
+{
+    return static_cast<E_Job>(FormInEffect()->job);
+}
+
+unsigned Person::GetMaxHP() const
+{
+    return FormInEffect()->maxHP;
+}
+
+unsigned Person::GetMagic() const
+{
+    return FormInEffect()->magic;
+}
+
+unsigned Person::GetStr() const
+{
+    return FormInEffect()->strength;
+}
+
+unsigned Person::GetSkill() const
+{
+    return FormInEffect()->skill;
+}
+
+unsigned Person::GetLuck() const
+{
+    return FormInEffect()->luck;
+}
+
+unsigned Person::GetDefence() const
+{
+    return FormInEffect()->defence;
+}
+
+int Person::GetMagicDefence() const
+{
+    const Person* form = FormInEffect();
+    const long long value = static_cast<long long>(form->resistance) + form->resistanceBonus;
+    return static_cast<int>(std::clamp<long long>(value, -0x7FFFFFFFLL - 1, 0x7FFFFFFFLL));
+}
+
+int Person::GetAttackSpeed(bool withWeight) const
+{
+    const Person* form = FormInEffect();
+    long long speed = form->speed;
+    if (withWeight && transformLink == nullptr && form->equipped != nullptr) {
+        const long long excess = static_cast<long long>(form->equipped->weight) - form->strength;
+        if (excess > 0) speed -= excess;
+    }
+    return static_cast<int>(std::clamp<long long>(speed, 0, 0x7FFFFFFFLL));
+}
+
+int Person::GetBukiLevel(int kind) const
+{
+    if (kind < 0 || kind > 5) return 0;
+    return FormInEffect()->weaponLevels[kind];
+}
+
+const int* Person::GetBukiLevels(bool ownOnly) const
+{
+    return ownOnly ? weaponLevels : FormInEffect()->weaponLevels;
+}
+
+int Person::GetExpPower() const
+{
+    const E_Job own = static_cast<E_Job>(job);
+    const bool dragon = IsDragonJob(own);
+    int power = level * (dragon ? 5 : 3);
+    if (IsUpperClassJob(own)) power += dragon ? 75 : 45;
+    return power;
+}
+
+// ---- pictures ----
+
 int Person::GetTatieImg()
 {
     if (charaId == 45 && side != 0 && gImgManager != nullptr) return gImgManager->GetHandle(100183, 0);
@@ -182,6 +346,42 @@ int Person::GetTatieImg()
     return gPersonImgManager->GetHandle(id, 0);
 }
 
+int Person::GetHenshinTatieImg()
+{
+    return FormInEffect()->GetTatieImg();
+}
+
+int Person::GetBattleImg()
+{
+    if (gPersonImgManager == nullptr) return -1;
+    return gPersonImgManager->GetHandle(FormInEffect()->imageId + 1, 0);
+}
+
+int Person::GetBattleImgWidth() const
+{
+    return FormInEffect()->battleWidth;
+}
+
+int Person::GetBattleImgHeight() const
+{
+    return FormInEffect()->battleHeight;
+}
+
+int Person::GetAttackMotion() const
+{
+    return FormInEffect()->attackMotion;
+}
+
+int Person::GetBattleAnimA() const
+{
+    return FormInEffect()->battleAnimA;
+}
+
+int Person::GetBattleAnimB() const
+{
+    return FormInEffect()->battleAnimB;
+}
+
 void Person::DrawStatus()
 {
     exlorn::Guard(exlorn::Form::B, "Person::DrawStatus", [&] {
@@ -189,17 +389,20 @@ void Person::DrawStatus()
         const Person* form = FormInEffect();
         const Item* e = equipped;
         const bool staff = e != nullptr && e->kind == BUKI_TUE;
+        // The unit's own values, as signed numbers.
+        const int str = Signed(strength), mag = Signed(magic), skl = Signed(skill), spd = Signed(speed),
+                  lck = Signed(luck);
 
         int attack = 0;
-        if (e != nullptr && !staff) attack = static_cast<int>(e->kind == BUKI_MAHOU ? magic : strength) + e->might;
+        if (e != nullptr && !staff) attack = (e->kind == BUKI_MAHOU ? mag : str) + e->might;
         if (e != nullptr) {
             int rank = GetBukiLevel(e->kind);
             if (e->kind == BUKI_KEN || e->kind == BUKI_TUE) attack += rank >= 3 && rank <= 5 ? rank - 2 : 0;
             else if (e->kind != BUKI_ONO) attack += (rank == 3 || rank == 4) ? 1 : rank == 5 ? 2 : 0;
         }
-        int hit = e != nullptr ? e->hit + static_cast<int>(skill + luck / 2) : 0;
-        int avoid = static_cast<int>(speed + luck / 2);
-        int h = static_cast<int>(skill / 2);
+        int hit = e != nullptr ? e->hit + skl + lck / 2 : 0;
+        int avoid = spd + lck / 2;
+        int h = skl / 2;
         if (h > 20) h -= 10;
         int critical = e != nullptr ? h + e->critical : 0;
         int maxRange = e != nullptr && !staff ? e->maxRange : 0;
@@ -212,11 +415,116 @@ void Person::DrawStatus()
         // The statistic limits of the classes that have them come with the
         // class-change rules; until then every limit reads 20.
         LuaCall(gLuaGeneric, "DrawBaseAbility", gGenericScriptName)
-            .Run(0, gBlink, form->strength, form->magic, form->skill, form->speed, form->luck, form->defence,
-                 static_cast<int>(form->resistance) + resistanceBonus, 20, 20, 20, 20, 20, 20, 20);
+            .Run(0, gBlink, form->strength, form->magic, form->skill, GetAttackSpeed(false), form->luck,
+                 form->defence, GetMagicDefence(), 20, 20, 20, 20, 20, 20, 20);
 
         LuaCall(gLuaGeneric, "DrawBukiData", gGenericScriptName)
             .Run(0, form->weaponLevels[BUKI_KEN], form->weaponLevels[BUKI_YARI], form->weaponLevels[BUKI_ONO],
                  form->weaponLevels[BUKI_YUMI], form->weaponLevels[BUKI_TUE], form->weaponLevels[BUKI_MAHOU]);
     });
+}
+
+// ---- small operations ----
+
+bool CanUseTueOn(const Person* unit, const std::string& staffName)
+{
+    if (unit == nullptr || unit->HP == 0) return false;
+    if (IsKaihukuTue(staffName)) return unit->HP < unit->GetMaxHP();
+    return true;
+}
+
+bool IsBukiLevelUp(int weaponLevel, int weaponExp)
+{
+    switch (weaponLevel) {
+    case 1: return weaponExp >= 30;
+    case 2: return weaponExp >= 45;
+    case 3:
+    case 4: return weaponExp >= 60;
+    default: return false;
+    }
+}
+
+int GetKyoriOfPerson(const Person* a, const Person* b)
+{
+    const long long dx = static_cast<long long>(RoundToCell(a->mapX)) - RoundToCell(b->mapX);
+    const long long dy = static_cast<long long>(RoundToCell(a->mapY)) - RoundToCell(b->mapY);
+    return static_cast<int>(std::min<long long>(std::llabs(dx) + std::llabs(dy), 0x7FFFFFFFLL));
+}
+
+void CollectPersonBySide(const std::vector<Person*>& units, int side, bool livingOnly, std::vector<Person*>& out)
+{
+    for (Person* unit : units) {
+        if (unit == nullptr || unit->side != side) continue;
+        if (livingOnly && unit->HP == 0) continue;
+        out.push_back(unit);
+    }
+}
+
+namespace {
+
+bool HasCharaId(const std::vector<Person*>& list, int charaId)
+{
+    return std::any_of(list.begin(), list.end(), [&](const Person* p) { return p != nullptr && p->charaId == charaId; });
+}
+
+// A unit taken into the army for the next chapter.
+void ResetForArmy(Person* unit)
+{
+    unit->acted = 0;
+    unit->undoAllowed = 1;
+    unit->inLineup = 0;
+    unit->transformLink = nullptr;
+    unit->copiedCharaId = 201;
+    unit->transformTurns = 0;
+    unit->rangesValid = 0;
+    EnterCriticalSection(&unit->workerLock);
+    unit->computing = 0;
+    LeaveCriticalSection(&unit->workerLock);
+    unit->warpCells.clear();
+    unit->target = nullptr;
+    if (unit->HP != 0) {
+        unit->HP = unit->GetMaxHP();
+        unit->shownHP = unit->HP;
+        unit->fadeOut = 0;
+        unit->deathChapter = -1;
+        unit->gone = 0;
+    }
+}
+
+} // namespace
+
+void AddPersonUnique(std::vector<Person*>& list, Person* unit)
+{
+    if (unit == nullptr) return;
+    if ((unit->side != 0 && unit->charaId > 61) || !HasCharaId(list, unit->charaId)) list.push_back(unit);
+}
+
+void RemovePerson(std::vector<Person*>& list, Person* unit)
+{
+    auto it = std::find(list.begin(), list.end(), unit);
+    if (it != list.end()) list.erase(it);
+}
+
+void ResetArmy(std::vector<Person*>& mapUnits, std::vector<Person*>& army)
+{
+    std::vector<Person*> old;
+    old.swap(army);
+    for (Person* unit : mapUnits) {
+        if (unit == nullptr || unit->side != 0) continue;
+        ResetForArmy(unit);
+        army.push_back(unit);
+    }
+    std::vector<Person*> deleted;
+    for (Person* unit : old) {
+        if (unit == nullptr) continue;
+        if (unit->side != 0) {
+            // A unit listed twice is deleted once.
+            if (std::find(deleted.begin(), deleted.end(), unit) != deleted.end()) continue;
+            deleted.push_back(unit);
+            delete unit;
+        } else if (!HasCharaId(army, unit->charaId)) {
+            ResetForArmy(unit);
+            army.push_back(unit);
+        }
+    }
 }

@@ -1,77 +1,233 @@
 // A unit of the game: a story character or a generic soldier, on the player's
 // side or the computer's.
 //
-// This holds what the windows, the item rules and the status window read: the
-// class, level, hit points, statistics, weapon levels, items, side, character
-// and image ids, name and transform link. Units are built from the character
-// data and stored in save files elsewhere; the default constructor gives the
-// construction defaults with no data loaded.
+// A unit carries its class, level, experience, hit points, seven statistics
+// with growth rates, six weapon levels with weapon experience, its items, its
+// place on the map, the cell and command lists the map scene fills for it,
+// its battle records and the link through which a transformed unit reads
+// another unit's statistics. The class, maximum HP, move, statistics and
+// weapon levels are read from the form in effect (the last unit of the chain
+// that starts at the transform link); HP, level, experience and items are
+// always the unit's own.
+//
+// A new unit takes its data from the character table and its level-data text
+// (CharaData.h); a unit read from a save is made with the default
+// constructor and filled by the loader.
+//
+// Hit points, statistics and experience are unsigned, as the save files hold
+// them: every difference and every "not below 0" on them is computed signed.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "frame/Actor.h"
 #include "rules/Enums.h"
+#include "rules/Zahyou.h"
 #include "win32/Thread.h"
 
 class Item;
 
+// One conversation offered at a unit's cell: the speaker and listener
+// character ids and the event value (below 1500 a support conversation of
+// that level, from 1500 on a story conversation).
+struct TalkEntry {
+    int speaker = 0;
+    int listener = 0;
+    int event = 0;
+};
+
 class Person : public Actor {
 public:
+    // A unit read from a save: the construction defaults, move 6, no data
+    // loaded; the loader fills the rest.
     Person();
+    // A new unit from its row of the character table (GetCharaData): the
+    // arguments in the table's order, then the row's class, which the item
+    // rules read while the starting items are handed out. Loads the image,
+    // the sprite sizes and growth rates (SetImgSize), the level row, weapon
+    // levels and starting items (Init), and takes the name GetCharaName gives.
+    Person(int charaId, int level, int levelDataId, int imageId, int battleWidth, int battleHeight, int move,
+           int attackMotion, int battleAnimA, int battleAnimB, int job);
+    // Deletes every item of the list.
     ~Person() override;
 
     // Per-frame step: animation, the shown HP following the HP (a point every
     // third loop down, every sixth up, with sound 70016), and the fade-out of a
     // defeated unit.
     void Move() override;
-
+    // Loads the level data (LoadCharaData; generic units are character ids
+    // from 100 on).
+    virtual void Init();
+    // Cell width from the map sheet, the character table's sprite values,
+    // growth rates, level cap; brings character 8 back after chapter 14.
+    virtual void SetImgSize();
     // Item list (under the item lock). RemoveItem does not delete the item and
     // leaves nothing equipped when it was the equipped one.
     virtual void AddItem(Item* item);
     virtual void RemoveItem(Item* item);
 
-    // The form in effect: the last unit of the chain that starts at the transform link.
-    const Person* FormInEffect() const;
-    E_Job GetJob() const;
-    unsigned GetMaxHP() const;
-    unsigned GetMagic() const;
-    int GetBukiLevel(int kind) const; // weapon level of the form in effect, 0 for a non-weapon kind
-
+    // ---- items ----
+    Item* GetItemFromName(const std::string& itemName) const; // first of that name, else null
+    Item* GetFirstEquipItem() const;                          // first the unit may equip, else null
+    bool HasItem(const std::string& itemName) const;
     // Whether the unit may equip (use) a weapon or staff.
     bool CanEquip(const Item* item) const;
     // Whether the unit may use a non-weapon item now.
     bool CanUseItem(const Item* item) const;
+    // Equips for distance d: nothing at 0; the equipped item stays when it
+    // covers d and is a staff exactly when `staff` is set; otherwise the last
+    // usable item of the list that does.
+    void EquipItemForKyori(int d, bool staff);
 
+    // ---- the form in effect ----
+    // The last unit of the transform chain. A chain that loops ends at the
+    // last unit before the walk would come back to one it has passed.
+    const Person* FormInEffect() const;
+    Person* FormInEffect();
+    E_Job GetJob() const;
+    unsigned GetMaxHP() const;
+    unsigned GetMagic() const;
+    unsigned GetStr() const;
+    unsigned GetSkill() const;
+    unsigned GetLuck() const;
+    unsigned GetDefence() const;
+    // Resistance plus the temporary bonus (of the form in effect).
+    int GetMagicDefence() const;
+    // Speed minus max(0, the equipped item's weight minus strength), not
+    // below 0; the weight counts only with the flag set and no transform link.
+    int GetAttackSpeed(bool withWeight) const;
+    int GetBukiLevel(int kind) const; // weapon level of the form in effect, 0 for a non-weapon kind
+    // The six weapon levels: the unit's own with the flag set, else the form's.
+    const int* GetBukiLevels(bool ownOnly) const;
+    // Power for the kill experience, from the unit's own class and level.
+    int GetExpPower() const;
+
+    // ---- pictures ----
     // The portrait handle: a "<name>.png" beside the game when there is one,
     // else image id + 2 of the unit images.
     int GetTatieImg();
+    int GetHenshinTatieImg(); // the portrait of the form in effect
+    int GetBattleImg();       // battle sheet (image id + 1) of the form in effect
+    int GetBattleImgWidth() const;
+    int GetBattleImgHeight() const;
+    int GetAttackMotion() const;
+    int GetBattleAnimA() const;
+    int GetBattleAnimB() const;
     // The status window through the generic script.
     void DrawStatus();
 
-    int job = 0; // E_Job; set by the creator
-    int facing = 4;
-    unsigned char frontRow = 1;
+    // ---- character data ----
+    // Statistics, weapon levels, defeat line and growth rates for the unit's
+    // level from its level-data text; starting items of a generic unit.
+    void LoadCharaData(bool generic);
+    // Fields 1-15 of a level row.
+    void SetStatusFromCSV(const std::vector<std::string>& fields);
+    // The starting items of a generic unit by its weapon levels.
+    void SetDefaultItems();
+
+    // ---- members, in the order of the unit record ----
+    int job = 0;                         // E_Job; the creator sets it
+    int facing = 4;                      // sheet row: 0 down, 1 left, 2 right, 3 up, 4 front
+    int cpuType = 0;                     // behaviour type of the computer player
+    unsigned char levelUpPending = 0;
+    unsigned char frontRow = 1;          // 0: facing 4 draws row 0
+    unsigned char acted = 0;             // finished its action this phase
+    unsigned char undoAllowed = 1;       // cancelling the command menu puts it back
+    unsigned char inLineup = 0;          // in the army's battle lineup
+    int deathChapter = -1;               // chapter it fell in, -1 while alive
+    int battles = 0;
+    int kills = 0;
+    int strikeCounters[4] = {};
     int level = 1;
-    unsigned experience = 0;
-    unsigned shownHP = 0;
+    unsigned experience = 0;             // 0-99
+    unsigned shownHP = 0;                // follows HP a point at a time
     unsigned maxHP = 0;
     int move = 6;
     int levelCap = 20;
-    unsigned HP = 0;
-    int fadeOut = 0;
+    unsigned pendingExp = 0;             // gained, not yet counted up on screen
+    unsigned HP = 0;                     // 0: defeated
+    int fadeOut = 0;                     // runs up from 1 once the shown HP is 0
     unsigned strength = 0, magic = 0, skill = 0, speed = 0, luck = 0, defence = 0, resistance = 0;
-    int weaponLevels[6] = {};
-    std::vector<Item*> items; // owned
-    Item* equipped = nullptr;
-    unsigned char side = 0; // 0 the player's, 1 the computer's
-    unsigned char gone = 0;
-    int charaId = 0;
-    int imageId = 0; // unit images: +0 map sheet, +1 battle sheet, +2 portrait
+    int growth[8] = {};                  // HP, strength, magic, skill, speed, luck, defence, resistance
+    int bossValue = 0;
+    int bonusExp = 0;
+    int totalExp = 0;
+    int weaponLevels[6] = {};            // by E_BukiType: 0 cannot use, 1-5 the ranks E-A
+    int weaponExp[6] = {};
+    std::vector<Item*> items;            // owned
+    Item* equipped = nullptr;            // an element of items, or null
+    unsigned char side = 0;              // 0 the player's, 1 the computer's
+    unsigned char gone = 0;              // the fade-out of a defeated unit has ended
+    int charaId = 0;                     // E_Chara
+    int levelDataId = 0;                 // TEXT id of the level data
+    std::set<Zahyou> staffCellSet;       // computer side only
+    std::set<Zahyou> attackCellSet;      // computer side only
+    std::vector<Zahyou> moveCells;
+    std::vector<Zahyou> attackCells;
+    std::vector<Zahyou> staffCells;
+    std::vector<Zahyou> warpCells;
+    std::vector<Zahyou> route;
+    double spareSpeed = 0.2;             // kept in saves
+    std::vector<Person*> staffTargets;
+    std::vector<Person*> enemies;
+    std::vector<Person*> neighbours;
+    std::vector<Person*> danceTargets;
+    std::vector<TalkEntry> talkList;
+    std::vector<Person*> supportPartners;
+    std::vector<int> supportLevels;      // parallel to supportPartners: 1-3
+    unsigned char convoyReachable = 0;
+    unsigned targetIndex = 0;
+    Person* target = nullptr;
+    int imageId = 0;                     // unit images: +0 map sheet, +1 battle sheet, +2 portrait
+    std::string defeatLine;
+    int battleWidth = 54;                // cell size of the battle sheet
+    int battleHeight = 72;
+    int attackMotion = 0;
+    double walkSpeed = 0.3;              // cells per frame of scripted walks
     std::string name;
-    Person* transformLink = nullptr;
-    int resistanceBonus = 0;
-
+    unsigned char rangesValid = 0;
+    unsigned char computing = 0;         // a range worker is filling the cell lists
+    CRITICAL_SECTION workerLock;
     CRITICAL_SECTION itemLock;
+    CRITICAL_SECTION moveCellLock;
+    CRITICAL_SECTION attackCellLock;
+    int battleAnimA = 0;                 // above 0: a close-range battle animation
+    int battleAnimB = 0;
+    Person* transformLink = nullptr;     // the unit whose form this one has taken
+    int resistanceBonus = 0;             // temporary
+    int copiedCharaId = 201;             // 201: none
+    int transformTurns = 0;
+    unsigned char battleAppearance = 0;
+    double walkTargetX = -100.0;         // -100: no scripted walk
+    double walkTargetY = -100.0;
+    double mapX = 0.0;                   // position in cells (fractional while walking)
+    double mapY = 0.0;
+    double moveStartX = 0.0;             // cell where the current move began
+    double moveStartY = 0.0;
+
+private:
+    void CreateLocks();
 };
+
+// ---- rules and small operations shared by many scenes ----
+
+// False at 0 HP; a healing staff only while HP is below the maximum of the
+// form in effect; any other staff always.
+bool CanUseTueOn(const Person* unit, const std::string& staffName);
+// Level 1 rises at 30 weapon experience, 2 at 45, 3 and 4 at 60; 0 and 5 never.
+bool IsBukiLevelUp(int weaponLevel, int weaponExp);
+// |dx| + |dy| of the two positions, each rounded half away from zero.
+int GetKyoriOfPerson(const Person* a, const Person* b);
+// Appends, in order, the units of that side (living only: HP not 0).
+void CollectPersonBySide(const std::vector<Person*>& units, int side, bool livingOnly, std::vector<Person*>& out);
+// A computer-side unit of character id above 61 is always appended; any other
+// only when no unit of the list has its character id.
+void AddPersonUnique(std::vector<Person*>& list, Person* unit);
+// Removes the first element equal to the pointer.
+void RemovePerson(std::vector<Person*>& list, Person* unit);
+// The player's army after a chapter: the player units of the map list, then
+// those of the old army not yet in it (by character id); computer-side units
+// of the old army are deleted. Every unit taken is reset for the next chapter.
+void ResetArmy(std::vector<Person*>& mapUnits, std::vector<Person*>& army);

@@ -310,7 +310,7 @@ TEST_F(ImagesTest, UnitSheetsAreCutIntoCells)
     EXPECT_EQ(p.GetCellHandle(10003, 5, 0), -1);
     EXPECT_EQ(p.GetCellHandle(10003, 0, 4), -1);
     EXPECT_EQ(p.GetCellHandle(10003, -1, 0), -1);
-    EXPECT_EQ(p.GetCellHandle(10269, 0, 0), -1);
+    EXPECT_EQ(p.GetCellHandle(10270, 0, 0), -1);
     EXPECT_TRUE(boxes_.empty());
 }
 

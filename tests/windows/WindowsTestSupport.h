@@ -20,6 +20,8 @@
 #include "script/LuaHost.h"
 #include "win32/Resource.h"
 
+#include "FreshTrail.h"
+
 namespace windowstest {
 
 namespace fs = std::filesystem;
@@ -127,38 +129,7 @@ public:
     }
 };
 
-// A fresh error trail for one test: XDG_DATA_HOME points at a new folder
-// until the end of the scope.
-class FreshTrail {
-public:
-    FreshTrail()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(TAVRIN_TEST_TMP) / "windows-trail" / (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        if (const char* xdg = std::getenv("XDG_DATA_HOME")) previous_ = xdg;
-        ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
-    }
-    ~FreshTrail()
-    {
-        if (previous_.empty()) ::unsetenv("XDG_DATA_HOME");
-        else ::setenv("XDG_DATA_HOME", previous_.c_str(), 1);
-    }
-
-private:
-    fs::path dir_;
-    std::string previous_;
-};
-
-inline std::string ReadTrail()
-{
-    const char* home = std::getenv("XDG_DATA_HOME");
-    if (home == nullptr) return {};
-    std::ifstream in(fs::path(home) / "tavrin-morvade" / "error" / "error.txt", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using gametest::FreshTrail;
+using gametest::ReadTrail;
 
 } // namespace windowstest

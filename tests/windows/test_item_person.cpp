@@ -37,7 +37,7 @@ TEST(ItemData, BuiltFromTheGenericScriptsTable)
     FreshTrail trail;
     GenericScript generic;
     Item sword(1);
-    EXPECT_EQ(sword.name, "鉄の剣"_sj);
+    EXPECT_EQ(sword.name, "てつの剣"_sj);
     EXPECT_EQ(sword.price, 460);
     EXPECT_EQ(sword.kind, 0);
     EXPECT_EQ(sword.requiredLevel, 1);
@@ -55,13 +55,15 @@ TEST(ItemData, BuiltFromTheGenericScriptsTable)
     EXPECT_FALSE(sword.text.empty());
 
     // The item-name constants are the names the table gives.
-    EXPECT_EQ(Item(28).name, ITEM_PERSONAL_SWORD);
-    EXPECT_EQ(Item(15).name, ITEM_LUMBRA);
-    EXPECT_EQ(Item(42).name, ITEM_PERSONAL_DRINK);
+    EXPECT_EQ(Item(63).name, ITEM_PERSONAL_SWORD);
+    EXPECT_EQ(Item(26).name, ITEM_LUMBRA);
+    EXPECT_EQ(Item(116).name, ITEM_PERSONAL_DRINK);
 
-    // A code the table does not know gives an empty item and a trail line.
+    // A code the table does not know gives an empty item that is no weapon,
+    // and a trail line.
     Item unknown(9999);
     EXPECT_TRUE(unknown.name.empty());
+    EXPECT_EQ(unknown.kind, 6);
     EXPECT_EQ(unknown.price, 0);
     EXPECT_EQ(unknown.uses, 0);
     EXPECT_NE(ReadTrail().find("no item data for code 9999"), std::string::npos);
@@ -175,6 +177,7 @@ TEST(ItemData, ScriptErrorGivesAnEmptyItemNotOneNamedAfterTheError)
     EXPECT_TRUE(item.name.empty());
     EXPECT_TRUE(item.text.empty());
     EXPECT_EQ(item.price, 0);
+    EXPECT_EQ(item.kind, 6) << "no weapon";
     EXPECT_EQ(item.code, 3);
     lua_close(gLuaGeneric);
     gLuaGeneric = nullptr;

@@ -231,7 +231,7 @@ TEST_F(WindowDrawTest, ItemRowsShowIconsAndTheEquipMark)
     Person unit;
     unit.weaponLevels[BUKI_KEN] = 1;
     Item* sword = new Item(1);
-    Item* potion = new Item(40);
+    Item* potion = new Item(105);
     ASSERT_FALSE(sword->name.empty()) << "item table of the generic script";
     unit.AddItem(sword);
     unit.AddItem(nullptr);
@@ -258,7 +258,7 @@ TEST_F(WindowDrawTest, ItemRowsShowIconsAndTheEquipMark)
     EXPECT_GT(Lit(Rect{left + 20, top + 25, left + 40, top + 45}), 0) << "row 0's icon";
 
     // An item in the empty slot brings its icon.
-    unit.items[1] = new Item(40);
+    unit.items[1] = new Item(105);
     w.SetPersonItems(&unit);
     draw();
     EXPECT_NE(Sum(slot1), emptySlot);

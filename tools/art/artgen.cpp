@@ -27,6 +27,7 @@
 
 #include "frame/ImageIds.h"
 #include "frame/ImgManager.h"
+#include "rules/CharaTable.h"
 
 namespace fs = std::filesystem;
 
@@ -868,11 +869,102 @@ void MakeUnitImages(Context& c)
         SavePng(c, "data3", map + 1, battle);
         SavePng(c, k == 7 ? "data1" : "data3", map + 2, Portrait(f, UnitColour(k), "UNIT " + std::to_string(k)));
     }
-    // A sheet of 48 x 48 cells and one of 90 x 98 cells.
-    SavePng(c, "data3", 10177, MapSheet(f, 4, 5, 48, 48));
-    SavePng(c, "data3", 10240, MapSheet(f, 5, 5, 90, 98));
     // Only in the text library, which unit images never search.
     SavePng(c, "data2", 10272, Portrait(f, {90, 90, 90, 255}, "UNIT 89"));
+}
+
+// ---------------------------------------------------------------------------
+// Unit images of the character table's rows beyond the story cast: for each
+// image id i of a row, the map sheet i (4 x 5 cells, cut as the unit image
+// manager cuts it), the battle sheet i + 1 (4 columns of the row's sprite
+// size; rows: stand, strike, evade) and the portrait i + 2.
+
+const char* ClassLabel(int job)
+{
+    static const char* const labels[] = {
+        "ARCHER", "MYRMIDON", "PRIEST", "CAVALIER", "MAGE", "ARMOR", "PIRATE", "FIGHTER", "DARK MAGE",
+        "HUNTER", "MERC", "SAGE", "BISHOP", "SNIPER", "SWORDMASTER", "WYVERN RIDER", "PALADIN", "WARRIOR",
+        "GENERAL", "SORCERER", "BERSERKER", "HORSE FAIRY", "HERO", "LORD", "DANCER", "THIEF", "PEGASUS",
+        "SHOOTER", "SOLDIER", "COMMANDO", "DEMON DRAGON", "EARTH DRAGON", "FIRE DRAGON", "ICE DRAGON",
+        "WYVERN", "MANAKETE"};
+    return job >= 0 && job < 36 ? labels[job] : "UNIT";
+}
+
+Rgba ClassColour(int job)
+{
+    static const Rgba colours[] = {{200, 90, 60, 255},  {180, 60, 160, 255}, {90, 160, 220, 255},
+                                   {220, 170, 50, 255}, {120, 200, 90, 255}, {140, 140, 150, 255},
+                                   {60, 140, 120, 255}};
+    return colours[job % 7];
+}
+
+// A dragon fills its cell: body, head and wings.
+void Dragon(Picture& p, int x, int y, int cw, int ch, int frame, Rgba colour)
+{
+    double bob = (frame % 2) * 2.0;
+    p.Disc(x + cw * 0.5, y + ch * 0.9, cw * 0.35, WithAlpha(kBlack, 60));
+    p.Triangle(x + cw * 0.15, y + ch * 0.35 + bob, x + cw * 0.5, y + ch * 0.5, x + cw * 0.3, y + ch * 0.15, Shade(colour, 70));
+    p.Triangle(x + cw * 0.85, y + ch * 0.35 + bob, x + cw * 0.5, y + ch * 0.5, x + cw * 0.7, y + ch * 0.15, Shade(colour, 70));
+    p.Disc(x + cw * 0.5, y + ch * 0.6, cw * 0.25, colour);
+    p.Disc(x + cw * 0.5, y + ch * 0.3 + bob, cw * 0.14, Shade(colour, 120));
+    p.Disc(x + cw * 0.45, y + ch * 0.28 + bob, 2, kBlack);
+    p.Disc(x + cw * 0.55, y + ch * 0.28 + bob, 2, kBlack);
+}
+
+void UnitCell(Picture& p, int x, int y, int cw, int ch, int row, int frame, const CharaRow& r)
+{
+    if (r.job >= 30 && r.job <= 34) Dragon(p, x, y, cw, ch, frame, ClassColour(r.job));
+    else Figure(p, x, y, cw, ch, row, frame, ClassColour(r.job));
+}
+
+Picture UnitMapSheet(const CharaRow& r)
+{
+    const int cw = IsLargeMapSheet(r.image) ? 90 : IsSmallMapSheet(r.image) ? 48 : 54;
+    const int ch = IsLargeMapSheet(r.image) ? 98 : IsSmallMapSheet(r.image) ? 48 : 72;
+    Picture p(4 * cw, 5 * ch, kClear);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 4; ++col) UnitCell(p, col * cw, row * ch, cw, ch, row, col, r);
+    return p;
+}
+
+Picture UnitBattleSheet(const CharaRow& r)
+{
+    const int cw = r.battleWidth, ch = r.battleHeight;
+    Picture p(4 * cw, 3 * ch, kClear);
+    const Rgba steel{230, 230, 240, 255};
+    for (int col = 0; col < 4; ++col) {
+        // Stand: facing right, breathing.
+        UnitCell(p, col * cw, 0, cw, ch, 2, col, r);
+        // Strike: the blow travels across the cell, longest in the last column.
+        UnitCell(p, col * cw, ch, cw, ch, 2, 0, r);
+        const double reach = cw * (0.2 + 0.15 * col);
+        p.Triangle(col * cw + cw * 0.55, ch + ch * 0.45, col * cw + cw * 0.55 + reach, ch + ch * 0.5,
+                   col * cw + cw * 0.55, ch + ch * 0.55, steel);
+        // Evade: stepping back, faded.
+        Picture ghost(cw, ch, kClear);
+        UnitCell(ghost, 0, 0, cw, ch, 2, col, r);
+        const int back = std::max(1, cw * col / 12);
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x + back < cw; ++x) {
+                Rgba px = ghost.Pixels()[static_cast<std::size_t>(y * cw + x + back)];
+                if (px.a != 0) p.Set(col * cw + x, 2 * ch + y, WithAlpha(px, px.a / 2));
+            }
+    }
+    return p;
+}
+
+void MakeCharaTableUnitImages(Context& c)
+{
+    std::vector<int> done;
+    for (const CharaRow& r : kCharaRows) {
+        // The story cast uses the unit images drawn above.
+        if (r.image < 10003 + 3 * 8) continue;
+        if (std::find(done.begin(), done.end(), r.image) != done.end()) continue;
+        done.push_back(r.image);
+        SavePng(c, "data3", r.image, UnitMapSheet(r));
+        SavePng(c, "data3", r.image + 1, UnitBattleSheet(r));
+        SavePng(c, "data3", r.image + 2, Portrait(c.font, ClassColour(r.job), ClassLabel(r.job)));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1120,6 +1212,7 @@ int main(int argc, char** argv)
     Context c{font, out, {}};
     MakeGeneralImages(c);
     MakeUnitImages(c);
+    MakeCharaTableUnitImages(c);
     MakeMap(c);
     MakeMapOneTiles(c);
     gPngWriter.Finish();

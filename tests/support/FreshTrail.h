@@ -1,0 +1,55 @@
+// A private error trail for one test: XDG_DATA_HOME points at a fresh folder
+// named after the running test until the end of the scope, and ReadTrail
+// gives what the game wrote to its trail ("error.txt") there.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace gametest {
+
+class FreshTrail {
+public:
+    FreshTrail()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "outside";
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        dir_ = std::filesystem::path(TAVRIN_TEST_TMP) / "trail" / name;
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        if (const char* xdg = std::getenv("XDG_DATA_HOME")) previous_ = xdg;
+        ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    }
+    ~FreshTrail()
+    {
+        if (previous_.empty()) ::unsetenv("XDG_DATA_HOME");
+        else ::setenv("XDG_DATA_HOME", previous_.c_str(), 1);
+    }
+    FreshTrail(const FreshTrail&) = delete;
+    FreshTrail& operator=(const FreshTrail&) = delete;
+
+private:
+    std::filesystem::path dir_;
+    std::string previous_;
+};
+
+// The trail the game has written under the current XDG_DATA_HOME.
+inline std::string ReadTrail()
+{
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (home == nullptr) return {};
+    std::ifstream in(std::filesystem::path(home) / "tavrin-morvade" / "error" / "error.txt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace gametest

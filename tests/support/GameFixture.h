@@ -1,0 +1,190 @@
+// The game in-process, as start-up and the loader thread leave it: the kit
+// running on SDL's offscreen driver (640 x 480, drawing to the back buffer),
+// the runtime folder's data libraries, the generic script's state, the image
+// managers, the text lists and text-image managers, and (when asked for) the
+// 3D models, settings and sound bank. Message boxes never block: they are
+// recorded. Each test gets its own error trail.
+//
+// Use it as a fixture (TEST_F on GameFixture, or a class derived from it that
+// overrides Options()), or as a scoped object (GameWorld) inside a test. Test
+// programs that use it run in the runtime folder (tavrin_add_test WORKDIR
+// ${TAVRIN_RUN_DIR}) and depend on tavrin_content.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DxLib.h"
+#include "kit/Sound.h"
+#include "kit/TestSeams.h"
+#include "win32/MessageBox.h"
+#include "win32/Resource.h"
+
+#include "frame/Globals.h"
+#include "frame/ImgManager.h"
+#include "frame/Localization.h"
+#include "frame/Sound.h"
+#include "frame/SystemSettei.h"
+#include "frame/TextData.h"
+#include "script/LuaHost.h"
+
+#include "FreshTrail.h"
+
+namespace gametest {
+
+namespace fs = std::filesystem;
+
+struct Box {
+    std::string text;
+    std::string caption;
+};
+
+struct GameOptions {
+    int language = 0;     // 0 Japanese, 1 English
+    bool models = false;  // preload the 3D models (the map's ground and markers)
+    bool sounds = false;  // settings and the sound bank, on the mixer's manual clock
+};
+
+class GameWorld {
+public:
+    explicit GameWorld(const GameOptions& options = {}) : options_(options)
+    {
+        kit::test::Reset();
+        gLanguage = options.language;
+        gTextListBase = options.language == 1 ? 12100 : 10100;
+        gTextImgBase = options.language == 1 ? 26000 : 21000;
+        win32::SetMessageBoxHook([this](const std::string& text, const std::string& caption, UINT) {
+            boxes.push_back({text, caption});
+            return IDOK;
+        });
+
+        SetGraphMode(640, 480, 32);
+        SetWaitVSyncFlag(FALSE);
+        ready_ = DxLib_Init() == 0;
+        SetDrawScreen(DX_SCREEN_BACK);
+        ClearDrawScreen();
+
+        const fs::path run = TAVRIN_RUN_DIR;
+        auto load = [&](const char* file) { return LoadLibraryA((run / file).string().c_str()); };
+        gData1Module = load("data1.dll");
+        gData3Module = load("data3.dll");
+        gData2Module = load("data2.dll");
+        gSoundModule = load("data1_3.dll");
+        if (gSoundModule == nullptr) gSoundModule = load("data1_2.dll");
+        ready_ = ready_ && gData1Module != nullptr && gData2Module != nullptr && gData3Module != nullptr;
+        InitLocalization(options.language, gData2Module);
+
+        gImgManager = new ImgManager();
+        gPersonImgManager = new PersonImgManager();
+        gMapImgManager = new MapImgManager();
+        gMapImgManager->Load();
+        if (options.models) {
+            gThreeDImgManager = new ThreeDImgManager();
+            gThreeDImgManager->Load();
+        }
+        gTextData = new TextData(gTextListBase);
+        gTextData2 = new TextData(gTextListBase + 1);
+        gTextData3 = new TextData(gTextListBase + 2);
+        gTextImgManager = new TextImgManager(0);
+        gTextImgManager->Load();
+        gTextImgManager2 = new TextImgManager(1);
+        gTextImgManager2->Load();
+        gTextImgManager3 = new TextImgManager(2);
+        gTextImgManager3->Load();
+        if (options.sounds) {
+            kit::audio::test::SetManualClock(true);
+            gSystemSettei = new SystemSettei();
+            gSounds = new Sounds(gSystemSettei->Value(SystemSettei::SE_VOLUME));
+        }
+
+        InitLuaState(gLuaGeneric, (run / gGenericScriptName).string());
+        ready_ = ready_ && gLuaGeneric != nullptr && boxes.empty();
+    }
+
+    ~GameWorld()
+    {
+        if (gLuaGeneric != nullptr) lua_close(gLuaGeneric);
+        gLuaGeneric = nullptr;
+        if (options_.sounds) {
+            delete gSounds;
+            gSounds = nullptr;
+            delete gSystemSettei;
+            gSystemSettei = nullptr;
+            InitSoundMem();
+            kit::audio::test::SetManualClock(false);
+        }
+        for (TextImgManager** m : {&gTextImgManager, &gTextImgManager2, &gTextImgManager3}) {
+            delete *m;
+            *m = nullptr;
+        }
+        for (TextData** t : {&gTextData, &gTextData2, &gTextData3}) {
+            delete *t;
+            *t = nullptr;
+        }
+        delete gThreeDImgManager;
+        gThreeDImgManager = nullptr;
+        delete gMapImgManager;
+        gMapImgManager = nullptr;
+        delete gPersonImgManager;
+        gPersonImgManager = nullptr;
+        delete gImgManager;
+        gImgManager = nullptr;
+        for (HMODULE* m : {&gSoundModule, &gData2Module, &gData3Module, &gData1Module}) {
+            if (*m != nullptr) FreeLibrary(*m);
+            *m = nullptr;
+        }
+        kit::test::Reset();
+        win32::SetMessageBoxHook({});
+        gLanguage = 0;
+        gTextListBase = 10100;
+        gTextImgBase = 21000;
+        InitLocalization(0, nullptr);
+    }
+
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    // The kit started, every library loaded and the generic script ran
+    // without a box.
+    bool Ready() const { return ready_; }
+
+    std::vector<Box> boxes; // every message box shown, in order
+
+private:
+    GameOptions options_;
+    bool ready_ = false;
+};
+
+// The fixture form: a fresh trail and a GameWorld for every test.
+class GameFixture : public ::testing::Test {
+protected:
+    virtual GameOptions Options() const { return {}; }
+
+    void SetUp() override
+    {
+        trail_ = std::make_unique<FreshTrail>();
+        world_ = std::make_unique<GameWorld>(Options());
+        ASSERT_TRUE(world_->Ready()) << "the runtime folder's libraries and generic.bin";
+    }
+
+    void TearDown() override
+    {
+        world_.reset();
+        trail_.reset();
+    }
+
+    std::vector<Box>& Boxes() { return world_->boxes; }
+    std::string Trail() const { return ReadTrail(); }
+
+    std::unique_ptr<FreshTrail> trail_;
+    std::unique_ptr<GameWorld> world_;
+};
+
+} // namespace gametest
