@@ -1,7 +1,6 @@
 // A unit's character data: its level row, weapon levels, growth rates and
 // defeat line from its level-data text, the sprite values of the character
 // table, and the starting items of generic units.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,6 @@
 #include "script/TextFunctions.h"
 
 namespace {
-
-// The game's random draws (seeded with the time at start-up).
-int GameRandom()
-{
-    return std::rand();
-}
 
 using Fields = std::vector<std::string>;
 
@@ -192,8 +185,8 @@ void Person::SetDefaultItems()
         if (weaponLevel < 1) continue;
         const int band = weaponLevel == 1 ? 0 : weaponLevel <= 3 ? 1 : 2;
         int code = kByLevel[kind][band];
-        if (kind == BUKI_MAHOU && band == 0 && level > 3) code = GameRandom() % 2 != 0 ? 21 : 20;
-        if (kind == BUKI_MAHOU && band == 1) code = GameRandom() % 2 != 0 ? 22 : 36;
+        if (kind == BUKI_MAHOU && band == 0 && level > 3) code = GetGameRand() % 2 != 0 ? 21 : 20;
+        if (kind == BUKI_MAHOU && band == 1) code = GetGameRand() % 2 != 0 ? 22 : 36;
         give(code, kind != BUKI_TUE);
     }
 }

@@ -3,6 +3,7 @@
 // item table and unit images; and the item table's fixed codes and names.
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "rules/CharaTable.h"
 #include "rules/Item.h"
 #include "rules/LevelUp.h"
+#include "rules/MapState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "win32/Sjis.h"
@@ -176,6 +178,17 @@ TEST_F(UnitsContentTest, StartingItemsByWeaponLevel)
     EXPECT_EQ(high->items[0]->code, 3);
     EXPECT_EQ(high->items[1]->code, 9);
 
+    // Sword 3 and lance 4: items 2 then 9, and the lance of the higher rank.
+    Person unit;
+    unit.charaId = 105;
+    unit.weaponLevels[BUKI_KEN] = 3;
+    unit.weaponLevels[BUKI_YARI] = 4;
+    unit.SetDefaultItems();
+    ASSERT_EQ(unit.items.size(), 2u);
+    EXPECT_EQ(unit.items[0]->code, 2);
+    EXPECT_EQ(unit.items[1]->code, 9);
+    EXPECT_EQ(unit.equipped, unit.items[1]);
+
     auto priest = Make("僧侶"_sj, 1);
     ASSERT_EQ(priest->items.size(), 1u);
     EXPECT_EQ(priest->items[0]->code, 15);
@@ -190,6 +203,44 @@ TEST_F(UnitsContentTest, StartingItemsByWeaponLevel)
         ASSERT_EQ(unit->items.size(), 1u) << f.name;
         EXPECT_EQ(unit->items[0]->code, f.code) << f.name;
         EXPECT_EQ(unit->equipped, unit->items[0]) << f.name;
+    }
+}
+
+TEST_F(UnitsContentTest, SpellsDrawnFromTheRandomSource)
+{
+    struct Case {
+        const char* name;
+        int level;
+        std::vector<int> draws; // fed to the random source
+        std::vector<int> codes; // the items, in order
+        int left;               // draws not taken
+    };
+    // The mage has magic E to level 5, D to 10, C to 15, B from 16; the sage
+    // magic C and staff D at level 1.
+    const Case cases[] = {
+        {"魔道士"_sj, 3, {7}, {20}, 1},     // rank E up to unit level 3: no draw
+        {"魔道士"_sj, 4, {7}, {21}, 0},     // odd: 21
+        {"魔道士"_sj, 5, {8}, {20}, 0},     // even: 20
+        {"魔道士"_sj, 6, {9}, {22}, 0},     // rank D: odd 22
+        {"魔道士"_sj, 11, {10}, {36}, 0},   // rank C: even 36
+        {"魔道士"_sj, 16, {7}, {37}, 1},    // rank B: 37, no draw
+        {"賢者"_sj, 1, {2, 5}, {36, 16}, 1}, // magic before staff; one draw
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name == std::string("魔道士"_sj) ? "mage" : "sage") + " at " +
+                     std::to_string(c.level));
+        FeedGameRand(c.draws);
+        auto unit = Make(c.name, c.level);
+        std::vector<int> codes;
+        for (const Item* item : unit->items) codes.push_back(item->code);
+        EXPECT_EQ(codes, c.codes);
+        ASSERT_FALSE(unit->items.empty());
+        EXPECT_EQ(unit->equipped, unit->items[0]);
+        // What was not drawn is still queued; clear it for the next case.
+        std::vector<int> rest;
+        for (int i = 0; i < c.left; ++i) rest.push_back(GetGameRand());
+        EXPECT_EQ(rest, std::vector<int>(c.draws.end() - c.left, c.draws.end()));
+        SeedGameRand(GetGameRandSeed());
     }
 }
 
@@ -331,4 +382,31 @@ TEST(ItemFromScript, EachResultLandsInItsMember)
     EXPECT_EQ(odd.text, "") << "missing";
     lua_close(gLuaGeneric);
     gLuaGeneric = nullptr;
+}
+
+TEST_F(UnitsContentTest, ChapterOneStartCellsAreFiveEnterableCellsOfMapOne)
+{
+    LuaCall call(gLuaGeneric, "GetZahyouData", gGenericScriptName);
+    call.Run(10, 1, 5);
+    ASSERT_FALSE(call.Failed());
+    MapState map(1);
+    ASSERT_GT(map.Width(), 0);
+    std::set<std::pair<int, int>> cells;
+    for (int i = 0; i < 5; ++i) {
+        const int x = call.Int(2 * i), y = call.Int(2 * i + 1);
+        EXPECT_EQ(call.Double(2 * i), x) << "whole numbers";
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < map.Width() && y < map.Height()) << x << "," << y;
+        cells.insert({x, y});
+        const int tile = map.GetMasChikei(x, y, true);
+        for (int job = 0; job < JOB_COUNT; ++job)
+            EXPECT_LT(MapState::GetMasMoveCost(job, tile, nullptr), 99) << x << "," << y << " class " << job;
+    }
+    EXPECT_EQ(cells.size(), 5u) << "distinct";
+    EXPECT_TRUE(Boxes().empty());
+
+    // A chapter without start cells gives none.
+    LuaCall none(gLuaGeneric, "GetZahyouData", gGenericScriptName);
+    none.Run(2, 77, 1);
+    EXPECT_FALSE(none.Failed());
+    EXPECT_EQ(none.Int(0), 0);
 }

@@ -1,0 +1,21 @@
+-- generic (army): the start cells of a chapter's battle lineup. Only
+-- definitions at the top level.
+
+-- Cells (column, row) where the lineup's units stand at a chapter's start, in
+-- the order the units are placed. Every cell must be one a unit can enter.
+local START_CELLS = {
+    -- map 1: the plain at the bottom left, beside the fort
+    [1] = { { 3, 11 }, { 5, 10 }, { 5, 11 }, { 6, 10 }, { 7, 11 } },
+}
+
+-- (chapter, count) -> x1, y1, x2, y2, ... for the first `count` start cells
+-- of the chapter; a chapter without start cells gives none.
+function GetZahyouData(chapter, count)
+    local cells = START_CELLS[chapter] or {}
+    local out = {}
+    for i = 1, math.min(count or 0, #cells) do
+        out[2 * i - 1] = cells[i][1]
+        out[2 * i] = cells[i][2]
+    end
+    return unpack(out, 1, #out)
+end
