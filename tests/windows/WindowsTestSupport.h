@@ -20,7 +20,7 @@
 #include "script/LuaHost.h"
 #include "win32/Resource.h"
 
-#include "FreshTrail.h"
+#include "../support/FreshTrail.h"
 
 namespace windowstest {
 
