@@ -14,6 +14,7 @@
 #include "DxLib.h"
 #include "Exlorn.h"
 #include "Pellimar.h"
+#include "campaign/StagedSave.h"
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
 #include "frame/Loader.h"
@@ -274,6 +275,9 @@ int RunProgram()
     SetDataFolder();
     gLanguage = DecideLanguage(GetUserDefaultLCID(), gDataFolder, commandLine);
     MakeSaveFolder();
+    // A save that a crash interrupted is made whole before the title looks
+    // for the suspend slot.
+    RecoverStagedSaves(gDataFolder + "savedata\\");
 
     SetUpKit(commandLine);
     if (DxLib_Init() == -1) {
