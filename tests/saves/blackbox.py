@@ -16,6 +16,7 @@ import os
 import shutil
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
 PROBE, GAME, RUN_DIR, SCRATCH = sys.argv[1:5]
 STRACE = shutil.which("strace")
@@ -34,8 +35,8 @@ GROUP = {"1ge.dat": b"new ge", "1pp2.dat": b"new pp2"}
 NEW = {**OLD, **GROUP}
 
 # The calls a commit makes on its files: failed with EIO, or killed at.
-FAULT_CALLS = ["openat", "write", "fsync", "rename", "renameat2", "unlink", "flock", "close", "newfstatat"]
-KILL_CALLS = ["write", "fsync", "rename", "renameat2", "unlink"]
+FAULT_CALLS = ["openat", "write", "fsync", "renameat2", "unlink", "flock", "close", "newfstatat"]
+KILL_CALLS = ["write", "fsync", "renameat2", "unlink"]
 
 failures = []
 
@@ -62,14 +63,12 @@ def snapshot(folder):
     return files
 
 
-def sources():
-    folder = os.path.join(SCRATCH, "sources")
-    lay(folder, GROUP)
-    return [f"{name}={os.path.join(folder, name)}" for name in GROUP]
-
-
 def commit_args(folder):
-    return [PROBE, "commit", folder] + sources()
+    """The probe's commit of GROUP into folder, from sources beside it."""
+    sources = os.path.join(os.path.dirname(folder), "sources")
+    if not os.path.isdir(sources):
+        lay(sources, GROUP)
+    return [PROBE, "commit", folder] + [f"{name}={os.path.join(sources, name)}" for name in GROUP]
 
 
 def traced(args, inject=None, count_call=None, log=None):
@@ -85,7 +84,7 @@ def calls_on(call, folder):
     """The numbers of the calls of one kind that touch the save folder (the
     loader's and the sources' calls are not the commit's)."""
     lay(folder, OLD)
-    log = os.path.join(SCRATCH, "count.log")
+    log = os.path.join(os.path.dirname(folder), "count.log")
     traced(commit_args(folder), count_call=call, log=log)
     numbers = []
     with open(log, encoding="utf-8", errors="replace") as f:
@@ -103,7 +102,7 @@ def recover(folder):
 
 
 def sweep(call, kind):
-    folder = os.path.join(SCRATCH, "savedata")
+    folder = os.path.join(SCRATCH, f"{call}-{kind}", "savedata")
     numbers = calls_on(call, folder)
     seen_new = False
     for n in numbers:
@@ -169,21 +168,24 @@ def game_start_mends_a_killed_commit():
 
 
 def main():
-    os.makedirs(SCRATCH, exist_ok=True)
+    shutil.rmtree(SCRATCH, ignore_errors=True)
+    os.makedirs(SCRATCH)
     if STRACE is None or subprocess.run([STRACE, "-f", "-qq", "-o", "/dev/null", "true"]).returncode != 0:
         print("strace cannot trace here")
         return 77
-    counts = {}
-    for call in FAULT_CALLS:
-        counts[f"{call} fail"] = sweep(call, "fail")
-    for call in KILL_CALLS:
-        counts[f"{call} kill"] = sweep(call, "kill")
-    check(counts["fsync fail"] > 0 and counts["rename kill"] + counts["renameat2 kill"] > 0,
+    jobs = [(call, "fail") for call in FAULT_CALLS] + [(call, "kill") for call in KILL_CALLS]
+    with ThreadPoolExecutor(max_workers=max(1, min(4, os.cpu_count() or 1))) as pool:
+        totals = pool.map(lambda job: sweep(*job), jobs)
+    counts = {f"{call} {kind}": total for (call, kind), total in zip(jobs, totals)}
+    check(counts["fsync fail"] > 0 and counts["renameat2 kill"] > 0,
           f"the commit makes no flushes or moves: {counts}")
     game_start_mends_a_killed_commit()
     print(f"{sum(counts.values())} injected runs: " + ", ".join(f"{k} {v}" for k, v in counts.items()))
     print(f"{len(failures)} failures")
-    return 1 if failures else 0
+    if failures:
+        return 1
+    shutil.rmtree(SCRATCH, ignore_errors=True)
+    return 0
 
 
 if __name__ == "__main__":

@@ -383,12 +383,14 @@ TEST_F(StagedSaveTest, ACrashAtAnyCallLeavesAWholeGroupAfterTheNextStart)
             const unsigned recoveryCalls = win32::FileCallCount();
             win32::StopFileSeam();
             for (unsigned m = 1; m <= recoveryCalls; ++m) {
+                // Every call from the mth on failing leaves the disk as the
+                // process ending there would (no call from m on reaches the
+                // system, and a closed file drops its lock), without a fork.
                 Restore(crashed);
-                InChild([m, this] {
-                    win32::StartFileSeam();
-                    win32::EndProcessAtFileCall(m);
-                    RecoverStagedSaves(Dir());
-                });
+                win32::StartFileSeam();
+                win32::FailFileCall(m, EIO, true);
+                RecoverStagedSaves(Dir());
+                win32::StopFileSeam();
                 RecoverStagedSaves(Dir());
                 EXPECT_EQ(Snapshot(), recovered) << "commit crash " << n << ", recovery crash " << m;
             }
