@@ -23,6 +23,7 @@ const char kCommitted[] = "committed";
 namespace {
 
 const char kHeader[] = "TAVRIN staged save journal 1\n";
+constexpr size_t kLongestJournal = 1u << 20; // far above any group of save files
 
 // The suffixes of a save slot's files.
 const char* const kSlotSuffixes[] = {"ge.dat",       "pp2.dat",      "pp3.dat",      "pp4.dat",
@@ -296,12 +297,14 @@ Result Resolve(const std::string& folder, const std::string& name)
         }
         if (n == 0) break;
         text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > (1u << 20)) break; // no journal of ours is this long
+        if (text.size() > kLongestJournal) break;
     }
 
     std::vector<Entry> entries;
     std::string why;
-    Parsed parsed = Parse(text, entries, why);
+    Parsed parsed = Parsed::Refused;
+    if (text.size() > kLongestJournal) why = "is longer than any journal";
+    else parsed = Parse(text, entries, why);
     if (parsed == Parsed::NoEndMark) {
         // No move begins before the whole journal is on disk, so no backup can
         // exist; one that does means the journal was damaged.
@@ -364,7 +367,13 @@ void WriteTrailLine(const std::string& folder, const std::vector<std::string>& n
     std::string line = "Save recovery: " + folder + ": ";
     for (size_t i = 0; i < notes.size(); ++i) {
         if (i > 0) line += "; ";
-        line += notes[i];
+        // Names come from files that anyone may have edited: the line stays one
+        // line of readable length.
+        std::string note = notes[i].substr(0, 400);
+        for (char& c : note) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        }
+        line += note;
     }
     CExlorn log;
     log.WriteLog(line);

@@ -52,6 +52,7 @@ inline std::vector<std::string> TrailLinesWith(const std::string& text)
     std::istringstream in(ReadHost(fs::path(home) / "tavrin-morvade" / "error" / "error.txt"));
     std::string line;
     while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back(); // lines end CR LF
         if (line.find(text) != std::string::npos) lines.push_back(line);
     }
     return lines;

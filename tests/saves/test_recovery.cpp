@@ -111,6 +111,8 @@ TEST_F(Recovery, UntrustedJournalsAreSetAsideAndNeverFollowed)
         {"another build's header", "TAVRIN staged save journal 2\nE\t1\t5ge.dat\tcsv1B.tmp\tcsv1B.bak\n"},
         {"text after its end", Journal({"1\t5ge.dat\tcsv1B.tmp\tcsv1B.bak"}) + "E\t0\t5pp2.dat\tcsv6A.tmp\t\n"},
         {"cut short while its backup exists", std::string(kHeader) + "E\t1\t5ge.dat\tcsv1B.tmp\tcsv1B.bak\n"},
+        {"a control character in a name", Journal({"1\t5ge.dat\r\tcsv1B.tmp\tcsv1B.bak"})},
+        {"longer than any journal", Journal({"1\t5ge.dat\tcsv1B.tmp\tcsv1B.bak"}) + std::string(1 << 21, 'x')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,7 +121,9 @@ TEST_F(Recovery, UntrustedJournalsAreSetAsideAndNeverFollowed)
         Put({{"csv1B.jnl", c.journal}});
         EXPECT_TRUE(Recover(true));
         EXPECT_EQ(Snapshot(), Over(outside, {{"csv1B.jnl.bad", c.journal}}));
-        EXPECT_NE(lastLine_.find("set aside as csv1B.jnl.bad"), std::string::npos) << lastLine_;
+        EXPECT_NE(lastLine_.find("set aside as csv1B.jnl.bad"), std::string::npos) << lastLine_.substr(0, 200);
+        EXPECT_LT(lastLine_.size(), 600u);
+        EXPECT_EQ(lastLine_.find('\r'), std::string::npos);
         EXPECT_FALSE(Recover(false));
     }
 }
