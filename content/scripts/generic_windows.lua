@@ -55,6 +55,7 @@ end
 -- Item card: the selected item's values beside the item window.
 
 local CARD_X, CARD_Y, CARD_W = 385, 322, 250
+local KIND_MAX_WIDTH = 80
 
 function DrawItemData(name, kindName, rank, might, weight, critical, hit, maxRange, minRange, text, rows)
     local top = CARD_Y
@@ -64,8 +65,14 @@ function DrawItemData(name, kindName, rank, might, weight, critical, hit, maxRan
     local x = CARD_X + 15
     DrawTextImg(x, top + 10, name)
     if kindName ~= "" then
-        DrawTextImg(x + 150, top + 10, kindName, label)
-        DrawTextImg(x + 190, top + 10, rank)
+        -- The weapon kind and rank on the range row, right-aligned, where a
+        -- long name (English names are) cannot reach them; a long kind name
+        -- is squeezed to fit beside the range.
+        local rankX = CARD_X + CARD_W - 35
+        local kindWidth = math.min(KIND_MAX_WIDTH, (GetTextWidth(kindName)))
+        DrawCenterTextImgSquash(rankX - 10 - math.floor(kindWidth / 2), top + 86, 10, 20, KIND_MAX_WIDTH,
+            kindName, label)
+        DrawTextImg(rankX, top + 86, rank)
     end
     DrawTextImg(x, top + 38, "威力", label)
     DrawIntData(x + 45, top + 38, might, 2)

@@ -516,10 +516,9 @@ void ResetArmy(std::vector<Person*>& mapUnits, std::vector<Person*>& army)
     }
     std::vector<Person*> deleted;
     for (Person* unit : old) {
-        if (unit == nullptr) continue;
+        // A unit listed twice is deleted once, and not read after that.
+        if (unit == nullptr || std::find(deleted.begin(), deleted.end(), unit) != deleted.end()) continue;
         if (unit->side != 0) {
-            // A unit listed twice is deleted once.
-            if (std::find(deleted.begin(), deleted.end(), unit) != deleted.end()) continue;
             deleted.push_back(unit);
             delete unit;
         } else if (!HasCharaId(army, unit->charaId)) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "frame/CommandWaku.h"
 #include "rules/CharaData.h"
 #include "rules/CharaTable.h"
 #include "rules/Item.h"
@@ -409,4 +410,102 @@ TEST_F(UnitsContentTest, ChapterOneStartCellsAreFiveEnterableCellsOfMapOne)
     none.Run(2, 77, 1);
     EXPECT_FALSE(none.Failed());
     EXPECT_EQ(none.Int(0), 0);
+}
+
+// ---- in English ----
+
+namespace {
+
+// Every defeat line the level data of the table's rows hold.
+std::set<std::string> DefeatLines()
+{
+    std::set<std::string> lines;
+    for (const CharaRow& row : kCharaRows) {
+        std::vector<std::string> text;
+        SetLevelDataFromStr(LoadLevelDataText(row.levelData), text);
+        for (const std::string& line : text) {
+            std::vector<std::string> fields;
+            SetCSVLine(line, fields);
+            if (fields.size() > 15 && !fields[15].empty()) lines.insert(fields[15]);
+        }
+    }
+    return lines;
+}
+
+void CaptureFrame(const std::string& name)
+{
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!kit::test::ReadFrame(rgba, w, h)) return;
+    const fs::path dir = fs::path(TAVRIN_TEST_TMP) / "rules-frames";
+    fs::create_directories(dir);
+    kit::test::WritePng((dir / (name + ".png")).string(), rgba, w, h);
+}
+
+} // namespace
+
+class UnitsEnglishTest : public GameFixture {
+protected:
+    GameOptions Options() const override
+    {
+        GameOptions options;
+        options.language = 1;
+        return options;
+    }
+};
+
+TEST_F(UnitsEnglishTest, EveryNameAndTextOfTheUnitsAndItemsHasItsEnglish)
+{
+    for (int code = 0; code <= 1023; ++code) {
+        Item item(code);
+        if (item.name.empty()) continue;
+        EXPECT_TRUE(HasTranslation(item.name)) << code << " " << win32::Cp932ToUtf8(item.name);
+        EXPECT_TRUE(HasTranslation(item.text)) << code << " " << win32::Cp932ToUtf8(item.text);
+    }
+    const std::set<std::string> lines = DefeatLines();
+    EXPECT_GE(lines.size(), 9u);
+    for (const std::string& line : lines) EXPECT_TRUE(HasTranslation(line)) << win32::Cp932ToUtf8(line);
+    for (const CharaRow& row : kCharaRows) {
+        EXPECT_TRUE(HasTranslation(GetCharaName(static_cast<E_Chara>(row.chara)))) << row.chara;
+        EXPECT_TRUE(HasTranslation(GetJobName(static_cast<E_Job>(row.job)))) << row.job;
+    }
+}
+
+// A generic unit's starting items and a few named items in the item window
+// with the card of the item under the cursor, in both languages (captured
+// under TAVRIN_TEST_TMP/rules-frames for a look).
+TEST(UnitsOnScreen, ItemWindowOfAGenericUnitInBothLanguages)
+{
+    for (int language : {0, 1}) {
+        FreshTrail trail;
+        GameOptions options;
+        options.language = language;
+        GameWorld world(options);
+        ASSERT_TRUE(world.Ready());
+        auto hero = Make("勇者"_sj, 12);
+        ASSERT_EQ(hero->items.size(), 2u);
+        for (const char* name : {"ボルカノン"_sj, "きずぐすり"_sj, "扉のカギ"_sj})
+            hero->AddItem(new Item(GetItemCodeByName(name)));
+
+        ItemCommandWaku window(IDB_KOMMAND_WAKU, 320, 75, 1, 240, 200, false);
+        window.SetPersonItems(hero.get());
+        for (int i = 0; i < 30; ++i) window.Move();
+        ClearDrawScreen();
+        window.DrawItems(hero.get(), true, false, false, true);
+        CaptureFrame(language == 0 ? "items-ja" : "items-en");
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(kit::test::ReadFrame(rgba, w, h));
+        // Each of the five rows shows its name right of its icon.
+        int left = 0, top = 0, right = 0;
+        window.GetFrame(left, top, right);
+        for (int row = 0; row < 5; ++row) {
+            int lit = 0;
+            for (int y = top + 25 * (row + 1); y < top + 25 * (row + 2); ++y)
+                for (int x = left + 45; x < left + 165; ++x) lit += rgba[(static_cast<std::size_t>(y) * w + x) * 4] > 100;
+            EXPECT_GT(lit, 40) << "row " << row << " in language " << language;
+        }
+        EXPECT_TRUE(world.boxes.empty()) << language;
+        EXPECT_TRUE(ReadTrail().empty()) << ReadTrail();
+    }
 }

@@ -1,8 +1,8 @@
 // The game in-process, as start-up and the loader thread leave it: the kit
 // running on SDL's offscreen driver (640 x 480, drawing to the back buffer),
-// the runtime folder's data libraries, the generic script's state, the image
-// managers, the text lists and text-image managers, and (when asked for) the
-// 3D models, settings and sound bank. Message boxes never block: they are
+// the runtime folder's data libraries, the game's two fonts, the generic
+// script's state, the image managers, the text lists and text-image managers,
+// and (when asked for) the 3D models, settings and sound bank. Message boxes never block: they are
 // recorded. Each test gets its own error trail.
 //
 // Use it as a fixture (TEST_F on GameFixture, or a class derived from it that
@@ -81,6 +81,15 @@ public:
         ready_ = ready_ && gData1Module != nullptr && gData2Module != nullptr && gData3Module != nullptr;
         InitLocalization(options.language, gData2Module);
 
+        // The fonts as start-up makes them: English widths are measured in the main font.
+        for (const char* file : {"alead.data", "reading.data"})
+            ready_ = AddFontResourceExA((run / file).string().c_str(), FR_PRIVATE, nullptr) > 0 && ready_;
+        ChangeFont("azuki_font");
+        gMainFont = CreateFontToHandle("azuki_font", 25, 4);
+        gSubFont = CreateFontToHandle("YOzFontM97", 20, 4);
+        ChangeFont("YOzFontM97");
+        ready_ = ready_ && gMainFont > 0 && gSubFont > 0;
+
         gImgManager = new ImgManager();
         gPersonImgManager = new PersonImgManager();
         gMapImgManager = new MapImgManager();
@@ -136,6 +145,7 @@ public:
         gPersonImgManager = nullptr;
         delete gImgManager;
         gImgManager = nullptr;
+        gMainFont = gSubFont = 0; // the kit's reset below deletes them
         for (HMODULE* m : {&gSoundModule, &gData2Module, &gData3Module, &gData1Module}) {
             if (*m != nullptr) FreeLibrary(*m);
             *m = nullptr;
