@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "Exlorn.h"
@@ -24,12 +25,6 @@ public:
 private:
     CRITICAL_SECTION& cs_;
 };
-
-// A position in cells rounded half away from zero, kept inside the int range.
-int RoundCell(double v)
-{
-    return LuaNumberToInt(std::round(v));
-}
 
 // A size from the script's "Init", brought into 0..kMaxSize. Returns the
 // problem in words, or an empty text when the value was fine.
@@ -119,6 +114,7 @@ void MapState::Init()
     width_.store(width, std::memory_order_relaxed);
     height_.store(height, std::memory_order_relaxed);
     FillTable();
+    RebuildVillagesAndChests();
 }
 
 int MapState::CallGetMasIndex(const char* function, int x, int y)
@@ -144,6 +140,7 @@ void MapState::SetMasIndex(int layer, int x, int y, int tile)
         call.Run(0, layer, y, x, passed);
     }
     RefreshCell(x, y);
+    RebuildVillagesAndChests();
     masChanges_.push_back({x, y, layer, 0, passed});
 }
 
@@ -153,6 +150,94 @@ void MapState::ClearMasEvent(double x, double y)
     const int cy = LuaNumberToInt(y);
     SetMasIndex(3, cx, cy, 0);
     SetMasIndex(2, cx, cy, 322);
+}
+
+Zahyou MapState::GetMasSeiatsu()
+{
+    MapLockScope lock(mapLock_);
+    LuaCall call(lua_, "GetMasSeiatsu", scriptName_);
+    call.Run(2);
+    return Zahyou{call.Int(0), call.Int(1), 0, 0};
+}
+
+void MapState::RebuildVillagesAndChests()
+{
+    const int width = Width();
+    const int height = Height();
+    villages_.clear();
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            int layer1 = 0, layer2 = 0;
+            Slot(x, y).Load(layer1, layer2);
+            if (layer2 != 3291) continue;
+            const int value = GetMasIndex3(x, y);
+            if (value >= 500 && value <= 999) villages_.push_back(Zahyou{x, y, 0, 0});
+        }
+    }
+    chests_.clear();
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            int layer1 = 0, layer2 = 0;
+            Slot(x, y).Load(layer1, layer2);
+            if (layer2 == 3323) chests_.push_back(Zahyou{x, y, 0, 0});
+        }
+    }
+}
+
+namespace {
+
+// The first of the cells nearest to (x, y), counting only distances below 999.
+const Zahyou* Nearest(const std::vector<Zahyou>& cells, int x, int y)
+{
+    const Zahyou* best = nullptr;
+    long bestDistance = 999;
+    for (const Zahyou& c : cells) {
+        const long d = std::labs(static_cast<long>(c.x) - x) + std::labs(static_cast<long>(c.y) - y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &c;
+        }
+    }
+    return best;
+}
+
+// Thieves' exits of the maps that have their own.
+struct ExitRow {
+    int mapId;
+    int x, y;
+};
+constexpr ExitRow kExits[] = {
+    {5, 0, 1}, {10, 0, 24}, {14, 0, 3}, {15, 0, 19}, {17, 0, 0}, {19, 17, 0}, {21, 0, 5},
+};
+
+} // namespace
+
+Zahyou MapState::GetNearestPoint(double x, double y) const
+{
+    const int cx = LuaNumberToInt(x);
+    const int cy = LuaNumberToInt(y);
+    const Zahyou* found = Nearest(villages_, cx, cy);
+    if (found == nullptr) found = Nearest(chests_, cx, cy);
+    if (found == nullptr) return Zahyou{-1, -1, 0, 0};
+    return Zahyou{found->x, found->y, 0, 0};
+}
+
+Zahyou MapState::GetExitCell(double x, double y) const
+{
+    for (const ExitRow& row : kExits) {
+        if (row.mapId == mapId_) return Zahyou{row.x, row.y, 0, 4};
+    }
+    // Any other map: the nearest cell of the map's edge, on the top or bottom
+    // edge when that is strictly nearer, else on the left or right edge.
+    const int width = Width();
+    const int height = Height();
+    if (width <= 0 || height <= 0) return Zahyou{-1, -1, 0, 4};
+    const int cx = std::clamp(LuaNumberToInt(x), 0, width - 1);
+    const int cy = std::clamp(LuaNumberToInt(y), 0, height - 1);
+    const int toSide = std::min(cx, width - 1 - cx);
+    const int toTopOrBottom = std::min(cy, height - 1 - cy);
+    if (toTopOrBottom < toSide) return Zahyou{cx, cy <= height - 1 - cy ? 0 : height - 1, 0, 4};
+    return Zahyou{cx <= width - 1 - cx ? 0 : width - 1, cy, 0, 4};
 }
 
 MapState::Tiles& MapState::Slot(int x, int y)
@@ -228,5 +313,5 @@ int MapState::GetMasChikei(int x, int y, bool check)
 
 int MapState::GetMasChikeiAt(double x, double y, bool check)
 {
-    return GetMasChikei(RoundCell(x), RoundCell(y), check);
+    return GetMasChikei(RoundToCell(x), RoundToCell(y), check);
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "frame/BaseState.h"
+#include "rules/Zahyou.h"
 #include "win32/Thread.h"
 
 class Person;
@@ -67,6 +68,8 @@ public:
     void SetMasIndex(int layer, int x, int y, int tile);
     // A visited village: layer 3 cleared, layer 2 the cleared-village tile.
     void ClearMasEvent(double x, double y);
+    // The cell to seize, {-1, -1} when the map has none.
+    Zahyou GetMasSeiatsu();
 
     // The tile in effect at (x, y) when check is set (layer 2, unless it holds
     // 3000, 3175 or 3177, then layer 1), else the layer-1 tile.
@@ -84,6 +87,17 @@ public:
     // cell the range search never enters.
     static int GetMasMoveCost(int job, int tile, const Person* unit);
 
+    // Where a thief heads from (x, y): the nearest village not yet visited,
+    // else the nearest closed chest (the first of equally near ones; 999 cells
+    // or more never count), else {-1, -1}.
+    Zahyou GetNearestPoint(double x, double y) const;
+    // The cell on the map's edge where a thief at (x, y) leaves the map (kind 4).
+    Zahyou GetExitCell(double x, double y) const;
+
+    // Villages not yet visited (layer 2 3291, layer 3 500-999) and closed
+    // chests (layer 2 3323), in column order, then row order.
+    const std::vector<Zahyou>& Villages() const { return villages_; }
+    const std::vector<Zahyou>& Chests() const { return chests_; }
     // Every SetMasIndex in order.
     const std::vector<MasChange>& MasChanges() const { return masChanges_; }
 
@@ -108,11 +122,14 @@ private:
     // Reads layers 1 and 2 of a cell from the script into its slot. False when the script failed.
     bool RefreshCell(int x, int y);
     void FillTable();
+    void RebuildVillagesAndChests();
 
     int mapId_;
     std::atomic<int> width_{0};
     std::atomic<int> height_{0};
     CRITICAL_SECTION mapLock_;
+    std::vector<Zahyou> villages_;
+    std::vector<Zahyou> chests_;
     std::vector<MasChange> masChanges_;
     std::unique_ptr<Tiles[]> table_;
     std::thread::id mainThread_;

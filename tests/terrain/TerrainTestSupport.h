@@ -19,14 +19,14 @@ namespace terraintest {
 // 3000, except for a row of tiles at y = 1 that fall through or not, and a
 // village, a cleared-village tile and a chest. Every call of "SetMasIndex" is
 // kept in `sets`, every "GetMasIndex" call counted in `queries`. Init of other
-// ids gives the sizes of `SIZES` (map 2 and up), or fails for map 9.
+// ids gives the sizes of `SIZES` (0 x 0 for the rest), or fails for map 9.
 inline const char* kSmallScript = R"lua(
 sets = sets or {}
 queries = queries or 0
 local W, H = 0, 0
 local layers
 SIZES = {
-    [2] = { 250, 5 }, [3] = { -4, 101 }, [4] = { "abc", nil }, [5] = { 0 / 0, 3 }, [6] = { 12.9, 7.2 },
+    [2] = { 250, 5 }, [3] = { -4, 101 }, [4] = { "abc", nil }, [6] = { 0 / 0, 3 }, [7] = { 12.9, 7.2 },
 }
 function Init(id)
     if id == 9 then error("no map nine") end
@@ -52,7 +52,7 @@ function Init(id)
     layers[2][1 * W + 3] = 176
     layers[2][1 * W + 4] = 42
     -- villages: visited (499) and not (500, 999), one past the range (1000)
-    for x, v in pairs({ [1] = 499, [2] = 500, [3] = 999, [4] = 1000 }) do
+    for x, v in pairs({ [1] = 499, [2] = 500, [3] = 1000, [4] = 999 }) do
         layers[2][5 * W + x] = 291
         layers[3][5 * W + x] = v
     end

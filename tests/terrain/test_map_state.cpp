@@ -116,6 +116,107 @@ TEST(MapStateTest, ChangesReachTheScriptRowFirstAndAreRecorded)
     EXPECT_EQ(map.GetMasChikei(2, 5, true), 3322);
 }
 
+// Cells as (x, y) pairs, for comparing lists.
+std::vector<std::pair<int, int>> Cells(const std::vector<Zahyou>& list)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const Zahyou& z : list) {
+        EXPECT_EQ(z.value, 0);
+        EXPECT_EQ(z.kind, 0);
+        out.emplace_back(z.x, z.y);
+    }
+    return out;
+}
+
+TEST(MapStateTest, VillagesAndChestsFollowTheirTiles)
+{
+    MapFolder folder(terraintest::kSmallScript);
+    MapState map(1);
+    using Cells_ = std::vector<std::pair<int, int>>;
+    // Row 5 holds village tiles with 499, 500, 1000 and 999 in layer 3.
+    EXPECT_EQ(Cells(map.Villages()), (Cells_{{2, 5}, {4, 5}}));
+    EXPECT_EQ(Cells(map.Chests()), (Cells_{{7, 8}}));
+
+    map.ClearMasEvent(2, 5);
+    EXPECT_EQ(Cells(map.Villages()), (Cells_{{4, 5}}));
+    map.SetMasIndex(3, 1, 5, 500); // the village tile that held 499 now counts
+    map.SetMasIndex(2, 0, 0, 3323);
+    map.SetMasIndex(2, 7, 8, 3324); // opened
+    EXPECT_EQ(Cells(map.Villages()), (Cells_{{1, 5}, {4, 5}}));
+    EXPECT_EQ(Cells(map.Chests()), (Cells_{{0, 0}}));
+}
+
+TEST(MapStateTest, NearestVillageElseChest)
+{
+    MapFolder folder(terraintest::kSmallScript);
+    MapState map(1);
+    struct Case {
+        double x, y;
+        int nearestX, nearestY;
+    };
+    // Villages (2, 5) and (4, 5), the chest (7, 8).
+    const Case cases[] = {
+        {3, 5, 2, 5},       // 1 and 1: the first
+        {3.9, 9.8, 2, 5},   // (3, 9): 5 and 5
+        {4.6, 5, 4, 5},     // truncated to (4, 5)
+        {7, 8, 4, 5},       // a village before any chest
+        {1200, 5, -1, -1},  // 999 cells or more away: neither villages nor the chest count
+    };
+    for (const Case& c : cases) {
+        const Zahyou z = map.GetNearestPoint(c.x, c.y);
+        EXPECT_EQ(z.x, c.nearestX) << c.x << " " << c.y;
+        EXPECT_EQ(z.y, c.nearestY) << c.x << " " << c.y;
+    }
+    map.ClearMasEvent(2, 5);
+    map.ClearMasEvent(4, 5);
+    Zahyou z = map.GetNearestPoint(0, 0);
+    EXPECT_EQ(z.x, 7);
+    EXPECT_EQ(z.y, 8);
+    map.SetMasIndex(2, 7, 8, 3324);
+    z = map.GetNearestPoint(0, 0);
+    EXPECT_EQ(z.x, -1);
+    EXPECT_EQ(z.y, -1);
+    EXPECT_EQ(z.value, 0);
+}
+
+TEST(MapStateTest, ExitCellOfTheMapsWithOneAndOnTheEdgeOfTheOthers)
+{
+    MapFolder folder(terraintest::kSmallScript);
+    struct Listed {
+        int map, x, y;
+    };
+    for (const Listed& l : {Listed{5, 0, 1}, {10, 0, 24}, {14, 0, 3}, {15, 0, 19}, {17, 0, 0}, {19, 17, 0}, {21, 0, 5}}) {
+        MapState map(l.map);
+        const Zahyou z = map.GetExitCell(3, 3);
+        EXPECT_EQ(z.x, l.x) << l.map;
+        EXPECT_EQ(z.y, l.y) << l.map;
+        EXPECT_EQ(z.kind, 4) << l.map;
+    }
+    MapState map(1); // 8 x 9
+    struct Case {
+        double x, y;
+        int exitX, exitY;
+    };
+    const Case cases[] = {
+        {1, 4, 0, 4},       // left edge nearer
+        {6, 4, 7, 4},       // right edge nearer
+        {3, 1, 3, 0},       // top edge strictly nearer
+        {3, 7, 3, 8},       // bottom edge strictly nearer
+        {2, 2, 0, 2},       // as near: the side
+        {6.9, 7.9, 7, 7},   // (6, 7)
+        {0, 5, 0, 5},       // already on the edge
+        {-3, 20, 0, 8},     // outside: from the nearest cell of the map
+    };
+    for (const Case& c : cases) {
+        const Zahyou z = map.GetExitCell(c.x, c.y);
+        EXPECT_EQ(z.x, c.exitX) << c.x << " " << c.y;
+        EXPECT_EQ(z.y, c.exitY) << c.x << " " << c.y;
+        EXPECT_EQ(z.kind, 4);
+    }
+    MapState empty(8);
+    EXPECT_EQ(empty.GetExitCell(0, 0).x, -1);
+}
+
 TEST(MapStateTest, SizesFromInitAreBroughtIntoRange)
 {
     MapFolder folder(terraintest::kSmallScript);
@@ -125,7 +226,7 @@ TEST(MapStateTest, SizesFromInitAreBroughtIntoRange)
         bool logged;
     };
     const Case cases[] = {
-        {2, 100, 5, true}, {3, 0, 100, true}, {4, 0, 0, true}, {5, 0, 3, true}, {6, 12, 7, false}, {7, 0, 0, false},
+        {2, 100, 5, true}, {3, 0, 100, true}, {4, 0, 0, true}, {6, 0, 3, true}, {7, 12, 7, false}, {8, 0, 0, false},
     };
     for (const Case& c : cases) {
         const int lines = terraintest::TrailLinesWith("MapState::Init: map " + std::to_string(c.map) + " gave");
@@ -201,6 +302,14 @@ TEST(MapStateTest, MapOneOfTheGame)
     EXPECT_EQ(map.GetMasChikei(11, 2, true), 3042);
     EXPECT_EQ(map.GetMasChikei(13, 2, true), 33292);
     EXPECT_EQ(map.GetMasIndex3(13, 2), 1000);
+    const Zahyou seize = map.GetMasSeiatsu();
+    EXPECT_EQ(seize.x, 13);
+    EXPECT_EQ(seize.y, 2);
+    ASSERT_EQ(map.Villages().size(), 1u);
+    EXPECT_EQ(map.Villages()[0].x, 3);
+    EXPECT_EQ(map.Villages()[0].y, 9);
+    ASSERT_EQ(map.Chests().size(), 1u);
+    EXPECT_EQ(map.Chests()[0].x, 14);
     EXPECT_EQ(map.GetMasChikei(4, 10, true), 33282);
     EXPECT_EQ(map.GetMasIndex2(14, 1), 3323);
     EXPECT_EQ(map.GetMasIndex4(14, 1), 40);
@@ -239,6 +348,8 @@ TEST(MapStateTest, MapOneOfTheGame)
     EXPECT_EQ(none.Width(), 0);
     EXPECT_EQ(none.Height(), 0);
     EXPECT_EQ(none.GetMasIndex2(0, 0), 3000);
+    EXPECT_EQ(none.GetMasSeiatsu().x, -1);
+    EXPECT_EQ(none.GetMasSeiatsu().y, -1);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
