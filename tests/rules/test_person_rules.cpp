@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "GameFixture.h"
 #include "frame/MainLoop.h"
+#include "frame/Sound.h"
 #include "rules/Item.h"
 #include "rules/LevelUp.h"
 #include "rules/Person.h"
@@ -287,6 +289,30 @@ TEST(PersonMove, ShownHitPointsFollowTheHitPoints)
     unit.HP = 12;
     for (loops = 0; unit.shownHP < 12 && loops < 1000; ++gLoopCount, ++loops) unit.Move();
     EXPECT_EQ(loops, 12) << "a point every sixth loop";
+    gLoopCount = saved;
+}
+
+TEST(PersonMove, EveryShownPointPlaysTheCountSound)
+{
+    gametest::FreshTrail trail;
+    gametest::GameOptions options;
+    options.sounds = true;
+    gametest::GameWorld world(options);
+    ASSERT_TRUE(world.Ready());
+    Sound* count = gSounds->At(70016);
+    ASSERT_NE(count, nullptr);
+    ASSERT_GT(count->Handle(), 0);
+    const int saved = gLoopCount;
+    Person unit;
+    unit.shownHP = 40;
+    unit.HP = 10;
+    gLoopCount = 1; // no step on this loop
+    unit.Move();
+    EXPECT_FALSE(count->IsPlaying());
+    gLoopCount = 3;
+    unit.Move();
+    EXPECT_EQ(unit.shownHP, 39u);
+    EXPECT_TRUE(count->IsPlaying()) << "the mixer's clock stands still: a started effect plays on";
     gLoopCount = saved;
 }
 
