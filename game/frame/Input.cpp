@@ -2,7 +2,6 @@
 #include "frame/IntegerLine.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "frame/ImgManager.h"
 #include "frame/Localization.h"
 #include "win32/Sjis.h"
+#include "win32/Files.h"
 #include "win32/System.h"
 
 namespace {
@@ -183,17 +183,12 @@ void KeyConfig::Save()
         log.WriteLog("KeyConfig::Save: keyconfig.txt could not be read at start; it is not overwritten");
         return;
     }
-    std::FILE* f = win32::OpenFile(path, "wb");
-    if (f == nullptr) {
+    std::string text;
+    for (int row = 0; row < kButtonCount; ++row) text += std::to_string(masks_[kRowToSlot[row]]) + "\n";
+    std::string failure;
+    if (!win32::ReplaceFileWhole(path, text, &failure)) {
         CExlorn log;
-        log.WriteLog("KeyConfig::Save: cannot open " + path);
-        return;
-    }
-    for (int row = 0; row < kButtonCount; ++row) std::fprintf(f, "%d\n", masks_[kRowToSlot[row]]);
-    const bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || failed) {
-        CExlorn log;
-        log.WriteLog("KeyConfig::Save: cannot write " + path);
+        log.WriteLog("KeyConfig::Save: " + path + " not saved: " + failure);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "DxLib.h"
 #include "frame/Globals.h"
 #include "frame/TextData.h"
+#include "win32/Files.h"
 #include "win32/System.h"
 #include "win32/Text.h"
 
@@ -437,10 +438,10 @@ const std::string& GetLocPortraitName(const std::string& name)
     return it == Tables().portraits.end() ? empty : it->second;
 }
 
-void WriteMissingLoc()
+std::string WriteMissingLoc()
 {
     LocGuard guard;
-    if (Tables().missing.empty()) return;
+    if (Tables().missing.empty()) return {};
     std::set<std::string> keys;
     std::string existing;
     if (win32::ReadWholeFile(kMissingPath, existing)) {
@@ -449,17 +450,17 @@ void WriteMissingLoc()
             if (!line.empty() && line[0] != '#') keys.insert(line);
         });
     } else if (win32::FileExists(kMissingPath)) {
-        return; // rewriting it would lose the keys of earlier runs (skipped silently, as a failed write is)
+        // Rewriting it would lose the keys of earlier runs.
+        return std::string(kMissingPath) + " cannot be read; it is left as it is";
     }
     for (const std::string& key : Tables().missing) keys.insert(Escape(key));
-    std::FILE* f = win32::OpenFile(kMissingPath, "wb");
-    if (f == nullptr) return;
     std::string out = "# Keys that reached the screen with no English translation.\r\n"
                       "# Paste these into resource/loc/ui_en.txt and translate them.\r\n";
     for (const std::string& key : keys) {
         out += key;
         out += "\r\n";
     }
-    std::fwrite(out.data(), 1, out.size(), f);
-    std::fclose(f);
+    std::string failure;
+    if (!win32::ReplaceFileWhole(kMissingPath, out, &failure)) return std::string(kMissingPath) + " not written: " + failure;
+    return {};
 }

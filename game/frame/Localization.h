@@ -24,4 +24,7 @@ int GetLocTextWidth(const std::string& text);
 // one is given); false in Japanese mode.
 bool HasTranslation(const std::string& text, const std::string& context = std::string());
 const std::string& GetLocPortraitName(const std::string& name);
-void WriteMissingLoc();
+// The shutdown report of untranslated keys, merged into "missing_loc.txt" and
+// replaced whole. Returns what went wrong when the report is not written
+// (empty when it was written or had nothing to hold): the caller logs it.
+std::string WriteMissingLoc();

@@ -244,7 +244,11 @@ int ShutDown()
         DeleteAndClear(gTextDataList);
     }
 
-    WriteMissingLoc();
+    const std::string reportFailure = WriteMissingLoc();
+    if (!reportFailure.empty()) {
+        CExlorn log;
+        log.WriteLog("WriteMissingLoc: " + reportFailure);
+    }
     ReleaseAnimTiles();
 
     if (gLuaGeneric != nullptr) lua_close(gLuaGeneric);

@@ -2,7 +2,6 @@
 #include "frame/IntegerLine.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "script/LuaHost.h"
 #include "script/TextFunctions.h"
 #include "win32/Sjis.h"
+#include "win32/Files.h"
 #include "win32/System.h"
 
 SystemSettei* gSystemSettei = nullptr;
@@ -138,18 +138,13 @@ void SystemSettei::Save()
         log.WriteLog("SystemSettei::Save: config.txt could not be read at start; it is not overwritten");
         return;
     }
-    std::FILE* f = win32::OpenFile(path, "wb");
-    if (f == nullptr) {
+    std::string text;
+    for (int row = 0; row < ROW_COUNT; ++row) text += std::to_string(rows_[row].value) + "\n";
+    text += "0\n" + std::to_string(gLanguage) + "\n";
+    std::string failure;
+    if (!win32::ReplaceFileWhole(path, text, &failure)) {
         CExlorn log;
-        log.WriteLog("SystemSettei::Save: cannot open " + path);
-        return;
-    }
-    for (int row = 0; row < ROW_COUNT; ++row) std::fprintf(f, "%d\n", rows_[row].value);
-    std::fprintf(f, "0\n%d\n", gLanguage);
-    const bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || failed) {
-        CExlorn log;
-        log.WriteLog("SystemSettei::Save: cannot write " + path);
+        log.WriteLog("SystemSettei::Save: " + path + " not saved: " + failure);
     }
 }
 

@@ -1,6 +1,14 @@
 // The system settings: the rows changed with the pad and their effects, and
-// "config.txt" written and read back.
+// "config.txt" written and read back; the settings files replaced whole.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,9 +16,12 @@
 #include "TitleTestSupport.h"
 #include "frame/Globals.h"
 #include "frame/Input.h"
+#include "frame/Localization.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
+#include "win32/Files.h"
 #include "win32/Resource.h"
+#include "win32/Sjis.h"
 
 using namespace titletest;
 
@@ -192,4 +203,125 @@ TEST_F(TitleSettings, SettingsFilesThatCannotBeReadAreNeverOverwritten)
     for (const char* line : {"config.txt cannot be read", "config.txt could not be read at start",
                              "keyconfig.txt cannot be read", "keyconfig.txt could not be read at start"})
         EXPECT_NE(trail.find(line), std::string::npos) << line;
+}
+
+// The three files the game rewrites (settings, buttons, the report of missing
+// texts) are replaced whole: a failure of any one file call of a save, or the
+// process ending at it, leaves the old file or the new one, never neither; a
+// failed save leaves no temporary file and says once in the trail what failed,
+// and a save after a crash replaces the temporary file it left.
+TEST_F(TitleSettings, SavesReplaceTheirFilesWholeWhateverFileCallFails)
+{
+    ScratchFolder scratch;
+    const fs::path trailFile = fs::path(std::getenv("XDG_DATA_HOME")) / "tavrin-morvade" / "error" / "error.txt";
+    // The failures reported by the last save (trail lines, or the report's result).
+    auto reported = [&] {
+        const std::string trail = ReadTrail();
+        return static_cast<int>(std::count(trail.begin(), trail.end(), '\n'));
+    };
+
+    // Each writer's object is made and loaded from the old file, changed, and
+    // saved; the file calls counted are those of the save.
+    std::unique_ptr<SystemSettei> settings;
+    std::unique_ptr<KeyConfig> keys;
+    const std::string header = "# Keys that reached the screen with no English translation.\r\n"
+                               "# Paste these into resource/loc/ui_en.txt and translate them.\r\n";
+    int reportFailures = 0;
+    struct Writer {
+        const char* file;
+        std::string old;
+        std::function<void()> prepare;
+        std::function<void()> save;
+    };
+    const Writer writers[] = {
+        {"config.txt", "1\n0\n0\n1\n0\n1\n1\n7\n50\n0\n0\n0\n1\n",
+         [&] {
+             settings = std::make_unique<SystemSettei>();
+             settings->Load();
+             settings->SetValue(SystemSettei::VOLUME, 3);
+         },
+         [&] { settings->Save(); }},
+        {"keyconfig.txt", "8\n1\n2\n4\n16\n32\n128\n256\n1024\n2048\n",
+         [&] {
+             keys = std::make_unique<KeyConfig>();
+             keys->Load();
+             keys->AssignButton(64, 4);
+         },
+         [&] { keys->Save(); }},
+        {"missing_loc.txt", header + "old key\r\n",
+         [&] {
+             InitLocalization(1, nullptr);
+             Translate("決定"_sj);
+         },
+         [&] { reportFailures += WriteMissingLoc().empty() ? 0 : 1; }},
+    };
+
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.file);
+        auto restore = [&] {
+            WriteFile(w.file, w.old);
+            w.prepare();
+            fs::remove(trailFile);
+            reportFailures = 0;
+        };
+        auto leftovers = [&] {
+            int n = 0;
+            for (const auto& entry : fs::directory_iterator(".")) n += entry.path().extension() == ".tmp";
+            return n;
+        };
+
+        restore();
+        win32::StartFileSeam();
+        w.save();
+        const std::vector<win32::FileCall> calls = win32::FileCalls();
+        win32::StopFileSeam();
+        const std::string fresh = ReadFile(w.file);
+        ASSERT_NE(fresh, w.old);
+        EXPECT_EQ(reported() + reportFailures, 0);
+        // The new bytes reach the disk under the temporary name before the
+        // move, and the move reaches it before the save is done.
+        std::vector<std::string> tail;
+        for (std::size_t i = calls.size() >= 8 ? calls.size() - 8 : 0; i < calls.size(); ++i) {
+            const auto& c = calls[i];
+            tail.push_back(std::string(win32::FileOpName(c.op)) + " " + fs::path(c.path).filename().string() +
+                           (c.target.empty() ? "" : " -> " + fs::path(c.target).filename().string()));
+        }
+        const std::string tmp = std::string(w.file) + ".tmp";
+        const std::vector<std::string> expected = {"Open " + tmp,  "Flush " + tmp, "Write " + tmp,
+                                                   "SyncFile " + tmp, "Close " + tmp, "Move " + tmp + " -> " + w.file,
+                                                   "SyncFile " + std::string(w.file), "SyncFolder ."};
+        EXPECT_EQ(tail, expected);
+        const std::size_t moveCall = calls.size() - 2; // counted from 1: the move is call size - 2
+
+        for (unsigned n = 1; n <= calls.size(); ++n) {
+            SCOPED_TRACE("file call " + std::to_string(n) + ": " + win32::FileOpName(calls[n - 1].op));
+            restore();
+            win32::StartFileSeam();
+            win32::FailFileCall(n, n % 2 == 0 ? ENOSPC : 0);
+            w.save();
+            win32::StopFileSeam();
+            EXPECT_EQ(ReadFile(w.file), n > moveCall ? fresh : w.old);
+            EXPECT_EQ(leftovers(), 0);
+            EXPECT_EQ(reported() + reportFailures, 1) << ReadTrail();
+
+            restore();
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                win32::StartFileSeam();
+                win32::EndProcessAtFileCall(n);
+                w.save();
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), win32::kFileSeamExitCode);
+            EXPECT_EQ(ReadFile(w.file), n > moveCall ? fresh : w.old);
+            w.save();
+            EXPECT_EQ(ReadFile(w.file), fresh);
+            EXPECT_EQ(leftovers(), 0);
+        }
+    }
+    InitLocalization(0, nullptr);
 }

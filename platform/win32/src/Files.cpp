@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -420,6 +422,49 @@ bool SyncFile(std::FILE* stream)
     const int fd = ::fileno(stream);
     if (!PassFileCall(FileOp::SyncFile, std::string())) return false;
     return (fd >= 0 && ::fsync(fd) == 0) || FailWith(fd >= 0 ? errno : EBADF, FileOp::SyncFile, std::string());
+}
+
+namespace {
+
+std::string Reason(int error)
+{
+    return std::generic_category().message(error);
+}
+
+} // namespace
+
+bool ReplaceFileWhole(const std::string& cp932Path, std::string_view bytes, std::string* failure)
+{
+    const std::string temp = cp932Path + ".tmp";
+    std::string what;
+    int error = 0;
+    // A temporary file left by a run that ended during a save is overwritten.
+    std::FILE* f = OpenFile(temp, "wb");
+    if (f == nullptr) {
+        error = errno;
+        what = "cannot create " + temp;
+    } else {
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && SyncFile(f);
+        if (!written) {
+            error = errno;
+            what = "cannot write " + temp;
+        }
+        if (std::fclose(f) != 0 && written) {
+            error = errno;
+            what = "cannot close " + temp;
+        }
+    }
+    if (what.empty() &&
+        MoveFileExA(temp.c_str(), cp932Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
+        error = errno;
+        what = FileExists(temp) ? "cannot move " + temp + " over it"
+                                : "replaced, but it may not have reached the disk";
+    }
+    if (what.empty()) return true;
+    if (FileExists(temp)) DeleteFileA(temp.c_str());
+    if (failure != nullptr) *failure = what + " (" + Reason(error) + ")";
+    errno = error;
+    return false;
 }
 
 bool ReadWholeFile(const std::string& cp932Path, std::string& out)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win32 {
@@ -82,6 +83,15 @@ std::string HostFolderOf(const std::string& hostPath);
 // Both give false on failure, the error left in errno and the last error.
 bool FlushFile(std::FILE* stream);
 bool SyncFile(std::FILE* stream);
+
+// Replaces a file whole (CP932 path), so that a failure or a crash at any
+// point leaves the old file or the new one, never neither: the bytes are
+// written to "<path>.tmp" beside it, which is flushed, synced and closed, then
+// moved over the file write-through. On failure the temporary file is removed
+// and `failure` (when given) names the step that failed and the system's
+// reason. The old file is then whole, unless only the flush after the move
+// failed: the new file is in place but may not survive a power loss.
+bool ReplaceFileWhole(const std::string& cp932Path, std::string_view bytes, std::string* failure = nullptr);
 
 // ---- the test side ----
 
