@@ -249,6 +249,6 @@ TEST_F(Localization, AReportThatCannotBeReadIsLeftAlone)
     std::filesystem::create_symlink("/proc/self/mem", "missing_loc.txt");
     InitLocalization(1, nullptr);
     EXPECT_EQ(Translate("未訳"_sj), "未訳"_sj);
-    WriteMissingLoc();
+    EXPECT_EQ(WriteMissingLoc(), "missing_loc.txt cannot be read; it is left as it is");
     EXPECT_TRUE(std::filesystem::is_symlink("missing_loc.txt"));
 }
