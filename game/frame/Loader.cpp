@@ -3,6 +3,7 @@
 // callback after lost graphics, and the animated map tiles.
 #include "frame/Loader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -18,6 +19,7 @@
 #include "frame/SystemSettei.h"
 #include "frame/TextData.h"
 #include "frame/TitleState.h"
+#include "kit/TestSeams.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 #include "win32/Thread.h"
@@ -135,6 +137,7 @@ void DrawLoadingScreen()
         const int n = gLoadingFrameCount;
         DrawRectGraph(kLogoX, kLogoY, (n % kLogoColumns) * kLogoCellWidth, (n / kLogoColumns) * kLogoCellHeight,
                       kLogoCellWidth, kLogoCellHeight, gLogoGraph, FALSE, FALSE);
+        kit::test::Trace("logo " + std::to_string(n));
         if (n == kLogoLastFrame) gLoadingPhase = 3;
     } else {
         std::string caption = Translate("ロード中"_sj);
@@ -175,37 +178,110 @@ int RestoreGraphCallback()
     return 0;
 }
 
-void MakeAnimTileFrame(int frame, int kind)
+namespace {
+
+// The frames of the animated tiles are cells of one screen image, each with a
+// gutter of one pixel that repeats the cell's outermost rows and columns, so
+// that a model sampling at a cell's edge sees what it would see at the edge of
+// a picture of its own. One target and a few runs of draws from one picture
+// each make all 384 frames at the cost of a handful of flushes.
+constexpr int kCellPitch = kTileSize + 2;
+constexpr int kSheetColumns = 31;
+constexpr int kSheetRows = (kAnimFrames * kAnimKinds + kSheetColumns - 1) / kSheetColumns;
+
+// The top left of a frame's cell inside the sheet (inside its gutter).
+void CellOrigin(int frame, int kind, int& x, int& y)
+{
+    const int index = kind * kAnimFrames + frame;
+    x = (index % kSheetColumns) * kCellPitch + 1;
+    y = (index / kSheetColumns) * kCellPitch + 1;
+}
+
+// Draws the source rectangle stretched over the cell at (x, y) with
+// transparency, and its outermost source rows and columns over the gutter.
+void DrawCell(int x, int y, int sx, int sy, int sw, int sh, int graph)
+{
+    struct Span {
+        int to0, to1, from, length;
+    };
+    const int tx = std::max(1, sw / kTileSize); // source pixels behind one cell pixel
+    const int ty = std::max(1, sh / kTileSize);
+    const Span across[3] = {{x - 1, x, sx, tx}, {x, x + kTileSize, sx, sw}, {x + kTileSize, x + kTileSize + 1, sx + sw - tx, tx}};
+    const Span down[3] = {{y - 1, y, sy, ty}, {y, y + kTileSize, sy, sh}, {y + kTileSize, y + kTileSize + 1, sy + sh - ty, ty}};
+    for (const Span& v : down) {
+        for (const Span& h : across) {
+            DrawRectExtendGraph(h.to0, v.to0, h.to1, v.to1, h.from, v.from, h.length, v.length, graph, TRUE);
+        }
+    }
+}
+
+// The second shimmer band of a frame: 64 further along, or 64 back.
+int SecondShimmerOffset(int frame)
+{
+    return frame + 64 <= 128 ? frame + 64 : frame - 64;
+}
+
+// Draws every frame into the sheet: the kinds' base images stretched over
+// their cells, then the shimmer at (i, i), then at the second offset. Cells do
+// not overlap, so drawing layer by layer gives each cell what drawing it
+// alone would.
+void DrawAnimTileSheet(int sheet)
+{
+    SetDrawScreen(sheet);
+    for (int kind = 0; kind < kAnimKinds; ++kind) {
+        const int base = ImageHandle(kAnimTileKinds[kind].baseImage);
+        int w = 0, h = 0;
+        if (GetGraphSize(base, &w, &h) == -1) continue;
+        for (int frame = 0; frame < kAnimFrames; ++frame) {
+            int x = 0, y = 0;
+            CellOrigin(frame, kind, x, y);
+            DrawCell(x, y, 0, 0, w, h, base);
+        }
+    }
+    const int shimmer = ImageHandle(kShimmerImage);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int kind = 0; kind < kAnimKinds; ++kind) {
+            for (int frame = 0; frame < kAnimFrames; ++frame) {
+                const int at = pass == 0 ? frame : SecondShimmerOffset(frame);
+                int x = 0, y = 0;
+                CellOrigin(frame, kind, x, y);
+                DrawCell(x, y, at, at, kTileSize, kTileSize, shimmer);
+            }
+        }
+    }
+    SetDrawScreen(DX_SCREEN_BACK);
+}
+
+} // namespace
+
+// One frame of one kind: its picture (a cell of the sheet, or -1 without one)
+// and its textured copy of the kind's model.
+void MakeAnimTileFrame(int frame, int kind, int sheet)
 {
     if (frame < 0 || frame >= kAnimFrames || kind < 0 || kind >= kAnimKinds) return;
-    const AnimTileKind& tile = kAnimTileKinds[kind];
-    const int model = gThreeDImgManager != nullptr ? gThreeDImgManager->GetHandle(tile.model) : -1;
+    int x = 0, y = 0;
+    CellOrigin(frame, kind, x, y);
+    const int texture = sheet != -1 ? DerivationGraph(x, y, kTileSize, kTileSize, sheet) : -1;
+    gAnimTileTextures[kind][frame] = texture;
 
-    const int screen = MakeScreen(kTileSize, kTileSize, FALSE);
-    gAnimTileTextures[kind][frame] = screen;
-    SetDrawScreen(screen);
-    DrawExtendGraph(0, 0, kTileSize, kTileSize, ImageHandle(tile.baseImage), TRUE);
-    const int shimmer = ImageHandle(kShimmerImage);
-    const int second = frame + 64 <= 128 ? frame + 64 : frame - 64;
-    DrawRectExtendGraph(0, 0, kTileSize, kTileSize, frame, frame, kTileSize, kTileSize, shimmer, TRUE);
-    DrawRectExtendGraph(0, 0, kTileSize, kTileSize, second, second, kTileSize, kTileSize, shimmer, TRUE);
-    SetDrawScreen(DX_SCREEN_BACK);
-
+    const int model = gThreeDImgManager != nullptr ? gThreeDImgManager->GetHandle(kAnimTileKinds[kind].model) : -1;
     const int copy = MV1DuplicateModel(model);
     gAnimTileModels[kind][frame] = copy;
     MV1SetRotationXYZ(copy, VGet(static_cast<float>(-pi / 2), 0.0f, 0.0f));
     MV1SetScale(copy, VGet(1280.0f / 3.0f, 1280.0f / 3.0f, 0.0f));
-    MV1SetTextureGraphHandle(copy, 0, screen, FALSE);
+    MV1SetTextureGraphHandle(copy, 0, texture, FALSE);
 }
 
 void Make3DTextures()
 {
     if (gAnimTileTextures[0][0] != 0) return;
+    const int sheet = MakeScreen(kSheetColumns * kCellPitch, kSheetRows * kCellPitch, FALSE);
+    if (sheet != -1) DrawAnimTileSheet(sheet);
     for (int i = 0; i < kAnimFrames; ++i) {
-        MakeAnimTileFrame(i, 0);
-        MakeAnimTileFrame(i, 1);
-        MakeAnimTileFrame(i, 2);
+        for (int kind = 0; kind < kAnimKinds; ++kind) MakeAnimTileFrame(i, kind, sheet);
     }
+    // The frames keep the sheet's picture alive; its own handle is not needed.
+    if (sheet != -1) DeleteGraph(sheet);
 }
 
 void ReleaseAnimTiles()

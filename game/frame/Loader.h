@@ -15,5 +15,5 @@ void DrawLoadingScreen();
 DWORD JoinLoaderThread();
 int RestoreGraphCallback();
 void Make3DTextures();
-void MakeAnimTileFrame(int frame, int kind);
+void MakeAnimTileFrame(int frame, int kind, int sheet); // one frame from a sheet made by Make3DTextures
 void ReleaseAnimTiles();

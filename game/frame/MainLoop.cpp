@@ -3,11 +3,16 @@
 // drawn at the chosen rate with the screen shake.
 #include "frame/MainLoop.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "DxLib.h"
 #include "frame/BaseState.h"
 #include "frame/Globals.h"
 #include "frame/Input.h"
 #include "frame/Loader.h"
+#include "kit/TestSeams.h"
 #include "script/GameFunctions.h"
 #include "script/TextFunctions.h"
 #include "win32/MessageBox.h"
@@ -73,18 +78,43 @@ void ApplyScreenShake()
     if (gShakeY > 0) --gShakeY;
 }
 
-// Below 60 frames per second a pass lasts at least 16 ms. The wait sleeps
-// instead of spinning; a clock that stands still while nothing is presented
-// (the kit's stepped test clock) ends it after one sleep.
+// The schedule of the passes below 60 frames per second: pass ends one
+// sixtieth of a second apart, so that drawing every second or fourth pass
+// presents 30 or 15 frames a second however the sleeps round.
+double gPassDueMs = 0;
+
+// Below 60 frames per second a pass lasts at least 16 ms, and ends no earlier
+// than its place on the schedule. A pass that overran its place by more than
+// a period starts the schedule afresh rather than hurrying the next ones. The
+// wait sleeps instead of spinning; a clock that stands still while nothing is
+// presented (the kit's stepped test clock) ends it after one sleep.
 void WaitForPassEnd(int passStart)
 {
-    int elapsed = GetNowCount() - passStart;
-    while (elapsed >= 0 && elapsed < kMinPassMs) {
-        Sleep(static_cast<DWORD>(kMinPassMs - elapsed));
-        const int now = GetNowCount() - passStart;
-        if (now == elapsed) break;
-        elapsed = now;
+    constexpr double kPeriodMs = 1000.0 / 60.0;
+    const int now = GetNowCount();
+    // Behind the schedule by more than a period, or ahead of it (a clock that
+    // stood still): the schedule starts again at this pass.
+    const double lag = now - gPassDueMs;
+    if (gPassDueMs <= 0 || lag > kPeriodMs || lag < -kPeriodMs) gPassDueMs = passStart;
+    gPassDueMs += kPeriodMs;
+    const int end = std::max(passStart + kMinPassMs, static_cast<int>(std::ceil(gPassDueMs)));
+    int waited = now;
+    while (waited - passStart >= 0 && waited < end) {
+        Sleep(static_cast<DWORD>(end - waited));
+        const int later = GetNowCount();
+        if (later == waited) break;
+        waited = later;
     }
+}
+
+// The trace line "title MS" when the first scene (the title) has presented
+// its first frame, MS the milliseconds since the process started.
+void TraceFirstSceneFrame()
+{
+    static bool traced = false;
+    if (traced) return;
+    traced = true;
+    kit::test::Trace("title " + std::to_string(kit::test::ProcessMilliseconds()));
 }
 
 // The first pass that finds the loader ended; false when it failed.
@@ -143,6 +173,7 @@ bool MainLoopPass()
             DrawBelowText();
             ApplyScreenShake();
             ScreenFlip();
+            TraceFirstSceneFrame();
         }
 
         ++gFrameCount;

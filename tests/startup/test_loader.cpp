@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,16 @@ TEST_F(LoaderThread, BuildsEverythingAndTheTitleScene)
     EXPECT_EQ(gAnimTileTextures[1][5], 0);
 }
 
+// The 64 x 64 picture at the top left of the back buffer.
+std::vector<std::uint32_t> TopLeftTile()
+{
+    std::vector<std::uint32_t> tile;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) tile.push_back(kit::test::ReadPixel(x, y));
+    }
+    return tile;
+}
+
 TEST_F(LoaderThread, TheAnimatedTilesAreBuiltFromWhatItLoaded)
 {
     BoxCatcher boxes;
@@ -147,23 +159,38 @@ TEST_F(LoaderThread, TheAnimatedTilesAreBuiltFromWhatItLoaded)
         for (int frame = 0; frame < 128; ++frame) {
             ASSERT_GT(gAnimTileTextures[kind][frame], 0) << kind << "/" << frame;
             ASSERT_GT(gAnimTileModels[kind][frame], 0) << kind << "/" << frame;
+            int w = 0, h = 0;
+            GetGraphSize(gAnimTileTextures[kind][frame], &w, &h);
+            ASSERT_EQ(w, 64);
+            ASSERT_EQ(h, 64);
         }
     }
     EXPECT_NE(gAnimTileModels[0][0], gAnimTileModels[0][1]);
-    // Each frame holds its kind's panel: move blue, attack red, staff green.
-    auto colour = [](int screen) {
-        SetDrawScreen(screen);
-        const std::uint32_t p = kit::test::ReadPixel(32, 32);
-        SetDrawScreen(DX_SCREEN_BACK);
-        return std::array<int, 3>{static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 0xFF),
-                                  static_cast<int>((p >> 8) & 0xFF)};
-    };
-    const auto blue = colour(gAnimTileTextures[0][10]);
-    const auto red = colour(gAnimTileTextures[1][10]);
-    const auto green = colour(gAnimTileTextures[2][10]);
-    EXPECT_GT(blue[2], blue[0]);
-    EXPECT_GT(red[0], red[2]);
-    EXPECT_GT(green[1], green[0]);
+
+    // Each frame is what drawing it alone gives: the kind's panel (move blue,
+    // attack red, staff green) stretched over 64 x 64, then the shimmer at
+    // (i, i) and at i + 64 (or i - 64), all with transparency.
+    const int bases[3] = {100007, 100008, 100079};
+    const int shimmer = gImgManager->GetHandle(100041);
+    for (const auto& [kind, frame] : {std::pair{0, 0}, std::pair{0, 10}, std::pair{1, 63}, std::pair{1, 64},
+                                     std::pair{2, 100}, std::pair{2, 127}}) {
+        ClearDrawScreen();
+        DrawGraph(0, 0, gAnimTileTextures[kind][frame], FALSE);
+        const auto built = TopLeftTile();
+
+        ClearDrawScreen();
+        const int second = frame + 64 <= 128 ? frame + 64 : frame - 64;
+        DrawExtendGraph(0, 0, 64, 64, gImgManager->GetHandle(bases[kind]), TRUE);
+        DrawRectExtendGraph(0, 0, 64, 64, frame, frame, 64, 64, shimmer, TRUE);
+        DrawRectExtendGraph(0, 0, 64, 64, second, second, 64, 64, shimmer, TRUE);
+        EXPECT_EQ(built, TopLeftTile()) << kind << "/" << frame;
+
+        const std::uint32_t centre = built[32 * 64 + 32];
+        const int r = static_cast<int>(centre >> 24), g = static_cast<int>((centre >> 16) & 0xFF),
+                  b = static_cast<int>((centre >> 8) & 0xFF);
+        const int panel[3] = {b - r, r - b, g - r}; // its kind's colour leads
+        EXPECT_GT(panel[kind], 0) << kind << "/" << frame;
+    }
     ReleaseAnimTiles();
     EXPECT_EQ(gAnimTileModels[2][127], 0);
     EXPECT_EQ(gAnimTileTextures[2][127], 0);

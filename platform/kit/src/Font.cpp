@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include "Internal.h"
 #include "kit/Draw.h"
+#include "kit/TestSeams.h"
 #include "win32/System.h"
 #include "win32/Text.h"
 
@@ -55,7 +57,7 @@ struct Glyph {
 
 struct Font {
     FT_Face face = nullptr;
-    std::shared_ptr<std::vector<std::uint8_t>> data;
+    std::shared_ptr<const std::vector<std::uint8_t>> data;
     int size = 16, thick = 6, type = DX_FONTTYPE_NORMAL, edge = 0;
     bool italic = false;
     int ascender = 0;
@@ -74,7 +76,21 @@ struct Font {
 struct DefaultSettings {
     std::string name; // empty: the fallback face
     int size = 16, thick = 6, type = DX_FONTTYPE_NORMAL, space = 0;
+
+    auto Key() const { return std::tie(name, size, thick, type, space); }
+    bool operator<(const DefaultSettings& other) const { return Key() < other.Key(); }
 };
+
+// A default font made for one set of settings, kept when the settings change
+// so that going back to them costs nothing (scripts switch the default size
+// several times a frame). Its handle is valid only while it is the default.
+struct CachedDefault {
+    std::shared_ptr<Font> font;
+    int handle = -1;
+    std::uint64_t lastUse = 0;
+};
+
+constexpr std::size_t kCachedDefaults = 16;
 
 struct Fonts {
     std::recursive_mutex mutex;
@@ -86,7 +102,15 @@ struct Fonts {
     int nextHandle = 1;
     DefaultSettings defaults;
     int defaultHandle = -1;
+    // Font files read whole, by host path: every face and size of a file
+    // shares its bytes, and the file is read once.
+    std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> files;
+    std::map<DefaultSettings, CachedDefault> defaultCache;
+    std::uint64_t useClock = 0;
 };
+
+// Font files opened by the kit since it started (a test seam).
+std::atomic<int> gFontFileOpens{0};
 
 Fonts& F()
 {
@@ -157,11 +181,13 @@ std::vector<FaceEntry> ReadFaces(Fonts& f, const std::string& hostPath)
     std::vector<FaceEntry> out;
     if (!EnsureLibrary(f)) return out;
     FT_Face probe = nullptr;
+    ++gFontFileOpens;
     if (FT_New_Face(f.library, hostPath.c_str(), -1, &probe) != 0) return out;
     FT_Long faces = probe->num_faces;
     FT_Done_Face(probe);
     for (FT_Long i = 0; i < faces && i < 64; ++i) {
         FT_Face face = nullptr;
+        ++gFontFileOpens;
         if (FT_New_Face(f.library, hostPath.c_str(), i, &face) != 0) continue;
         FaceEntry e;
         e.hostPath = hostPath;
@@ -242,6 +268,31 @@ std::optional<FaceEntry> Fallback(Fonts& f)
 bool Antialiased(int type) { return (type & DX_FONTTYPE_ANTIALIASING) != 0; }
 bool Edged(int type) { return (type & DX_FONTTYPE_EDGE) != 0; }
 
+// The bytes of a font file, read on first need and kept; null when it cannot be read.
+std::shared_ptr<const std::vector<std::uint8_t>> FontFile(Fonts& f, const std::string& hostPath)
+{
+    auto it = f.files.find(hostPath);
+    if (it != f.files.end()) return it->second;
+    ++gFontFileOpens;
+    std::FILE* file = std::fopen(hostPath.c_str(), "rb");
+    if (!file) return nullptr;
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+    std::uint8_t buf[65536];
+    std::size_t n;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0) bytes->reserve(static_cast<std::size_t>(size));
+        std::fseek(file, 0, SEEK_SET);
+    }
+    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) bytes->insert(bytes->end(), buf, buf + n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed || bytes->empty()) return nullptr;
+    std::shared_ptr<const std::vector<std::uint8_t>> shared = std::move(bytes);
+    f.files.emplace(hostPath, shared);
+    return shared;
+}
+
 std::shared_ptr<Font> OpenFont(Fonts& f, const std::string& name, int size, int thick, int type, int edge, bool italic)
 {
     if (!EnsureLibrary(f)) return nullptr;
@@ -250,13 +301,8 @@ std::shared_ptr<Font> OpenFont(Fonts& f, const std::string& name, int size, int 
     else entry = Fallback(f);
     if (!entry) return nullptr;
     auto font = std::make_shared<Font>();
-    font->data = std::make_shared<std::vector<std::uint8_t>>();
-    std::FILE* file = std::fopen(entry->hostPath.c_str(), "rb");
-    if (!file) return nullptr;
-    std::uint8_t buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) font->data->insert(font->data->end(), buf, buf + n);
-    std::fclose(file);
+    font->data = FontFile(f, entry->hostPath);
+    if (!font->data) return nullptr;
     if (FT_New_Memory_Face(f.library, font->data->data(), static_cast<FT_Long>(font->data->size()), entry->index,
                            &font->face) != 0)
         return nullptr;
@@ -420,21 +466,55 @@ int AddFont(Fonts& f, std::shared_ptr<Font> font)
     return h;
 }
 
+// Keeps the cache of default fonts to its size: the least recently used one
+// that is not the default goes.
+void TrimDefaultCache(Fonts& f)
+{
+    while (f.defaultCache.size() > kCachedDefaults) {
+        auto oldest = f.defaultCache.end();
+        for (auto it = f.defaultCache.begin(); it != f.defaultCache.end(); ++it) {
+            if (it->second.handle == f.defaultHandle) continue;
+            if (oldest == f.defaultCache.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
+        }
+        if (oldest == f.defaultCache.end()) return;
+        f.defaultCache.erase(oldest);
+    }
+}
+
 std::shared_ptr<Font> DefaultFont(Fonts& f)
 {
     if (auto font = FindFont(f, f.defaultHandle)) return font;
     const DefaultSettings& d = f.defaults;
+    auto cached = f.defaultCache.find(d);
+    if (cached != f.defaultCache.end()) {
+        cached->second.lastUse = ++f.useClock;
+        f.handles[cached->second.handle] = cached->second.font;
+        f.defaultHandle = cached->second.handle;
+        return cached->second.font;
+    }
     auto font = OpenFont(f, d.name, d.size, d.thick, d.type, -1, false);
     if (!font) return nullptr;
     font->space = d.space;
     f.defaultHandle = AddFont(f, font);
+    f.defaultCache[d] = CachedDefault{font, f.defaultHandle, ++f.useClock};
+    TrimDefaultCache(f);
     return font;
 }
 
+// The default font's settings changed: its handle stops being valid; the
+// font stays in the cache for the next time these settings return.
 void DropDefault(Fonts& f)
 {
     if (f.defaultHandle > 0) f.handles.erase(f.defaultHandle);
     f.defaultHandle = -1;
+}
+
+// Forgets every font made so far (their textures, or the context, are gone).
+void ForgetFonts(Fonts& f)
+{
+    f.handles.clear();
+    f.defaultHandle = -1;
+    f.defaultCache.clear();
 }
 
 int Width(Font& font, const char* string, int strLen, bool vertical)
@@ -562,28 +642,32 @@ void FontsShutdownGpu()
     Fonts& f = F();
     std::lock_guard lock(f.mutex);
     // GL textures die with the context; forget them so they are made again.
-    for (auto& [h, font] : f.handles)
-        for (AtlasPage& p : font->pages) {
+    auto release = [](Font& font) {
+        for (AtlasPage& p : font.pages) {
             if (p.texture) QueueTextureDelete(p.texture);
             p.texture = 0;
             p.dirty = true;
         }
-    f.handles.clear();
-    f.defaultHandle = -1;
+    };
+    for (auto& [h, font] : f.handles) release(*font);
+    for (auto& [settings, cached] : f.defaultCache) release(*cached.font);
+    ForgetFonts(f);
 }
 
 void FontsReset()
 {
     Fonts& f = F();
     std::lock_guard lock(f.mutex);
-    f.handles.clear();
-    f.defaultHandle = -1;
+    ForgetFonts(f);
     f.nextHandle = 1;
     f.registered.clear();
+    f.files.clear();
     f.defaults = DefaultSettings{};
 }
 
 } // namespace kit::detail
+
+int kit::test::FontFileOpens() { return kit::detail::gFontFileOpens.load(); }
 
 using namespace kit::detail;
 
@@ -692,8 +776,7 @@ int InitFontToHandle()
 {
     Fonts& f = F();
     std::lock_guard lock(f.mutex);
-    f.handles.clear();
-    f.defaultHandle = -1;
+    ForgetFonts(f);
     return 0;
 }
 

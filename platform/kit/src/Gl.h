@@ -23,6 +23,7 @@
     X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                                                    \
     X(PFNGLREADPIXELSPROC, glReadPixels)                                                                      \
     X(PFNGLFINISHPROC, glFinish)                                                                              \
+    X(PFNGLFLUSHPROC, glFlush)                                                                                \
     X(PFNGLGENTEXTURESPROC, glGenTextures)                                                                    \
     X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                                                              \
     X(PFNGLBINDTEXTUREPROC, glBindTexture)                                                                    \
@@ -31,6 +32,7 @@
     X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                                                                \
     X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                                                                \
     X(PFNGLCOPYTEXSUBIMAGE2DPROC, glCopyTexSubImage2D)                                                        \
+    X(PFNGLGETTEXIMAGEPROC, glGetTexImage)                                                                    \
     X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                                                            \
     X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                                                      \
     X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                                                            \

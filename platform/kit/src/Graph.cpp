@@ -257,18 +257,67 @@ bool EnsureFramebuffer(Picture& p)
     return ok;
 }
 
+namespace {
+
+// Frees the CPU pixels of a decoded picture whose textures hold them.
+void ReleasePixels(Picture& p)
+{
+    std::vector<std::uint8_t>().swap(p.rgba);
+}
+
+// Drawing thread: the CPU pixels of an uploaded picture, read back from its
+// tiles' textures (each tile gives its core region).
+void ReadBackPixels(Picture& p)
+{
+    using namespace kit::gl;
+    if (!p.rgba.empty() || p.tiles.empty()) return;
+    p.rgba.assign(static_cast<std::size_t>(p.width) * p.height * 4, 0);
+    std::vector<std::uint8_t> texels;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (const Tile& t : p.tiles) {
+        texels.resize(static_cast<std::size_t>(t.texW) * t.texH * 4);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        for (int row = 0; row < t.coreH; ++row) {
+            const std::uint8_t* from =
+                texels.data() + (static_cast<std::size_t>(t.coreY - t.texY + row) * t.texW + (t.coreX - t.texX)) * 4;
+            std::memcpy(p.rgba.data() + (static_cast<std::size_t>(t.coreY + row) * p.width + t.coreX) * 4, from,
+                        static_cast<std::size_t>(t.coreW) * 4);
+        }
+    }
+}
+
+// Calls write(tile, x, y, w, h) for the part of the picture rectangle
+// (x, y, w, h) that each texture holds, in the texture's own coordinates;
+// borders shared with a neighbour count, so seams stay exact.
+template <class Write>
+void ForTilesIn(const Picture& p, int x, int y, int w, int h, Write&& write)
+{
+    for (const Tile& t : p.tiles) {
+        const int x0 = std::max(x, t.texX), y0 = std::max(y, t.texY);
+        const int x1 = std::min(x + w, t.texX + t.texW), y1 = std::min(y + h, t.texY + t.texH);
+        if (x1 > x0 && y1 > y0) write(t, x0 - t.texX, y0 - t.texY, x1 - x0, y1 - y0);
+    }
+}
+
+} // namespace
+
 bool EnsureUploaded(Picture& p)
 {
     using namespace kit::gl;
     if (p.isScreen) return EnsureFramebuffer(p);
     int limit = TextureLimit();
     if (p.uploaded && !p.dirty && p.uploadedLimit == limit) return true;
-    if (p.uploaded && !p.dirty) {
-        // The limit changed: rebuild the tiles.
+    if (p.uploaded && p.uploadedLimit != limit) {
+        // The limit changed: rebuild the tiles from the pixels.
+        ReadBackPixels(p);
         for (const Tile& t : p.tiles) QueueTextureDelete(t.texture);
         p.tiles.clear();
+        p.uploaded = false;
         RunQueuedDeletes();
     }
+    if (p.uploaded && p.dirty && p.rgba.empty()) p.dirty = false; // written on the GPU already
+    if (p.uploaded && !p.dirty) return true;
     if (p.uploaded && p.dirty && p.uploadedLimit == limit) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, p.width);
@@ -282,12 +331,10 @@ bool EnsureUploaded(Picture& p)
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
         p.dirty = false;
+        ReleasePixels(p);
         return true;
     }
-    if (p.uploaded) {
-        for (const Tile& t : p.tiles) QueueTextureDelete(t.texture);
-        p.tiles.clear();
-    }
+    if (p.rgba.empty()) return false; // nothing to upload from
     // Cut into tiles: a single texture when it fits, else cores of limit-2
     // pixels with a one-pixel border on every inner side.
     auto cut = [limit](int size, std::vector<std::pair<int, int>>& cores) {
@@ -333,6 +380,7 @@ bool EnsureUploaded(Picture& p)
     p.uploaded = true;
     p.dirty = false;
     p.uploadedLimit = limit;
+    ReleasePixels(p);
     return true;
 }
 
@@ -714,7 +762,16 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int grHandle, int)
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, x1, y1, w, h);
         return 0;
     }
-    // A decoded picture: read the pixels back into its CPU copy.
+    if (dest.uploaded && dest.rgba.empty()) {
+        // A decoded picture on the GPU: copy into its textures.
+        BindTarget();
+        ForTilesIn(dest, g.x, g.y, w, h, [&](const Tile& t, int tx, int ty, int tw, int th) {
+            glBindTexture(GL_TEXTURE_2D, t.texture);
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, tx, ty, x1 + (t.texX + tx - g.x), y1 + (t.texY + ty - g.y), tw, th);
+        });
+        return 0;
+    }
+    // A decoded picture not drawn yet: read the pixels into its CPU copy.
     std::vector<std::uint8_t> frame;
     int fw = 0, fh = 0;
     if (!ReadTarget(frame, fw, fh)) return -1;
@@ -745,9 +802,23 @@ int FillGraph(int grHandle, int red, int green, int blue, int alpha)
         BindTarget();
         return 0;
     }
-    // CPU pixels of a loaded picture; the GPU copy follows at its next draw.
     const std::uint8_t c[4] = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                                static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(alpha)};
+    if (p.uploaded && p.rgba.empty()) {
+        // A loaded picture on the GPU (its CPU pixels are gone): fill its textures.
+        if (!GetCore().initialised || !OnGlThread()) return -1;
+        Flush();
+        std::vector<std::uint8_t> solid;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        ForTilesIn(p, g.x, g.y, g.w, g.h, [&](const Tile& t, int tx, int ty, int tw, int th) {
+            solid.resize(static_cast<std::size_t>(tw) * th * 4);
+            for (std::size_t i = 0; i < solid.size(); i += 4) std::memcpy(&solid[i], c, 4);
+            glBindTexture(GL_TEXTURE_2D, t.texture);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, tx, ty, tw, th, GL_RGBA, GL_UNSIGNED_BYTE, solid.data());
+        });
+        return 0;
+    }
+    // CPU pixels of a loaded picture; the GPU copy follows at its next draw.
     for (int y = g.y; y < g.y + g.h; ++y)
         for (int x = g.x; x < g.x + g.w; ++x)
             std::memcpy(p.rgba.data() + (static_cast<std::size_t>(y) * p.width + x) * 4, c, 4);

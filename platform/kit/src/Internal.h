@@ -45,12 +45,14 @@ struct Tile {
 };
 
 // The pixel store behind one or more graphs. CPU pixels (for decoded pictures)
-// are immutable except through FillGraph; the GPU side is created lazily and
-// touched only on the drawing thread.
+// are immutable except through FillGraph and GetDrawScreenGraph; the GPU side
+// is created lazily and touched only on the drawing thread. Once a decoded
+// picture has its textures its CPU pixels are released: later writes go to the
+// textures, and a rebuild of the tiles reads them back.
 struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba; // empty for screens
+    std::vector<std::uint8_t> rgba; // empty for screens and once uploaded
     bool useAlpha = true;           // the alpha channel counts when drawn with transparency
     bool isScreen = false;          // a render target (MakeScreen / MakeGraph)
 

@@ -105,8 +105,13 @@ void Present(Core& c)
 {
     using namespace kit::gl;
     // The offscreen and dummy drivers show nothing: the back buffer is the
-    // only picture there is (captures and tests read it directly).
-    if (Offscreen()) return;
+    // only picture there is (captures and tests read it directly). The frame
+    // is still handed to the driver as a swap would, so that a software
+    // renderer draws it now and frees what it held for it.
+    if (Offscreen()) {
+        glFlush();
+        return;
+    }
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(c.window, &ww, &wh);
     if (ww <= 0 || wh <= 0) return;
@@ -127,16 +132,22 @@ void Present(Core& c)
     BindTarget();
 }
 
+// A sleeping 60 Hz pace where the display does not pace us: a flip returns
+// no earlier than its due time, and the next one is due a period later. A
+// flip that comes later than a period after its due time (the caller draws
+// less often, or was held up) starts the schedule afresh from now instead of
+// catching up, and it never waits for a schedule it has fallen behind.
 void Pace(Core& c)
 {
     if (!c.waitVSync || c.stepClock || c.vsyncActive) return;
-    // A sleeping 60 Hz pace where the display does not pace us.
     const double period = 1000.0 / 60.0;
     double now = RealMs();
-    if (c.nextFrameMs <= 0 || now - c.nextFrameMs > period * 4) c.nextFrameMs = now;
-    c.nextFrameMs += period;
-    double wait = c.nextFrameMs - now;
-    if (wait > 0) SDL_Delay(static_cast<Uint32>(wait));
+    const double due = c.nextFrameMs;
+    if (due > 0 && now < due) {
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(due - now));
+        now = std::max(RealMs(), due);
+    }
+    c.nextFrameMs = due > 0 && now - due < period ? due + period : now + period;
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 // The event trace of black-box runs (TAVRIN_KIT_TRACE names a file that gets
 // one line per event), and the diagnostic lines of refused loads.
+#include <time.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -37,6 +41,30 @@ void Trace(const std::string& line)
     if (f == nullptr) return;
     std::fprintf(f, "%s\n", line.c_str());
     std::fclose(f);
+}
+
+int ProcessMilliseconds()
+{
+    // The process's start in clock ticks since boot is field 22 of
+    // /proc/self/stat (after the command name, which may hold blanks).
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (f == nullptr) return -1;
+    char buffer[1024] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    const char* close = std::strrchr(buffer, ')');
+    if (n == 0 || close == nullptr) return -1;
+    unsigned long long startTicks = 0;
+    if (std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                    &startTicks) != 1)
+        return -1;
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    if (ticksPerSecond <= 0) return -1;
+    const long double nowMs = now.tv_sec * 1000.0L + now.tv_nsec / 1.0e6L;
+    const long double startMs = static_cast<long double>(startTicks) * 1000.0L / ticksPerSecond;
+    return static_cast<int>(nowMs - startMs);
 }
 
 } // namespace kit::test

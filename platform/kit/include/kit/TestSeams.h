@@ -10,7 +10,8 @@
 //                                    before flips number F1, F2, ... (the first flip is 0)
 //   TAVRIN_KIT_FRAMES=N              ProcessMessage reports a quit after N flips
 //   TAVRIN_KIT_TRACE=FILE            events worth checking from outside (music started,
-//                                    ...) appended one line each to FILE
+//                                    logo cells, the title's first frame, ...) appended
+//                                    one line each to FILE
 //   TAVRIN_KIT_QUIT_SIGNAL=1         SIGUSR1 is a quit request, as closing the window: a
 //                                    run can be asked to quit at any moment from outside
 #pragma once
@@ -69,6 +70,14 @@ void Reset();
 // One line of the event trace (TAVRIN_KIT_TRACE); nothing when it is not set.
 // Safe from any thread.
 void Trace(const std::string& line);
+
+// Milliseconds since the process started (from the system's record of its
+// start, so time spent before main counts); -1 when unknown.
+int ProcessMilliseconds();
+
+// Font files the kit has opened since the process started (registration,
+// the installed-font scan and reading a face's file all count).
+int FontFileOpens();
 
 // Writes RGBA pixels as a PNG (CP932-free host path). False on failure.
 bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height);
