@@ -166,6 +166,9 @@ bool WritePng(const char* path, const Sheet& sheet)
     }
     png_init_io(png, file);
     png_set_compression_level(png, 9);
+    // No row filters: the game decodes this large sheet at start-up, and
+    // unfiltered rows decode fastest (the mostly black sheet stays small).
+    png_set_filter(png, 0, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(Sheet::Width()), static_cast<png_uint_32>(Sheet::Height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -107,14 +107,25 @@ void WaitForPassEnd(int passStart)
     }
 }
 
-// The trace line "title MS" when the first scene (the title) has presented
-// its first frame, MS the milliseconds since the process started.
-void TraceFirstSceneFrame()
+// Set when loading has ended and the animated tiles are still to be built.
+bool gAnimTilesDue = false;
+
+// After a frame has been presented: the first one of the first scene (the
+// title) gives the trace line "title MS", MS the milliseconds since the
+// process started; then the animated tiles are built, so that the title
+// appears as soon as the loader is done and the tiles are ready long before
+// any map scene asks for them.
+void AfterFramePresented()
 {
     static bool traced = false;
-    if (traced) return;
-    traced = true;
-    kit::test::Trace("title " + std::to_string(kit::test::ProcessMilliseconds()));
+    if (!traced) {
+        traced = true;
+        kit::test::Trace("title " + std::to_string(kit::test::ProcessMilliseconds()));
+    }
+    if (gAnimTilesDue) {
+        gAnimTilesDue = false;
+        Make3DTextures();
+    }
 }
 
 // The first pass that finds the loader ended; false when it failed.
@@ -134,7 +145,7 @@ bool FinishLoading()
     SetGraphicsDeviceRestoreCallbackFunction(RestoreThunk, nullptr);
     if (gLogoGraph != -1) DeleteGraph(gLogoGraph);
     gLogoGraph = -1;
-    Make3DTextures();
+    gAnimTilesDue = true;
     return true;
 }
 
@@ -173,7 +184,7 @@ bool MainLoopPass()
             DrawBelowText();
             ApplyScreenShake();
             ScreenFlip();
-            TraceFirstSceneFrame();
+            AfterFramePresented();
         }
 
         ++gFrameCount;

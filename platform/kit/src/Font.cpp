@@ -3,6 +3,11 @@
 // FreeType alone, never from GL, so they are the same with or without a window.
 #include "kit/Font.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -55,9 +60,37 @@ struct Glyph {
     int eleft = 0, etop = 0, ew = 0, eh = 0, epage = -1, eax = 0, eay = 0;
 };
 
+// A font file mapped read-only: FreeType reads glyphs from it as they are
+// needed, and every face and size of the file shares it.
+struct FontBytes {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+
+    explicit FontBytes(const std::string& hostPath)
+    {
+        const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* view = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (view != MAP_FAILED) {
+                data = static_cast<const std::uint8_t*>(view);
+                size = static_cast<std::size_t>(st.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~FontBytes()
+    {
+        if (data != nullptr) ::munmap(const_cast<std::uint8_t*>(data), size);
+    }
+    FontBytes(const FontBytes&) = delete;
+    FontBytes& operator=(const FontBytes&) = delete;
+};
+
 struct Font {
     FT_Face face = nullptr;
-    std::shared_ptr<const std::vector<std::uint8_t>> data;
+    std::shared_ptr<const FontBytes> data;
     int size = 16, thick = 6, type = DX_FONTTYPE_NORMAL, edge = 0;
     bool italic = false;
     int ascender = 0;
@@ -102,9 +135,8 @@ struct Fonts {
     int nextHandle = 1;
     DefaultSettings defaults;
     int defaultHandle = -1;
-    // Font files read whole, by host path: every face and size of a file
-    // shares its bytes, and the file is read once.
-    std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> files;
+    // Font files by host path, each mapped once.
+    std::map<std::string, std::shared_ptr<const FontBytes>> files;
     std::map<DefaultSettings, CachedDefault> defaultCache;
     std::uint64_t useClock = 0;
 };
@@ -268,29 +300,17 @@ std::optional<FaceEntry> Fallback(Fonts& f)
 bool Antialiased(int type) { return (type & DX_FONTTYPE_ANTIALIASING) != 0; }
 bool Edged(int type) { return (type & DX_FONTTYPE_EDGE) != 0; }
 
-// The bytes of a font file, read on first need and kept; null when it cannot be read.
-std::shared_ptr<const std::vector<std::uint8_t>> FontFile(Fonts& f, const std::string& hostPath)
+// The bytes of a font file, mapped on first need and kept; null when it
+// cannot be opened.
+std::shared_ptr<const FontBytes> FontFile(Fonts& f, const std::string& hostPath)
 {
     auto it = f.files.find(hostPath);
     if (it != f.files.end()) return it->second;
     ++gFontFileOpens;
-    std::FILE* file = std::fopen(hostPath.c_str(), "rb");
-    if (!file) return nullptr;
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>();
-    std::uint8_t buf[65536];
-    std::size_t n;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0) bytes->reserve(static_cast<std::size_t>(size));
-        std::fseek(file, 0, SEEK_SET);
-    }
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) bytes->insert(bytes->end(), buf, buf + n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || bytes->empty()) return nullptr;
-    std::shared_ptr<const std::vector<std::uint8_t>> shared = std::move(bytes);
-    f.files.emplace(hostPath, shared);
-    return shared;
+    auto bytes = std::make_shared<const FontBytes>(hostPath);
+    if (bytes->data == nullptr) return nullptr;
+    f.files.emplace(hostPath, bytes);
+    return bytes;
 }
 
 std::shared_ptr<Font> OpenFont(Fonts& f, const std::string& name, int size, int thick, int type, int edge, bool italic)
@@ -303,7 +323,7 @@ std::shared_ptr<Font> OpenFont(Fonts& f, const std::string& name, int size, int 
     auto font = std::make_shared<Font>();
     font->data = FontFile(f, entry->hostPath);
     if (!font->data) return nullptr;
-    if (FT_New_Memory_Face(f.library, font->data->data(), static_cast<FT_Long>(font->data->size()), entry->index,
+    if (FT_New_Memory_Face(f.library, font->data->data, static_cast<FT_Long>(font->data->size), entry->index,
                            &font->face) != 0)
         return nullptr;
     font->size = std::clamp(size < 0 ? 16 : size, 1, 512);

@@ -298,6 +298,7 @@ int DxLib_Init()
     c.quitRequested = false;
     c.nextFrameMs = 0;
     ClearDrawScreen();
+    kit::test::Trace("window " + std::to_string(kit::test::ProcessMilliseconds()));
     return 0;
 }
 

@@ -1,7 +1,8 @@
-// Data libraries read as data. The file is read whole into memory and its
-// resource directory is walked once, when the library is loaded, into an
-// index that is never changed afterwards: lookups only read, so a library can
-// be used from several threads at once.
+// Data libraries read as data. The file is mapped into memory read-only (as
+// a loaded library is: nothing is copied, and only the pages of the resources
+// in use are ever read) and its resource directory is walked once, when the
+// library is loaded, into an index that is never changed afterwards: lookups
+// only read, so a library can be used from several threads at once.
 //
 // Every value taken from the file (offsets, sizes, counts, RVAs) is checked
 // against the file before it is used. A file whose headers are broken does not
@@ -10,6 +11,12 @@
 
 #include "win32/Resource.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -20,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "FileLayer.h"
 #include "win32/System.h"
 #include "win32/Text.h"
 
@@ -59,10 +67,47 @@ std::optional<Key> CallerKey(LPCSTR p)
     return Key(std::move(name));
 }
 
+// A file mapped read-only; empty when it cannot be opened, is empty, or is
+// not a regular file.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& hostPath)
+    {
+        if (!detail::PassFileCall(FileOp::Open, hostPath)) return;
+        const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            detail::FailWith(errno, FileOp::Open, hostPath);
+            return;
+        }
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* view = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (view != MAP_FAILED) {
+                data_ = static_cast<const BYTE*>(view);
+                size_ = static_cast<std::size_t>(st.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedFile()
+    {
+        if (data_ != nullptr) ::munmap(const_cast<BYTE*>(data_), size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const BYTE* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    const BYTE* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // Bounds-checked little-endian reads of the file image.
 class Image {
 public:
-    explicit Image(const std::string& bytes) : data_(reinterpret_cast<const BYTE*>(bytes.data())), size_(bytes.size()) {}
+    explicit Image(const MappedFile& file) : data_(file.Data()), size_(file.Size()) {}
 
     std::size_t Size() const { return size_; }
     const BYTE* At(std::size_t offset) const { return data_ + offset; }
@@ -106,7 +151,8 @@ constexpr std::size_t kSectionHeaderSize = 40;
 } // namespace
 
 struct Module {
-    std::string bytes; // the whole file
+    explicit Module(const std::string& hostPath) : file(hostPath) {}
+    MappedFile file; // the whole file
     // type -> name -> resource (first language)
     std::map<Key, std::map<Key, ResourceRef*>> index;
     std::vector<std::unique_ptr<ResourceRef>> resources;
@@ -116,7 +162,7 @@ namespace {
 
 class Parser {
 public:
-    explicit Parser(Module& module) : module_(module), image_(module.bytes) {}
+    explicit Parser(Module& module) : module_(module), image_(module.file) {}
 
     // False when the file is not a PE file this reader can use.
     bool Parse()
@@ -276,7 +322,7 @@ private:
             ref->owner = &module_;
             ref->size = size;
             // An empty resource still needs an address to hand out.
-            ref->data = where ? image_.At(where->first) : reinterpret_cast<const BYTE*>(module_.bytes.data());
+            ref->data = where ? image_.At(where->first) : module_.file.Data();
             module_.resources.push_back(std::move(ref));
             return module_.resources.back().get();
         }
@@ -309,8 +355,8 @@ std::set<const Module*> gModules;
 HMODULE LoadLibraryA(LPCSTR name)
 {
     if (name == nullptr || name[0] == '\0') return nullptr;
-    auto module = std::make_unique<win32::Module>();
-    if (!win32::ReadWholeFile(name, module->bytes)) return nullptr;
+    auto module = std::make_unique<win32::Module>(win32::HostPath(name));
+    if (module->file.Data() == nullptr) return nullptr;
     if (!win32::Parser(*module).Parse()) return nullptr;
     std::lock_guard<std::mutex> lock(win32::gModulesMutex);
     win32::gModules.insert(module.get());
