@@ -20,7 +20,7 @@ MAPS[1] = {
         { 11, 2, 2, 42 },    -- the keep's door (3042)
         { 13, 2, 3, 1000 },  -- the throne: seize
         { 14, 1, 2, 323 },   -- a closed chest (3323)
-        { 14, 1, 4, 40 },    -- holding item 40
+        { 14, 1, 4, 106 },   -- holding item 106 (holy water)
         { 3, 9, 2, 291 },    -- a village (3291)
         { 3, 9, 3, 600 },    -- not yet visited
     },

@@ -312,7 +312,7 @@ TEST(MapStateTest, MapOneOfTheGame)
     EXPECT_EQ(map.Chests()[0].x, 14);
     EXPECT_EQ(map.GetMasChikei(4, 10, true), 33282);
     EXPECT_EQ(map.GetMasIndex2(14, 1), 3323);
-    EXPECT_EQ(map.GetMasIndex4(14, 1), 40);
+    EXPECT_EQ(map.GetMasIndex4(14, 1), 106);
     EXPECT_EQ(map.GetMasIndex2(3, 9), 3291);
     const int village = map.GetMasIndex3(3, 9);
     EXPECT_TRUE(village >= 500 && village <= 999) << village;
