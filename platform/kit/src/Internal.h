@@ -256,6 +256,8 @@ bool GraphTexture(int handle, GLuint& texture, float& u0, float& v0, float& u1, 
 // Binds the current target's framebuffer and returns its GL name (0 when none).
 GLuint BindTarget();
 bool ReadTarget(std::vector<std::uint8_t>& rgba, int& w, int& h);
+// One pixel of the current draw screen (rows as ReadTarget gives them).
+bool ReadTargetPixel(int x, int y, std::uint8_t rgba[4]);
 GLuint BackFramebuffer();
 GLuint BackTexture();
 void ClearTarget(const RECT* rect);

@@ -703,6 +703,19 @@ bool ReadTarget(std::vector<std::uint8_t>& rgba, int& w, int& h)
     return true;
 }
 
+bool ReadTargetPixel(int x, int y, std::uint8_t rgba[4])
+{
+    if (!R().ready || !OnGlThread()) return false;
+    Flush();
+    if (!BindTarget()) return false;
+    int w = 0, h = 0;
+    TargetSize(w, h);
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
+}
+
 void ClearTarget(const RECT* rect)
 {
     if (!R().ready || !OnGlThread()) return;

@@ -444,10 +444,10 @@ bool ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height)
 
 std::uint32_t ReadPixel(int x, int y)
 {
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    if (!ReadTarget(rgba, w, h) || x < 0 || y < 0 || x >= w || y >= h) return 0;
-    const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+    // One pixel read alone: tests scan thousands of them, and a whole frame per
+    // pixel is slow, above all under the address sanitizer's allocator.
+    std::uint8_t p[4] = {};
+    if (!ReadTargetPixel(x, y, p)) return 0;
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
