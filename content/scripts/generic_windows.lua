@@ -24,10 +24,10 @@ end
 
 -- ---------------------------------------------------------------------------
 -- Map cursor: four corner pieces (models 32998, 32999, 32996, 32997) that
--- breathe in and out with the bob value, and the centre tile (33299) on the
--- cell whose top left is at (x, y). Without the models, the cursor image.
-
-local CELL = 64
+-- breathe in and out with the bob value, and the centre tile (33299), on the
+-- cell centred at (x, y) as the terrain lays its cell models (each piece is a
+-- whole cell with its mark in its own corner). Without the models, the cursor
+-- image with its top left at (x, y).
 
 function DrawCursorLua(x, y, upLeft, upRight, downLeft, downRight, centre, bob, loop)
     if upLeft <= 0 or upRight <= 0 or downLeft <= 0 or downRight <= 0 then
@@ -37,16 +37,16 @@ function DrawCursorLua(x, y, upLeft, upRight, downLeft, downRight, centre, bob, 
     local d = bob * 2
     local corners = {
         { upLeft, x - d, y - d },
-        { upRight, x + CELL + d, y - d },
-        { downLeft, x - d, y + CELL + d },
-        { downRight, x + CELL + d, y + CELL + d },
+        { upRight, x + d, y - d },
+        { downLeft, x - d, y + d },
+        { downRight, x + d, y + d },
     }
     for _, c in ipairs(corners) do
         MV1SetPosition(c[1], VGetFromLua(c[2], 0, c[3]))
         MV1DrawModel(c[1])
     end
     if centre > 0 and loop % 60 < 30 then
-        MV1SetPosition(centre, VGetFromLua(x + CELL / 2, 0, y + CELL / 2))
+        MV1SetPosition(centre, VGetFromLua(x, 0, y))
         MV1DrawModel(centre)
     end
 end

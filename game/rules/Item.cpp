@@ -2,7 +2,10 @@
 
 #include "Exlorn.h"
 
+#include "DxLib.h"
+
 #include "frame/Globals.h"
+#include "frame/ImgManager.h"
 #include "script/LuaHost.h"
 
 Item::Item(int code) : code(code)
@@ -102,4 +105,12 @@ const char* GetBukiTypeName(int kind, int requiredLevel)
     case 5: return "杖"_sj;
     default: return "";
     }
+}
+
+void Item::DrawIcon(int x, int y) const
+{
+    // An item without an icon (an unknown code) draws nothing.
+    if (icon == 0 || gImgManager == nullptr) return;
+    const int* handle = gImgManager->Get(icon, 0);
+    if (handle != nullptr && *handle > 0) DrawGraph(x, y, *handle, TRUE);
 }

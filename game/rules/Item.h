@@ -57,6 +57,9 @@ public:
     // Whether a range covers distance d (minimum range <= d <= maximum range).
     bool CoversRange(int d) const { return minRange <= d && d <= maxRange; }
 
+    // Draws the icon (general image `icon`) at (x, y) with transparency.
+    void DrawIcon(int x, int y) const;
+
     // Replaces the projectile list with the projectiles of one strike by this
     // item's name and kind: `unit` strikes from the left or the right at
     // `distance` with its form's attack motion.

@@ -5,6 +5,7 @@
 #include "rules/Person.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "DxLib.h"
@@ -252,6 +253,21 @@ Person* Person::FormInEffect()
 E_Job Person::GetJob() const
 {
     return static_cast<E_Job>(FormInEffect()->job);
+}
+
+int Person::GetMove() const
+{
+    return FormInEffect()->move;
+}
+
+int Person::GetMasX() const
+{
+    return static_cast<int>(std::round(mapX));
+}
+
+int Person::GetMasY() const
+{
+    return static_cast<int>(std::round(mapY));
 }
 
 unsigned Person::GetMaxHP() const

@@ -98,6 +98,10 @@ public:
     // Speed minus max(0, the equipped item's weight minus strength), not
     // below 0; the weight counts only with the flag set and no transform link.
     int GetAttackSpeed(bool withWeight) const;
+    int GetMove() const;              // movement of the form in effect
+    // The position in whole cells, rounded half away from zero.
+    int GetMasX() const;
+    int GetMasY() const;
     int GetBukiLevel(int kind) const; // weapon level of the form in effect, 0 for a non-weapon kind
     // The six weapon levels: the unit's own with the flag set, else the form's.
     const int* GetBukiLevels(bool ownOnly) const;

@@ -1,0 +1,26 @@
+-- Map 0: the prologue's battlefield, a valley road between woods and a lake.
+-- The open ground in the west (columns 2-7, rows 2-6) is where the prologue
+-- places its two sides; two forts, a village by the lake. No cell to seize:
+-- the battle is won by routing the enemy.
+MAPS[0] = {
+    ground = {
+    --   012345678901234567
+        "ffff..r...ffmmmppp", -- 0
+        "f.....r....f..mmpp", -- 1
+        "ff......r.....h.mm", -- 2
+        "........r...F...hm", -- 3
+        "........rrrrr.....", -- 4
+        "f.......r....u..ff", -- 5
+        "ff......r......fff", -- 6
+        "......F.r..ww.....", -- 7
+        "..h....rr.wwww....", -- 8
+        "..hh..r...wwcc..f.", -- 9
+        "s....r......cc..ff", -- 10
+        "ss..r..f.......fff", -- 11
+        "sss.r......f...fff", -- 12
+    },
+    cells = {
+        { 15, 8, 2, 291 },   -- a village (3291)
+        { 15, 8, 3, 700 },   -- not yet visited
+    },
+}

@@ -1,0 +1,210 @@
+// The map scene's frame: the terrain, the units, then the interface on top
+// (victory condition, cursor, windows, phase banner, settings, messages) and
+// the stage script's own drawing.
+#include "stage/StageState.h"
+
+#include "DxLib.h"
+#include "ExlornGuard.h"
+
+#include "frame/Actor.h"
+#include "frame/CommandWaku.h"
+#include "frame/ConfirmWaku.h"
+#include "frame/Globals.h"
+#include "frame/ImageIds.h"
+#include "frame/ImgManager.h"
+#include "frame/MessageWaku.h"
+#include "frame/SystemSettei.h"
+#include "rules/MapState.h"
+#include "rules/Person.h"
+#include "script/GameFunctions.h"
+#include "script/LuaHost.h"
+
+using exlorn::Form;
+
+namespace {
+
+int GeneralImage(int id)
+{
+    if (gImgManager == nullptr) return -1;
+    const int* handle = gImgManager->Get(id, 0);
+    return handle != nullptr ? *handle : -1;
+}
+
+// The model of a layer id, or -1 for an id the model manager does not hold.
+int LayerModel(int id)
+{
+    if (gThreeDImgManager == nullptr) return -1;
+    const int* handle = gThreeDImgManager->Get(id, 1);
+    return handle != nullptr && *handle > 0 ? *handle : -1;
+}
+
+int Setting(int row)
+{
+    return gSystemSettei != nullptr ? gSystemSettei->Value(row) : 0;
+}
+
+bool IsOpen(const CommandWaku* window)
+{
+    return window != nullptr && !window->IsShut();
+}
+
+// Calls draw(screen x, screen y, cell x, cell y) for the cells around the
+// screen from `margin` cells before it to `factor` screens, in rows, skipping
+// cells left of or above the map.
+template <class Fn>
+void ForEachCell(int margin, double factor, double bottom, double right, Fn&& draw)
+{
+    for (int y = (-gCameraY) % 64 - 64 * margin; y < bottom * factor; y += 64) {
+        for (int x = (-gCameraX) % 64 - 64 * margin; x <= right * factor; x += 64) {
+            const int cx = (x + gCameraX) / 64;
+            const int cy = (y + gCameraY) / 64;
+            if (cx < 0 || cy < 0) continue;
+            draw(x, y, cx, cy);
+        }
+    }
+}
+
+} // namespace
+
+void StageState::Draw()
+{
+    exlorn::Guard(Form::A2, "StageState::Draw", [&] {
+        // 1. The scene's fade.
+        SetFadeBlendMode();
+
+        const bool inBattle = mode == STAGE_BATTLE || savedMode == STAGE_BATTLE;
+        const bool animated = Setting(SystemSettei::BATTLE_ANIME) == 1;
+
+        // 3. The map.
+        DrawMas();
+        if (MapId() == 17) DrawLayer5Models();
+
+        // 4. The battle with animation covers the interface.
+        if (!(inBattle && animated)) {
+            // 5.1 The victory condition.
+            if (mode != STAGE_FOCUS_PERSON && mode != STAGE_SCENARIO_LABEL && mode != STAGE_UNIT_LIST)
+                DrawShouriJouken();
+            // 5.2 The cursor.
+            if (mode != STAGE_SCENARIO_LABEL) DrawCursor();
+            // 5.4 The windows that are open.
+            DrawWindows();
+            // 5.5 The phase banner.
+            if (mode == STAGE_PLAYER_TURN_START || mode == STAGE_ENEMY_TURN_START) {
+                LuaCall(lua_, "DrawTurnTag", scriptName_)
+                    .Run(0, phaseCounter, GeneralImage(mode == STAGE_PLAYER_TURN_START ? 100012 : 100011),
+                         GeneralImage(IDB_PARTICLE));
+            }
+            // 5.10 The settings panel.
+            if (mode == STAGE_SETTINGS && gSystemSettei != nullptr) gSystemSettei->Draw();
+            // 5.12 The queued message.
+            if (mode == STAGE_MESSAGE && message != nullptr) message->Draw(currentPerson);
+        }
+
+        // 7. The stage script's own drawing.
+        BaseState::Draw();
+    });
+}
+
+void StageState::DrawShouriJouken()
+{
+    // Hidden while a status is shown; in English also during a battle on the
+    // map and while the staff window is open in mode 42.
+    if (mode == STAGE_STATUS) return;
+    if (gLanguage == 1) {
+        if (mode == STAGE_BATTLE) return;
+        if (mode == STAGE_STAFF_WINDOW && IsOpen(staffWindow)) return;
+    }
+    const double screenX = *cursorX * 64 - gCameraX;
+    const int x = screenX > 320 ? 70 : 450;
+    const int y = screenX > 320 ? -10 : 500;
+    LuaCall(lua_, "DrawShouriJouken", scriptName_).Run(0, victoryText, x, y, GeneralImage(IDB_SHOURIWAKU));
+}
+
+void StageState::DrawWindows()
+{
+    if (IsOpen(commandWindow)) commandWindow->Draw();
+    if (IsOpen(itemActionWindow)) {
+        // The revive staff's list: the status of the fallen unit under the cursor.
+        if (mode == STAGE_REVIVE && units != nullptr && itemActionWindow->cursor >= 0 &&
+            itemActionWindow->cursor < itemActionWindow->EntryCount()) {
+            const std::string& name = itemActionWindow->commands[itemActionWindow->cursor].text;
+            for (Person* p : *units) {
+                if (p->name == name) {
+                    p->DrawStatus();
+                    break;
+                }
+            }
+        }
+        itemActionWindow->Draw();
+    }
+    if (IsOpen(itemWindow) && currentPerson != nullptr) itemWindow->DrawItems(currentPerson, true, false, false, false);
+    if (mode == STAGE_STAFF_WINDOW && IsOpen(staffWindow) && currentPerson != nullptr)
+        staffWindow->DrawItems(currentPerson, false, false, true, false);
+    if (mode == STAGE_REPAIR && IsOpen(itemWindow) && currentPerson != nullptr && currentPerson->target != nullptr)
+        itemWindow->DrawItems(currentPerson->target, false, false, true, false);
+    if (confirm != nullptr) confirm->Draw();
+}
+
+void StageState::DrawMas()
+{
+    exlorn::Guard(Form::A, "StageState::DrawMas", [&] {
+        if (terrain == nullptr) return;
+        const bool far = gCameraZoom >= 1150;
+        const int margin = far ? 15 : 5;
+        const double factor = far ? 4.5 : 1.5;
+
+        // Pass 1: the ground models of layer 1.
+        ForEachCell(margin, factor, 480, 640, [&](int x, int y, int cx, int cy) {
+            const int model = LayerModel(terrain->GetMasIndex1(cx, cy));
+            if (model < 0) return;
+            MV1SetPosition(model, VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)));
+            MV1DrawModel(model);
+        });
+
+        // Pass 2: the billboards of layer 2 (3000 stands for nothing).
+        ForEachCell(margin, factor, 480, 640, [&](int x, int y, int cx, int cy) {
+            const int id = terrain->GetMasIndex2(cx, cy);
+            if (id == 3000 || gMapImgManager == nullptr) return;
+            const int* image = gMapImgManager->Get(id, 1);
+            if (image == nullptr || *image <= 0) return;
+            const float size = id == 3283 ? 128.0f : (id == 3291 || id == 3322 || id == 3325) ? 96.0f : 64.0f;
+            DrawBillboard3D(VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)), 0.5f, 0.5f, size, 0.0f,
+                            *image, TRUE);
+        });
+
+        // The seize marker, pulsing with the blink counter.
+        const Zahyou seize = terrain->GetMasSeiatsu();
+        if (seize.x >= 0 && seize.y >= 0) {
+            const int model = LayerModel(33289);
+            if (model < 0) return;
+            const int t = blinkCounter <= 64 ? blinkCounter : 128 - blinkCounter;
+            const float s = 1280.0f / 3.0f + static_cast<float>(t);
+            MV1SetPosition(model, VGet(static_cast<float>(seize.x * 64 - gCameraX), -15.0f,
+                                       static_cast<float>(seize.y * 64 - gCameraY + 10)));
+            MV1SetOpacityRate(model, 0.75f);
+            MV1SetScale(model, VGet(s, s, 0.0f));
+            MV1DrawModel(model);
+        }
+    });
+}
+
+void StageState::DrawLayer5Models()
+{
+    if (terrain == nullptr) return;
+    ForEachCell(5, 1.0, 720, 960, [&](int x, int y, int cx, int cy) {
+        const int id = terrain->GetMasIndex5(cx, cy);
+        if (id <= 33000) return;
+        const int model = LayerModel(id);
+        if (model < 0) return;
+        MV1SetPosition(model, VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)));
+        MV1DrawModel(model);
+    });
+}
+
+void StageState::DrawCursor()
+{
+    exlorn::Guard(Form::A, "StageState::DrawCursor", [&] {
+        if (cursor == nullptr) return;
+        cursor->Draw(*cursorX * 64 - gCameraX, *cursorY * 64 - gCameraY);
+    });
+}

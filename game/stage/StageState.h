@@ -1,0 +1,278 @@
+// The battle map scene: one chapter's battle on the map of square cells, with
+// its cursor, its windows, the units of both sides, the computer player, the
+// battle object, the range workers and the per-map event records.
+//
+// The story scene makes it at the start of a chapter (or from a save), calls
+// Move on every frame of its map-battle mode and Draw when it draws, and
+// deletes it. It is never the main loop's current scene. Every frame one
+// handler of the current mode (E_StageMode) runs.
+//
+// The units, the terrain, the support table, the convoy, the money, the map id,
+// the cursor position and the reinforcement list belong to the story scene;
+// the scene owns its cursor sprite, its windows, the battle, the computer
+// player and the sub-scenes that live while their mode runs.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "campaign/Engun.h"
+#include "frame/BaseState.h"
+#include "rules/Person.h"
+#include "win32/Thread.h"
+
+class ActCursor;
+class AttackState;
+class ClassUp;
+class CommandWaku;
+class ConfirmWaku;
+class Cpu;
+class Item;
+class ItemChangesList;
+class ItemCommandWaku;
+class MapState;
+class MessageWaku;
+class ShienkaiwaTable;
+class Shop;
+class Tougijou;
+class UnitList;
+class YusouChange;
+
+// The modes of the map scene. Values 5, 8, 18, 26 and 29 are never modes.
+enum E_StageMode : int {
+    STAGE_NORMAL = 1,           // free cursor (player phase) or the computer's units act
+    STAGE_BATTLE = 2,           // a battle or staff action runs
+    STAGE_PLAYER_TURN_START = 3,
+    STAGE_ENEMY_TURN_START = 4,
+    STAGE_PERSON_COMMAND = 6,   // unit command menu
+    STAGE_TURN_COMMAND = 7,     // turn menu
+    STAGE_SETTINGS = 9,
+    STAGE_ATTACK_CHOICE = 10,   // target and weapon
+    STAGE_SCENARIO_LABEL = 11,  // the story scene runs a scenario label
+    STAGE_UNIT_LIST = 12,
+    STAGE_SUSPEND_CONFIRM = 13,
+    STAGE_TRADE_PARTNER = 14,
+    STAGE_WALK = 15,            // the current unit walks its path
+    STAGE_ITEM_CHOICE = 16,
+    STAGE_CONVOY = 17,
+    STAGE_ITEM_SELECTED = 19,   // the actions of a chosen item
+    STAGE_EQUIP = 20,
+    STAGE_UNEQUIP = 21,
+    STAGE_DISCARD = 22,
+    STAGE_TRADE = 23,           // the trade window is open
+    STAGE_SHOP = 24,
+    STAGE_SHOP2 = 25,
+    STAGE_VISIT = 27,           // a house or village
+    STAGE_TALK = 28,
+    STAGE_STATUS = 30,          // status display until a key
+    STAGE_ITEM_OVER = 31,       // too many items
+    STAGE_MESSAGE = 32,         // queued message lines
+    STAGE_SEIZE_CONFIRM = 33,
+    STAGE_CLEAR = 34,
+    STAGE_SUSPENDED = 35,       // farewell, then the game ends
+    STAGE_ARRANGE = 36,         // arrangement before the battle
+    STAGE_STAFF_CHOICE = 37,    // staff target
+    STAGE_HEAL_QUEUE = 38,
+    STAGE_ITEM_USE = 39,
+    STAGE_FOCUS_PERSON = 40,    // the camera glides to the current unit
+    STAGE_WARP_CELL = 41,
+    STAGE_STAFF_WINDOW = 42,
+    STAGE_ENGUN = 43,           // reinforcements appear
+    STAGE_ENGUN_PLACE = 44,     // the story scene places the next reinforcement
+    STAGE_ARENA = 45,
+    STAGE_CHEST = 46,
+    STAGE_DOOR = 47,
+    STAGE_DRAWBRIDGE = 48,
+    STAGE_CLASS_CHANGE = 49,
+    STAGE_DANCE = 50,
+    STAGE_TRANSFORM = 51,
+    STAGE_REPAIR = 52,
+    STAGE_RESCUE = 53,
+    STAGE_REVIVE = 54,
+    STAGE_MASS_HEAL = 55,
+    STAGE_EVENT_LABEL = 56,     // the story scene runs a stage-event label
+    STAGE_OVERVIEW = 57,        // zoomed out
+    STAGE_OVERVIEW_RETURN = 58,
+    STAGE_DISCARD_CONFIRM = 59,
+};
+
+// A cell that a computer unit can strike, with the outline the overlay draws
+// around the set (1 left, 2 right, 4 above, 8 below missing).
+struct ReachCell {
+    int x = 0;
+    int y = 0;
+    int edge = 0;
+    // Ordered by x, then y; the outline code is no part of the key.
+    bool operator<(const ReachCell& o) const { return x != o.x ? x < o.x : y < o.y; }
+};
+
+// One pending heal of the heal queue.
+struct KaihukuEntry {
+    Person* unit = nullptr;
+    int amount = 0;
+};
+
+class StageState : public BaseState {
+public:
+    // Map ids that have rows in the map state and event-done grids, and talk lists.
+    static constexpr int kGridMaps = 30;
+    static constexpr int kGridValues = 20;
+    static constexpr int kTalkMaps = 35;
+    static constexpr int kReachSide = 100;
+
+    // The story scene's members, in this order: its terrain pointer (copied),
+    // the money, the chapter number, the army list (every unit made for the
+    // campaign), the map list (the units on the map), the cursor position, the
+    // convoy, the support table, the play-time counter and the reinforcements.
+    StageState(MapState*& terrain, int* money, int* mapId, std::vector<Person*>* army,
+               std::vector<Person*>* units, double* cursorX, double* cursorY,
+               std::vector<std::vector<Item*>>* convoy, ShienkaiwaTable* supportTable, int* playTime,
+               std::vector<Engun>* engunList);
+    ~StageState() override;
+
+    // Every unit's step, then the base step (fades, the script's "Move").
+    BaseState* Move(int arg) override;
+    // Runs "stage.bin" again (the story scene's reload).
+    void LoadLuaLibs() override;
+    void Draw() override;
+
+    // (The frame step's KeyWaitMove and the stage events' ExeStageEvent,
+    // SetScenarioLabel and SetEventLabel take their virtual slots here, before
+    // the look-ups, when they come.)
+
+    // ---- unit look-ups ----
+    // The first living unit whose rounded position is the rounded (x, y).
+    virtual Person* GetPersonOnMasu(double x, double y);
+    // The first living unit of that side exactly at (x, y).
+    virtual Person* GetSidePersonOnMasu(double x, double y, unsigned char side);
+    // The second entry of the look-up on a cell; the same as the first.
+    virtual Person* GetPersonOnMasu2(double x, double y);
+    // The first unit with that character id, living or not.
+    virtual Person* GetPersonFromId(int charaId);
+    // Appends every unit with that character id, in list order.
+    virtual void GetPersonsFromId(int charaId, std::vector<Person*>& out);
+    void SetCursorToPerson(Person* unit);
+    // Every unit faces the viewer.
+    void ResetFacing();
+
+    // ---- construction steps ----
+    // Mode 11, the computer player, the battle, the victory text, the music.
+    void InitStage();
+    void SetPhaseMusic();
+    void MakeTalkList();
+
+    // ---- map and battle queries (no side effects) ----
+    bool IsInBattle(int charaId) const;
+    bool IsNamedInBattle(const std::string& name) const;
+    bool IsBossBattle(int charaId) const;
+    bool IsBossDefeated(int charaId) const;
+    bool IsInMoveRange(const Person* unit, int x, int y) const;
+    bool HasItemInArmy(const std::string& itemName) const;
+    bool HasShienkaiwaLabel(const std::string& text, int charaA, int charaB, int level) const;
+    bool IsEnterableMasu(const Person* unit, int tile, int x, int y) const;
+    // 0 none, 1 a door, 2 a drawbridge beside the current unit; its cell in (x, y).
+    int FindDoorBeside(int& x, int& y) const;
+    bool IsFreeEnterableMasu(int x, int y, const Person* unit);
+
+    // ---- range workers ----
+    // Closes the handles of finished workers; with `wait` waits for each.
+    void ReapRangeThreads(bool wait);
+    void WaitAllRangeThread();
+
+    // ---- drawing ----
+    void DrawMas();
+    void DrawCursor();
+
+    // The chapter number, -1 without one.
+    int MapId() const;
+
+    // ---- the map-specific grids (map ids 0..29; reads elsewhere give 0,
+    // writes are dropped) ----
+    int GetMapStateValue(int mapId, int index) const;
+    void SetMapStateValue(int mapId, int index, int value);
+    int GetEventDone(int mapId, int index) const;
+    void SetEventDone(int mapId, int index, int value);
+    // The talk list of a map id 0..34; an empty one for any other id.
+    std::vector<TalkEntry>& TalkList(int mapId);
+
+    // ---- members, in order ----
+    int* playTime = nullptr;              // the story scene's play-time frames
+    int mode = 0;                         // E_StageMode
+    int savedMode = 0;
+    std::string label;                    // scenario or stage-event label for the story scene
+    int* money = nullptr;
+    int* mapId = nullptr;                 // the chapter number
+    int mapStateGrid[kGridMaps][kGridValues] = {};
+    int eventDoneGrid[kGridMaps][kGridValues] = {};
+    std::vector<std::vector<TalkEntry>> talkLists;
+    MapState* terrain = nullptr;
+    ActCursor* cursor = nullptr;
+    double* cursorX = nullptr;            // cells
+    double* cursorY = nullptr;
+    int glideDirection = 0;               // 0 none, 1 up, 2 down, 3 right, 4 left, 5-8 diagonals
+    int glideFrames = 0;
+    int blinkCounter = 0;                 // 0..127
+    unsigned turn = 0;
+    unsigned char phase = 1;              // 1 player, 0 computer
+    std::vector<Person*>* units = nullptr;     // every unit on the map
+    std::vector<Person*>* fallenUnits = nullptr; // the story scene's army list
+    CommandWaku* commandWindow = nullptr;
+    CommandWaku* itemActionWindow = nullptr;
+    ItemCommandWaku* itemWindow = nullptr;
+    ItemCommandWaku* staffWindow = nullptr;
+    ConfirmWaku* confirm = nullptr;
+    Person* savedPerson = nullptr;
+    Person* hoveredPerson = nullptr;
+    Person* currentPerson = nullptr;
+    Person* statusPerson = nullptr;
+    std::vector<std::vector<Item*>>* convoy = nullptr; // seven lists
+    int phaseCounter = 0;
+    Cpu* cpu = nullptr;
+    int cpuDecision = 0;                  // 8: none pending
+    int cpuTargetX = 0;
+    int cpuTargetY = 0;
+    int cpuMoveX = 0;
+    int cpuMoveY = 0;
+    Person* cpuTarget = nullptr;
+    ItemChangesList* trade = nullptr;
+    YusouChange* convoyWindow = nullptr;
+    AttackState* battle = nullptr;
+    Shop* shop = nullptr;
+    UnitList* unitList = nullptr;
+    std::vector<std::string> messageQueue;
+    MessageWaku* message = nullptr;
+    std::string victoryText;
+    ShienkaiwaTable* supportTable = nullptr;
+    int playerMusic = 0;
+    int enemyMusic = 0;
+    std::vector<KaihukuEntry> healQueue;
+    int healIndex = 0;
+    int healCounter = 0;
+    unsigned char rangesStarted = 0;
+    unsigned char enemyRange = 0;         // the enemy range overlay is shown
+    std::set<ReachCell> reachSet;
+    unsigned char reachGrid[kReachSide * kReachSide] = {}; // cell (x, y) at x * 100 + y
+    std::vector<Engun>* engunList = nullptr;
+    std::vector<Engun> engunQueue;
+    int engunIndex = 0;
+    int engunCounter = 0;
+    Tougijou* arena = nullptr;
+    ClassUp* classUp = nullptr;
+    double savedZoom = -1.0;
+    // The computer player's, the one handed to the units' surroundings, the
+    // reach set's, the reach grid's, and one that is never entered.
+    CRITICAL_SECTION locks[5];
+    std::vector<HANDLE> rangeThreads;
+
+private:
+    // The victory condition, the modes that hide it.
+    void DrawShouriJouken();
+    // The layer-5 models of map 17 over the units.
+    void DrawLayer5Models();
+    // The open windows of the current mode.
+    void DrawWindows();
+    // The sub-scenes of modes that are still open.
+    void DeleteSubScenes();
+    std::vector<TalkEntry> noTalk_;
+};

@@ -1,0 +1,88 @@
+// What the story scene hands the map scene, owned by the test: the terrain
+// of a map, the money, the chapter, the army and map lists, the cursor, the
+// convoy, the play time and the reinforcements. Units are made from the
+// character table and placed on cells; the fixture deletes them after the
+// scene.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+
+#include "campaign/Engun.h"
+#include "rules/CharaData.h"
+#include "rules/Item.h"
+#include "rules/MapState.h"
+#include "rules/Person.h"
+#include "stage/StageState.h"
+
+namespace stagetest {
+
+class StoryMembers {
+public:
+    explicit StoryMembers(int map) : chapter(map), convoy(7) { terrain = new MapState(map < 0 ? 0 : map); }
+
+    ~StoryMembers()
+    {
+        stage.reset();
+        for (Person* p : army) delete p;
+        for (auto& list : convoy)
+            for (Item* item : list) delete item;
+        delete terrain;
+    }
+
+    StoryMembers(const StoryMembers&) = delete;
+    StoryMembers& operator=(const StoryMembers&) = delete;
+
+    StageState& MakeStage()
+    {
+        stage = std::make_unique<StageState>(terrain, &money, &chapter, &army, &units, &cursorX, &cursorY, &convoy,
+                                             nullptr, &playTime, &engun);
+        return *stage;
+    }
+
+    // A unit of the table at a level, placed on the map at (x, y).
+    Person* Place(const std::string& name, int level, double x, double y, int side)
+    {
+        int chara = 0, levelData = 0, image = 0, width = 0, height = 0, move = 0, motion = 0, animA = 0,
+            animB = 0, job = 0, cap = 0;
+        if (!GetCharaData(name, chara, levelData, image, width, height, move, motion, animA, animB, job, cap))
+            return nullptr;
+        Person* p = new Person(chara, level, levelData, image, width, height, move, motion, animA, animB, job);
+        p->mapX = x;
+        p->mapY = y;
+        p->side = static_cast<unsigned char>(side);
+        army.push_back(p);
+        units.push_back(p);
+        return p;
+    }
+
+    // A bare unit (no table row): character id, position, HP.
+    Person* Bare(int chara, double x, double y, unsigned hp, bool onMap = true)
+    {
+        Person* p = new Person();
+        p->charaId = chara;
+        p->mapX = x;
+        p->mapY = y;
+        p->HP = p->shownHP = p->maxHP = hp;
+        army.push_back(p);
+        if (onMap) units.push_back(p);
+        return p;
+    }
+
+    MapState* terrain = nullptr;
+    int money = 1000;
+    int chapter = 0;
+    std::vector<Person*> army;
+    std::vector<Person*> units;
+    double cursorX = 0.0;
+    double cursorY = 0.0;
+    std::vector<std::vector<Item*>> convoy;
+    int playTime = 0;
+    std::vector<Engun> engun;
+    std::unique_ptr<StageState> stage;
+};
+
+} // namespace stagetest

@@ -1,0 +1,290 @@
+// Map 0 and the map scene's frame drawn on it: the terrain, the cursor, the
+// victory condition and the modes that hide it, the phase banners. Frames are
+// captured under TAVRIN_TEST_TMP/stage-frames for a look.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DxLib.h"
+#include "kit/TestSeams.h"
+#include "win32/Resource.h"
+#include "win32/Sjis.h"
+
+#include "frame/ImgManager.h"
+#include "frame/Localization.h"
+#include "frame/SystemSettei.h"
+#include "script/GameFunctions.h"
+
+#include "StageFixture.h"
+
+using gametest::GameFixture;
+using gametest::GameOptions;
+using stagetest::StoryMembers;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb Pixel(int x, int y)
+{
+    const std::uint32_t p = kit::test::ReadPixel(x, y);
+    return {static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255)};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance = 14)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+struct Frame {
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    // Pixels of the rectangle that differ from the other frame.
+    int Differences(const Frame& o, int left, int top, int right, int bottom) const
+    {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+                if (std::abs(rgba[i] - o.rgba[i]) + std::abs(rgba[i + 1] - o.rgba[i + 1]) +
+                        std::abs(rgba[i + 2] - o.rgba[i + 2]) >
+                    24)
+                    ++n;
+            }
+        return n;
+    }
+};
+
+// Draws one frame of the scene and keeps (and captures) it.
+Frame DrawFrame(StageState& stage, const std::string& name)
+{
+    ClearDrawScreen();
+    stage.Draw();
+    Frame f;
+    kit::test::ReadFrame(f.rgba, f.w, f.h);
+    const fs::path dir = fs::path(TAVRIN_TEST_TMP) / "stage-frames";
+    fs::create_directories(dir);
+    kit::test::WritePng((dir / (name + ".png")).string(), f.rgba, f.w, f.h);
+    return f;
+}
+
+// The camera with cell (cx, cy) under the middle of the screen.
+void Look(int cx, int cy)
+{
+    gCameraZoom = 400;
+    gCameraAngle = 440;
+    gCameraX = cx * 64 - 320;
+    gCameraY = cy * 64 - 240;
+    SetCamera();
+}
+
+class Map0Test : public GameFixture {
+protected:
+    GameOptions Options() const override
+    {
+        GameOptions o;
+        o.models = true;
+        return o;
+    }
+};
+
+TEST_F(Map0Test, ThePrologueBattlefield)
+{
+    MapState map(0);
+    EXPECT_GE(map.Width(), 16);
+    EXPECT_GE(map.Height(), 12);
+    const Zahyou seize = map.GetMasSeiatsu();
+    EXPECT_EQ(seize.x, -1);
+    EXPECT_EQ(seize.y, -1);
+
+    int forest = 0, forts = 0, water = 0;
+    for (int y = 0; y < map.Height(); ++y)
+        for (int x = 0; x < map.Width(); ++x) {
+            const int l1 = map.GetMasIndex1(x, y), l2 = map.GetMasIndex2(x, y);
+            if (x >= 2 && x <= 7 && y >= 2 && y <= 6) {
+                EXPECT_EQ(l1, 33001) << x << "," << y;
+                EXPECT_EQ(l2, 3000) << x << "," << y;
+                EXPECT_EQ(map.GetMasIndex3(x, y), 0);
+                EXPECT_EQ(map.GetMasIndex4(x, y), 0);
+                EXPECT_EQ(map.GetMasIndex5(x, y), 0);
+            }
+            forest += l1 == 33002;
+            forts += l1 == 33282 || l2 == 3282;
+            water += l1 == 33054 || l1 == 33010;
+            // Every ground tile is one the model manager holds.
+            EXPECT_NE(gThreeDImgManager->Get(l1, 1), nullptr) << l1;
+        }
+    EXPECT_GT(forest, 0);
+    EXPECT_GE(forts, 2);
+    EXPECT_GT(water, 0);
+    ASSERT_EQ(map.Villages().size(), 1u);
+    const Zahyou village = map.Villages()[0];
+    EXPECT_EQ(map.GetMasIndex2(village.x, village.y), 3291);
+    EXPECT_GE(map.GetMasIndex3(village.x, village.y), 500);
+    EXPECT_LE(map.GetMasIndex3(village.x, village.y), 999);
+
+    // What the scene draws on it exists: images, the seize marker, the phase music.
+    for (int id : {100006, 100009, 100011, 100012, 100070, 100077}) {
+        const int* handle = gImgManager->Get(id, 1);
+        EXPECT_TRUE(handle != nullptr && *handle > 0) << id;
+    }
+    EXPECT_NE(gThreeDImgManager->Get(33289, 1), nullptr);
+    for (int id : {60001, 60002})
+        EXPECT_NE(FindResourceA(gData3Module, MAKEINTRESOURCEA(id % 65536), "SND"), nullptr) << id;
+    EXPECT_TRUE(Boxes().empty());
+}
+
+class StageDrawTest : public GameFixture {
+protected:
+    GameOptions Options() const override
+    {
+        GameOptions o;
+        o.models = true;
+        o.sounds = true;
+        o.language = language_;
+        return o;
+    }
+    int language_ = 0;
+};
+
+class StageDrawEnglishTest : public StageDrawTest {
+protected:
+    StageDrawEnglishTest() { language_ = 1; }
+};
+
+// The victory box lies in the top band, on the side away from the cursor.
+constexpr int kBoxTop = 10, kBoxBottom = 58;
+constexpr int kLeftBox = 70, kRightBox = 450, kBoxWidth = 170;
+
+TEST_F(StageDrawTest, VictoryConditionAndCursorFollowTheModeAndTheCursorsSide)
+{
+    StoryMembers story(0);
+    StageState& stage = story.MakeStage();
+    Look(5, 4);
+    story.cursorX = 3; // screen x 3 * 64 - 0 = 192: left half
+    story.cursorY = 4;
+
+    const Frame waiting = DrawFrame(stage, "mode11-ja"); // mode 11: neither
+    stage.mode = STAGE_NORMAL;
+    const Frame normal = DrawFrame(stage, "mode1-left-ja");
+    // The box on the right, the cursor at its cell.
+    EXPECT_GT(normal.Differences(waiting, kRightBox, kBoxTop, kRightBox + kBoxWidth, kBoxBottom), 2000);
+    EXPECT_EQ(normal.Differences(waiting, kLeftBox, kBoxTop, kLeftBox + kBoxWidth, kBoxBottom), 0);
+    EXPECT_GT(normal.Differences(waiting, 192 - 40, 256 - 40, 192 + 40, 256 + 40), 100);
+
+    story.cursorX = 7; // screen x 448: right half
+    const Frame right = DrawFrame(stage, "mode1-right-ja");
+    EXPECT_GT(right.Differences(waiting, kLeftBox, kBoxTop, kLeftBox + kBoxWidth, kBoxBottom), 2000);
+    EXPECT_EQ(right.Differences(waiting, kRightBox, kBoxTop, kRightBox + kBoxWidth, kBoxBottom), 0);
+
+    // Hidden while a status is shown, and in modes 40 and 12; shown during a
+    // battle on the map in Japanese.
+    gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, 0);
+    for (int mode : {30, 40, 12}) {
+        stage.mode = mode;
+        const Frame f = DrawFrame(stage, "mode" + std::to_string(mode) + "-ja");
+        EXPECT_EQ(f.Differences(waiting, kLeftBox, kBoxTop, kLeftBox + kBoxWidth, kBoxBottom), 0) << mode;
+    }
+    stage.mode = STAGE_BATTLE;
+    const Frame battle = DrawFrame(stage, "mode2-ja");
+    EXPECT_GT(battle.Differences(waiting, kLeftBox, kBoxTop, kLeftBox + kBoxWidth, kBoxBottom), 2000);
+
+    // With the battle animation on, a battle covers the whole interface.
+    gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, 1);
+    const Frame animated = DrawFrame(stage, "mode2-animated-ja");
+    EXPECT_EQ(animated.Differences(waiting, 0, 0, 640, 480), 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(StageDrawEnglishTest, EnglishHidesTheVictoryConditionDuringABattleOnTheMap)
+{
+    StoryMembers story(0);
+    StageState& stage = story.MakeStage();
+    Look(5, 4);
+    story.cursorX = 3;
+    story.cursorY = 4;
+    gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, 0);
+    const Frame waiting = DrawFrame(stage, "mode11-en");
+    stage.mode = STAGE_NORMAL;
+    const Frame normal = DrawFrame(stage, "mode1-left-en");
+    EXPECT_GT(normal.Differences(waiting, kRightBox, kBoxTop, kRightBox + kBoxWidth, kBoxBottom), 2000);
+    EXPECT_TRUE(HasTranslation(stage.victoryText));
+    stage.mode = STAGE_BATTLE;
+    const Frame battle = DrawFrame(stage, "mode2-en");
+    EXPECT_EQ(battle.Differences(waiting, kRightBox, kBoxTop, kRightBox + kBoxWidth, kBoxBottom), 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(StageDrawTest, PhaseBannersSlideWithTheirCounter)
+{
+    StoryMembers story(0);
+    StageState& stage = story.MakeStage();
+    Look(5, 4);
+    story.cursorX = 3;
+    story.cursorY = 4;
+    stage.mode = STAGE_NORMAL;
+    const Frame plain = DrawFrame(stage, "banner-none");
+
+    struct Case {
+        int mode;
+        int counter;
+        Rgb colour;
+        bool fullyIn;
+    };
+    const Case cases[] = {
+        {STAGE_PLAYER_TURN_START, 30, {30, 60, 150}, true},
+        {STAGE_ENEMY_TURN_START, 30, {140, 30, 30}, true},
+        {STAGE_PLAYER_TURN_START, 8, {30, 60, 150}, false}, // half way in from the left
+    };
+    for (const Case& c : cases) {
+        stage.mode = c.mode;
+        stage.phaseCounter = c.counter;
+        const Frame f = DrawFrame(stage, "banner-" + std::to_string(c.mode) + "-" + std::to_string(c.counter));
+        // The banner's picture is translucent over the map: its tint dominates.
+        const Rgb right = Pixel(600, 215);
+        const Rgb left = Pixel(20, 215);
+        EXPECT_EQ(f.Differences(plain, 600, 205, 610, 225) > 150, c.fullyIn) << c.mode << " " << c.counter;
+        EXPECT_GT(f.Differences(plain, 10, 205, 20, 225), 150) << c.mode << " " << c.counter;
+        EXPECT_TRUE(Near(left, c.colour, 60)) << c.mode << " " << left.r << " " << left.g << " " << left.b;
+        if (c.fullyIn) {
+            EXPECT_TRUE(Near(right, c.colour, 60)) << c.mode;
+        }
+    }
+    // Done sliding: gone.
+    stage.phaseCounter = 200;
+    const Frame after = DrawFrame(stage, "banner-after");
+    EXPECT_EQ(after.Differences(plain, 240, 200, 640, 280), 0); // (the cursor bobs at the left)
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A damaged map script may give layer ids no manager holds: those cells draw
+// nothing, the rest of the map draws.
+TEST_F(StageDrawTest, UnknownLayerIdsDrawNothing)
+{
+    StoryMembers story(0);
+    StageState& stage = story.MakeStage();
+    Look(4, 4);
+    story.cursorX = 0;
+    story.cursorY = 0;
+    const Frame before = DrawFrame(stage, "layers-before");
+    const Rgb plain = Pixel(320, 240);
+    EXPECT_TRUE(Near(plain, {110, 180, 80})) << plain.r << " " << plain.g << " " << plain.b;
+    story.terrain->SetMasIndex(1, 4, 4, 99999);
+    story.terrain->SetMasIndex(2, 4, 4, 5000);
+    story.terrain->SetMasIndex(5, 4, 4, 70000);
+    story.chapter = 17; // reads layer 5 too
+    const Frame after = DrawFrame(stage, "layers-unknown");
+    EXPECT_FALSE(Near(Pixel(320, 240), plain));
+    EXPECT_EQ(after.Differences(before, 0, 0, 200, 480), 0); // the cells around are unchanged
+    EXPECT_TRUE(Boxes().empty());
+}
+
+} // namespace
