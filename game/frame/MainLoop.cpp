@@ -174,6 +174,7 @@ bool MainLoopPass()
         if (next != gScene) {
             delete gScene;
             gScene = next;
+            if (gScene != nullptr) kit::test::Trace("scene " + std::to_string(gScene->OwnState()));
         }
         if (gScene == nullptr) return false;
 

@@ -483,10 +483,10 @@ void WrapText(const std::string& text, int size, int width, int font, std::vecto
                 best = next;
             }
         }
-        // Spaces at the break are consumed, not drawn.
+        // The line is the piece as it stands (spaces inside it included); the
+        // spaces that follow it are consumed and drawn on no line.
         std::size_t after = best;
         while (after < n && text[after] == ' ') ++after;
-        while (best > start + 1 && text[best - 1] == ' ') --best;
         lines.push_back(text.substr(start, best - start));
         consumed.push_back(static_cast<int>(after - start));
         start = after;

@@ -93,10 +93,18 @@ TEST_F(TextTest, EnglishWrapBreaksAtSpacesInPixels)
     EXPECT_EQ(lines, (Lines{"aaa bbb", "ccc"}));
     EXPECT_EQ(consumed, (Counts{8, 3}));
 
-    // Spaces at a break are consumed, not drawn.
+    // The line is the longest piece ending before a space that fits, its own
+    // spaces included; the spaces after it are consumed, not drawn.
     Wrap("aaa   bbb", 20, 4 * cw, font, lines, consumed);
+    EXPECT_EQ(lines, (Lines{"aaa ", "bbb"}));
+    EXPECT_EQ(consumed, (Counts{6, 3}));
+    Wrap("aaa   bbb", 20, 3 * cw, font, lines, consumed);
     EXPECT_EQ(lines, (Lines{"aaa", "bbb"}));
     EXPECT_EQ(consumed, (Counts{6, 3}));
+    // ... so the widest line the text-metrics report gives counts them too.
+    int spaced = -1;
+    EXPECT_EQ(GetWrappedTextSize(5 * cw, 20, "aaa   bbb", font, &spaced), 2);
+    EXPECT_EQ(spaced, 5 * cw);
 
     // A word wider than the line breaks between characters.
     Wrap("abcdefgh ij", 20, 3 * cw, font, lines, consumed);
@@ -154,7 +162,6 @@ void WrapByWholePieces(const std::string& text, int width, int font, Lines& line
         }
         std::size_t after = best;
         while (after < text.size() && text[after] == ' ') ++after;
-        while (best > start + 1 && text[best - 1] == ' ') --best;
         lines.push_back(text.substr(start, best - start));
         consumed.push_back(static_cast<int>(after - start));
         start = after;
