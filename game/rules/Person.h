@@ -28,6 +28,7 @@
 #include "win32/Thread.h"
 
 class Item;
+class ShienkaiwaTable;
 
 // One conversation offered at a unit's cell: the speaker and listener
 // character ids and the event value (below 1500 a support conversation of
@@ -80,6 +81,10 @@ public:
     // covers d and is a staff exactly when `staff` is set; otherwise the last
     // usable item of the list that does.
     void EquipItemForKyori(int d, bool staff);
+    // Rebuilds the support partners and levels: every unit of the list on the
+    // unit's side, other than itself, within three cells, whose support level
+    // toward this unit (the table's GetState) is above 0. HP is not checked.
+    void SetSupportList(const std::vector<Person*>& units, const ShienkaiwaTable* table);
 
     // ---- the form in effect ----
     // The last unit of the transform chain. A chain that loops ends at the

@@ -1,0 +1,18 @@
+// The support partners of a unit for a battle.
+#include "campaign/ShienkaiwaTable.h"
+#include "rules/Person.h"
+
+void Person::SetSupportList(const std::vector<Person*>& units, const ShienkaiwaTable* table)
+{
+    supportPartners.clear();
+    supportLevels.clear();
+    if (table == nullptr) return;
+    for (Person* q : units) {
+        if (q == nullptr || q == this || q->side != side) continue;
+        const int level = table->GetState(q->charaId, charaId);
+        if (level > 0 && GetKyoriOfPerson(this, q) <= 3) {
+            supportPartners.push_back(q);
+            supportLevels.push_back(level);
+        }
+    }
+}
