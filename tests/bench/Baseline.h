@@ -1,12 +1,16 @@
 // The kit's frame beside the same frame in raw OpenGL, in one process: the
 // kit's benchmark runs first and leaves its time per frame and its picture of
 // frame 0; the raw benchmark then reports kit/raw and how many of its pixels
-// differ. TAVRIN_BENCH_PICTURES=DIR writes the pictures of frame 0 there.
+// differ: kit_over_raw by real time, kit_over_raw_cpu by the CPU time of the
+// whole process (both threads of llvmpipe's work), which other programs on
+// the same core do not inflate. TAVRIN_BENCH_PICTURES=DIR writes the pictures
+// of frame 0 there.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +25,15 @@ namespace baseline {
 
 constexpr int kWidth = 640, kHeight = 480;
 
+// Seconds per frame: real, and CPU of the whole process (every thread, so the
+// rasterizer's too; on a busy machine the fairer measure of the work).
+struct Timing {
+    double real = 0, cpu = 0;
+};
+
 struct KitRun {
     std::vector<std::uint8_t> picture; // frame 0, top row first
-    double secondsPerFrame = 0;
+    Timing perFrame;
 };
 
 inline KitRun& Kit()
@@ -46,16 +56,28 @@ inline void WritePicture(const std::string& name, const std::vector<std::uint8_t
         kit::test::WritePng(std::string(dir) + "/" + name + ".png", rgba, kWidth, kHeight);
 }
 
+inline double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Runs frames 1, 2, ... while the benchmark asks; seconds per frame.
 template <class Frame>
-double TimeFrames(benchmark::State& state, Frame frame)
+Timing TimeFrames(benchmark::State& state, Frame frame)
 {
     int n = 1;
     auto start = std::chrono::steady_clock::now();
+    double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) frame(n++);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double cpu = ProcessCpuSeconds() - cpuStart;
+    double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    return state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0.0;
+    if (state.iterations() == 0) return {};
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["cpu_ms_per_frame"] = cpu / frames * 1e3;
+    return {real / frames, cpu / frames};
 }
 
 // The kit's side: frame 0 drawn one draw call at a time and batched (the
@@ -74,7 +96,7 @@ void KitFrames(benchmark::State& state, const std::string& name, Frame frame)
     state.counters["unbatched_differing_pixels"] = Differing(single, Kit().picture);
     WritePicture(name + "-one-call-at-a-time", single);
     WritePicture(name + "-kit", Kit().picture);
-    Kit().secondsPerFrame = TimeFrames(state, frame);
+    Kit().perFrame = TimeFrames(state, frame);
 }
 
 // The raw side: frame 0 compared with the kit's, then the timed frames and the ratio.
@@ -91,8 +113,9 @@ void RawFrames(benchmark::State& state, const std::string& name, Frame frame)
                     &bottomUp[static_cast<std::size_t>(kHeight - 1 - y) * kWidth * 4], kWidth * 4);
     WritePicture(name + "-raw-gl", picture);
     if (Kit().picture.size() == picture.size()) state.counters["differing_pixels"] = Differing(picture, Kit().picture);
-    double seconds = TimeFrames(state, frame);
-    if (Kit().secondsPerFrame > 0 && seconds > 0) state.counters["kit_over_raw"] = Kit().secondsPerFrame / seconds;
+    Timing raw = TimeFrames(state, frame);
+    if (Kit().perFrame.real > 0 && raw.real > 0) state.counters["kit_over_raw"] = Kit().perFrame.real / raw.real;
+    if (Kit().perFrame.cpu > 0 && raw.cpu > 0) state.counters["kit_over_raw_cpu"] = Kit().perFrame.cpu / raw.cpu;
 }
 
 // Calling-thread CPU per draw, for a benchmark whose iterations make `draws` draws.

@@ -608,8 +608,8 @@ int DrawText(Font& font, int x, int y, double sx, double sy, const char* string,
         float u0 = static_cast<float>(ax) / kPageSize, v0 = static_cast<float>(ay) / kPageSize;
         float u1 = static_cast<float>(ax + w) / kPageSize, v1 = static_cast<float>(ay + h) / kPageSize;
         a.u = u0, a.v = v0, b.u = u1, b.v = v0, c.u = u1, c.v = v1, d.u = u0, d.v = v1;
-        const Vertex tri[6] = {a, b, c, a, c, d};
-        PushTriangles(font.pages[page].texture, tri, 6, ZWrite::None, filter);
+        const Vertex q[4] = {a, b, c, d};
+        PushQuad(font.pages[page].texture, q, ZWrite::None, filter);
     };
     if (font.edge > 0)
         for (const Placed& p : placed)

@@ -63,6 +63,7 @@
     X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                                                    \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                                      \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                                  \
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, glDrawElementsBaseVertex)                                              \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                                                  \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                                  \
     X(PFNGLCOMPILESHADERPROC, glCompileShader)                                                                \

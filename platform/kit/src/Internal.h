@@ -204,8 +204,8 @@ class StreamRing {
 public:
     bool Create(std::size_t capacity);
     void Destroy();
-    // Copies bytes in and returns their offset, a multiple of `align`. The
-    // buffer is left bound to GL_ARRAY_BUFFER.
+    // Copies bytes in and returns their offset, a multiple of `align`. Writes
+    // through GL_COPY_WRITE_BUFFER, so no vertex array's bindings change.
     std::size_t Write(const void* data, std::size_t bytes, std::size_t align);
     // The end of a frame: a fence for what was written so far.
     void Mark();
@@ -234,6 +234,8 @@ enum class ZWrite { None, Mask, Clear };
 
 // Queues textured triangles with the current state. texture 0 draws untextured.
 void PushTriangles(GLuint texture, const Vertex* v, int count, ZWrite zwrite = ZWrite::None, int filterOverride = -1);
+// Queues a quad: corners q[0] to q[3] in order around it, drawn as (0, 1, 2) and (0, 2, 3).
+void PushQuad(GLuint texture, const Vertex (&q)[4], ZWrite zwrite = ZWrite::None, int filterOverride = -1);
 
 // Draws a rectangle (sx, sy, sw, sh) of a graph onto the quad p[0..3]
 // (top left, top right, bottom right, bottom left of the source).

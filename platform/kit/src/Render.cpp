@@ -100,18 +100,21 @@ struct Renderer {
     bool ready = false;
     Program programs[kProgramCount];
     GLuint vao = 0, white = 0;
-    StreamRing stream;
+    StreamRing stream, indexStream;
     bool batchOpaque = false;
     std::shared_ptr<Picture> back;
     std::shared_ptr<Picture> target; // the screen image drawn on, when it is not the back buffer
     std::vector<Vertex> vertices;
+    std::vector<std::uint16_t> indices; // into the batch's vertices
     GLuint batchTexture = 0;
     int batchFilter = -1;
     ZWrite batchZ = ZWrite::None;
 };
 
-// Room for several frames of the 2D stream before it is reused.
-constexpr std::size_t kStreamBytes = 8u << 20;
+// Room for several frames of the 2D streams before they are reused.
+constexpr std::size_t kStreamBytes = 8u << 20, kIndexStreamBytes = 2u << 20;
+// A batch holds at most this many vertices (its indices are 16 bits).
+constexpr std::size_t kMaxBatchVertices = 1u << 16;
 
 Renderer& R()
 {
@@ -202,8 +205,8 @@ bool StreamRing::Create(std::size_t capacity)
 {
     Destroy();
     glGenBuffers(1, &buffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
     capacity_ = capacity;
     return buffer_ != 0;
 }
@@ -254,13 +257,13 @@ void StreamRing::WaitBefore(std::size_t end)
 
 std::size_t StreamRing::Write(const void* data, std::size_t bytes, std::size_t align)
 {
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_);
     std::size_t at = (head_ + align - 1) / align * align;
     if (bytes > capacity_) {
         // A larger store: nothing reads the fresh one yet.
         DropFences();
         capacity_ = std::max(bytes, capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
         lap_ = 0;
         at = 0;
     } else if (at + bytes > capacity_) {
@@ -268,13 +271,13 @@ std::size_t StreamRing::Write(const void* data, std::size_t bytes, std::size_t a
         at = 0;
     }
     WaitBefore(at + bytes);
-    void* to = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+    void* to = glMapBufferRange(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
                                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (to) {
         std::memcpy(to, data, bytes);
-        glUnmapBuffer(GL_ARRAY_BUFFER);
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
     } else {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
     }
     head_ = at + bytes;
     written_ = true;
@@ -362,7 +365,9 @@ bool RendererInit()
 
     glGenVertexArrays(1, &r.vao);
     glBindVertexArray(r.vao);
-    if (!r.stream.Create(kStreamBytes)) return false;
+    if (!r.stream.Create(kStreamBytes) || !r.indexStream.Create(kIndexStreamBytes)) return false;
+    glBindBuffer(GL_ARRAY_BUFFER, r.stream.Buffer());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.indexStream.Buffer());
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
@@ -386,6 +391,7 @@ bool RendererInit()
     r.back->useAlpha = false;
     if (!EnsureFramebuffer(*r.back)) return false;
     r.vertices.reserve(1 << 15);
+    r.indices.reserve(1 << 15);
     r.batchTexture = 0;
     r.ready = true;
     DrawState& s = State();
@@ -405,6 +411,7 @@ void RendererShutdown()
     RunQueuedDeletes();
     glDeleteTextures(1, &r.white);
     r.stream.Destroy();
+    r.indexStream.Destroy();
     glDeleteVertexArrays(1, &r.vao);
     for (Program& p : r.programs) glDeleteProgram(p.id);
     r = Renderer{};
@@ -443,7 +450,10 @@ void Flush()
 
 void EndFrameStreams()
 {
-    if (R().ready) R().stream.Mark();
+    if (R().ready) {
+        R().stream.Mark();
+        R().indexStream.Mark();
+    }
     EndFrameStreams3D();
 }
 
@@ -525,39 +535,71 @@ void Flush2D()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 
     std::size_t at = r.stream.Write(r.vertices.data(), r.vertices.size() * sizeof(Vertex), sizeof(Vertex));
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(at / sizeof(Vertex)), static_cast<GLsizei>(r.vertices.size()));
+    std::size_t indexAt =
+        r.indexStream.Write(r.indices.data(), r.indices.size() * sizeof(std::uint16_t), sizeof(std::uint16_t));
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(r.indices.size()), GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(indexAt), static_cast<GLint>(at / sizeof(Vertex)));
     ++GetCore().glDrawCalls;
     r.vertices.clear();
+    r.indices.clear();
     glDisable(GL_COLOR_LOGIC_OP);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
 }
 
-void PushTriangles(GLuint texture, const Vertex* v, int count, ZWrite zwrite, int filterOverride)
+namespace {
+
+// Queues vertices and their triangles (`indices` into `v`, `indexCount` of
+// them) with the current state; the batch goes to GL first when its state
+// differs or it has no room.
+void Queue(GLuint texture, const Vertex* v, int count, const std::uint16_t* indices, int indexCount, ZWrite zwrite,
+           int filterOverride)
 {
     Renderer& r = R();
-    if (!r.ready || count <= 0) return;
     Flush3D();
     int filter = filterOverride >= 0 ? filterOverride : State().drawMode;
     bool opaque = v[0].opaque > 0.5f;
     if (!r.vertices.empty() &&
-        (texture != r.batchTexture || filter != r.batchFilter || zwrite != r.batchZ || opaque != r.batchOpaque))
+        (texture != r.batchTexture || filter != r.batchFilter || zwrite != r.batchZ || opaque != r.batchOpaque ||
+         r.vertices.size() + static_cast<std::size_t>(count) > kMaxBatchVertices))
         Flush2D();
     r.batchOpaque = opaque;
     r.batchTexture = texture;
     r.batchFilter = filter;
     r.batchZ = zwrite;
-    if (zwrite == ZWrite::None) {
-        r.vertices.insert(r.vertices.end(), v, v + count);
-    } else {
+    const auto first = static_cast<std::uint16_t>(r.vertices.size());
+    r.vertices.insert(r.vertices.end(), v, v + count);
+    if (zwrite != ZWrite::None) {
         float z = zwrite == ZWrite::Mask ? 0.0f : 1.0f;
-        for (int i = 0; i < count; ++i) {
-            Vertex w = v[i];
-            w.z = z;
-            r.vertices.push_back(w);
-        }
+        for (auto it = r.vertices.end() - count; it != r.vertices.end(); ++it) it->z = z;
     }
-    if (r.vertices.size() >= (1u << 16) || GetCore().flushEveryDraw) Flush2D();
+    for (int i = 0; i < indexCount; ++i) r.indices.push_back(static_cast<std::uint16_t>(first + indices[i]));
+    if (GetCore().flushEveryDraw) Flush2D();
+}
+
+} // namespace
+
+void PushTriangles(GLuint texture, const Vertex* v, int count, ZWrite zwrite, int filterOverride)
+{
+    if (!R().ready || count <= 0) return;
+    // In pieces of whole triangles that fit a batch.
+    constexpr int kPiece = static_cast<int>(kMaxBatchVertices / 3 * 3);
+    static const std::vector<std::uint16_t> sequence = [] {
+        std::vector<std::uint16_t> s(kPiece);
+        for (int i = 0; i < kPiece; ++i) s[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i);
+        return s;
+    }();
+    for (int at = 0; at < count; at += kPiece) {
+        int n = std::min(kPiece, count - at);
+        Queue(texture, v + at, n, sequence.data(), n, zwrite, filterOverride);
+    }
+}
+
+void PushQuad(GLuint texture, const Vertex (&q)[4], ZWrite zwrite, int filterOverride)
+{
+    if (!R().ready) return;
+    static const std::uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+    Queue(texture, q, 4, kQuad, 6, zwrite, filterOverride);
 }
 
 namespace {
@@ -637,8 +679,7 @@ bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const flo
             q[i].u = (us[i] - t.texX) / t.texW;
             q[i].v = (vs[i] - t.texY) / t.texH;
         }
-        const Vertex tri[6] = {q[0], q[1], q[2], q[0], q[2], q[3]};
-        PushTriangles(t.texture, tri, 6, zwrite);
+        PushQuad(t.texture, q, zwrite);
     }
     return true;
 }

@@ -364,6 +364,7 @@ bool Init()
         r.failed = true;
         return false;
     }
+    glBindBuffer(GL_ARRAY_BUFFER, r.stream.Buffer());
     Attribs(sizeof(StreamVertex));
     glEnableVertexAttribArray(5);
     glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
