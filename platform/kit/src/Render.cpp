@@ -112,7 +112,7 @@ struct Renderer {
 };
 
 // Room for several frames of the 2D streams before they are reused.
-constexpr std::size_t kStreamBytes = 8u << 20, kIndexStreamBytes = 2u << 20;
+constexpr std::size_t kStreamBytes = 2u << 20, kIndexStreamBytes = 512u << 10;
 // A batch holds at most this many vertices (its indices are 16 bits).
 constexpr std::size_t kMaxBatchVertices = 1u << 16;
 

@@ -182,6 +182,7 @@ constexpr int kVariants = 1 << 8;
 
 // One vertex of the stream: a vertex in world space and the colour scale of its draw.
 struct StreamVertex {
+    StreamVertex() {} // left unset: the queue grows by vertices about to be written
     Vertex3 v;
     float scale[4];
 };
@@ -237,7 +238,7 @@ struct Renderer3D {
 };
 
 // Room for several frames of the 3D stream before it is reused.
-constexpr std::size_t kStreamBytes = 4u << 20;
+constexpr std::size_t kStreamBytes = 2u << 20;
 // Meshes up to this many indices are put into world space on the CPU and
 // queued; larger ones draw from static buffers.
 constexpr std::size_t kMaxQueuedIndices = 384;
