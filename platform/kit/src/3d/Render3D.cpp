@@ -223,10 +223,11 @@ struct Renderer3D {
     GLuint vao = 0, streamVao = 0, sampler = 0;
     Program3D programs[kVariants];
     bool anisotropic = false;
-    kit::detail::StreamRing stream;
+    kit::detail::StreamRing stream, indexStream;
 
     // The batch.
     std::vector<StreamVertex> queued;
+    std::vector<std::uint16_t> indices; // into the batch's vertices
     Key key;
     Scene scene;
     std::shared_ptr<kit::detail::Picture> keep; // the batch's texture stays alive until it is drawn
@@ -237,12 +238,12 @@ struct Renderer3D {
     Lighting lighting;
 };
 
-// Room for several frames of the 3D stream before it is reused.
-constexpr std::size_t kStreamBytes = 2u << 20;
-// Meshes up to this many indices are put into world space on the CPU and
-// queued; larger ones draw from static buffers.
+// Room for several frames of the 3D streams before they are reused.
+constexpr std::size_t kStreamBytes = 2u << 20, kIndexStreamBytes = 256u << 10;
+// Meshes up to this many indices (and twice as many vertices) are put into
+// world space on the CPU and queued; larger ones draw from static buffers.
 constexpr std::size_t kMaxQueuedIndices = 384;
-// A batch goes to GL once it holds this many vertices.
+// A batch holds at most this many vertices (its indices are 16 bits).
 constexpr std::size_t kMaxQueuedVertices = 1u << 16;
 
 Renderer3D& R3()
@@ -361,11 +362,12 @@ bool Init()
     // The stream's attributes are fixed: its buffer keeps its name when it grows.
     glGenVertexArrays(1, &r.streamVao);
     glBindVertexArray(r.streamVao);
-    if (!r.stream.Create(kStreamBytes)) {
+    if (!r.stream.Create(kStreamBytes) || !r.indexStream.Create(kIndexStreamBytes)) {
         r.failed = true;
         return false;
     }
     glBindBuffer(GL_ARRAY_BUFFER, r.stream.Buffer());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.indexStream.Buffer());
     Attribs(sizeof(StreamVertex));
     glEnableVertexAttribArray(5);
     glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(StreamVertex),
@@ -381,6 +383,7 @@ bool Init()
             r.anisotropic = true;
     }
     r.queued.reserve(1 << 12);
+    r.indices.reserve(1 << 12);
     r.ready = true;
     return true;
 }
@@ -676,15 +679,17 @@ void ToWorld(const Vertex3& s, const MATRIX& m, const float normal[9], Vertex3& 
     o.nz = normal[2] * s.nx + normal[5] * s.ny + normal[8] * s.nz;
 }
 
-// Room for `count` more vertices in the batch for a draw of key k: the batch
-// goes to GL first when the key differs or it is full. Null when nothing can be drawn.
-StreamVertex* Reserve(const Draw3D& d, GLenum mode, std::size_t count)
+// Room in the batch for a draw's vertices and indices (`first` is the index
+// of its first vertex): the batch goes to GL first when the draw's key differs
+// or it has no room. Null when nothing can be drawn.
+StreamVertex* Reserve(const Draw3D& d, GLenum mode, std::size_t vertexCount, std::size_t indexCount,
+                      std::uint16_t*& indices, std::uint16_t& first)
 {
     if (!CanDraw() || !Init()) return nullptr;
     kit::detail::Flush2D();
     Renderer3D& r = R3();
     Key k = KeyOf(d, mode);
-    if (!r.queued.empty() && (!(k == r.key) || r.queued.size() + count > kMaxQueuedVertices))
+    if (!r.queued.empty() && (!(k == r.key) || r.queued.size() + vertexCount > kMaxQueuedVertices))
         kit::detail::Flush3D();
     if (r.queued.empty()) {
         int w = 0, h = 0;
@@ -693,8 +698,11 @@ StreamVertex* Reserve(const Draw3D& d, GLenum mode, std::size_t count)
         r.scene = SceneFor(k, w, h);
         r.keep = d.keep;
     }
-    std::size_t at = r.queued.size();
-    r.queued.resize(at + count);
+    std::size_t at = r.queued.size(), indexAt = r.indices.size();
+    first = static_cast<std::uint16_t>(at);
+    r.queued.resize(at + vertexCount);
+    r.indices.resize(indexAt + indexCount);
+    indices = r.indices.data() + indexAt;
     return r.queued.data() + at;
 }
 
@@ -769,17 +777,25 @@ bool DrawVertices(const Draw3D& d, const Vertex3* v, int count, GLenum mode)
         End();
         return true;
     }
-    StreamVertex* out = Reserve(d, mode, static_cast<std::size_t>(count));
-    if (!out) return false;
     float scale[4];
     ColourScale(d, scale);
     float normal[9];
     if (!identity) NormalMatrix(d.world, normal);
-    for (int i = 0; i < count; ++i) {
-        StreamVertex& o = out[i];
-        if (identity) o.v = v[i];
-        else ToWorld(v[i], d.world, normal, o.v);
-        std::copy(scale, scale + 4, o.scale);
+    // In pieces of whole primitives (of one, two or three vertices) that fit a batch.
+    constexpr int kPiece = static_cast<int>(kMaxQueuedVertices / 6 * 6);
+    for (int piece = 0; piece < count; piece += kPiece) {
+        const int n = std::min(kPiece, count - piece);
+        std::uint16_t* indices = nullptr;
+        std::uint16_t first = 0;
+        StreamVertex* out = Reserve(d, mode, static_cast<std::size_t>(n), static_cast<std::size_t>(n), indices, first);
+        if (!out) return false;
+        for (int i = 0; i < n; ++i) {
+            StreamVertex& o = out[i];
+            if (identity) o.v = v[piece + i];
+            else ToWorld(v[piece + i], d.world, normal, o.v);
+            std::copy(scale, scale + 4, o.scale);
+            indices[i] = static_cast<std::uint16_t>(first + i);
+        }
     }
     Queued();
     return true;
@@ -789,19 +805,22 @@ bool DrawMesh(const Draw3D& d, const std::vector<Vertex3>& vertices, const std::
               GLuint& vbo, GLuint& ibo)
 {
     if (vertices.empty() || indices.empty()) return false;
-    if (indices.size() <= kMaxQueuedIndices && IsAffine(d.world)) {
+    if (indices.size() <= kMaxQueuedIndices && vertices.size() <= 2 * kMaxQueuedIndices && IsAffine(d.world)) {
         // Few triangles: put into world space here and queued with their neighbours.
-        StreamVertex* out = Reserve(d, GL_TRIANGLES, indices.size());
+        std::uint16_t* queuedIndices = nullptr;
+        std::uint16_t first = 0;
+        StreamVertex* out = Reserve(d, GL_TRIANGLES, vertices.size(), indices.size(), queuedIndices, first);
         if (!out) return false;
         float scale[4];
         ColourScale(d, scale);
         float normal[9];
         NormalMatrix(d.world, normal);
-        for (std::size_t i = 0; i < indices.size(); ++i) {
-            std::uint32_t index = indices[i];
-            ToWorld(index < vertices.size() ? vertices[index] : vertices.front(), d.world, normal, out[i].v);
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            ToWorld(vertices[i], d.world, normal, out[i].v);
             std::copy(scale, scale + 4, out[i].scale);
         }
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            queuedIndices[i] = static_cast<std::uint16_t>(first + (indices[i] < vertices.size() ? indices[i] : 0));
         Queued();
         return true;
     }
@@ -851,6 +870,7 @@ void RendererShutdown3D()
         glBindSampler(0, 0);
         glDeleteSamplers(1, &r.sampler);
         r.stream.Destroy();
+        r.indexStream.Destroy();
         glDeleteVertexArrays(1, &r.vao);
         glDeleteVertexArrays(1, &r.streamVao);
         for (Program3D& p : r.programs)
@@ -882,19 +902,26 @@ void Flush3D()
     if (!r.ready || r.queued.empty()) return;
     if (Apply(r.key, r.scene, MGetIdent(), kIdentity3)) {
         std::size_t at = r.stream.Write(r.queued.data(), r.queued.size() * sizeof(StreamVertex), sizeof(StreamVertex));
+        std::size_t indexAt =
+            r.indexStream.Write(r.indices.data(), r.indices.size() * sizeof(std::uint16_t), sizeof(std::uint16_t));
         glBindVertexArray(r.streamVao);
-        glDrawArrays(r.key.mode, static_cast<GLint>(at / sizeof(StreamVertex)), static_cast<GLsizei>(r.queued.size()));
+        glDrawElementsBaseVertex(r.key.mode, static_cast<GLsizei>(r.indices.size()), GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(indexAt), static_cast<GLint>(at / sizeof(StreamVertex)));
         ++kit::detail::GetCore().glDrawCalls;
         End();
     }
     r.queued.clear();
+    r.indices.clear();
     r.keep.reset();
 }
 
 void EndFrameStreams3D()
 {
     kit::detail3d::Renderer3D& r = kit::detail3d::R3();
-    if (r.ready) r.stream.Mark();
+    if (r.ready) {
+        r.stream.Mark();
+        r.indexStream.Mark();
+    }
 }
 
 void Shutdown3D()
