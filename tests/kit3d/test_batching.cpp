@@ -35,6 +35,7 @@ protected:
         red_ = SolidGraph(32, 32, 0xE03020FFu);
         green_ = SolidGraph(32, 32, 0x30D040C0u);
         blue_ = SolidGraph(40, 24, 0x2040E0FFu);
+        paint_ = SolidGraph(24, 24, 0xFFFFFFFFu);
         font_ = CreateFontToHandle(nullptr, 16, 4, DX_FONTTYPE_ANTIALIASING);
         tile_ = files_.Load(TileX("tile.tga"));
         lit_ = files_.Load(TileX("tile.tga", kLitMaterial));
@@ -109,7 +110,7 @@ protected:
         MV1DrawModel(model);
     }
 
-    int red_ = -1, green_ = -1, blue_ = -1, font_ = -1, tile_ = -1, lit_ = -1, other_ = -1, screen_ = -1;
+    int red_ = -1, green_ = -1, blue_ = -1, paint_ = -1, font_ = -1, tile_ = -1, lit_ = -1, other_ = -1, screen_ = -1;
 };
 
 TEST_F(BatchingTest, MixedScenesDrawWhatOneCallAtATimeDraws)
@@ -214,6 +215,16 @@ TEST_F(BatchingTest, MixedScenesDrawWhatOneCallAtATimeDraws)
                  if (i == 6) MapCamera(500.0f, 400.0f);
                  Tile(lit_, 128.0f + i * 64, 240.0f);
                  Tile(lit_, 128.0f + i * 64, 304.0f);
+             }
+         }},
+        {"a picture filled again between draws of it",
+         [&] {
+             for (int round = 0; round < 3; ++round) {
+                 FillGraph(paint_, 200 - round * 70, 40 + round * 60, 90, 255);
+                 DrawGraph(20 + round * 40, 20, paint_, TRUE);
+                 DrawGraph(30 + round * 40, 30, paint_, TRUE);
+                 DrawBillboard3D(VGet(200.0f + round * 60, 0.0f, 240.0f), 0.5f, 0.5f, 48.0f, 0.0f, paint_, TRUE);
+                 DrawBillboard3D(VGet(220.0f + round * 60, 0.0f, 260.0f), 0.5f, 0.5f, 48.0f, 0.0f, paint_, TRUE);
              }
          }},
         {"billboards with alpha over 2D, under 2D",

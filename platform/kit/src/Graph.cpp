@@ -311,6 +311,7 @@ bool EnsureUploaded(Picture& p)
     if (p.isScreen) return EnsureFramebuffer(p);
     int limit = TextureLimit();
     if (p.uploaded && !p.dirty && p.uploadedLimit == limit) return true;
+    if (p.uploaded) Flush(); // draws queued with the textures as they are go to GL first
     if (p.uploaded && p.uploadedLimit != limit) {
         // The limit changed: rebuild the tiles from the pixels.
         ReadBackPixels(p);

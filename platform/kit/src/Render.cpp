@@ -442,8 +442,20 @@ GLuint BindTarget()
     return p->fbo;
 }
 
+namespace {
+// Set while a batch goes to GL: what that needs (a blend graph's texture, say)
+// must not send the same batch again.
+bool gSending = false;
+
+struct Sending {
+    Sending() { gSending = true; }
+    ~Sending() { gSending = false; }
+};
+} // namespace
+
 void Flush()
 {
+    if (gSending) return;
     Flush3D();
     Flush2D();
 }
@@ -460,7 +472,8 @@ void EndFrameStreams()
 void Flush2D()
 {
     Renderer& r = R();
-    if (!r.ready || r.vertices.empty()) return;
+    if (!r.ready || r.vertices.empty() || gSending) return;
+    Sending sending;
     DrawState& s = State();
     Picture* target = TargetPicture();
     if (!EnsureFramebuffer(*target)) {
