@@ -159,6 +159,7 @@ void Sounds::Play(int id, int force, int playType)
     if (sound->Handle() <= 0) return; // a sound that did not load stays silent
     if (sound->IsPlaying() && force != 1) return;
     PlaySoundMem(sound->Handle(), playType, TRUE);
+    kit::test::Trace("se " + std::to_string(id));
 }
 
 void Sounds::SetVolume(int volume)

@@ -72,6 +72,7 @@ public:
 
     // Plays effect id from its start unless it plays already and force is not 1.
     // An id outside 70001..70047 throws std::out_of_range (nothing is indexed).
+    // Each effect started is traced as "se ID" (TAVRIN_KIT_TRACE).
     void Play(int id, int force, int playType);
     // Every effect's volume becomes volume x 255 / 100 (0..252 for 0..99).
     void SetVolume(int volume);

@@ -1,7 +1,97 @@
-// Level-up and class change: the level cap of a class.
+// Level-up and class change: a pending rise of a unit with its rolls, its
+// screen and its application; the level cap and the statistic limits of the
+// classes.
+//
+// Order of use: create, Decide (the battle calls it; ClassUp runs it in its
+// constructor), then every frame Draw and Move until `confirmed`, then Apply
+// and delete. Draw shows the generic script's "DrawLevelUp" screen, which
+// reports when its display has run; Move counts the frames and takes the
+// player's decide once the display has run.
 #pragma once
+
+#include <string>
 
 #include "rules/Enums.h"
 
+class Person;
+
 // 30 for classes 20, 23, 24, 25, 27, 29 and 35; 20 for every other class.
 int GetMaxLevel(E_Job job);
+
+// The limits of strength, magic, skill, speed, luck, defence and resistance
+// of a class that has limits (HasJobStatLimit): its row of the limit table,
+// or for the one story character whose limits are those of classes 30 and
+// 31, those (in every limited class but 16). A class without a row gives 20
+// for each.
+void GetJobStatLimit(const std::string& unitName, E_Job job, int& strength, int& magic, int& skill, int& speed,
+                     int& luck, int& defence, int& resistance);
+// The seven limits a unit of that name has in the class: 20 each unless the
+// class has limits, else GetJobStatLimit.
+void GetStatLimits(const std::string& unitName, E_Job job, int limits[7]);
+// Maximum HP never rises past this in any class.
+inline constexpr int kMaxHPLimit = 60;
+
+class LevelUp {
+public:
+    // Counter 0, every flag 0; the unit is not owned.
+    explicit LevelUp(Person* unit);
+
+    // Which statistics rise: one draw per statistic (strength to resistance),
+    // then one for HP, against the growth rates (+10 with "厄除けの鈴"); a
+    // statistic that lags its expected value by more than 1 rises anyway;
+    // nothing rises past its limit.
+    virtual void Decide();
+    // The level-up screen; `displayFinished` once the script reports it has run.
+    virtual void Draw();
+    // Level + 1 and +1 to each statistic (and maximum HP) that rises.
+    virtual void Apply();
+    virtual ~LevelUp() = default;
+
+    LevelUp(const LevelUp&) = delete;
+    LevelUp& operator=(const LevelUp&) = delete;
+
+    // Per frame: the counter (back to 10000 past 100000) and, once the
+    // display has run, the player's decide (sound 70002, the decide latch).
+    void Move();
+
+    // ---- members, in this order ----
+    int frameCounter = 0;
+    Person* unit = nullptr;
+    unsigned char displayFinished = 0;
+    unsigned char confirmed = 0;
+    unsigned char gains[7] = {}; // strength, magic, skill, speed, luck, defence, resistance
+    unsigned char hpGain = 0;
+
+protected:
+    // "DrawLevelUp" with the first image and the ten values after the class
+    // name; marks the display finished on a result of 1.
+    void DrawScreen(int firstImage, const int tail[10]);
+};
+
+class ClassUp : public LevelUp {
+public:
+    // Zeroes every member, decides (the unit changes class and move at once)
+    // and sets the unit's level to 1.
+    explicit ClassUp(Person* unit);
+
+    // The new class by the class of the form in effect, the bonuses and the
+    // minimum weapon levels; the unit's own class and move change now.
+    void Decide() override;
+    // The level-up screen of a class change, with the bonuses.
+    void Draw() override;
+    // Adds the bonuses to the unit's own statistics (resistance never below
+    // 0) and raises the unit's own weapon levels to the minimums.
+    void Apply() override;
+
+    // ---- members, in this order ----
+    int strengthBonus = 0;
+    int magicBonus = 0;
+    int skillBonus = 0;
+    int speedBonus = 0;
+    int luckBonus = 0;
+    int defenceBonus = 0;
+    int resistanceBonus = 0;
+    int maxHPBonus = 0;
+    int moveBonus = 0;
+    int minWeaponLevels[6] = {}; // by E_BukiType
+};

@@ -1,7 +1,8 @@
 // The unit: construction, the per-frame step, the item list and the rules of
 // which item a unit may use, the form in effect and its accessors, and the
 // small operations on lists of units. Character data (Init, SetImgSize, the
-// level rows and starting items) are in PersonData.cpp.
+// level rows and starting items) are in PersonData.cpp, the unit's drawing,
+// portrait and status window in PersonDraw.cpp.
 #include "rules/Person.h"
 
 #include <algorithm>
@@ -12,15 +13,11 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "frame/Globals.h"
-#include "frame/ImageIds.h"
 #include "frame/ImgManager.h"
-#include "frame/Localization.h"
 #include "frame/MainLoop.h"
 #include "frame/Sound.h"
 #include "rules/Item.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
 
 namespace {
 
@@ -32,11 +29,6 @@ bool Is(const Item* item, const char* name)
 bool OneOf(int value, std::initializer_list<int> values)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
-}
-
-int Signed(unsigned value)
-{
-    return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value);
 }
 
 } // namespace
@@ -340,28 +332,6 @@ int Person::GetExpPower() const
 
 // ---- pictures ----
 
-int Person::GetTatieImg()
-{
-    if (charaId == 45 && side != 0 && gImgManager != nullptr) return gImgManager->GetHandle(100183, 0);
-    if (charaId == 52 && gImgManager != nullptr &&
-        ((weaponLevels[BUKI_MAHOU] == 5 && weaponLevels[BUKI_TUE] == 5) || level == 20))
-        return gImgManager->GetHandle(100184, 0);
-    if (gPersonImgManager == nullptr) return -1;
-
-    const int id = imageId + 2;
-    if (!gPersonImgManager->IsLoaded(id)) {
-        std::string english = gLanguage == 1 ? GetLocPortraitName(name) : std::string();
-        std::string first = english.empty() ? name : english;
-        int handle = LoadGraph((first + ".png").c_str());
-        if (handle <= 0 && !english.empty() && english != name) handle = LoadGraph((name + ".png").c_str());
-        if (handle > 0) {
-            gPersonImgManager->AddHandle(handle, id);
-            return handle;
-        }
-    }
-    return gPersonImgManager->GetHandle(id, 0);
-}
-
 int Person::GetHenshinTatieImg()
 {
     return FormInEffect()->GetTatieImg();
@@ -398,49 +368,12 @@ int Person::GetBattleAnimB() const
     return FormInEffect()->battleAnimB;
 }
 
-void Person::DrawStatus()
-{
-    exlorn::Guard(exlorn::Form::B, "Person::DrawStatus", [&] {
-        if (gLuaGeneric == nullptr) return;
-        const Person* form = FormInEffect();
-        const Item* e = equipped;
-        const bool staff = e != nullptr && e->kind == BUKI_TUE;
-        // The unit's own values, as signed numbers.
-        const int str = Signed(strength), mag = Signed(magic), skl = Signed(skill), spd = Signed(speed),
-                  lck = Signed(luck);
-
-        int attack = 0;
-        if (e != nullptr && !staff) attack = (e->kind == BUKI_MAHOU ? mag : str) + e->might;
-        if (e != nullptr) {
-            int rank = GetBukiLevel(e->kind);
-            if (e->kind == BUKI_KEN || e->kind == BUKI_TUE) attack += rank >= 3 && rank <= 5 ? rank - 2 : 0;
-            else if (e->kind != BUKI_ONO) attack += (rank == 3 || rank == 4) ? 1 : rank == 5 ? 2 : 0;
-        }
-        int hit = e != nullptr ? e->hit + skl + lck / 2 : 0;
-        int avoid = spd + lck / 2;
-        int h = skl / 2;
-        if (h > 20) h -= 10;
-        int critical = e != nullptr ? h + e->critical : 0;
-        int maxRange = e != nullptr && !staff ? e->maxRange : 0;
-        int minRange = e != nullptr && !staff ? e->minRange : 0;
-
-        LuaCall(gLuaGeneric, "DrawPersonStatusPlace", gGenericScriptName)
-            .Run(2, GetTatieImg(), name, GetJobName(GetJob()), level, shownHP, GetMaxHP(), experience, attack, hit,
-                 avoid, critical, maxRange, minRange, form->move);
-
-        // The statistic limits of the classes that have them come with the
-        // class-change rules; until then every limit reads 20.
-        LuaCall(gLuaGeneric, "DrawBaseAbility", gGenericScriptName)
-            .Run(0, gBlink, form->strength, form->magic, form->skill, GetAttackSpeed(false), form->luck,
-                 form->defence, GetMagicDefence(), 20, 20, 20, 20, 20, 20, 20);
-
-        LuaCall(gLuaGeneric, "DrawBukiData", gGenericScriptName)
-            .Run(0, form->weaponLevels[BUKI_KEN], form->weaponLevels[BUKI_YARI], form->weaponLevels[BUKI_ONO],
-                 form->weaponLevels[BUKI_YUMI], form->weaponLevels[BUKI_TUE], form->weaponLevels[BUKI_MAHOU]);
-    });
-}
-
 // ---- small operations ----
+
+int SignedStat(unsigned value)
+{
+    return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value);
+}
 
 bool CanUseTueOn(const Person* unit, const std::string& staffName)
 {

@@ -113,9 +113,31 @@ public:
     // Power for the kill experience, from the unit's own class and level.
     int GetExpPower() const;
 
+    // ---- on the map ----
+    // Draws the unit on the 3-D map: the disc under it, the map-sheet cell of
+    // its facing (row 0 for the front view when frontRow is 0) of the form in
+    // effect, the special unit's marker (not in scene modes 4 and 17), dimmed
+    // once it has acted, fading out once defeated; then the HP gauge when the
+    // setting is on.
+    void Draw(int sceneMode);
+    using Actor::Draw;
+    // The small 3-D HP gauge under the unit at screen point (px, py).
+    void DrawHPGauge(double px, double py);
+    // The unit's HP window over its cell (the generic script's "DrawHPBar").
+    void DrawHPBar();
+    // The footstep sound of the unit's own class, unless it is playing.
+    void PlayStepSound();
+    // Cell (row, current cell index) of the map sheet of the form in effect.
+    int GetMapCellImg(int row);
+    // The screen point the unit stands at: x * 64 - camera x, y * 64 -
+    // camera y - the camera's sprite lift.
+    double ScreenX() const;
+    double ScreenY() const;
+
     // ---- pictures ----
-    // The portrait handle: a "<name>.png" beside the game when there is one,
-    // else image id + 2 of the unit images.
+    // The portrait handle: a "<name>.png" beside the game when there is one
+    // (a plain file name only; in English mode the English portrait name
+    // first), else image id + 2 of the unit images.
     int GetTatieImg();
     int GetHenshinTatieImg(); // the portrait of the form in effect
     int GetBattleImg();       // battle sheet (image id + 1) of the form in effect
@@ -221,6 +243,24 @@ private:
 };
 
 // ---- rules and small operations shared by many scenes ----
+
+// An unsigned statistic as a signed number; beyond the int range, the int
+// maximum.
+int SignedStat(unsigned value);
+// a's row is above b's: the map draws units sorted by this, top rows first.
+bool ComparePersonY(const Person* a, const Person* b);
+
+// One piece of a unit's HP gauge: a general image and its left and right
+// edges, as x offsets from the gauge's centre (every piece spans y -2..2).
+struct HPGaugePiece {
+    int image;
+    double left;
+    double right;
+};
+// The pieces of a gauge showing `shown` of `maximum` HP, in drawing order:
+// the empty gauge, the filled part and the end pieces; only the empty gauge
+// for a maximum of 0.
+std::vector<HPGaugePiece> HPGaugePieces(unsigned shown, unsigned maximum);
 
 // False at 0 HP; a healing staff only while HP is below the maximum of the
 // form in effect; any other staff always.

@@ -17,6 +17,8 @@ content does not use:
 61006  no bytes at all
 61007  a growth line on each side of the level-1 row
 61008  a growth line and no row of any level
+61009  a growth line, a level-1 row of 5 in every statistic and 20 HP, then a
+       level-2 row (the first row is the base row of a level-up's catch-up)
 """
 import os
 import sys
@@ -51,6 +53,10 @@ TEXTS = {
            "成長率,9,9,9,9,9,9,9,9\n"
            "*END\n",
     61008: "成長率,1,2,3,4,5,6,7,8\n"
+           "*END\n",
+    61009: "成長率,50,50,50,50,50,50,50,50\n"
+           "1,20,5,5,5,5,5,5,5,E,F,F,F,F,F\n"
+           "2,21,6,6,6,6,6,6,6,E,F,F,F,F,F\n"
            "*END\n",
 }
 

@@ -12,6 +12,7 @@
 
 #include "GameFixture.h"
 #include "frame/CommandWaku.h"
+#include "Units.h"
 #include "rules/CharaData.h"
 #include "rules/CharaTable.h"
 #include "rules/Item.h"
@@ -70,17 +71,6 @@ int Rank(const std::string& letter)
     return static_cast<int>(std::string("FEDCBA").find(letter));
 }
 
-// A unit as the scenario makes one: the table's values by name, then the
-// full constructor.
-std::unique_ptr<Person> Make(const char* name, int level)
-{
-    int chara = 0, levelData = 0, image = 0, width = 0, height = 0, move = 0, motion = 0, animA = 0, animB = 0,
-        job = 0, cap = 0;
-    if (!GetCharaData(name, chara, levelData, image, width, height, move, motion, animA, animB, job, cap))
-        return nullptr;
-    return std::make_unique<Person>(chara, level, levelData, image, width, height, move, motion, animA, animB, job);
-}
-
 int SheetWidth(int image)
 {
     int w = 0, h = 0;
@@ -103,7 +93,7 @@ TEST_F(UnitsContentTest, EveryRowOfTheTableMakesItsUnit)
 
         for (int level : {1, 9, 10, source.MaxLevel()}) {
             SCOPED_TRACE(std::to_string(row.chara) + " at level " + std::to_string(level));
-            auto unit = Make(row.keys[0], level);
+            auto unit = MakeUnit(row.keys[0], level);
             ASSERT_NE(unit, nullptr);
             const auto* expected = source.Row(level);
             ASSERT_NE(expected, nullptr);
@@ -165,17 +155,17 @@ TEST_F(UnitsContentTest, EveryRowOfTheTableMakesItsUnit)
 TEST_F(UnitsContentTest, StartingItemsByWeaponLevel)
 {
     // Swordmaster (sword C from level 1) and general (sword D, lance C).
-    auto master = Make("ソードマスター"_sj, 1);
+    auto master = MakeUnit("ソードマスター"_sj, 1);
     ASSERT_EQ(master->items.size(), 1u);
     EXPECT_EQ(master->items[0]->code, 2);
     EXPECT_EQ(master->equipped, master->items[0]);
 
-    auto general = Make("ジェネラル"_sj, 1);
+    auto general = MakeUnit("ジェネラル"_sj, 1);
     ASSERT_EQ(general->items.size(), 2u);
     EXPECT_EQ(general->items[0]->code, 2);
     EXPECT_EQ(general->items[1]->code, 8);
     EXPECT_EQ(general->equipped, general->items[1]) << "the higher rank";
-    auto high = Make("ジェネラル"_sj, 16);
+    auto high = MakeUnit("ジェネラル"_sj, 16);
     EXPECT_EQ(high->items[0]->code, 3);
     EXPECT_EQ(high->items[1]->code, 9);
 
@@ -190,7 +180,7 @@ TEST_F(UnitsContentTest, StartingItemsByWeaponLevel)
     EXPECT_EQ(unit.items[1]->code, 9);
     EXPECT_EQ(unit.equipped, unit.items[1]);
 
-    auto priest = Make("僧侶"_sj, 1);
+    auto priest = MakeUnit("僧侶"_sj, 1);
     ASSERT_EQ(priest->items.size(), 1u);
     EXPECT_EQ(priest->items[0]->code, 15);
     EXPECT_EQ(priest->equipped, nullptr) << "a staff is never equipped here";
@@ -200,7 +190,7 @@ TEST_F(UnitsContentTest, StartingItemsByWeaponLevel)
         int code;
     } fixed[] = {{"シューター"_sj, 84}, {"地竜"_sj, 96}, {"火竜"_sj, 97}, {"飛竜"_sj, 97}, {"氷竜"_sj, 98}, {"魔竜"_sj, 99}};
     for (const auto& f : fixed) {
-        auto unit = Make(f.name, 5);
+        auto unit = MakeUnit(f.name, 5);
         ASSERT_EQ(unit->items.size(), 1u) << f.name;
         EXPECT_EQ(unit->items[0]->code, f.code) << f.name;
         EXPECT_EQ(unit->equipped, unit->items[0]) << f.name;
@@ -231,7 +221,7 @@ TEST_F(UnitsContentTest, SpellsDrawnFromTheRandomSource)
         SCOPED_TRACE(std::string(c.name == std::string("魔道士"_sj) ? "mage" : "sage") + " at " +
                      std::to_string(c.level));
         FeedGameRand(c.draws);
-        auto unit = Make(c.name, c.level);
+        auto unit = MakeUnit(c.name, c.level);
         std::vector<int> codes;
         for (const Item* item : unit->items) codes.push_back(item->code);
         EXPECT_EQ(codes, c.codes);
@@ -482,7 +472,7 @@ TEST(UnitsOnScreen, ItemWindowOfAGenericUnitInBothLanguages)
         options.language = language;
         GameWorld world(options);
         ASSERT_TRUE(world.Ready());
-        auto hero = Make("勇者"_sj, 12);
+        auto hero = MakeUnit("勇者"_sj, 12);
         ASSERT_EQ(hero->items.size(), 2u);
         for (const char* name : {"ボルカノン"_sj, "きずぐすり"_sj, "扉のカギ"_sj})
             hero->AddItem(new Item(GetItemCodeByName(name)));

@@ -13,16 +13,23 @@
 
 namespace gametest {
 
+// "Suite.Test" of the running test, fit for a file name ("outside" outside
+// any test).
+inline std::string RunningTestName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "outside";
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    return name;
+}
+
 class FreshTrail {
 public:
     FreshTrail()
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "outside";
-        for (char& c : name) {
-            if (c == '/') c = '_';
-        }
-        dir_ = std::filesystem::path(TAVRIN_TEST_TMP) / "trail" / name;
+        dir_ = std::filesystem::path(TAVRIN_TEST_TMP) / "trail" / RunningTestName();
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         if (const char* xdg = std::getenv("XDG_DATA_HOME")) previous_ = xdg;

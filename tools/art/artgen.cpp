@@ -407,6 +407,15 @@ Picture Window(int w, int h, Rgba ground, Rgba border)
     return p;
 }
 
+// A bar lit from above, for stretching.
+Picture Bar(int w, int h, Rgba colour)
+{
+    Picture p(w, h, kClear);
+    p.VerticalGradient(0, 0, w, h, Shade(colour, 130), Shade(colour, 70));
+    p.Frame(0, 0, w, h, 1, Shade(colour, 50));
+    return p;
+}
+
 // Text on a clear ground (menu entries, titles).
 Picture TextImage(Font& font, int w, int h, const std::string& text, Rgba colour)
 {
@@ -643,8 +652,11 @@ Picture GeneralImage(Context& c, int id)
         p.Frame(0, 0, 210, 230, 3, {220, 200, 140, 255});
         return p;
     }
-    case IDB_HPBAR: return Labelled(f, 200, 20, {200, 40, 40, 255}, "HP", "");
-    case IDB_HPBAR2: return Labelled(f, 200, 20, {60, 200, 60, 255}, "HP", "");
+    // Bars that the scripts stretch: the empty HP bar, the filled HP bar and
+    // the filled experience bar.
+    case IDB_HPBAR: return Bar(200, 20, {170, 40, 40, 255});
+    case IDB_HPBAR2: return Bar(200, 20, {70, 210, 70, 255});
+    case IDB_EX_SKIN: return Bar(200, 20, {240, 200, 60, 255});
     case IDB_HPBAR3: return Window(240, 60, Palette::kWindow, Palette::kWindowBorder);
     case IDB_LEVELUP_WAKU:
     case IDB_LEVELUP_WAKU2: return Window(400, 300, Palette::kWindow, Palette::kWindowBorder);

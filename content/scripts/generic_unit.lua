@@ -1,0 +1,162 @@
+-- generic (unit): a unit's HP window (on the map and in battle) and its
+-- status window (portrait and battle values, the seven statistics against
+-- their limits, the weapon ranks). These functions belong to the generic
+-- state; only definitions at the top level.
+
+local function White() return GetColor(255, 255, 255) end
+local function Label() return GetColor(255, 192, 192) end
+
+local function Clamp(v, lo, hi)
+    if v < lo then return lo end
+    if v > hi then return hi end
+    return v
+end
+
+-- A bar of `width` pixels: the empty image stretched whole, the full one over
+-- the part that value / maximum fills (nothing of it for a maximum of 0).
+local function DrawBar(x, y, width, height, value, maximum, empty, full)
+    DrawExtendGraph(x, y, x + width, y + height, empty, 1)
+    if maximum > 0 and value > 0 then
+        local filled = math.floor(width * Clamp(value / maximum, 0, 1) + 0.5)
+        if filled > 0 then
+            DrawExtendGraph(x, y, x + filled, y + height, full, 1)
+        end
+    end
+end
+
+-- ---------------------------------------------------------------------------
+-- HP window: name, HP and the bar; in a battle also the weapon and the
+-- damage, hit and critical the unit deals. 200 x 76 with its top left at
+-- (x, y) (the map passes the unit's cell less 50, 60).
+--   DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff)
+--   DrawHPBar(..., notStaff, damage, hit, critical, cpuSide, animated, item)
+
+local HPBAR_W, HPBAR_H = 200, 76
+
+function DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff,
+                   damage, hit, critical, cpuSide, animated, item)
+    x = math.floor(x)
+    y = math.floor(y)
+    local battle = damage ~= nil
+    local height = (battle and notStaff) and HPBAR_H or 52
+    SetDrawBlendMode(DX_BLENDMODE_ALPHA, 230)
+    DrawExtendGraph(x, y, x + HPBAR_W, y + height, frame, 1)
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+    DrawBox(x + 4, y + 4, x + HPBAR_W - 4, y + 7, cpuSide and GetColor(255, 90, 80) or GetColor(90, 140, 255), 1)
+    DrawTextToHandle(x + 10, y + 9, 18, name, false)
+    if battle and item ~= nil and item ~= "" then
+        -- Centred in the right half, squeezed to fit its 90 pixels.
+        DrawCenterTextImgSquash(x + 149, y + 8, 10, 20, 90, item, White())
+    end
+    DrawTextImg(x + 10, y + 28, "ＨＰ", Label())
+    DrawIntData(x + 40, y + 28, shown, 2)
+    DrawBar(x + 70, y + 33, 120, 10, shown, maximum, back, fill)
+    if battle and notStaff then
+        -- The rates as the player reads them: never below 0 nor above 100.
+        DrawTextImg(x + 10, y + 50, "威力", Label())
+        DrawIntData(x + 45, y + 50, damage, 2)
+        DrawTextImg(x + 72, y + 50, "命中", Label())
+        DrawIntData(x + 107, y + 50, Clamp(hit, 0, 100), 3)
+        DrawTextImg(x + 142, y + 50, "必殺", Label())
+        DrawIntData(x + 175, y + 50, Clamp(critical, 0, 100), 2)
+    end
+end
+
+-- ---------------------------------------------------------------------------
+-- Status window: the left column holds the portrait with name, class, level,
+-- experience and HP, then the seven statistics; the right column the battle
+-- values and the weapon ranks, above the unit's items, which the item window
+-- draws from (300, 200).
+
+local function DrawPanel(left, top, right, bottom)
+    SetDrawBlendMode(DX_BLENDMODE_ALPHA, 224)
+    DrawExtendGraph(left, top, right, bottom, GetImageNum(IDB_KOMMAND_WAKU), 1)
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+end
+
+-- Returns where the item window goes (x, y).
+function DrawPersonStatusPlace(portrait, name, className, level, shown, maximum, experience,
+                               attack, hit, avoid, critical, maxRange, minRange, move)
+    DrawPanel(10, 10, 290, 196)
+    DrawExtendGraph(20, 20, 116, 116, portrait, 1)
+    DrawTextToHandle(128, 24, 20, name, false)
+    DrawTextToHandle(128, 50, 20, className, false)
+    DrawTextImg(128, 80, "ＬＶ", Label())
+    DrawIntData(166, 80, level, 2)
+    DrawTextImg(200, 80, "ＥＸ", Label())
+    DrawIntData(240, 80, experience, 2)
+    DrawTextImg(24, 128, "ＨＰ", Label())
+    DrawIntData(60, 128, shown, 2)
+    DrawTextImg(84, 128, "／")
+    DrawIntData(100, 128, maximum, 2)
+    DrawBar(140, 134, 136, 10, shown, maximum, GetImageNum(IDB_HPBAR), GetImageNum(IDB_HPBAR2))
+    DrawTextImg(24, 160, "移動", Label())
+    DrawIntData(80, 160, move, 2)
+
+    DrawPanel(300, 10, 630, 190)
+    local rows = {
+        { "攻撃", attack, "命中", hit },
+        { "必殺", critical, "回避", avoid },
+    }
+    for i, row in ipairs(rows) do
+        local y = 24 + (i - 1) * 28
+        DrawTextImgCtx(316, y, row[1], "stat")
+        DrawIntData(380, y, row[2], 3)
+        DrawTextImg(470, y, row[3], Label())
+        DrawIntData(540, y, row[4], 3)
+    end
+    DrawTextImg(316, 80, "射程", Label())
+    if maxRange <= 0 then
+        DrawTextImg(390, 80, "－")
+    elseif maxRange >= 100 then
+        DrawTextImg(380, 80, "全域")
+    elseif minRange == maxRange then
+        DrawIntData(380, 80, maxRange, 3)
+    else
+        DrawIntData(370, 80, minRange, 2)
+        DrawTextImg(392, 80, "-")
+        DrawIntData(400, 80, maxRange, 2)
+    end
+    return 300, 200
+end
+
+-- The seven statistics as numbers and bars against their limits; a value at
+-- its limit blinks (blink: the game's blink counter).
+local STAT_LABELS = { "力", "魔力", "技", "速さ", "幸運", "守備", "魔防" }
+
+function DrawBaseAbility(blink, strength, magic, skill, speed, luck, defence, resistance,
+                         lStrength, lMagic, lSkill, lSpeed, lLuck, lDefence, lResistance)
+    local values = { strength, magic, skill, speed, luck, defence, resistance }
+    local limits = { lStrength, lMagic, lSkill, lSpeed, lLuck, lDefence, lResistance }
+    DrawPanel(10, 204, 290, 470)
+    for i = 1, 7 do
+        local y = 220 + (i - 1) * 34
+        DrawTextImg(24, y, STAT_LABELS[i], Label())
+        local atLimit = limits[i] > 0 and values[i] >= limits[i]
+        local colour = White()
+        if atLimit then
+            local glow = 160 + math.floor(95 * math.abs(((blink or 0) % 64) - 32) / 32)
+            colour = GetColor(glow, glow, 80)
+        end
+        DrawIntData(96, y, values[i], 2, false, colour)
+        -- The bar: the limit's length, filled up to the value.
+        DrawBox(130, y + 6, 270, y + 14, GetColor(40, 40, 70), 1)
+        if limits[i] > 0 and values[i] > 0 then
+            local filled = math.floor(140 * Clamp(values[i] / limits[i], 0, 1) + 0.5)
+            DrawBox(130, y + 6, 130 + filled, y + 14, atLimit and colour or GetColor(90, 170, 255), 1)
+        end
+    end
+end
+
+-- The weapon ranks, in the order sword, lance, axe, bow, staff, magic.
+local BUKI_LABELS = { "剣", "槍", "斧", "弓", "杖", "魔" }
+
+function DrawBukiData(sword, lance, axe, bow, staff, magic)
+    local ranks = { sword, lance, axe, bow, staff, magic }
+    for i = 1, 6 do
+        local x = 316 + ((i - 1) % 3) * 104
+        local y = 118 + math.floor((i - 1) / 3) * 30
+        DrawTextImg(x, y, BUKI_LABELS[i], Label())
+        DrawTextImg(x + 72, y, ConvertForBukiLevelToString(ranks[i]))
+    end
+end
