@@ -11,6 +11,8 @@
 
 #include <png.h>
 
+#include "GameName.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -143,7 +145,7 @@ void DrawCell(Sheet& sheet, Font& font, int frame, bool japanese)
     }
 
     // The subtitle: the name in katakana, or the kind of game.
-    const std::u32string subtitle = japanese ? U"タヴリン・モルヴァーデ" : U"A TACTICAL ROLE-PLAYING GAME";
+    const std::u32string subtitle = japanese ? TAVRIN_JAPANESE_NAME_U32 : U"A TACTICAL ROLE-PLAYING GAME";
     const int subSize = font.Fit(subtitle, 14, kCellWidth - 60);
     const int subWidth = font.Layout(subtitle, subSize, pens);
     const double subLevel = Ramp(frame, 100, 40) * out;

@@ -9,6 +9,8 @@ local BELOW_TOP = 454          -- top of the strip
 local BELOW_TEXT_X = 12        -- left edge of the text at rest
 local BELOW_SLIDE = 48         -- pixels a new text slides in from
 local BELOW_FADE_STEP = 32     -- alpha gained or lost per frame
+local BELOW_SIZE = 17          -- letter size of the line
+local BELOW_MIN_SIZE = 10      -- the smallest it shrinks to
 
 local below = {
     text = "",     -- text set by the game
@@ -58,9 +60,20 @@ function DrawBelowMessage()
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, below.alpha)
     DrawLine(0, BELOW_TOP, WIDTH, BELOW_TOP, GetColor(160, 160, 160))
     -- The help texts are sentences, not list lines, so they are drawn in the
-    -- plain font, whose size the width sets: 2 x width / bytes = 17 pixels.
+    -- plain font, whose size the width sets: 2 x width / bytes. A text (or
+    -- its translation) too long for the screen at the usual size is drawn
+    -- smaller, so that it always ends inside the screen.
+    local size = BELOW_SIZE
+    local room = WIDTH - 2 * BELOW_TEXT_X
+    local width = GetTextDrawWidth(below.shown, size)
+    if width > room then
+        size = math.max(BELOW_MIN_SIZE, math.floor(size * room / width))
+        while size > BELOW_MIN_SIZE and GetTextDrawWidth(below.shown, size) > room do
+            size = size - 1
+        end
+    end
     DrawTextImg(BELOW_TEXT_X + below.offset, BELOW_TOP + 4,
-        math.floor(17 * string.len(below.shown) / 2), 20, 0, nil, below.shown,
+        math.floor(size * string.len(below.shown) / 2), 20, 0, nil, below.shown,
         GetColor(below.r, below.g, below.b))
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
 end

@@ -4,18 +4,36 @@
 -- generic.bin. Only definitions at the top level.
 
 -- ---------------------------------------------------------------------------
--- Window frame: IDB_KOMMAND_WAKU stretched behind the rows of a command window.
+-- Window frame: IDB_KOMMAND_WAKU behind the rows of a command window, cut in
+-- nine: its corners keep their size, its edges stretch along themselves only
+-- and its middle fills the rest, so the border is as wide on every window.
+-- The picture's ground is opaque.
 -- Rows start 25 pixels below `top`; the cursor bar covers top+22 .. top+47.
 
-local WAKU_ALPHA = 224
+local WAKU_SIZE = 96   -- the frame picture is 96 x 96
+local WAKU_EDGE = 6    -- its border and inner line
 
 local function DrawFrame(left, top, right, bottom)
     if right - left < 4 or bottom - top < 4 then
         return
     end
-    SetDrawBlendMode(DX_BLENDMODE_ALPHA, WAKU_ALPHA)
-    DrawExtendGraph(left, top, right, bottom, GetImageNum(IDB_KOMMAND_WAKU), 1)
-    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+    local image = GetImageNum(IDB_KOMMAND_WAKU)
+    -- A window smaller than two borders (while it opens) keeps half of each.
+    local edge = math.min(WAKU_EDGE, math.floor((right - left) / 2), math.floor((bottom - top) / 2))
+    local inner = WAKU_SIZE - 2 * WAKU_EDGE
+    local xs = { { left, left + edge, 0, edge },
+                 { left + edge, right - edge, WAKU_EDGE, inner },
+                 { right - edge, right, WAKU_SIZE - edge, edge } }
+    local ys = { { top, top + edge, 0, edge },
+                 { top + edge, bottom - edge, WAKU_EDGE, inner },
+                 { bottom - edge, bottom, WAKU_SIZE - edge, edge } }
+    for _, y in ipairs(ys) do
+        for _, x in ipairs(xs) do
+            if x[2] > x[1] and y[2] > y[1] then
+                DrawRectExtendGraph(x[1], y[1], x[2], y[2], x[3], y[3], x[4], y[4], image, 1)
+            end
+        end
+    end
 end
 
 function DrawCommandWakuLua(left, top, right, rows, rowHeight)

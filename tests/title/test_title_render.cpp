@@ -19,8 +19,11 @@
 #include "frame/TitleState.h"
 #include "kit/TestSeams.h"
 #include "script/LuaHost.h"
+#include "script/TextFunctions.h"
 #include "win32/MessageBox.h"
 #include "win32/Resource.h"
+#include "win32/Sjis.h"
+#include "win32/Text.h"
 
 using namespace titletest;
 
@@ -128,6 +131,22 @@ protected:
         return n > 0 ? sum / n : -1;
     }
 
+    // Pixels of a rectangle of the drawn frame brighter than a dim grey.
+    static int LitPixels(int x1, int y1, int x2, int y2)
+    {
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!kit::test::ReadFrame(rgba, w, h)) return -1;
+        int lit = 0;
+        for (int y = y1; y < y2 && y < h; ++y) {
+            for (int x = x1; x < x2 && x < w; ++x) {
+                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+                if (p[0] + p[1] + p[2] > 3 * 96) ++lit;
+            }
+        }
+        return lit;
+    }
+
     // Keeps the frame for a person to look at (the build's scratch folder).
     static void Save(const std::string& name)
     {
@@ -221,4 +240,54 @@ TEST_F(TitleRender, PanelsDrawOverTheMenu)
     EXPECT_GT(Brightness(305, 267, 395, 273), Brightness(405, 267, 495, 273));
     EXPECT_TRUE(boxes_.empty()) << "script error: " << (boxes_.empty() ? "" : boxes_.front());
     kit::test::InjectPad(-1);
+}
+
+TEST_F(TitleRender, NoFontFileIsOpenedWhileTheTitleRuns)
+{
+    TitleState title;
+    int now = 0;
+    auto pass = [&] {
+        now += 16;
+        UpdateInput(0, now);
+        title.Move(0);
+        MoveBelowText();
+        ClearDrawScreen();
+        title.Draw();
+        DrawBelowText();
+        ScreenFlip();
+    };
+    pass(); // the first frame makes the sizes it draws with
+    const int opened = kit::test::FontFileOpens();
+    // The version text (14) and the help line (17) take turns as the default
+    // font's size on every frame.
+    for (int i = 0; i < 300; ++i) pass();
+    EXPECT_EQ(kit::test::FontFileOpens(), opened);
+    EXPECT_TRUE(boxes_.empty()) << "script error: " << (boxes_.empty() ? "" : boxes_.front());
+}
+
+TEST_F(TitleRender, EveryHelpLineEndsInsideTheScreen)
+{
+    const std::vector<std::string> texts = {
+        "ステージ途中のゲームを再開します。再開後中断データは失われます"_sj, "ゲームを最初から開始します"_sj,
+        "ゲームを続きから開始します"_sj, "ゲームを終了します"_sj, "音量などの環境設定をします"_sj,
+        "キーの配置を変更します"_sj,
+        "A help text far longer than the screen is wide, which the help line draws smaller so that it ends inside."};
+    for (int language : {1, 0}) {
+        gLanguage = language;
+        InitLocalization(gLanguage, gData2Module);
+        for (const std::string& text : texts) {
+            SetBelowText(text.c_str());
+            for (int i = 0; i < 30; ++i) MoveBelowText(); // slid in and shown whole
+            ClearDrawScreen();
+            DrawBelowText();
+            // Text is white on the dark strip at the foot of the screen: some
+            // of it is drawn, none in the margin at the right edge.
+            EXPECT_GT(Brightness(0, 456, 320, 480), Brightness(0, 456, 2, 480))
+                << language << " " << win32::Cp932ToUtf8(text);
+            EXPECT_EQ(LitPixels(628, 456, 640, 480), 0) << language << " " << win32::Cp932ToUtf8(text);
+            SetBelowText("");
+            for (int i = 0; i < 30; ++i) MoveBelowText();
+        }
+    }
+    EXPECT_TRUE(boxes_.empty()) << "script error: " << (boxes_.empty() ? "" : boxes_.front());
 }

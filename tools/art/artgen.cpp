@@ -25,6 +25,7 @@
 #include FT_FREETYPE_H
 #include <png.h>
 
+#include "GameName.h"
 #include "frame/ImageIds.h"
 #include "frame/ImgManager.h"
 #include "rules/CharaTable.h"
@@ -424,6 +425,13 @@ Picture TextImage(Font& font, int w, int h, const std::string& text, Rgba colour
     return p;
 }
 
+// A title menu entry: the title script sets them 30 pixels apart, so their
+// letters stay below 30 pixels.
+Picture MenuEntry(Font& font, const std::string& text)
+{
+    return TextImage(font, 240, 30, text, kWhite);
+}
+
 // A sheet of equal cells, each numbered.
 Picture Sheet(Font& font, int columns, int rows, int cw, int ch, Rgba tint, const std::string& label)
 {
@@ -556,6 +564,9 @@ Picture Portrait(Font& font, Rgba colour, const std::string& label)
 
 struct Palette {
     static constexpr Rgba kWindow{24, 40, 96, 220};
+    // Menu and settings windows: opaque, so that nothing behind them
+    // competes with their rows.
+    static constexpr Rgba kCommandWindow{24, 40, 96, 255};
     static constexpr Rgba kWindowBorder{200, 210, 255, 255};
     static constexpr Rgba kLabel{70, 70, 110, 255};
 };
@@ -607,12 +618,12 @@ Picture GeneralImage(Context& c, int id)
     case IDB_PNG_ALERT2:
         return Backdrop(f, 1040, 330, {80, 20, 90, 200}, {20, 0, 40, 200}, name, idText);
     case IDB_TITLE_BACK:
-        return Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "", U8(u8"タヴリン・モルヴァード"));
+        return Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "", U8(TAVRIN_JAPANESE_NAME_U8));
     case IDB_CURSOR_IMG: return CursorFrame(64, {255, 230, 60, 255});
     case IDB_MOVEMASU_IMG: return CellOverlay(blue);
     case IDB_ATTACKMASU_IMG: return CellOverlay(red);
     case IDB_CHIRYOUMASU_IMG: return CellOverlay(green);
-    case IDB_KOMMAND_WAKU: return Window(96, 96, Palette::kWindow, Palette::kWindowBorder);
+    case IDB_KOMMAND_WAKU: return Window(96, 96, Palette::kCommandWindow, Palette::kWindowBorder);
     case IDB_FINGER_ICON: return Finger(32, 24);
     case 100011: return Labelled(f, 640, 80, {140, 30, 30, 220}, "ENEMY PHASE", "");
     case 100012: return Labelled(f, 640, 80, {30, 60, 150, 220}, "PLAYER PHASE", "");
@@ -689,11 +700,11 @@ Picture GeneralImage(Context& c, int id)
         for (int r = 30; r > 0; r -= 2) p.Disc(32, 32, r, WithAlpha(kWhite, 20));
         return p;
     }
-    case IDB_SAISHOKARA: return TextImage(f, 240, 40, U8(u8"最初から"), kWhite);
-    case IDB_TUDUKIKARA: return TextImage(f, 240, 40, U8(u8"続きから"), kWhite);
-    case IDB_SAIKAISURU: return TextImage(f, 240, 40, U8(u8"再開する"), kWhite);
-    case IDB_SHURYOU: return TextImage(f, 240, 40, U8(u8"終了"), kWhite);
-    case IDB_TITLE_LOGO: return TextImage(f, 480, 96, U8(u8"タヴリン・モルヴァード"), {255, 230, 160, 255});
+    case IDB_SAISHOKARA: return MenuEntry(f, U8(u8"最初から"));
+    case IDB_TUDUKIKARA: return MenuEntry(f, U8(u8"続きから"));
+    case IDB_SAIKAISURU: return MenuEntry(f, U8(u8"再開する"));
+    case IDB_SHURYOU: return MenuEntry(f, U8(u8"終了"));
+    case IDB_TITLE_LOGO: return TextImage(f, 480, 96, U8(TAVRIN_JAPANESE_NAME_U8), {255, 230, 160, 255});
     case IDB_CHUUIJIKOU:
         return Backdrop(f, 640, 480, {40, 40, 40, 255}, {10, 10, 10, 255}, U8(u8"注意事項"), idText);
     case IDB_SHOURIWAKU: return Window(200, 60, Palette::kWindow, Palette::kWindowBorder);
@@ -722,8 +733,8 @@ Picture GeneralImage(Context& c, int id)
     case IDB_BACK_SOUGEN:
     case IDB_BACK_JUUTAN:
         return Backdrop(f, 1040, 330, {110, 160, 220, 255}, {60, 140, 60, 255}, name.substr(4), idText);
-    case IDB_KANKYOUSETTEI: return TextImage(f, 240, 40, U8(u8"環境設定"), kWhite);
-    case IDB_KEYCONFIG: return TextImage(f, 240, 40, U8(u8"キーコンフィグ"), kWhite);
+    case IDB_KANKYOUSETTEI: return MenuEntry(f, U8(u8"環境設定"));
+    case IDB_KEYCONFIG: return MenuEntry(f, U8(u8"キーコンフィグ"));
     case IDB_ATTACK_NAME_WAKU:
     case IDB_ATTACK_NAME_WAKU2: return Window(200, 40, Palette::kWindow, Palette::kWindowBorder);
     case IDB_ATTACK_STATUS_WAKU:
@@ -815,12 +826,12 @@ void MakeGeneralImages(Context& c)
 
     // English twins; 17007 (notice) is left out so that the Japanese one stands in.
     auto& f = c.font;
-    SavePng(c, "data3", 17001, TextImage(f, 240, 40, "New Game", kWhite));
-    SavePng(c, "data3", 17002, TextImage(f, 240, 40, "Continue", kWhite));
-    SavePng(c, "data3", 17003, TextImage(f, 240, 40, "Resume", kWhite));
-    SavePng(c, "data3", 17004, TextImage(f, 240, 40, "Quit", kWhite));
-    SavePng(c, "data3", 17005, TextImage(f, 240, 40, "Settings", kWhite));
-    SavePng(c, "data3", 17006, TextImage(f, 240, 40, "Key Config", kWhite));
+    SavePng(c, "data3", 17001, MenuEntry(f, "New Game"));
+    SavePng(c, "data3", 17002, MenuEntry(f, "Continue"));
+    SavePng(c, "data3", 17003, MenuEntry(f, "Resume"));
+    SavePng(c, "data3", 17004, MenuEntry(f, "Quit"));
+    SavePng(c, "data3", 17005, MenuEntry(f, "Settings"));
+    SavePng(c, "data3", 17006, MenuEntry(f, "Key Config"));
     SavePng(c, "data3", 17008,
             Backdrop(f, 640, 480, {20, 50, 60, 255}, {10, 20, 30, 255}, "Save / Load", "17008"));
     SavePng(c, "data3", 17009, TextImage(f, 480, 96, "TAVRIN MORVADE", {255, 230, 160, 255}));

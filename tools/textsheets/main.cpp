@@ -10,7 +10,8 @@
 //       line n in the 345-pixel cell n, in the inks white, red, green, blue
 //       and black (the ink's colour, the glyphs' coverage as alpha).
 //       Japanese sheets show the lines themselves in the main face at 20
-//       pixels. English sheets show each line's English text, looked up in
+//       pixels, every stroke widened to two pixels or more (they are also
+//       drawn shrunk to seven tenths). English sheets show each line's English text, looked up in
 //       LOCDIR/resource/loc/ui_en.txt as the game does, in the main face at
 //       the game's main-font size (25), squeezed to the sheet's height. Either
 //       way a line is stretched to the width the game lays it out with
@@ -217,10 +218,22 @@ int Render(const RenderOptions& options)
             DxLib_End();
             return Fail("cannot read the drawn line back");
         }
+        // White on black: the red channel is the glyphs' coverage. Japanese
+        // lines are also drawn at seven tenths of their size with nearest
+        // sampling (the settings' unchosen values), which skips every third
+        // row and column: each stroke is widened by a pixel to the right and
+        // downwards, so that no stroke is thinner than two pixels.
+        const int bold = options.english ? 0 : 1;
+        auto at = [&](int x, int y) -> unsigned char {
+            if (x < 0 || y < 0) return 0;
+            return frame[(static_cast<std::size_t>(y) * frameWidth + x) * 4];
+        };
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < kCellWidth; ++x) {
-                // White on black: the red channel is the glyphs' coverage.
-                unsigned char c = frame[(static_cast<std::size_t>(y) * frameWidth + x) * 4];
+                unsigned char c = at(x, y);
+                for (int dy = 0; dy <= bold; ++dy) {
+                    for (int dx = 0; dx <= bold; ++dx) c = std::max(c, at(x - dx, y - dy));
+                }
                 coverage[static_cast<std::size_t>(y) * width + kCellWidth * n + x] = c;
             }
         }
