@@ -186,6 +186,49 @@ TEST_F(KitTest, WidePicturesAreTiledAndDrawSeamlessly)
     EXPECT_GE(kit::test::GetMaxTextureSize(), 4096);
 }
 
+TEST_F(KitTest, DrawnPicturesKeepOnlyTheirTexturesAndStillChange)
+{
+    // Drawn once, a picture's pixels live in its textures only: what changes
+    // it afterwards must reach the textures, and new tiles must come from them.
+    auto colour = [](int x, int y) { return Rgba(x * 20, y * 20, 128); };
+    int g = MakeGraphFrom(12, 10, colour);
+    DrawGraph(0, 0, g, FALSE);
+    ASSERT_EQ(Px(5, 6), colour(5, 6));
+
+    // Tiles made again under a smaller limit, from the textures.
+    kit::test::SetMaxTextureSize(8);
+    ClearDrawScreen();
+    DrawGraph(0, 0, g, FALSE);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) ASSERT_EQ(Px(x, y), colour(x, y)) << x << "," << y;
+
+    // A fill over a seam, of a derived part of it.
+    int part = DerivationGraph(4, 2, 6, 5, g);
+    EXPECT_EQ(FillGraph(part, 0, 255, 0), 0);
+    ClearDrawScreen();
+    DrawGraph(0, 0, g, FALSE);
+    EXPECT_EQ(Px(4, 2), kGreen);
+    EXPECT_EQ(Px(9, 6), kGreen);
+    EXPECT_EQ(Px(3, 2), colour(3, 2));
+    EXPECT_EQ(Px(10, 6), colour(10, 6));
+    EXPECT_EQ(Px(9, 7), colour(9, 7));
+    // Off the drawing thread the textures cannot be reached.
+    int result = 0;
+    std::thread([&] { result = FillGraph(g, 0, 0, 255); }).join();
+    EXPECT_EQ(result, -1);
+
+    // The screen copied into it.
+    ClearDrawScreen();
+    DrawBox(0, 0, 3, 3, GetColor(255, 0, 0), TRUE);
+    EXPECT_EQ(GetDrawScreenGraph(0, 0, 3, 3, g), 0);
+    ClearDrawScreen();
+    DrawGraph(20, 20, g, FALSE);
+    EXPECT_EQ(Px(22, 22), kRed);
+    EXPECT_EQ(Px(23, 22), colour(3, 2));
+    EXPECT_EQ(Px(26, 24), kGreen);
+    kit::test::SetMaxTextureSize(0);
+}
+
 TEST_F(KitTest, RestoreCallbackRunsOnRequest)
 {
     static int calls = 0;

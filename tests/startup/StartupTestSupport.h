@@ -170,8 +170,12 @@ struct QuitRequest {
     int afterMs = 0;
 };
 
-// Runs the program in dir with the test environment plus `env`, its output
-// captured. The error trail goes to dir/data-home.
+// The value in RunProgram's `env` that removes a variable from the run's environment.
+inline const std::string kUnset = "\x01unset";
+
+// Runs the program in dir with the test environment plus `env` (a value of
+// kUnset removes the variable), its output captured. The error trail goes to
+// dir/data-home.
 inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>& args,
                              const std::map<std::string, std::string>& env = {},
                              const QuitRequest* quit = nullptr)
@@ -187,7 +191,10 @@ inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>
     vars["TAVRIN_HEADLESS"] = "1";
     vars["TAVRIN_KIT_CLOCK"] = "step";
     vars["XDG_DATA_HOME"] = (dir / "data-home").string();
-    for (const auto& [name, value] : env) vars[name] = value;
+    for (const auto& [name, value] : env) {
+        if (value == kUnset) vars.erase(name);
+        else vars[name] = value;
+    }
     if (quit != nullptr) vars["TAVRIN_KIT_QUIT_SIGNAL"] = "1";
 
     std::vector<std::string> envText;

@@ -12,98 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "DxLib.h"
-#include "StartupTestSupport.h"
+#include "ProgramRunTest.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
 using namespace startuptest;
 
 namespace {
-
-// A folder of the test's own holding a copy of the runtime folder; the
-// program's files are written there only.
-class ProgramRunTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(TAVRIN_TEST_TMP) / ("program-" + TestName() + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        CopyRuntimeFolder(dir_);
-        fs::create_directories(dir_ / "capture");
-    }
-    void TearDown() override
-    {
-        if (!HasFailure()) fs::remove_all(dir_);
-    }
-
-    ProgramRun Run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {})
-    {
-        return RunProgram(dir_, args, env);
-    }
-
-    fs::path Capture(int frame) const
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-        return dir_ / "capture" / name;
-    }
-
-    std::string CaptureSpec(const std::vector<int>& frames) const
-    {
-        std::string spec = (dir_ / "capture").string() + ":";
-        for (std::size_t i = 0; i < frames.size(); ++i) spec += (i > 0 ? "," : "") + std::to_string(frames[i]);
-        return spec;
-    }
-
-    // Pixels of a captured frame (RGBA rows); empty when it is missing.
-    static std::vector<std::uint8_t> Pixels(const fs::path& png)
-    {
-        return fs::exists(png) ? DecodePng(png) : std::vector<std::uint8_t>{};
-    }
-    static std::vector<std::uint8_t> DecodePng(const fs::path& png);
-
-    static int LitPixels(const std::vector<std::uint8_t>& rgba, int x1 = 0, int y1 = 0, int x2 = 640, int y2 = 480)
-    {
-        int lit = 0;
-        for (int y = y1; y < y2; ++y) {
-            for (int x = x1; x < x2; ++x) {
-                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * 640 + x) * 4];
-                if (p[0] + p[1] + p[2] > 60) ++lit;
-            }
-        }
-        return lit;
-    }
-
-    fs::path dir_;
-};
-
-std::vector<std::uint8_t> ProgramRunTest::DecodePng(const fs::path& png)
-{
-    // The kit reads pictures from memory: the frame goes through its own decoder.
-    const std::string bytes = ReadFile(png);
-    const int soft = LoadSoftImageToMem(bytes.data(), static_cast<int>(bytes.size()));
-    std::vector<std::uint8_t> rgba;
-    if (soft == -1) return rgba;
-    int w = 0, h = 0;
-    GetSoftImageSize(soft, &w, &h);
-    if (w == 640 && h == 480) {
-        rgba.resize(640u * 480u * 4u);
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                int r = 0, g = 0, b = 0, a = 0;
-                GetPixelSoftImage(soft, x, y, &r, &g, &b, &a);
-                std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * 640 + x) * 4];
-                p[0] = static_cast<std::uint8_t>(r);
-                p[1] = static_cast<std::uint8_t>(g);
-                p[2] = static_cast<std::uint8_t>(b);
-                p[3] = static_cast<std::uint8_t>(a);
-            }
-        }
-    }
-    DeleteSoftImage(soft);
-    return rgba;
-}
 
 TEST_F(ProgramRunTest, LoadingScreenThenTheTitleInEnglishAndJapanese)
 {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +51,9 @@ void OnQuitSignal(int)
     gQuitSignal.store(true);
 }
 
+// The exit code of a run whose frame captures cannot be written.
+constexpr int kCaptureFailed = 2;
+
 void ParseEnvironment(Core& c)
 {
     std::string clock = win32::GetEnv("TAVRIN_KIT_CLOCK");
@@ -59,17 +63,18 @@ void ParseEnvironment(Core& c)
         std::fprintf(stderr, "[kit] TAVRIN_KIT_INPUT: cannot read %s\n", input.c_str());
     std::string capture = win32::GetEnv("TAVRIN_KIT_CAPTURE");
     if (!capture.empty()) {
+        // A run asked to capture that cannot must not end as if it had.
         auto colon = capture.rfind(':');
         if (colon == std::string::npos) {
             std::fprintf(stderr, "[kit] TAVRIN_KIT_CAPTURE: expected DIR:F1,F2,...\n");
-        } else {
-            std::vector<int> frames;
-            std::stringstream list(capture.substr(colon + 1));
-            std::string item;
-            while (std::getline(list, item, ','))
-                if (!item.empty()) frames.push_back(std::atoi(item.c_str()));
-            kit::test::SetCapture(capture.substr(0, colon), frames);
+            std::exit(kCaptureFailed);
         }
+        std::vector<int> frames;
+        std::stringstream list(capture.substr(colon + 1));
+        std::string item;
+        while (std::getline(list, item, ','))
+            if (!item.empty()) frames.push_back(std::atoi(item.c_str()));
+        if (!kit::test::SetCapture(capture.substr(0, colon), frames)) std::exit(kCaptureFailed);
     }
     std::string frames = win32::GetEnv("TAVRIN_KIT_FRAMES");
     if (!frames.empty()) c.quitAfterFrames = std::max(0, std::atoi(frames.c_str()));
@@ -93,8 +98,11 @@ void Capture(Core& c)
     if (ReadTarget(rgba, w, h)) {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%06d.png", c.flipCount);
-        if (!EncodePng(c.captureDir + name, rgba.data(), w, h))
+        if (!EncodePng(c.captureDir + name, rgba.data(), w, h)) {
             std::fprintf(stderr, "[kit] capture: cannot write %s%s\n", c.captureDir.c_str(), name);
+            std::fflush(stderr);
+            std::_Exit(kCaptureFailed);
+        }
     }
     State().drawScreen = saved;
     BindTarget();
@@ -255,6 +263,15 @@ int DxLib_Init()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "[kit] SDL video: %s\n", SDL_GetError());
+        return -1;
+    }
+    // Without a display SDL falls back on a driver that shows nothing: a game
+    // started so (over SSH, on a server) would run unseen and never end. Only
+    // a driver named on purpose runs without a window.
+    if (win32::GetEnv("SDL_VIDEODRIVER").empty() && Offscreen()) {
+        std::fprintf(stderr,
+                     "[kit] no display to open the window on; to run without one, set SDL_VIDEODRIVER=offscreen\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -485,11 +502,19 @@ bool LoadInputScript(const std::string& path)
     return true;
 }
 
-void SetCapture(const std::string& directory, const std::vector<int>& frames)
+bool SetCapture(const std::string& directory, const std::vector<int>& frames)
 {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error || !std::filesystem::is_directory(directory, error)) {
+        std::fprintf(stderr, "[kit] capture: cannot make the folder %s%s%s\n", directory.c_str(),
+                     error ? ": " : "", error ? error.message().c_str() : "");
+        return false;
+    }
     Core& c = GetCore();
     c.captureDir = directory;
     c.captureFrames = frames;
+    return true;
 }
 
 void SetQuitAfterFrames(int frames) { GetCore().quitAfterFrames = frames; }

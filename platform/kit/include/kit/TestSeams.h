@@ -7,7 +7,9 @@
 //   TAVRIN_KIT_INPUT=FILE            pad bits per frame: lines "FRAME BITS", each holding
 //                                    until the next line; frames are counted by flips
 //   TAVRIN_KIT_CAPTURE=DIR:F1,F2,... write the back buffer as DIR/frame-NNNNNN.png just
-//                                    before flips number F1, F2, ... (the first flip is 0)
+//                                    before flips number F1, F2, ... (the first flip is 0);
+//                                    DIR is made when missing; a run that cannot make it or
+//                                    write a capture ends with exit code 2
 //   TAVRIN_KIT_FRAMES=N              ProcessMessage reports a quit after N flips
 //   TAVRIN_KIT_TRACE=FILE            events worth checking from outside (music started,
 //                                    logo cells, the title's first frame, ...) appended
@@ -39,8 +41,11 @@ void InjectPad(int bits);
 // Recorded input as TAVRIN_KIT_INPUT reads it: frame -> bits, holding.
 bool LoadInputScript(const std::string& path);
 
-// Write the back buffer as a PNG before these flips (as TAVRIN_KIT_CAPTURE).
-void SetCapture(const std::string& directory, const std::vector<int>& frames);
+// Write the back buffer as a PNG before these flips (as TAVRIN_KIT_CAPTURE),
+// into the folder, which is made when missing; false (with a message) when it
+// cannot be. A capture that cannot be written ends the process with exit
+// code 2, as does a TAVRIN_KIT_CAPTURE whose folder cannot be made.
+bool SetCapture(const std::string& directory, const std::vector<int>& frames);
 // Quit after this many flips (as TAVRIN_KIT_FRAMES); -1: never.
 void SetQuitAfterFrames(int frames);
 
