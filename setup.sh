@@ -1,13 +1,52 @@
 #!/bin/sh
-# Installs what the game needs to build, run and test on Debian 12. Idempotent:
-# when every package is already installed it does nothing.
+# Installs the Debian 12 packages the tree builds, runs and tests with. Only the
+# missing ones are installed, and nothing already installed is upgraded; when
+# every package is there it does nothing. One package a line.
 set -e
-PACKAGES="build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev liblua5.1-0-dev lua5.1 libtolua++5.1-dev libboost-serialization1.81-dev binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libsdl2-dev libvorbis-dev strace xvfb xauth libfreetype-dev fonts-ipafont-gothic python3-fonttools python3-munkres libassimp-dev libstb-dev libpng-dev zlib1g-dev libgl-dev libgl1-mesa-dri libegl-mesa0"
+PACKAGES="
+build-essential
+cmake
+pkg-config
+libgtest-dev
+libgmock-dev
+libbenchmark-dev
+liblua5.1-0-dev
+lua5.1
+libtolua++5.1-dev
+libboost-serialization1.81-dev
+binutils-mingw-w64-x86-64
+binutils-mingw-w64-i686
+libsdl2-dev
+libvorbis-dev
+strace
+libfreetype-dev
+fonts-ipafont-gothic
+python3-fonttools
+libassimp-dev
+libstb-dev
+libpng-dev
+zlib1g-dev
+libgl-dev
+libgl1-mesa-dri
+libegl-mesa0
+"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $PACKAGES
+
+if [ "$(id -u)" -eq 0 ]; then
+  AS_ROOT=""
+elif command -v sudo >/dev/null 2>&1; then
+  AS_ROOT="sudo"
+else
+  echo "setup.sh: these Debian packages are missing:$missing" >&2
+  echo "setup.sh: installing them needs root, and sudo is not available here. As root, run:" >&2
+  echo "  apt-get update && apt-get install --no-upgrade$missing" >&2
+  echo "setup.sh: then run this command again." >&2
+  exit 1
+fi
+echo "setup.sh: installing:$missing"
+$AS_ROOT env DEBIAN_FRONTEND=noninteractive apt-get update
+$AS_ROOT env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-upgrade $missing

@@ -1,0 +1,339 @@
+// Start-up and the idle title, measured on the real game, offscreen, with the
+// real clock:
+//
+//   BM_Startup        launch of the program to the first title frame (its
+//                     trace line "title MS"); counter after_window_ms: the part
+//                     after the window opened (trace line "window MS").
+//   BM_IdleTitle/F    the title left alone at the frame-rate setting F (60, 30,
+//                     15) for the measured window: frames presented a second,
+//                     CPU of the whole process and of its main thread (percent
+//                     of one core), resident memory (MB).
+//   BM_TitleFrame     the main thread's CPU for one title frame: the move and
+//                     the drawing of a pass, without presenting.
+//
+//   ./bench_startup --benchmark_filter=BM_Startup --benchmark_repetitions=5
+//   ./bench_startup --benchmark_filter=BM_IdleTitle
+//
+// Each run of the game gets a copy of the runtime folder of its own (the game
+// writes its settings and save folder there). The smoke test passes
+// --benchmark_min_time=0.01, which also shortens the idle window to a second.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DxLib.h"
+#include "GameFixture.h"
+#include "frame/Globals.h"
+#include "frame/Input.h"
+#include "frame/Startup.h"
+#include "frame/SystemSettei.h"
+#include "frame/TitleState.h"
+#include "kit/TestSeams.h"
+#include "script/TextFunctions.h"
+#include "win32/System.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Seconds of idle title measured after it has settled; shorter for a smoke run.
+double gIdleSeconds = 10.0;
+double gSettleSeconds = 2.0;
+
+// A fresh folder holding the runtime folder's files (links to the large
+// read-only ones, copies of the rest).
+fs::path MakeRunFolder(const std::string& name)
+{
+    const fs::path dir = fs::temp_directory_path() / ("tavrin-bench-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path run = TAVRIN_RUN_DIR;
+    for (const auto& entry : fs::recursive_directory_iterator(run)) {
+        const fs::path target = dir / fs::relative(entry.path(), run);
+        if (entry.is_directory()) {
+            fs::create_directories(target);
+            continue;
+        }
+        std::error_code ec;
+        fs::create_hard_link(entry.path(), target, ec);
+        if (ec) fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    }
+    return dir;
+}
+
+// The settings file with the frame-rate row at `rate` (0: 60, 1: 30, 2: 15).
+void WriteSettings(const fs::path& dir, int rate)
+{
+    std::ofstream out(dir / "config.txt", std::ios::binary | std::ios::trunc);
+    out << "1\n0\n0\n1\n0\n1\n1\n50\n50\n0\n" << rate << "\n0\n1\n";
+}
+
+// The number after "NAME " in the trace file, or -1 when the line is not there yet.
+int TraceValue(const fs::path& trace, const std::string& name)
+{
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(name + " ", 0) == 0) return std::atoi(line.c_str() + name.size() + 1);
+    }
+    return -1;
+}
+
+void SetRunEnvironment(const fs::path& dir, const fs::path& trace)
+{
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("TAVRIN_HEADLESS", "1", 1);
+    ::setenv("TAVRIN_KIT_TRACE", trace.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data-home").c_str(), 1);
+    ::unsetenv("TAVRIN_KIT_CLOCK");
+    ::unsetenv("TAVRIN_KIT_FRAMES");
+}
+
+// ---------------------------------------------------------------------------
+// Launch to the first title frame.
+
+void BM_Startup(benchmark::State& state)
+{
+    const fs::path dir = MakeRunFolder("startup");
+    const fs::path trace = dir / "trace.txt";
+    double afterWindow = 0;
+    for (auto _ : state) {
+        fs::remove(trace);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            SetRunEnvironment(dir, trace);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            if (::chdir(dir.c_str()) != 0) ::_exit(127);
+            const std::string program = (dir / "tavringame").string();
+            ::execl(program.c_str(), program.c_str(), "-lang=en", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int title = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((title = TraceValue(trace, "title")) < 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const int window = TraceValue(trace, "window");
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        if (title < 0 || window < 0) {
+            state.SkipWithError("the title did not appear within a minute");
+            break;
+        }
+        state.SetIterationTime(title / 1000.0);
+        afterWindow += title - window;
+    }
+    state.counters["after_window_ms"] = benchmark::Counter(afterWindow, benchmark::Counter::kAvgIterations);
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---------------------------------------------------------------------------
+// The idle title.
+
+struct IdleFigures {
+    double fps = 0, processCpu = 0, mainCpu = 0, residentMb = 0;
+};
+
+double ThreadCpuSeconds(pthread_t thread)
+{
+    clockid_t clock;
+    if (pthread_getcpuclockid(thread, &clock) != 0) return 0;
+    timespec t{};
+    clock_gettime(clock, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double ResidentMb()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
+}
+
+// Child: the game in this process (so that its flips can be counted), a
+// watcher beside it that measures the idle title and then asks it to quit.
+[[noreturn]] void RunIdleChild(const fs::path& dir, int rate, int resultFd)
+{
+    const fs::path trace = dir / "trace.txt";
+    SetRunEnvironment(dir, trace);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    WriteSettings(dir, rate);
+    win32::SetCommandLine("tavringame -lang=en");
+
+    const pthread_t mainThread = pthread_self();
+    std::thread watcher([&] {
+        while (TraceValue(trace, "title") < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::duration<double>(gSettleSeconds));
+        const auto t0 = std::chrono::steady_clock::now();
+        const int f0 = kit::test::FlipCount();
+        const double p0 = ProcessCpuSeconds(), m0 = ThreadCpuSeconds(mainThread);
+        std::this_thread::sleep_for(std::chrono::duration<double>(gIdleSeconds));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        IdleFigures f;
+        f.fps = (kit::test::FlipCount() - f0) / seconds;
+        f.processCpu = 100.0 * (ProcessCpuSeconds() - p0) / seconds;
+        f.mainCpu = 100.0 * (ThreadCpuSeconds(mainThread) - m0) / seconds;
+        f.residentMb = ResidentMb();
+        if (::write(resultFd, &f, sizeof f) != static_cast<ssize_t>(sizeof f)) ::_exit(1);
+        kit::test::RequestQuit();
+    });
+    WinMain();
+    watcher.join();
+    ::_exit(0);
+}
+
+void BM_IdleTitle(benchmark::State& state)
+{
+    const int fps = static_cast<int>(state.range(0));
+    const int rate = fps == 60 ? 0 : fps == 30 ? 1 : 2;
+    const fs::path dir = MakeRunFolder("idle" + std::to_string(fps));
+    IdleFigures sum;
+    int runs = 0;
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            RunIdleChild(dir, rate, pipeFds[1]);
+        }
+        ::close(pipeFds[1]);
+        IdleFigures f;
+        const bool read = ::read(pipeFds[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!read) {
+            state.SkipWithError("the game ended before the title was measured");
+            break;
+        }
+        state.SetIterationTime(gIdleSeconds);
+        sum.fps += f.fps;
+        sum.processCpu += f.processCpu;
+        sum.mainCpu += f.mainCpu;
+        sum.residentMb += f.residentMb;
+        ++runs;
+    }
+    if (runs > 0) {
+        state.counters["fps"] = sum.fps / runs;
+        state.counters["process_cpu_pct"] = sum.processCpu / runs;
+        state.counters["main_cpu_pct"] = sum.mainCpu / runs;
+        state.counters["resident_mb"] = sum.residentMb / runs;
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_IdleTitle)->Arg(60)->Arg(30)->Arg(15)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// ---------------------------------------------------------------------------
+// One title frame on the main thread, in this process.
+
+double ThisThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+void BM_TitleFrame(benchmark::State& state)
+{
+    // The game as start-up leaves it, in English, and the title scene (its
+    // script is read from the working folder).
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    static const fs::path dir = MakeRunFolder("frame");
+    if (::chdir(dir.c_str()) != 0) {
+        state.SkipWithError("no run folder");
+        return;
+    }
+    gametest::GameOptions options;
+    options.language = 1;
+    gametest::GameWorld world(options);
+    gDataFolder = ".\\";
+    gSystemSettei = new SystemSettei();
+    if (!world.Ready()) {
+        std::string why = "the game could not be set up";
+        for (const gametest::Box& box : world.boxes) why += "; " + box.caption + ": " + box.text;
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    TitleState title;
+    int now = 0;
+    auto frame = [&] {
+        now += 16;
+        UpdateInput(0, now);
+        title.Move(0);
+        MoveBelowText();
+        ClearDrawScreen();
+        title.Draw();
+        DrawBelowText();
+    };
+    // The first frames upload the pictures and glyphs and prepare the
+    // driver's shaders; the help line slides in.
+    for (int i = 0; i < 30; ++i) {
+        frame();
+        ScreenFlip();
+    }
+    int frames = 0;
+    for (auto _ : state) {
+        const double start = ThisThreadCpuSeconds();
+        frame();
+        state.SetIterationTime(ThisThreadCpuSeconds() - start);
+        // Present now and then (not measured), so that the driver keeps up.
+        if (++frames % 8 == 0) ScreenFlip();
+    }
+    delete gSystemSettei;
+    gSystemSettei = nullptr;
+}
+BENCHMARK(BM_TitleFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--benchmark_min_time=", 21) == 0 && std::atof(argv[i] + 21) < 0.5) {
+            gIdleSeconds = 0.5;
+            gSettleSeconds = 0.2;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
