@@ -3,6 +3,9 @@
 // the stage script's own drawing.
 #include "stage/StageState.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "DxLib.h"
 #include "ExlornGuard.h"
 
@@ -14,6 +17,8 @@
 #include "frame/ImgManager.h"
 #include "frame/MessageWaku.h"
 #include "frame/SystemSettei.h"
+#include "rules/AttackState.h"
+#include "rules/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
@@ -74,10 +79,17 @@ void StageState::Draw()
 
         const bool inBattle = mode == STAGE_BATTLE || savedMode == STAGE_BATTLE;
         const bool animated = Setting(SystemSettei::BATTLE_ANIME) == 1;
+        const int fps = Setting(SystemSettei::FPS);
 
-        // 3. The map.
-        DrawMas();
-        if (MapId() == 17) DrawLayer5Models();
+        // 3. The map, unless an animated weapon battle covers the screen at a
+        // reduced frame rate (frame-rate setting 1: 30, 2: 15 per second).
+        const bool covered = inBattle && animated && (fps == 1 || fps == 2) && battle != nullptr &&
+                             battle->staffUse == 0;
+        if (!covered) {
+            DrawMas();
+            DrawPeople();
+            if (MapId() == 17) DrawLayer5Models();
+        }
 
         // 4. The battle with animation covers the interface.
         if (!(inBattle && animated)) {
@@ -99,6 +111,9 @@ void StageState::Draw()
             // 5.12 The queued message.
             if (mode == STAGE_MESSAGE && message != nullptr) message->Draw(currentPerson);
         }
+
+        // 6. The class change.
+        if (mode == STAGE_CLASS_CHANGE && classUp != nullptr) classUp->Draw();
 
         // 7. The stage script's own drawing.
         BaseState::Draw();
@@ -198,6 +213,18 @@ void StageState::DrawLayer5Models()
         if (model < 0) return;
         MV1SetPosition(model, VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)));
         MV1DrawModel(model);
+    });
+}
+
+void StageState::DrawPeople()
+{
+    exlorn::Guard(Form::A, "StageState::DrawPeople", [&] {
+        if (units == nullptr) return;
+        std::vector<Person*> byRow(*units);
+        std::sort(byRow.begin(), byRow.end(), [](const Person* a, const Person* b) { return a->mapY < b->mapY; });
+        for (Person* p : byRow) {
+            if (p->gone == 0) p->Draw(MapId());
+        }
     });
 }
 

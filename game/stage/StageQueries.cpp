@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
@@ -49,6 +50,19 @@ bool StageState::IsBossBattle(int charaId) const
     if (mode != STAGE_BATTLE || currentPerson == nullptr) return false;
     const Person* target = currentPerson->target;
     if (!IsBoss(currentPerson) && !IsBoss(target)) return false;
+    return charaId == kAnyChara || currentPerson->charaId == charaId ||
+           (target != nullptr && target->charaId == charaId);
+}
+
+bool StageState::IsBossDefeated(int charaId) const
+{
+    // Only once the strikes and the defeat line are over: the item-drop phase.
+    if (mode != STAGE_BATTLE || currentPerson == nullptr || battle == nullptr || battle->phase != 3) return false;
+    const Person* target = currentPerson->target;
+    const Person* fallenBoss = nullptr;
+    if (IsBoss(currentPerson) && currentPerson->shownHP == 0) fallenBoss = currentPerson;
+    else if (IsBoss(target) && target->shownHP == 0) fallenBoss = target;
+    if (fallenBoss == nullptr) return false;
     return charaId == kAnyChara || currentPerson->charaId == charaId ||
            (target != nullptr && target->charaId == charaId);
 }

@@ -13,7 +13,9 @@
 #include "frame/ConfirmWaku.h"
 #include "frame/ImageIds.h"
 #include "frame/MessageWaku.h"
+#include "rules/AttackState.h"
 #include "rules/Cpu.h"
+#include "rules/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
@@ -124,12 +126,14 @@ StageState::~StageState()
     delete itemActionWindow;
     delete itemWindow;
     delete staffWindow;
+    delete battle;
     delete confirm;
     delete message;
     delete cpu;
     cursor = nullptr;
     commandWindow = itemActionWindow = nullptr;
     itemWindow = staffWindow = nullptr;
+    battle = nullptr;
     confirm = nullptr;
     message = nullptr;
     cpu = nullptr;
@@ -145,6 +149,7 @@ void StageState::InitStage()
         mode = STAGE_SCENARIO_LABEL;
         const int id = MapId();
         cpu = new Cpu(id, units, terrain, supportTable, cursorX, cursorY, &locks[0], 14);
+        battle = new AttackState(terrain, cursorX, cursorY);
         if (id == 0) victoryText = "敵軍の全滅"_sj;
         else if (id == 6) victoryText = kRescueText;
         else if (id >= 1) victoryText = "敵陣の制圧"_sj;
@@ -224,7 +229,9 @@ void StageState::LoadLuaLibs()
 void StageState::DeleteSubScenes()
 {
     // Each sub-scene joins here with its class: the shop, the trade and convoy
-    // windows, the unit list, the arena and the class change.
+    // windows, the unit list and the arena.
+    delete classUp;
+    classUp = nullptr;
 }
 
 // ---- the per-map tables ----

@@ -182,6 +182,8 @@ public:
 
     // ---- drawing ----
     void DrawMas();
+    // Every unit not gone, lower units over higher ones.
+    void DrawPeople();
     void DrawCursor();
 
     // The chapter number, -1 without one.

@@ -17,6 +17,8 @@
 #include "frame/ImgManager.h"
 #include "frame/Localization.h"
 #include "frame/SystemSettei.h"
+#include "rules/AttackState.h"
+#include "rules/LevelUp.h"
 #include "script/GameFunctions.h"
 
 #include "StageFixture.h"
@@ -262,6 +264,129 @@ TEST_F(StageDrawTest, PhaseBannersSlideWithTheirCounter)
     stage.phaseCounter = 200;
     const Frame after = DrawFrame(stage, "banner-after");
     EXPECT_EQ(after.Differences(plain, 240, 200, 640, 280), 0); // (the cursor bobs at the left)
+    EXPECT_TRUE(Boxes().empty());
+}
+
+long long Brightness(const Frame& f, int left, int top, int right, int bottom)
+{
+    long long sum = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * f.w + x) * 4;
+            sum += f.rgba[i] + f.rgba[i + 1] + f.rgba[i + 2];
+        }
+    return sum;
+}
+
+// Units stand on their cells over the terrain: dimmed once they have acted,
+// with their HP gauge when the setting is on; a unit whose fade has ended is
+// not drawn at all.
+TEST_F(StageDrawTest, UnitsOnMapZero)
+{
+    StoryMembers story(0);
+    Person* ours = story.Place("ラディス"_sj, 1, 4, 4, 0);
+    Person* theirs = story.Place("ラディス"_sj, 3, 6, 4, 1);
+    Person* gone = story.Place("ラディス"_sj, 1, 5, 6, 1);
+    ASSERT_TRUE(ours != nullptr && theirs != nullptr && gone != nullptr);
+    gone->HP = gone->shownHP = 0;
+    gone->gone = 1;
+    theirs->shownHP = theirs->HP / 2;
+    StageState& stage = story.MakeStage();
+    stage.mode = STAGE_NORMAL;
+    Look(5, 4);
+    story.cursorX = 2;
+    story.cursorY = 2;
+    gSystemSettei->SetValue(SystemSettei::HP_GAUGE, 0);
+
+    const std::vector<Person*> all = story.units;
+    story.units.clear();
+    const Frame empty = DrawFrame(stage, "units-none");
+    story.units = all;
+    const Frame plain = DrawFrame(stage, "units");
+    // Cells (4, 4) and (6, 4) lie at screen (256, 240) and (384, 240); (5, 6) at (320, 368).
+    EXPECT_GT(plain.Differences(empty, 226, 200, 286, 260), 400);
+    EXPECT_GT(plain.Differences(empty, 354, 200, 414, 260), 400);
+    EXPECT_EQ(plain.Differences(empty, 290, 330, 350, 400), 0);
+
+    ours->acted = 1;
+    const Frame acted = DrawFrame(stage, "units-acted");
+    EXPECT_LT(Brightness(acted, 236, 210, 276, 250), Brightness(plain, 236, 210, 276, 250) * 4 / 5);
+    EXPECT_EQ(acted.Differences(plain, 354, 190, 414, 270), 0);
+    ours->acted = 0;
+
+    gSystemSettei->SetValue(SystemSettei::HP_GAUGE, 1);
+    const Frame gauges = DrawFrame(stage, "units-gauge");
+    EXPECT_GT(gauges.Differences(plain, 226, 240, 286, 290), 20);
+    EXPECT_GT(gauges.Differences(plain, 354, 240, 414, 290), 20);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// A class change shows its screen over the map in mode 49 only.
+TEST_F(StageDrawTest, TheClassChangeScreenInItsMode)
+{
+    StoryMembers story(0);
+    Person* unit = story.Place("ラディス"_sj, 10, 4, 4, 0);
+    ASSERT_NE(unit, nullptr);
+    StageState& stage = story.MakeStage();
+    Look(5, 4);
+    story.cursorX = 4;
+    story.cursorY = 4;
+    stage.mode = STAGE_CLASS_CHANGE;
+    const Frame map = DrawFrame(stage, "classup-none");
+    stage.classUp = new ClassUp(unit);
+    const Frame screen = DrawFrame(stage, "classup");
+    EXPECT_GT(screen.Differences(map, 0, 0, 640, 480), 20000);
+    // In another mode the map alone (above the cursor, which bobs).
+    stage.mode = STAGE_STATUS;
+    const Frame status = DrawFrame(stage, "classup-mode30");
+    delete stage.classUp;
+    stage.classUp = nullptr;
+    EXPECT_EQ(DrawFrame(stage, "classup-mode30-none").Differences(status, 0, 0, 640, 180), 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// At 30 or 15 frames a second an animated weapon battle covers the screen, so
+// the map is not drawn under it; under a staff use, without the animation or
+// at 60 frames a second it is.
+TEST_F(StageDrawTest, TheMapUnderABattle)
+{
+    StoryMembers story(0);
+    Person* attacker = story.Place("ラディス"_sj, 1, 4, 4, 0);
+    Person* defender = story.Place("ラディス"_sj, 1, 5, 4, 1);
+    ASSERT_TRUE(attacker != nullptr && defender != nullptr);
+    StageState& stage = story.MakeStage();
+    Look(5, 4);
+    story.cursorX = 5;
+    story.cursorY = 4;
+    stage.currentPerson = attacker;
+    attacker->target = defender;
+
+    struct Case {
+        int mode, savedMode, animation, fps, staff;
+        bool mapDrawn;
+    };
+    const Case cases[] = {
+        {STAGE_BATTLE, 0, 1, 1, 0, false},
+        {STAGE_BATTLE, 0, 1, 2, 0, false},
+        {STAGE_MESSAGE, STAGE_BATTLE, 1, 1, 0, false}, // the battle's own nested step
+        {STAGE_BATTLE, 0, 1, 0, 0, true},              // 60 frames a second
+        {STAGE_BATTLE, 0, 1, 1, 1, true},              // a staff use
+        {STAGE_BATTLE, 0, 0, 1, 0, true},              // no animation
+        {STAGE_NORMAL, 0, 1, 1, 0, true},              // no battle
+    };
+    for (const Case& c : cases) {
+        stage.mode = c.mode;
+        stage.savedMode = c.savedMode;
+        gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, c.animation);
+        gSystemSettei->SetValue(SystemSettei::FPS, c.fps);
+        stage.battle->staffUse = static_cast<unsigned char>(c.staff);
+        const std::string name = "battle-map-" + std::to_string(c.mode) + "-" + std::to_string(c.savedMode) + "-" +
+                                 std::to_string(c.animation) + std::to_string(c.fps) + std::to_string(c.staff);
+        DrawFrame(stage, name);
+        // Plain ground at cell (3, 6), away from the units and the windows.
+        EXPECT_EQ(Near(Pixel(192, 368), {110, 180, 80}), c.mapDrawn) << name;
+    }
+    gSystemSettei->SetValue(SystemSettei::FPS, 0);
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "win32/Sjis.h"
 
+#include "rules/AttackState.h"
 #include "script/GameFunctions.h"
 
 #include "StageFixture.h"
@@ -71,6 +72,40 @@ TEST_F(StageQueryTest, BattleQueriesAskTheRunningBattlesTwoFighters)
         EXPECT_FALSE(stage.IsNamedInBattle("ボス"_sj)) << chara;
     }
     attacker->charaId = 3;
+    attacker->bossValue = 0;
+
+    // A boss at 0 shown HP is beaten only once the battle has reached its
+    // item-drop phase (3); the current unit is asked first.
+    struct DefeatCase {
+        int phase;
+        unsigned bossHP;
+        int id;
+        bool defeated;
+    };
+    const DefeatCase defeats[] = {
+        {3, 0, 201, true},  {3, 0, 120, true},  {3, 0, 3, true}, {3, 0, 7, false},
+        {3, 5, 201, false}, {0, 0, 201, false}, {1, 0, 201, false}, {2, 0, 201, false},
+    };
+    defender->bossValue = 30;
+    for (const DefeatCase& c : defeats) {
+        stage.battle->phase = c.phase;
+        defender->shownHP = c.bossHP;
+        EXPECT_EQ(stage.IsBossDefeated(c.id), c.defeated) << c.phase << " " << c.bossHP << " " << c.id;
+    }
+    // The fallen one must be the boss: a beaten attacker beside a living boss is not.
+    stage.battle->phase = 3;
+    defender->shownHP = 10;
+    attacker->shownHP = 0;
+    EXPECT_FALSE(stage.IsBossDefeated(201));
+    attacker->bossValue = 20;
+    EXPECT_TRUE(stage.IsBossDefeated(120));
+    stage.mode = STAGE_NORMAL;
+    EXPECT_FALSE(stage.IsBossDefeated(201));
+    stage.mode = STAGE_BATTLE;
+    attacker->bossValue = 0;
+    attacker->shownHP = 10;
+    defender->bossValue = 0;
+
     // Without a target only the current unit is asked.
     attacker->target = nullptr;
     EXPECT_TRUE(stage.IsInBattle(3));

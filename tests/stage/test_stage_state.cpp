@@ -10,7 +10,9 @@
 
 #include "frame/Actor.h"
 #include "frame/CommandWaku.h"
+#include "rules/AttackState.h"
 #include "rules/Cpu.h"
+#include "rules/LevelUp.h"
 #include "script/LuaHost.h"
 
 #include "StageFixture.h"
@@ -66,6 +68,12 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
         EXPECT_EQ(stage.cpu->thinkDelay, 14);
         EXPECT_EQ(stage.cpu->lock, &stage.locks[0]);
         EXPECT_EQ(stage.cpu->cursorY, &story.cursorY);
+
+        // The scene's one battle, on its terrain and cursor.
+        ASSERT_NE(stage.battle, nullptr);
+        EXPECT_EQ(stage.battle->terrain, story.terrain);
+        EXPECT_EQ(stage.battle->cursorX, &story.cursorX);
+        EXPECT_EQ(stage.battle->cursorY, &story.cursorY);
 
         // Cursor and windows.
         ASSERT_NE(stage.cursor, nullptr);
@@ -213,6 +221,28 @@ TEST_F(StageStateTest, MapIdsOutsideTheGridsNeitherReadNorWriteBeyondThem)
     stage.SetEventDone(29, 19, 1);
     EXPECT_EQ(stage.mapStateGrid[29][19], 5);
     EXPECT_EQ(stage.eventDoneGrid[29][19], 1);
+}
+
+// The story scene may end the map while a class change is still on screen:
+// the scene deletes it with itself.
+TEST_F(StageStateTest, AClassChangeStillOpenGoesWithTheScene)
+{
+    struct WatchedClassUp : ClassUp {
+        WatchedClassUp(Person* unit, bool* deleted) : ClassUp(unit), deleted(deleted) {}
+        ~WatchedClassUp() override { *deleted = true; }
+        bool* deleted;
+    };
+    bool deleted = false;
+    {
+        StoryMembers story(30);
+        Person* unit = story.Place("ラディス"_sj, 10, 4, 4, 0);
+        ASSERT_NE(unit, nullptr);
+        StageState& stage = story.MakeStage();
+        stage.mode = STAGE_CLASS_CHANGE;
+        stage.classUp = new WatchedClassUp(unit, &deleted);
+    }
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(StageStateTest, LookUpsFindLivingUnitsOnCellsAndAnyUnitById)
