@@ -1,7 +1,8 @@
 // The kit's 2D frame: 2,000 alpha-blended 32x32 sprites from one sheet plus 40
 // strings on a 640x480 back buffer, presented offscreen, measured against the
 // same frame written directly against OpenGL 3.3 core (BM_RawGLFrame), and
-// the calling thread's cost of one sprite draw (BM_KitDrawGraph).
+// the calling thread's cost of one sprite draw (BM_KitDrawGraph) beside the
+// same sprites in raw GL (BM_RawGLDrawSprites).
 //
 //   SDL_VIDEODRIVER=offscreen ./bench_kit
 //
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,6 +127,18 @@ BENCHMARK(BM_KitFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Calling-thread CPU of one DrawGraph of a 32x32 sprite: 10,000 draws, no
 // presenting (the kit sends its batch to GL when its stream buffer fills).
+// Most of it is llvmpipe's own vertex work, done on the calling thread;
+// BM_RawGLDrawSprites gives what the same sprites cost there without the kit.
+constexpr int kDrawsPerRound = 10000;
+double gKitSecondsPerSprite = 0;
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void BM_KitDrawGraph(benchmark::State& state)
 {
     Scene s;
@@ -135,10 +149,13 @@ void BM_KitDrawGraph(benchmark::State& state)
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, 192);
     DrawSprites(s, 0);
     int frame = 0;
+    double cpuStart = ThreadCpuSeconds();
     for (auto _ : state) {
-        for (int i = 0; i < 5; ++i) DrawSprites(s, frame++);
+        for (int i = 0; i < kDrawsPerRound / kSprites; ++i) DrawSprites(s, frame++);
     }
-    state.counters["us_per_draw"] = baseline::MicrosecondsPerDraw(5.0 * kSprites);
+    if (state.iterations() > 0)
+        gKitSecondsPerSprite = (ThreadCpuSeconds() - cpuStart) / (static_cast<double>(state.iterations()) * kDrawsPerRound);
+    state.counters["us_per_draw"] = baseline::MicrosecondsPerDraw(kDrawsPerRound);
     kit::test::Reset();
 }
 BENCHMARK(BM_KitDrawGraph)->Unit(benchmark::kMillisecond);
@@ -286,20 +303,24 @@ bool RawStart(RawScene& s)
     return true;
 }
 
+// Sprite i of a frame: the sheet's cell i % 64 at 192 of 255.
+void SpriteQuad(std::vector<RawVertex>& out, int i, int frame)
+{
+    int cell = i % 64;
+    float x0 = static_cast<float>(SpriteX(i, frame)), y0 = static_cast<float>(SpriteY(i, frame));
+    float u0 = (cell % 8) * 32.0f / kAtlas, v0 = (cell / 8) * 32.0f / kAtlas, d = 32.0f / kAtlas;
+    out.push_back({x0, y0, u0, v0, 255, 255, 255, 192});
+    out.push_back({x0 + 32, y0, u0 + d, v0, 255, 255, 255, 192});
+    out.push_back({x0 + 32, y0 + 32, u0 + d, v0 + d, 255, 255, 255, 192});
+    out.push_back({x0, y0 + 32, u0, v0 + d, 255, 255, 255, 192});
+}
+
 void RawFrame(RawScene& s, rawgl::Context& gl, int frame)
 {
     using namespace rawgl;
     glClear(GL_COLOR_BUFFER_BIT);
     s.vertices.clear();
-    for (int i = 0; i < kSprites; ++i) {
-        int cell = i % 64;
-        float x0 = static_cast<float>(SpriteX(i, frame)), y0 = static_cast<float>(SpriteY(i, frame));
-        float u0 = (cell % 8) * 32.0f / kAtlas, v0 = (cell / 8) * 32.0f / kAtlas, d = 32.0f / kAtlas;
-        s.vertices.push_back({x0, y0, u0, v0, 255, 255, 255, 192});
-        s.vertices.push_back({x0 + 32, y0, u0 + d, v0, 255, 255, 255, 192});
-        s.vertices.push_back({x0 + 32, y0 + 32, u0 + d, v0 + d, 255, 255, 255, 192});
-        s.vertices.push_back({x0, y0 + 32, u0, v0 + d, 255, 255, 255, 192});
-    }
+    for (int i = 0; i < kSprites; ++i) SpriteQuad(s.vertices, i, frame);
     s.vertices.insert(s.vertices.end(), s.text.begin(), s.text.end());
     const char* base = reinterpret_cast<const char*>(
         s.ring.Write(s.vertices.data(), s.vertices.size() * sizeof(RawVertex)));
@@ -331,6 +352,51 @@ void BM_RawGLFrame(benchmark::State& state)
     rawgl::glDeleteProgram(s.program);
 }
 BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// BM_KitDrawGraph's 10,000 sprites in raw GL, one draw call per 2,000, no
+// presenting: the calling thread's CPU per sprite, and kit/raw.
+void BM_RawGLDrawSprites(benchmark::State& state)
+{
+    using namespace rawgl;
+    Environment();
+    rawgl::Context gl(640, 480);
+    RawScene s;
+    if (!gl.Ok() || !RawStart(s)) {
+        state.SkipWithError("raw GL did not start");
+        return;
+    }
+    auto round = [&](int frame) {
+        for (int i = 0; i < kDrawsPerRound / kSprites; ++i, ++frame) {
+            s.vertices.clear();
+            for (int k = 0; k < kSprites; ++k) SpriteQuad(s.vertices, k, frame);
+            const char* base = reinterpret_cast<const char*>(
+                s.ring.Write(s.vertices.data(), s.vertices.size() * sizeof(RawVertex)));
+            glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base);
+            glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base + 8);
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex), base + 16);
+            glDrawElements(GL_TRIANGLES, kSprites * 6, GL_UNSIGNED_INT, nullptr);
+        }
+    };
+    round(0);
+    int frame = 0;
+    double cpuStart = ThreadCpuSeconds();
+    for (auto _ : state) {
+        round(frame);
+        frame += kDrawsPerRound / kSprites;
+    }
+    double perSprite = state.iterations() > 0 ? (ThreadCpuSeconds() - cpuStart) /
+                                                    (static_cast<double>(state.iterations()) * kDrawsPerRound)
+                                              : 0;
+    state.counters["us_per_draw"] = baseline::MicrosecondsPerDraw(kDrawsPerRound);
+    if (gKitSecondsPerSprite > 0 && perSprite > 0) state.counters["kit_over_raw"] = gKitSecondsPerSprite / perSprite;
+    glFinish();
+    s.ring.Destroy();
+    rawgl::glDeleteBuffers(1, &s.ibo);
+    rawgl::glDeleteVertexArrays(1, &s.vao);
+    rawgl::glDeleteTextures(1, &s.texture);
+    rawgl::glDeleteProgram(s.program);
+}
+BENCHMARK(BM_RawGLDrawSprites)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

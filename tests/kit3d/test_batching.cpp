@@ -2,6 +2,7 @@
 // call. Every scene here is drawn twice, once with each kit draw sent to GL
 // on its own and once batched, and the two pictures must be the same to the
 // byte; the batched run must also have needed fewer GL draw calls.
+#include <algorithm>
 #include <functional>
 
 #include "Kit3DFixture.h"
@@ -275,6 +276,52 @@ TEST_F(BatchingTest, DrawsSharingTheirStateBecomeOneGlDraw)
     for (int i = 0; i < 40; ++i) DrawBillboard3D(VGet(i * 10.0f, 0.0f, 240.0f), 0.5f, 0.5f, 32.0f, 0.0f, red_, TRUE);
     ScreenFlip();
     EXPECT_EQ(kit::test::GlDrawCalls() - before, 2);
+}
+
+TEST_F(BatchingTest, FramesLargerThanABatchOrTheStreamBuffersKeepEveryDraw)
+{
+    // 640 x 64 single pixels a frame are more vertices than 16-bit indices
+    // reach and many times the stream buffers' size: the first frame runs
+    // over them with nothing yet finished, the second after a flip has marked
+    // what GL is done with. Every pixel must show its own draw.
+    Fresh();
+    for (int frame = 0; frame < 2; ++frame) {
+        ClearDrawScreen();
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 640; ++x) DrawPixel(x, y, GetColor(x % 256, y, 80 + frame * 100 + x / 256));
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        ASSERT_TRUE(kit::test::ReadFrame(rgba, w, h));
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+                if (p[0] != x % 256 || p[1] != y || p[2] != 80 + frame * 100 + x / 256) {
+                    if (wrong++ == 0)
+                        ADD_FAILURE() << "frame " << frame << ": pixel (" << x << ", " << y << ") is "
+                                      << Pixel(rgba, w, x, y);
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "frame " << frame;
+        ScreenFlip();
+    }
+    // The same for the 3D queue: a map drawn after more tiles out of sight
+    // than one batch holds looks as the map drawn alone.
+    std::vector<std::uint8_t> alone, after;
+    int w = 0, h = 0;
+    auto map = [&] {
+        for (int i = 0; i < 17 * 21; ++i) Tile(tile_, (i % 21) * 64.0f, (i / 21) * 64.0f);
+    };
+    Fresh();
+    map();
+    ASSERT_TRUE(kit::test::ReadFrame(alone, w, h));
+    ASSERT_NE(std::count(alone.begin(), alone.end(), 0), static_cast<std::ptrdiff_t>(alone.size()) * 3 / 4)
+        << "the map drew nothing";
+    Fresh();
+    for (int i = 0; i < 17000; ++i) Tile(tile_, -100000.0f - i, 0.0f);
+    map();
+    ASSERT_TRUE(kit::test::ReadFrame(after, w, h));
+    EXPECT_TRUE(alone == after) << "the map drawn after 17,000 tiles out of sight differs";
 }
 
 } // namespace
