@@ -106,6 +106,8 @@ void SetRunEnvironment(const fs::path& dir, const fs::path& trace)
     ::setenv("XDG_DATA_HOME", (dir / "data-home").c_str(), 1);
     ::unsetenv("TAVRIN_KIT_CLOCK");
     ::unsetenv("TAVRIN_KIT_FRAMES");
+    // As ./play.sh starts the game: large blocks of memory in huge pages.
+    ::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -309,13 +311,13 @@ void BM_TitleFrame(benchmark::State& state)
         frame();
         ScreenFlip();
     }
-    int frames = 0;
     for (auto _ : state) {
         const double start = ThisThreadCpuSeconds();
         frame();
         state.SetIterationTime(ThisThreadCpuSeconds() - start);
-        // Present now and then (not measured), so that the driver keeps up.
-        if (++frames % 8 == 0) ScreenFlip();
+        // Presented as the game does (not measured): frames left unpresented
+        // pile up in the driver, which then draws them on this thread.
+        ScreenFlip();
     }
     delete gSystemSettei;
     gSystemSettei = nullptr;
