@@ -13,3 +13,9 @@ struct Engun {
     int x = -1;                // the cell where it appeared; -1, -1 until then (not saved)
     int y = -1;
 };
+
+// Reads an entry's text: the unit's name up to the first blank, x up to the
+// comma after it, y up to the next blank. A part that is missing (no blank,
+// no comma) reads as an empty name or 0; numbers are leading digits after
+// optional blanks and a sign, 0 when there are none.
+void ReadEngunText(const std::string& text, std::string& name, int& x, int& y);

@@ -2,18 +2,25 @@
 // phase (wait, attack from a cell it can reach, heal an ally, walk toward a
 // cell, leave the map, or nothing), by the unit's behaviour type.
 //
-// The map scene owns one for the stage. The decision itself (Thinking and the
-// behaviour types) comes with the phases of the map scene; this holds the
-// stage it decides on.
+// The map scene owns one for the stage, refills its lists of allies and foes
+// at the start of each computer phase and asks Thinking for the unit whose
+// turn it is on every frame until the answer is no longer "still waiting".
+// The candidates are weighed on battles set up on a temporary AttackState that
+// is never shown; the decision runs on the main thread while range workers
+// may still fill movable cells, so the candidate builders hold the unit's
+// movable-cell lock for their whole scan.
 #pragma once
 
 #include <vector>
 
+#include "rules/Zahyou.h"
 #include "win32/Thread.h"
 
+class AttackState;
 class MapState;
 class Person;
 class ShienkaiwaTable;
+class StageState;
 
 // Behaviour types kept in a unit (Person::cpuType); any other value does nothing.
 enum E_CpuType : int {
@@ -54,6 +61,42 @@ public:
     Cpu(int mapId, std::vector<Person*>* units, MapState* terrain, ShienkaiwaTable* supportTable, double* cursorX,
         double* cursorY, CRITICAL_SECTION* lock, int thinkDelay);
 
+    ~Cpu();
+    Cpu(const Cpu&) = delete;
+    Cpu& operator=(const Cpu&) = delete;
+
+    // The decision for `unit`: CPU_WAIT while the unit still thinks ((2 - game
+    // speed) x think delay frames), then its behaviour type's result. The
+    // outputs are written only where the result says so: the cell to walk to
+    // or act from, and the target. The turn number is not used.
+    E_CpuResult Thinking(Person* unit, int& x, int& y, Person*& target, int turn, StageState* scene);
+
+    // The behaviour types (E_CpuType).
+    E_CpuResult ATypeThink(Person* unit, int& x, int& y, Person*& target);
+    E_CpuResult BTypeThink(Person* unit, int& x, int& y, Person*& target);
+    E_CpuResult CTypeThink(Person* unit, int& x, int& y, Person*& target);
+    E_CpuResult FTypeThink(Person* unit, int& x, int& y, Person*& target);
+    E_CpuResult GTypeThink(Person* unit, int& x, int& y, Person*& target);
+    E_CpuResult ZTypeThink(Person* unit, int& x, int& y, Person*& target, StageState* scene);
+
+    // Attack candidates against every foe with HP from each movable cell and
+    // the unit's own cell; heal candidates for every wounded ally.
+    void MakeAttackKouho(Person* unit);
+    void MakeHealKouho(Person* unit);
+    // One candidate from `cell` (at most one per target and cell).
+    void SimulateAttack(Person* unit, Person* foe, int x, int y);
+    void SimulateHeal(Person* unit, Person* ally, int x, int y);
+    // Another living unit stands exactly on the cell.
+    bool IsOccupied(const Person* unit, int x, int y) const;
+    // The chosen attack candidate: the first one of the full list whose
+    // target is the target the filters settle on. Null without candidates.
+    const CpuKouho* ChooseAttackKouho() const;
+    // Outputs from the candidate and the unit's best weapon for it equipped.
+    void SetAttackResult(const CpuKouho& kouho, Person* unit, int& x, int& y, Person*& target);
+    // Where a thief heads: a village, else a chest, by the shortest route; the
+    // cell of that route within the unit's move. (-1, -1) without a route.
+    Zahyou FindLootTarget(Person* unit, StageState* scene);
+
     int mapId = 0;
     std::vector<Person*>* units = nullptr;  // the scene's; not owned
     std::vector<Person*> allies;            // living computer-side units at the phase's start
@@ -67,4 +110,9 @@ public:
     double* cursorX = nullptr;
     double* cursorY = nullptr;
     CRITICAL_SECTION* lock = nullptr;
+
+private:
+    // The battle every candidate is weighed on (made on first use).
+    AttackState& Battle();
+    AttackState* battle_ = nullptr;
 };

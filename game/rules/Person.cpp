@@ -155,6 +155,14 @@ bool Person::HasItem(const std::string& itemName) const
     return GetItemFromName(itemName) != nullptr;
 }
 
+bool Person::HasFlaggedItem() const
+{
+    for (const Item* item : items) {
+        if (item != nullptr && item->dropFlag != 0) return true;
+    }
+    return false;
+}
+
 bool Person::CanEquip(const Item* item) const
 {
     if (item == nullptr) return false;

@@ -73,6 +73,8 @@ public:
     Item* GetItemFromName(const std::string& itemName) const; // first of that name, else null
     Item* GetFirstEquipItem() const;                          // first the unit may equip, else null
     bool HasItem(const std::string& itemName) const;
+    // Whether any item of the list carries the drop flag (a thief's loot).
+    bool HasFlaggedItem() const;
     // Whether the unit may equip (use) a weapon or staff.
     bool CanEquip(const Item* item) const;
     // Whether the unit may use a non-weapon item now.

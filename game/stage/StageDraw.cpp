@@ -98,6 +98,8 @@ void StageState::Draw()
                 DrawShouriJouken();
             // 5.2 The cursor.
             if (mode != STAGE_SCENARIO_LABEL) DrawCursor();
+            // 5.3 The status panel.
+            DrawStatus();
             // 5.4 The windows that are open.
             DrawWindows();
             // 5.5 The phase banner.
@@ -117,6 +119,18 @@ void StageState::Draw()
 
         // 7. The stage script's own drawing.
         BaseState::Draw();
+    });
+}
+
+void StageState::DrawStatus()
+{
+    exlorn::Guard(Form::A, "StageState::DrawStatus", [&] {
+        if (mode == STAGE_ATTACK_CHOICE || mode == STAGE_BATTLE || mode == STAGE_WALK) return;
+        // (The panels of the inspected, current or hovered unit come here.)
+        // The heal queue shows the HP window of the unit it heals.
+        if (mode == STAGE_HEAL_QUEUE && healIndex >= 0 && healIndex < static_cast<int>(healQueue.size()) &&
+            healQueue[healIndex].unit != nullptr)
+            healQueue[healIndex].unit->DrawHPBar();
     });
 }
 

@@ -20,6 +20,7 @@
 #include "campaign/Engun.h"
 #include "frame/BaseState.h"
 #include "rules/Person.h"
+#include "rules/Zahyou.h"
 #include "win32/Thread.h"
 
 class ActCursor;
@@ -175,6 +176,34 @@ public:
     int FindDoorBeside(int& x, int& y) const;
     bool IsFreeEnterableMasu(int x, int y, const Person* unit);
 
+    // ---- phases, the computer's turn and reinforcements ----
+    // Mode 3 and mode 4, one call a frame: the 120-frame banner (the turn
+    // counted and terrain heals queued on the way), then the phase begins
+    // with the heal queue (mode 38).
+    void PlayerTurnStartMove();
+    void EnemyTurnStartMove();
+    // Queues a heal for every living unit of the side the phase byte names
+    // that stands wounded on a fort, a gate or a throne: a fifth of its
+    // maximum HP, rounded half away from zero.
+    void PushTerrainHeal();
+    // A route from the unit's cell, breadth first (right, left, down, up), not
+    // limited by its move: with `exact` to (tx, ty) itself, else to the first
+    // cell from which one of its weapons reaches (tx, ty). The cells are
+    // appended end first, start last, as {x, y, cost so far, the direction
+    // entered from: 2 right, 1 left, 0 down, 3 up; -1 at the start}.
+    bool SearchRoute(Person* unit, std::vector<Zahyou>& route, int tx, int ty, bool exact);
+    // The reinforcements due this turn, moved into the display queue (an
+    // occupied cell puts its entry back 10 turns).
+    void QueueEngun();
+    // A defeated unit: a player unit's items go to the convoy; the chapter of
+    // its fall, the victor's kill.
+    void RemoveDefeatedPerson(Person* unit, Person* victor);
+    // The map's support conversations: every pair whose level has its label
+    // in the text and whose conversation of that level is not yet held.
+    void SetShienkaiwaList(const std::string& text);
+    // 1, 2 or 3 for a name of the three trios, else 0.
+    static int GetTrioGroup(const std::string& name);
+
     // ---- range workers ----
     // Closes the handles of finished workers; with `wait` waits for each.
     void ReapRangeThreads(bool wait);
@@ -185,6 +214,9 @@ public:
     // Every unit not gone, lower units over higher ones.
     void DrawPeople();
     void DrawCursor();
+    // The status panel of the mode; in mode 38 the HP window of the unit the
+    // heal queue heals.
+    void DrawStatus();
 
     // The chapter number, -1 without one.
     int MapId() const;

@@ -1,0 +1,485 @@
+// The computer player's decisions on small maps of the test's own: the
+// thinking wait, candidates and their cells, the choice among them, the
+// weapon it equips, and the behaviour types; the route search it walks by.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+#include "win32/Sjis.h"
+
+#include "frame/SystemSettei.h"
+#include "rules/Cpu.h"
+#include "rules/Item.h"
+
+#include "StageFixture.h"
+
+using gametest::GameFixture;
+using stagetest::StoryMembers;
+
+namespace {
+
+// An open map of `rows` (the map script's ground letters) with the given
+// {column, row, layer, value} cells, made the terrain's map.
+void LoadMap(MapState* terrain, const std::vector<std::string>& rows, const std::string& cells = "")
+{
+    std::string chunk = "MAPS[" + std::to_string(terrain->MapId()) + "] = { ground = {";
+    for (const std::string& row : rows) chunk += "\"" + row + "\",";
+    chunk += "}, cells = {" + cells + "} }";
+    ASSERT_EQ(luaL_dostring(terrain->Lua(), chunk.c_str()), 0) << lua_tostring(terrain->Lua(), -1);
+    terrain->Init();
+}
+
+std::vector<std::string> Plain(int width, int height)
+{
+    return std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
+}
+
+struct Arms {
+    int kind = BUKI_KEN;
+    int might = 5;
+    int minRange = 1;
+    int maxRange = 1;
+    const char* name = "てつの剣"_sj;
+};
+
+class CpuTest : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        settings_ = std::make_unique<SystemSettei>();
+        settings_->SetValue(SystemSettei::GAME_SPEED, 2);
+        gSystemSettei = settings_.get();
+    }
+    void TearDown() override
+    {
+        gSystemSettei = nullptr;
+        settings_.reset();
+        GameFixture::TearDown();
+    }
+
+    // A unit of plain statistics that may use every weapon kind.
+    static Person* Unit(StoryMembers& story, int side, double x, double y, unsigned hp = 20, int job = JOB_YOUHEI)
+    {
+        Person* p = story.Bare(100 + static_cast<int>(story.army.size()), x, y, hp);
+        p->side = static_cast<unsigned char>(side);
+        p->job = job;
+        p->level = 5;
+        p->strength = 8;
+        p->skill = 8;
+        p->speed = 6;
+        p->defence = 3;
+        p->move = 5;
+        for (int& level : p->weaponLevels) level = 3;
+        return p;
+    }
+    static Item* Give(Person* unit, const Arms& a, bool equip = true)
+    {
+        auto* item = new Item(1, a.name, 100, a.kind, 1, 30);
+        item->might = a.might;
+        item->hit = 80;
+        item->minRange = a.minRange;
+        item->maxRange = a.maxRange;
+        unit->AddItem(item);
+        if (equip) unit->equipped = item;
+        return item;
+    }
+    static void MoveCells(Person* unit, std::initializer_list<std::pair<int, int>> cells)
+    {
+        unit->moveCells.clear();
+        for (const auto& c : cells) unit->moveCells.push_back(Zahyou{c.first, c.second, 0, 0});
+    }
+    static void Sides(Cpu& cpu, const std::vector<Person*>& units)
+    {
+        cpu.allies.clear();
+        cpu.foes.clear();
+        for (Person* p : units) {
+            if (p->HP == 0) continue;
+            (p->side == 0 ? cpu.foes : cpu.allies).push_back(p);
+        }
+    }
+
+    struct Decision {
+        E_CpuResult result = CPU_WAIT;
+        int x = -1;
+        int y = -1;
+        Person* target = nullptr;
+    };
+    static Decision Decide(StoryMembers& story, Person* unit)
+    {
+        StageState& stage = *story.stage;
+        Sides(*stage.cpu, story.units);
+        Decision d;
+        d.result = stage.cpu->Thinking(unit, d.x, d.y, d.target, 1, &stage);
+        return d;
+    }
+
+    std::unique_ptr<SystemSettei> settings_;
+};
+
+TEST_F(CpuTest, TheUnitThinksForTwoMinusTheGameSpeedTimesTheDelay)
+{
+    StoryMembers story(40);
+    LoadMap(story.terrain, Plain(8, 8));
+    Person* unit = Unit(story, 1, 2, 2);
+    StageState& stage = story.MakeStage();
+    for (int speed : {0, 1, 2}) {
+        settings_->SetValue(SystemSettei::GAME_SPEED, speed);
+        int frames = 0;
+        Decision d;
+        while ((d = Decide(story, unit)).result == CPU_WAIT) ++frames;
+        EXPECT_EQ(frames, (2 - speed) * 14) << speed;
+        EXPECT_EQ(d.result, CPU_NONE) << speed; // type A with nothing to do
+        EXPECT_EQ(stage.cpu->waitCounter, 0);
+    }
+}
+
+TEST_F(CpuTest, CandidatesSkipTakenCellsAndCountTheUnitsOwnCell)
+{
+    StoryMembers story(40);
+    LoadMap(story.terrain, Plain(8, 8));
+    Person* unit = Unit(story, 1, 2, 5);
+    Give(unit, {});
+    Person* foe = Unit(story, 0, 3, 5);
+    Give(foe, {});
+    Unit(story, 1, 4, 5);             // an ally on (4, 5)
+    Unit(story, 0, 3, 6, 20)->HP = 0; // a fallen unit does not hold (3, 6)
+    Person* between = Unit(story, 0, 3, 4); // on a cell, not exactly on it
+    between->mapX = 3.4;
+    StageState& stage = story.MakeStage();
+    MoveCells(unit, {{4, 5}, {3, 6}, {3, 4}});
+    Decide(story, unit);
+    std::vector<std::pair<int, int>> cells;
+    for (const CpuKouho& k : stage.cpu->attackKouho) {
+        if (k.target == foe) cells.emplace_back(k.x, k.y);
+    }
+    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{3, 6}, {3, 4}, {2, 5}}));
+    for (const CpuKouho& k : stage.cpu->attackKouho) {
+        EXPECT_EQ(k.distance, std::abs(k.x - k.target->GetMasX()) + std::abs(k.y - k.target->GetMasY()));
+    }
+}
+
+TEST_F(CpuTest, ACounterFreeTargetWinsAndTheResultNamesItsFirstListedCell)
+{
+    StoryMembers story(40);
+    LoadMap(story.terrain, Plain(12, 10));
+    Person* unit = Unit(story, 1, 2, 5);
+    Item* sword = Give(unit, {BUKI_KEN, 5, 1, 1, "てつの剣"_sj});
+    Item* bow = Give(unit, {BUKI_YUMI, 6, 2, 2, "てつの弓"_sj}, false);
+    unit->equipped = sword;
+    // F1 strikes back at 1 and takes more damage; F2's bow reaches only 2.
+    Person* f1 = Unit(story, 0, 5, 5);
+    f1->defence = 0;
+    Give(f1, {BUKI_KEN, 9, 1, 1});
+    Person* f2 = Unit(story, 0, 8, 5);
+    f2->defence = 6;
+    Give(f2, {BUKI_YUMI, 5, 2, 2, "てつの弓"_sj});
+    story.MakeStage();
+    MoveCells(unit, {{4, 5}, {8, 3}, {8, 4}});
+    const Decision d = Decide(story, unit);
+    ASSERT_EQ(d.result, CPU_ATTACK);
+    EXPECT_EQ(d.target, f2);
+    // The counter-free candidate is (8, 4); the result is F2's first cell.
+    EXPECT_EQ(d.x, 8);
+    EXPECT_EQ(d.y, 3);
+    // The weapon for distance 2 is equipped.
+    EXPECT_EQ(unit->equipped, bow);
+}
+
+TEST_F(CpuTest, ChoiceFilters)
+{
+    // Candidates by hand: target HP, counter, dealt, received; the index chosen.
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<unsigned, int, int, int>> kouho;
+        int chosen;
+    };
+    const Case cases[] = {
+        {"counter-free first", {{30, 1, 20, 0}, {30, 0, 5, 9}}, 1},
+        {"every one counters: the defeating blow", {{30, 1, 20, 0}, {10, 1, 10, 5}}, 1},
+        {"no damage received", {{30, 0, 9, 2}, {30, 0, 4, 0}}, 1},
+        {"best trade", {{30, 0, 4, 3}, {30, 0, 9, 5}, {30, 0, 8, 3}}, 2},
+        {"ties and nothing above 0 take the first", {{30, 0, 2, 3}, {30, 0, 1, 2}}, 0},
+    };
+    StoryMembers story(40);
+    LoadMap(story.terrain, Plain(4, 4));
+    StageState& stage = story.MakeStage();
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<Person>> targets;
+        stage.cpu->attackKouho.clear();
+        int cell = 0;
+        for (const auto& [hp, counter, dealt, received] : c.kouho) {
+            targets.push_back(std::make_unique<Person>());
+            targets.back()->HP = hp;
+            CpuKouho k;
+            k.target = targets.back().get();
+            k.x = cell++;
+            k.counter = static_cast<unsigned char>(counter);
+            k.damageDealt = dealt;
+            k.damageReceived = received;
+            stage.cpu->attackKouho.push_back(k);
+        }
+        const CpuKouho* chosen = stage.cpu->ChooseAttackKouho();
+        ASSERT_NE(chosen, nullptr) << c.what;
+        EXPECT_EQ(chosen->x, c.chosen) << c.what;
+    }
+    stage.cpu->attackKouho.clear();
+    EXPECT_EQ(stage.cpu->ChooseAttackKouho(), nullptr);
+}
+
+TEST_F(CpuTest, EveryWeaponDealingNothingLeavesTheLastTriedEquipped)
+{
+    StoryMembers story(40);
+    LoadMap(story.terrain, Plain(8, 8));
+    Person* unit = Unit(story, 1, 2, 2);
+    Item* first = Give(unit, {BUKI_KEN, 1, 1, 1});
+    Give(unit, {BUKI_YUMI, 1, 2, 2, "てつの弓"_sj}, false); // not for distance 1
+    Item* last = Give(unit, {BUKI_ONO, 1, 1, 1, "てつの斧"_sj}, false);
+    unit->equipped = first;
+    Person* foe = Unit(story, 0, 3, 2);
+    foe->defence = 30;
+    story.MakeStage();
+    MoveCells(unit, {});
+    const Decision d = Decide(story, unit);
+    ASSERT_EQ(d.result, CPU_ATTACK);
+    EXPECT_EQ(unit->equipped, last);
+}
+
+TEST_F(CpuTest, HealersAndTheBehaviourTypes)
+{
+    // A class-2 healer builds no attack candidates; as A it heals.
+    {
+        StoryMembers story(40);
+        LoadMap(story.terrain, Plain(8, 8));
+        Person* healer = Unit(story, 1, 2, 2, 20, JOB_SOURYO);
+        Give(healer, {});
+        Give(healer, {BUKI_TUE, 0, 1, 1, "ライブ"_sj}, false);
+        Person* wounded = Unit(story, 1, 5, 2);
+        wounded->HP = 5;
+        Unit(story, 1, 6, 6); // at full HP: no candidate
+        Unit(story, 0, 3, 2); // a foe beside it
+        StageState& stage = story.MakeStage();
+        MoveCells(healer, {{4, 2}, {6, 5}});
+        const Decision d = Decide(story, healer);
+        EXPECT_TRUE(stage.cpu->attackKouho.empty());
+        ASSERT_EQ(stage.cpu->healKouho.size(), 1u);
+        EXPECT_EQ(d.result, CPU_HEAL);
+        EXPECT_EQ(d.target, wounded);
+        EXPECT_EQ(std::make_pair(d.x, d.y), std::make_pair(4, 2));
+        // G heals as well; C and an unknown type do nothing.
+        healer->cpuType = CPU_TYPE_G;
+        EXPECT_EQ(Decide(story, healer).result, CPU_HEAL);
+        for (int type : {static_cast<int>(CPU_TYPE_C), 3, 4, 8}) {
+            healer->cpuType = type;
+            EXPECT_EQ(Decide(story, healer).result, CPU_NONE) << type;
+        }
+    }
+    // C attacks only from its own cell; B walks toward the nearest foe.
+    {
+        StoryMembers story(40);
+        LoadMap(story.terrain, Plain(12, 12));
+        Person* unit = Unit(story, 1, 2, 2);
+        Give(unit, {});
+        Person* near = Unit(story, 0, 4, 2);
+        Person* far = Unit(story, 0, 9, 9);
+        story.MakeStage();
+        MoveCells(unit, {{3, 2}});
+        unit->cpuType = CPU_TYPE_C;
+        EXPECT_EQ(Decide(story, unit).result, CPU_NONE); // (3, 2) reaches, (2, 2) does not
+        near->mapX = 2;
+        near->mapY = 3;
+        Decision d = Decide(story, unit);
+        EXPECT_EQ(d.result, CPU_ATTACK);
+        EXPECT_EQ(std::make_pair(d.x, d.y), std::make_pair(2, 2));
+
+        unit->cpuType = CPU_TYPE_B;
+        MoveCells(unit, {});
+        near->mapX = 6.4; // truncated to 6, 7
+        near->mapY = 7.6;
+        d = Decide(story, unit);
+        EXPECT_EQ(d.result, CPU_WALK);
+        EXPECT_EQ(std::make_pair(d.x, d.y), std::make_pair(6, 7));
+        EXPECT_EQ(d.target, nullptr);
+        near->HP = far->HP = 0; // no foe left at the phase's start
+        EXPECT_EQ(Decide(story, unit).result, CPU_NONE);
+    }
+}
+
+TEST_F(CpuTest, MapRulesOfTypeF)
+{
+    // Map 5: characters 25, 28 and 29 hold still even with a foe beside them.
+    {
+        StoryMembers story(5);
+        LoadMap(story.terrain, Plain(8, 8));
+        Person* unit = Unit(story, 1, 2, 2);
+        unit->cpuType = CPU_TYPE_F;
+        Give(unit, {});
+        Unit(story, 0, 3, 2);
+        story.MakeStage();
+        MoveCells(unit, {});
+        for (int chara : {25, 28, 29}) {
+            unit->charaId = chara;
+            EXPECT_EQ(Decide(story, unit).result, CPU_NONE) << chara;
+        }
+        unit->charaId = 26;
+        EXPECT_EQ(Decide(story, unit).result, CPU_ATTACK);
+    }
+    // Map 8: 47 and 48 go for 19, then 31.
+    {
+        StoryMembers story(8);
+        LoadMap(story.terrain, Plain(12, 12));
+        Person* unit = Unit(story, 1, 2, 2);
+        unit->cpuType = CPU_TYPE_F;
+        unit->charaId = 47;
+        Give(unit, {});
+        Person* other = Unit(story, 0, 3, 2);
+        other->defence = 0; // the easier target
+        Person* c31 = Unit(story, 0, 2, 3);
+        c31->charaId = 31;
+        Person* c19 = Unit(story, 0, 9, 9);
+        c19->charaId = 19;
+        story.MakeStage();
+        MoveCells(unit, {});
+        Decision d = Decide(story, unit);
+        EXPECT_EQ(d.result, CPU_ATTACK);
+        EXPECT_EQ(d.target, c31); // 19 is out of reach
+        c31->mapX = 10; // now neither is in reach: walk toward 19
+        c19->mapX = 8.7;
+        d = Decide(story, unit);
+        EXPECT_EQ(d.result, CPU_WALK);
+        EXPECT_EQ(std::make_pair(d.x, d.y), std::make_pair(8, 9));
+        c19->HP = 0; // then 31
+        d = Decide(story, unit);
+        EXPECT_EQ(std::make_pair(d.x, d.y), std::make_pair(10, 3));
+        unit->charaId = 46; // anyone else as A
+        d = Decide(story, unit);
+        EXPECT_EQ(d.result, CPU_ATTACK);
+        EXPECT_EQ(d.target, other);
+    }
+}
+
+TEST_F(CpuTest, TheThief)
+{
+    // Map 5 (exit cell (0, 1)): a village at (7, 2), a chest at (2, 7), a wall
+    // across row 4 from column 1.
+    StoryMembers story(5);
+    std::vector<std::string> rows = Plain(10, 10);
+    rows[4] = ".ccccccccc";
+    LoadMap(story.terrain, rows, "{7, 2, 2, 291}, {7, 2, 3, 700}, {2, 7, 2, 323}");
+    Person* thief = Unit(story, 1, 7, 6, 20, JOB_TOUZOKU);
+    thief->cpuType = CPU_TYPE_Z;
+    thief->move = 6;
+    Give(thief, {});
+    StageState& stage = story.MakeStage();
+    MoveCells(thief, {{2, 7}, {6, 6}});
+
+    // The village is reached around the wall's west end: 18 steps from (7, 6).
+    std::vector<Zahyou> route;
+    ASSERT_TRUE(stage.SearchRoute(thief, route, 7, 2, true));
+    ASSERT_EQ(route.size(), 19u);
+    Decision d = Decide(story, thief);
+    EXPECT_EQ(d.result, CPU_WALK);
+    // Six steps along the route from the thief.
+    EXPECT_EQ(std::make_pair(d.x, d.y), std::make_pair(route[18 - 6].x, route[18 - 6].y));
+    thief->move = 18;
+    d = Decide(story, thief);
+    EXPECT_EQ(std::make_pair(d.x, d.y), std::make_pair(7, 2));
+
+    // No village: the chest among its move cells is taken at once.
+    story.terrain->SetMasIndex(2, 7, 2, 3322);
+    d = Decide(story, thief);
+    EXPECT_EQ(d.result, CPU_WALK);
+    EXPECT_EQ(std::make_pair(d.x, d.y), std::make_pair(2, 7));
+    // A player unit on it is fought as by a B unit (out of reach: walk to it).
+    Person* guard = Unit(story, 0, 2, 7);
+    d = Decide(story, thief);
+    EXPECT_EQ(d.result, CPU_WALK);
+    EXPECT_EQ(d.target, nullptr);
+    MoveCells(thief, {{2, 6}});
+    d = Decide(story, thief);
+    EXPECT_EQ(d.result, CPU_ATTACK);
+    EXPECT_EQ(d.target, guard);
+    guard->HP = 0;
+
+    // Nothing left to loot: a walk with no cell.
+    story.terrain->SetMasIndex(2, 2, 7, 3324);
+    d = Decide(story, thief);
+    EXPECT_EQ(d.result, CPU_WALK);
+    EXPECT_EQ(d.x, -1);
+
+    // Loot in hand: the exit cell, and off the map from the edge only.
+    Give(thief, {Item::kNoWeaponKind, 0, 0, 0, "きずぐすり"_sj}, false)->dropFlag = 1;
+    d = Decide(story, thief);
+    EXPECT_EQ(d.result, CPU_WALK);
+    EXPECT_EQ(std::make_pair(d.x, d.y), std::make_pair(0, 1));
+    for (auto [x, y] : {std::pair{0, 5}, {9, 5}, {5, 0}, {5, 9}}) {
+        thief->mapX = x;
+        thief->mapY = y;
+        EXPECT_EQ(Decide(story, thief).result, CPU_LEAVE) << x << "," << y;
+    }
+}
+
+TEST_F(CpuTest, RouteSearchOrderAndEndFirstRoute)
+{
+    StoryMembers story(40);
+    std::vector<std::string> rows = Plain(8, 6);
+    rows[0][5] = 'f'; // a forest costs 2
+    LoadMap(story.terrain, rows);
+    Person* unit = Unit(story, 1, 2, 2);
+    unit->move = 2; // the search is not limited by the move
+    Give(unit, {});
+    StageState& stage = story.MakeStage();
+
+    auto cells = [](const std::vector<Zahyou>& route) {
+        std::vector<std::tuple<int, int, int, int>> out;
+        for (const Zahyou& z : route) out.emplace_back(z.x, z.y, z.value, z.kind);
+        return out;
+    };
+    using Cells = std::vector<std::tuple<int, int, int, int>>;
+    std::vector<Zahyou> route;
+    // Right before down: (3, 3) through (3, 2).
+    ASSERT_TRUE(stage.SearchRoute(unit, route, 3, 3, true));
+    EXPECT_EQ(cells(route), (Cells{{3, 3, 2, 0}, {3, 2, 1, 2}, {2, 2, 0, -1}}));
+    // Left before up; the forest's cost counts.
+    route.clear();
+    ASSERT_TRUE(stage.SearchRoute(unit, route, 5, 0, true));
+    EXPECT_EQ(std::make_tuple(route.front().x, route.front().y, route.front().value), std::make_tuple(5, 0, 6));
+    route.clear();
+    ASSERT_TRUE(stage.SearchRoute(unit, route, 1, 1, true));
+    EXPECT_EQ(cells(route), (Cells{{1, 1, 2, 3}, {1, 2, 1, 1}, {2, 2, 0, -1}}));
+    // Appended to what the route holds.
+    ASSERT_TRUE(stage.SearchRoute(unit, route, 2, 3, true));
+    EXPECT_EQ(route.size(), 5u);
+
+    // A unit of the other side blocks; one of its own does not; the target
+    // cell itself is always entered with `exact`.
+    Person* foe = Unit(story, 0, 3, 2);
+    Unit(story, 1, 2, 3);
+    route.clear();
+    ASSERT_TRUE(stage.SearchRoute(unit, route, 4, 2, true));
+    EXPECT_EQ(route.size(), 5u); // around the foe
+    route.clear();
+    ASSERT_TRUE(stage.SearchRoute(unit, route, 3, 2, true));
+    EXPECT_EQ(route.size(), 2u);
+
+    // Without `exact`: the first cell from which a weapon reaches.
+    foe->HP = 0;
+    route.clear();
+    ASSERT_TRUE(stage.SearchRoute(unit, route, 7, 2, false));
+    EXPECT_EQ(std::make_pair(route.front().x, route.front().y), std::make_pair(6, 2));
+    Give(unit, {BUKI_YUMI, 5, 2, 3, "てつの弓"_sj}, false);
+    route.clear();
+    ASSERT_TRUE(stage.SearchRoute(unit, route, 7, 2, false));
+    EXPECT_EQ(std::make_pair(route.front().x, route.front().y), std::make_pair(4, 2));
+    // No usable weapon: no route; an unreachable cell: none either.
+    for (Item* item : unit->items) item->kind = BUKI_TUE;
+    route.clear();
+    EXPECT_FALSE(stage.SearchRoute(unit, route, 7, 2, false));
+    EXPECT_TRUE(route.empty());
+    EXPECT_FALSE(stage.SearchRoute(unit, route, 20, 2, true));
+}
+
+} // namespace
