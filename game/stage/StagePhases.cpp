@@ -64,7 +64,7 @@ void StageState::PlayerTurnStartMove()
         for (Person* p : *units) {
             p->acted = 0;
             p->undoAllowed = 1;
-            if (p->GetJob() == JOB_COMMAND && p->transformTurns > 0 && --p->transformTurns == 0) {
+            if (p->job == JOB_COMMAND && p->transformTurns > 0 && --p->transformTurns == 0) {
                 // The transformation wears off.
                 p->copiedCharaId = 201;
                 p->transformLink = nullptr;

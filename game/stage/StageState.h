@@ -176,6 +176,29 @@ public:
     int FindDoorBeside(int& x, int& y) const;
     bool IsFreeEnterableMasu(int x, int y, const Person* unit);
 
+    // ---- range workers ----
+    // Closes the handles of finished workers; with `wait` waits for each.
+    void ReapRangeThreads(bool wait);
+    void WaitAllRangeThread();
+
+    // ---- drawing ----
+    void DrawMas();
+    // Every unit not gone, lower units over higher ones.
+    void DrawPeople();
+    void DrawCursor();
+
+    // The chapter number, -1 without one.
+    int MapId() const;
+
+    // ---- the map-specific grids (map ids 0..29; reads elsewhere give 0,
+    // writes are dropped) ----
+    int GetMapStateValue(int mapId, int index) const;
+    void SetMapStateValue(int mapId, int index, int value);
+    int GetEventDone(int mapId, int index) const;
+    void SetEventDone(int mapId, int index, int value);
+    // The talk list of a map id 0..34; an empty one for any other id.
+    std::vector<TalkEntry>& TalkList(int mapId);
+
     // ---- phases, the computer's turn and reinforcements ----
     // Mode 3 and mode 4, one call a frame: the 120-frame banner (the turn
     // counted and terrain heals queued on the way), then the phase begins
@@ -203,32 +226,9 @@ public:
     void SetShienkaiwaList(const std::string& text);
     // 1, 2 or 3 for a name of the three trios, else 0.
     static int GetTrioGroup(const std::string& name);
-
-    // ---- range workers ----
-    // Closes the handles of finished workers; with `wait` waits for each.
-    void ReapRangeThreads(bool wait);
-    void WaitAllRangeThread();
-
-    // ---- drawing ----
-    void DrawMas();
-    // Every unit not gone, lower units over higher ones.
-    void DrawPeople();
-    void DrawCursor();
     // The status panel of the mode; in mode 38 the HP window of the unit the
     // heal queue heals.
     void DrawStatus();
-
-    // The chapter number, -1 without one.
-    int MapId() const;
-
-    // ---- the map-specific grids (map ids 0..29; reads elsewhere give 0,
-    // writes are dropped) ----
-    int GetMapStateValue(int mapId, int index) const;
-    void SetMapStateValue(int mapId, int index, int value);
-    int GetEventDone(int mapId, int index) const;
-    void SetEventDone(int mapId, int index, int value);
-    // The talk list of a map id 0..34; an empty one for any other id.
-    std::vector<TalkEntry>& TalkList(int mapId);
 
     // ---- members, in order ----
     int* playTime = nullptr;              // the story scene's play-time frames

@@ -9,6 +9,7 @@
 #include "win32/Sjis.h"
 
 #include "campaign/ShienkaiwaTable.h"
+#include "rules/Cpu.h"
 #include "script/GameFunctions.h"
 
 #include "StageFixture.h"
@@ -152,6 +153,87 @@ TEST_F(PhaseTest, SupportConversationsOfTheMapAndTrios)
     }
     for (const std::string& other : {name(12), name(16), std::string(), name(13) + " "})
         EXPECT_EQ(StageState::GetTrioGroup(other), 0) << other;
+}
+
+TEST_F(PhaseTest, BannersLastTheirFramesAndEachPhaseStartsAsItsSideExpects)
+{
+    gametest::TraceFile trace;
+    StoryMembers story(0);
+    Person* ours = story.Bare(1, 12.4, kFortY, 20);
+    ours->HP = 10;
+    Person* foe = story.Bare(120, kFort2X, kFort2Y, 25);
+    foe->side = 1;
+    foe->HP = 5;
+    foe->resistanceBonus = 2;
+    Person* fallen = story.Bare(121, 3, 3, 20);
+    fallen->side = 1;
+    fallen->HP = 0;
+    // A transformed unit whose last turn in the other form runs out.
+    Person* form = story.Bare(122, 9, 9, 40, false);
+    form->job = JOB_GENERAL;
+    Person* shifter = story.Bare(2, 2, 2, 20);
+    shifter->job = JOB_COMMAND;
+    shifter->transformLink = form;
+    shifter->copiedCharaId = 122;
+    shifter->transformTurns = 1;
+    shifter->HP = 30;
+    shifter->AddItem(new Item(1, "竜石"_sj, 10, 0, 1, 10));
+    shifter->equipped = shifter->items[0];
+    StageState& stage = story.MakeStage();
+
+    auto run = [&](int mode, void (StageState::*step)()) {
+        stage.mode = mode;
+        int frames = 0;
+        while (stage.mode == mode && frames < 1000) {
+            (stage.*step)();
+            ++frames;
+        }
+        return frames;
+    };
+    for (Person* p : story.units) {
+        p->acted = 1;
+        p->undoAllowed = 0;
+    }
+    EXPECT_EQ(run(STAGE_PLAYER_TURN_START, &StageState::PlayerTurnStartMove), 121);
+    EXPECT_EQ(stage.turn, 1u);
+    EXPECT_EQ(stage.phase, 1);
+    EXPECT_EQ(stage.mode, STAGE_HEAL_QUEUE);
+    EXPECT_EQ(stage.phaseCounter, 0);
+    // The phase byte is still 1 from construction: the computer's wounded heal.
+    ASSERT_EQ(stage.healQueue.size(), 1u);
+    EXPECT_EQ(stage.healQueue[0].unit, foe);
+    for (Person* p : story.units) {
+        EXPECT_EQ(p->acted, 0) << p->charaId;
+        EXPECT_EQ(p->undoAllowed, 1) << p->charaId;
+    }
+    EXPECT_EQ(foe->resistanceBonus, 1);
+    EXPECT_EQ(ours->mapX, 12.0);
+    EXPECT_EQ(shifter->transformLink, nullptr);
+    EXPECT_EQ(shifter->copiedCharaId, 201);
+    EXPECT_EQ(shifter->equipped, nullptr);
+    EXPECT_EQ(shifter->HP, 20u);
+
+    // The computer's phase: its lists from the unit list; only player units
+    // may act again.
+    stage.healQueue.clear();
+    for (Person* p : story.units) p->acted = 1;
+    EXPECT_EQ(run(STAGE_ENEMY_TURN_START, &StageState::EnemyTurnStartMove), 121);
+    EXPECT_EQ(stage.turn, 1u);
+    EXPECT_EQ(stage.phase, 0);
+    ASSERT_EQ(stage.healQueue.size(), 1u);
+    EXPECT_EQ(stage.healQueue[0].unit, foe);
+    EXPECT_EQ(ours->acted, 0);
+    EXPECT_EQ(foe->acted, 1);
+    EXPECT_EQ(stage.cpu->allies, (std::vector<Person*>{foe}));
+    EXPECT_EQ(stage.cpu->foes, (std::vector<Person*>{ours, shifter}));
+
+    // The second player phase heals the player's side.
+    stage.healQueue.clear();
+    EXPECT_EQ(run(STAGE_PLAYER_TURN_START, &StageState::PlayerTurnStartMove), 121);
+    ASSERT_EQ(stage.healQueue.size(), 1u);
+    EXPECT_EQ(stage.healQueue[0].unit, ours);
+    EXPECT_EQ(trace.Lines("stage phase"),
+              (std::vector<std::string>{"stage phase 1 1", "stage phase 0 1", "stage phase 1 2"}));
 }
 
 } // namespace
