@@ -88,6 +88,28 @@ public:
     // toward this unit (the table's GetState) is above 0. HP is not checked.
     void SetSupportList(const std::vector<Person*>& units, const ShienkaiwaTable* table);
 
+    // ---- the map's commands ----
+    // Two weapon experience for the kind of the equipped item; at the kind's
+    // threshold (IsBukiLevelUp) the experience restarts at 0 and the unit's
+    // own level of that kind rises by one (never past 5, with the cursor
+    // sound). True when the level rose; false, and nothing changed, without a
+    // weapon equipped. Traces "stage weapon ID K L E".
+    bool AddBukiEx();
+    // A thief (class 25 of the form in effect) or a unit carrying the master
+    // key or the door key; the drawbridge key in place of the door key.
+    bool CanOpenDoor() const;
+    bool CanOpenHanebashi() const;
+    // Spends one use of an item of the unit's list: at the last use the item
+    // is taken out of the list (unequipped) and deleted. An item with no uses
+    // left, or one the unit does not hold, is left alone.
+    void UseUpItem(Item* item);
+    void ConsumeItem(Item* item) { UseUpItem(item); }
+    // Equips for an attack at distance d: with nothing equipped first the
+    // first item the unit may equip; then, from the equipped item onward with
+    // wrap-around, the first item it may equip that is no staff and covers d
+    // (the equipped one stays when a full round finds none).
+    void FindWeaponForKyori(int d);
+
     // ---- the form in effect ----
     // The last unit of the transform chain. A chain that loops ends at the
     // last unit before the walk would come back to one it has passed.
