@@ -108,6 +108,8 @@ void StageState::Draw()
                     .Run(0, phaseCounter, GeneralImage(mode == STAGE_PLAYER_TURN_START ? 100012 : 100011),
                          GeneralImage(IDB_PARTICLE));
             }
+            // 5.8 The battle forecast.
+            DrawAttackForecast();
             // 5.10 The settings panel.
             if (mode == STAGE_SETTINGS && gSystemSettei != nullptr) gSystemSettei->Draw();
             // 5.12 The queued message.

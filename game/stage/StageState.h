@@ -40,6 +40,10 @@ class Tougijou;
 class UnitList;
 class YusouChange;
 
+// An item name centred in the forecast panel whose left edge is x, squeezed
+// to at most 100 pixels.
+void DrawForecastItemName(int x, int y, const std::string& text);
+
 // The modes of the map scene. Values 5, 8, 18, 26 and 29 are never modes.
 enum E_StageMode : int {
     STAGE_NORMAL = 1,           // free cursor (player phase) or the computer's units act
@@ -186,6 +190,10 @@ public:
     // Every unit not gone, lower units over higher ones.
     void DrawPeople();
     void DrawCursor();
+    // The battle forecast of modes 10 and 37: the panel beside the target on
+    // the cursor's cell, from the battle the attack choice has set up. May
+    // equip the current unit's first usable item when it holds none.
+    void DrawAttackForecast();
 
     // The chapter number, -1 without one.
     int MapId() const;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DxLib.h"
@@ -18,6 +19,7 @@
 #include "frame/Localization.h"
 #include "frame/SystemSettei.h"
 #include "rules/AttackState.h"
+#include "rules/Item.h"
 #include "rules/LevelUp.h"
 #include "script/GameFunctions.h"
 
@@ -413,3 +415,93 @@ TEST_F(StageDrawTest, UnknownLayerIdsDrawNothing)
 }
 
 } // namespace
+
+// The forecast panel while a target is chosen: on the side away from the
+// cursor, only in modes 10 and 37, only with a living unit on the cursor's
+// cell and a battle set up; a current unit holding nothing is equipped.
+TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
+{
+    StoryMembers story(0);
+    Person* attacker = story.Bare(0, 4, 4, 20);
+    Person* beside = story.Bare(101, 5, 4, 18);
+    Person* away = story.Bare(102, 6, 5, 18);
+    beside->side = away->side = 1;
+    attacker->weaponLevels[BUKI_KEN] = 1;
+    beside->weaponLevels[BUKI_YARI] = 1;
+    auto weapon = [](Person* unit, const char* name, int kind) {
+        Item* item = new Item(1, name, 100, kind, 1, 30);
+        item->minRange = item->maxRange = 1;
+        item->might = 5;
+        item->hit = 80;
+        unit->AddItem(item);
+        return item;
+    };
+    Item* sword = weapon(attacker, "てつの剣"_sj, BUKI_KEN);
+    beside->equipped = weapon(beside, "てつの槍"_sj, BUKI_YARI);
+    StageState& stage = story.MakeStage();
+    Look(5, 4);
+    stage.currentPerson = attacker;
+
+    constexpr int kTop = 100, kBottom = 330, kWidth = 210, kLeft = 5, kRight = 425;
+    // The map in mode 1 and the frame of `mode` with the battle on `target`.
+    auto frames = [&](Person* target, int mode, const std::string& name) {
+        attacker->target = target;
+        story.cursorX = target->mapX;
+        story.cursorY = target->mapY;
+        stage.battle->SetBattle(attacker, target, story.units, nullptr, 0, false, false);
+        stage.mode = STAGE_NORMAL;
+        Frame plain = DrawFrame(stage, name + "-map");
+        stage.mode = mode;
+        return std::make_pair(plain, DrawFrame(stage, name));
+    };
+
+    // Cell (5, 4) lies at screen x 320, not right of the middle: the panel on the right.
+    auto [map, right] = frames(beside, STAGE_ATTACK_CHOICE, "forecast-right-ja");
+    EXPECT_GT(right.Differences(map, kRight, kTop, kRight + kWidth, kBottom), 20000);
+    EXPECT_EQ(right.Differences(map, kLeft, kTop, kLeft + kWidth, kBottom), 0);
+    EXPECT_EQ(attacker->equipped, sword) << "the forecast equips a unit holding nothing";
+    EXPECT_GT(frames(beside, STAGE_STAFF_CHOICE, "forecast-mode37")
+                  .second.Differences(map, kRight, kTop, kRight + kWidth, kBottom),
+              20000);
+    for (int mode : {STAGE_PERSON_COMMAND, STAGE_BATTLE, STAGE_WARP_CELL}) {
+        auto [plain, other] = frames(beside, mode, "forecast-mode" + std::to_string(mode));
+        EXPECT_EQ(other.Differences(plain, kRight, kTop + 40, kRight + kWidth, kBottom), 0) << mode;
+    }
+
+    // Cell (6, 5) lies right of the middle; it cannot strike back.
+    auto [map2, left] = frames(away, STAGE_ATTACK_CHOICE, "forecast-left-ja");
+    EXPECT_GT(left.Differences(map2, kLeft, kTop, kLeft + kWidth, kBottom), 20000);
+    EXPECT_EQ(left.Differences(map2, kRight, kTop, kRight + kWidth, kBottom), 0);
+
+    // No living unit on the cursor's cell, or no battle set up: no panel.
+    away->HP = 0;
+    EXPECT_EQ(DrawFrame(stage, "forecast-defeated").Differences(map2, kLeft, kTop, kLeft + kWidth, kBottom), 0);
+    away->HP = 18;
+    stage.battle->defender = nullptr;
+    EXPECT_EQ(DrawFrame(stage, "forecast-no-battle").Differences(map2, kLeft, kTop, kLeft + kWidth, kBottom), 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(StageDrawEnglishTest, TheBattleForecastInEnglish)
+{
+    StoryMembers story(0);
+    Person* attacker = story.Bare(0, 4, 4, 20);
+    Person* foe = story.Bare(101, 5, 4, 18);
+    foe->side = 1;
+    attacker->weaponLevels[BUKI_KEN] = 1;
+    Item* sword = new Item(1, "てつの剣"_sj, 100, BUKI_KEN, 1, 30);
+    sword->minRange = sword->maxRange = 1;
+    attacker->AddItem(sword);
+    attacker->equipped = sword;
+    StageState& stage = story.MakeStage();
+    Look(5, 4);
+    story.cursorX = 5;
+    story.cursorY = 4;
+    stage.currentPerson = attacker;
+    attacker->target = foe;
+    stage.battle->SetBattle(attacker, foe, story.units, nullptr, 0, false, false);
+    stage.mode = STAGE_ATTACK_CHOICE;
+    DrawFrame(stage, "forecast-right-en");
+    EXPECT_TRUE(HasTranslation("無し"_sj));
+    EXPECT_TRUE(Boxes().empty());
+}
