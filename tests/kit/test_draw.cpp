@@ -313,6 +313,54 @@ TEST_F(KitTest, ScreensAreTargetsAndSources)
     EXPECT_EQ(Px(30, 30), kBlue);
 }
 
+// A frame that makes, fills, draws and deletes a screen of one size (as a
+// battle frame composes its picture) makes its GL target once; each new
+// screen still starts cleared, and a screen that another handle still shows
+// keeps its pixels.
+TEST_F(KitTest, ScreensOfADeletedSizeReuseItsTarget)
+{
+    auto frame = [this](std::uint32_t expectedBefore, int colour) {
+        int screen = MakeScreen(40, 20, FALSE);
+        EXPECT_EQ(SetDrawScreen(screen), 0);
+        EXPECT_EQ(Px(5, 5), expectedBefore);
+        DrawBox(0, 0, 20, 20, colour, TRUE);
+        SetDrawScreen(DX_SCREEN_BACK);
+        DrawGraph(0, 0, screen, FALSE);
+        EXPECT_EQ(DeleteGraph(screen), 0);
+        ScreenFlip();
+    };
+    frame(kBlack, GetColor(255, 0, 0));
+    int made = kit::test::ScreenTargetsMade();
+    for (int i = 0; i < 5; ++i) frame(kBlack, GetColor(0, 255, 0));
+    EXPECT_EQ(kit::test::ScreenTargetsMade(), made);
+    EXPECT_EQ(Px(5, 5), kGreen);
+
+    // Another size makes its own target.
+    int other = MakeScreen(24, 20, FALSE);
+    SetDrawScreen(other);
+    SetDrawScreen(DX_SCREEN_BACK);
+    EXPECT_EQ(kit::test::ScreenTargetsMade(), made + 1);
+    // So does a screen with alpha of the kept size: the kept target has none.
+    int withAlpha = MakeScreen(40, 20, TRUE);
+    SetDrawScreen(withAlpha);
+    SetDrawScreen(DX_SCREEN_BACK);
+    EXPECT_EQ(kit::test::ScreenTargetsMade(), made + 2);
+    EXPECT_EQ(DeleteGraph(withAlpha), 0);
+
+    // Deleting one of two handles of a screen leaves the target to the other.
+    int shown = MakeScreen(40, 20, FALSE);
+    int part = DerivationGraph(0, 0, 20, 20, shown);
+    SetDrawScreen(shown);
+    DrawBox(0, 0, 40, 20, GetColor(0, 0, 255), TRUE);
+    SetDrawScreen(DX_SCREEN_BACK);
+    EXPECT_EQ(DeleteGraph(shown), 0);
+    frame(kBlack, GetColor(255, 0, 0)); // a screen of that size made meanwhile
+    ClearDrawScreen();
+    DrawGraph(0, 0, part, FALSE);
+    EXPECT_EQ(Px(5, 5), kBlue);
+    EXPECT_EQ(DeleteGraph(shown), -1);
+}
+
 TEST_F(KitTest, CircleGaugeShowsItsShare)
 {
     int g = MakeGraphFrom(20, 20, [](int, int) { return kWhite; });

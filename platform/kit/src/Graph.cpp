@@ -8,6 +8,7 @@
 #include "Internal.h"
 #include "kit/Draw.h"
 #include "kit/System.h"
+#include "kit/TestSeams.h"
 #include "win32/Resource.h"
 #include "win32/System.h"
 
@@ -57,10 +58,84 @@ Deletes& PendingDeletes()
     return *d;
 }
 
+// Screen targets of pictures that have ended, kept for the next screen of the
+// same size: a scene that makes and deletes a screen every frame then makes no
+// GL object after its first frame. The few kept are deleted by InitGraph (and
+// so by DxLib_End); those kept when the context ends go with it.
+struct PooledTarget {
+    int width = 0, height = 0;
+    bool alpha = true; // RGBA, else RGB
+    GLuint texture = 0, fbo = 0, depth = 0;
+    int filter = -1;
+};
+constexpr std::size_t kPooledTargetLimit = 4;
+
+struct TargetPool {
+    std::mutex mutex;
+    std::vector<PooledTarget> targets; // oldest first
+};
+
+TargetPool& Pool()
+{
+    static TargetPool* pool = new TargetPool; // outlives the tables that release into it
+    return *pool;
+}
+
+std::atomic<int> gScreenTargetsMade{0};
+// Contexts that have ended: a GL name is only good in the context that made it.
+std::atomic<unsigned> gEndedContexts{0};
+
+void QueuePooledDelete(const PooledTarget& t)
+{
+    QueueTextureDelete(t.texture);
+    QueueFramebufferDelete(t.fbo, t.depth);
+}
+
+// Keeps the GL objects of a screen picture that is ending, made in the context
+// that still runs, and leaves the picture without them.
+void PoolScreenTarget(Picture& p)
+{
+    if (!p.isScreen || !p.fbo || p.tiles.size() != 1) return;
+    if (!GetCore().initialised || p.context != gEndedContexts.load()) return;
+    PooledTarget t{p.width, p.height, p.useAlpha, p.tiles[0].texture, p.fbo, p.depth, p.filter};
+    p.tiles.clear();
+    p.fbo = p.depth = 0;
+    p.uploaded = false;
+    TargetPool& pool = Pool();
+    std::lock_guard lock(pool.mutex);
+    if (pool.targets.size() >= kPooledTargetLimit) {
+        QueuePooledDelete(pool.targets.front());
+        pool.targets.erase(pool.targets.begin());
+    }
+    pool.targets.push_back(t);
+}
+
+bool TakePooledTarget(int width, int height, bool alpha, PooledTarget& out)
+{
+    TargetPool& pool = Pool();
+    std::lock_guard lock(pool.mutex);
+    for (auto it = pool.targets.rbegin(); it != pool.targets.rend(); ++it) {
+        if (it->width != width || it->height != height || it->alpha != alpha) continue;
+        out = *it;
+        pool.targets.erase(std::next(it).base());
+        return true;
+    }
+    return false;
+}
+
+void EmptyTargetPool()
+{
+    TargetPool& pool = Pool();
+    std::lock_guard lock(pool.mutex);
+    for (const PooledTarget& t : pool.targets) QueuePooledDelete(t);
+    pool.targets.clear();
+}
+
 } // namespace
 
 Picture::~Picture()
 {
+    PoolScreenTarget(*this);
     for (const Tile& t : tiles)
         if (t.texture) QueueTextureDelete(t.texture);
     if (fbo || depth) QueueFramebufferDelete(fbo, depth);
@@ -91,7 +166,15 @@ void RunQueuedDeletes()
         framebuffers.swap(d.framebuffers);
         renderbuffers.swap(d.renderbuffers);
     }
-    if (!GetCore().initialised || !OnGlThread()) return; // the context is gone: its objects went with it
+    if (!GetCore().initialised) {
+        // The context is gone: its objects went with it, the kept targets too.
+        TargetPool& pool = Pool();
+        std::lock_guard lock(pool.mutex);
+        ++gEndedContexts;
+        pool.targets.clear();
+        return;
+    }
+    if (!OnGlThread()) return;
     using namespace kit::gl;
     if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     if (!framebuffers.empty()) glDeleteFramebuffers(static_cast<GLsizei>(framebuffers.size()), framebuffers.data());
@@ -228,25 +311,40 @@ bool EnsureFramebuffer(Picture& p)
     if (p.fbo) return true;
     if (p.width > GetCore().maxTextureSize || p.height > GetCore().maxTextureSize) return false;
     GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    // A target without alpha (the back buffer) keeps none: its alpha reads 1
-    // as before, and blending into it skips a channel.
-    glTexImage2D(GL_TEXTURE_2D, 0, p.useAlpha ? GL_RGBA8 : GL_RGB8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    p.filter = GL_NEAREST;
-    glGenRenderbuffers(1, &p.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, p.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, p.width, p.height);
-    glGenFramebuffers(1, &p.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, p.depth);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool ok = true;
+    PooledTarget reused;
+    if (TakePooledTarget(p.width, p.height, p.useAlpha, reused)) {
+        tex = reused.texture;
+        p.fbo = reused.fbo;
+        p.depth = reused.depth;
+        p.filter = reused.filter;
+        glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
+    } else {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        // A target without alpha (the back buffer) keeps none: its alpha reads 1
+        // as before, and blending into it skips a channel.
+        glTexImage2D(GL_TEXTURE_2D, 0, p.useAlpha ? GL_RGBA8 : GL_RGB8, p.width, p.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        p.filter = GL_NEAREST;
+        glGenRenderbuffers(1, &p.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, p.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, p.width, p.height);
+        glGenFramebuffers(1, &p.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, p.depth);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        ++gScreenTargetsMade;
+    }
+    p.context = gEndedContexts.load();
+    // A new screen starts cleared, whether its target is new or reused.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, p.useAlpha ? 0.0f : 1.0f);
     glClearDepth(1.0);
     glDisable(GL_SCISSOR_TEST);
@@ -434,6 +532,8 @@ void SoftImagesReset()
 }
 
 } // namespace kit::detail
+
+int kit::test::ScreenTargetsMade() { return kit::detail::gScreenTargetsMade.load(); }
 
 using namespace kit::detail;
 
@@ -875,6 +975,7 @@ int InitGraph(int)
         SetDrawScreen(DX_SCREEN_BACK);
     }
     RemoveAllGraphs();
+    EmptyTargetPool();
     return 0;
 }
 

@@ -64,6 +64,7 @@ struct Picture {
     GLuint fbo = 0;
     GLuint depth = 0;
     int filter = -1;
+    unsigned context = 0; // the context (counted by the kit) that made fbo and depth
 
     ~Picture();
 };

@@ -68,6 +68,9 @@ int GetMaxTextureSize();
 void SetFlushEveryDraw(bool flag);
 // GL draw calls issued since DxLib_Init (a batch of many draws counts once).
 int GlDrawCalls();
+// Screen targets (a texture with its framebuffer) made since the process
+// started; a screen made at the size of one deleted before reuses its target.
+int ScreenTargetsMade();
 
 // Ends the kit if running and forgets every setting, handle, font and seam.
 void Reset();
