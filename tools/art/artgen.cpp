@@ -588,6 +588,50 @@ Picture ExtraBattleBack(Font& f, int id)
     return Backdrop(f, 1040, 330, top, bottom, caption, std::to_string(id));
 }
 
+// The battle frame: drawn stretched over (-14, 25)-(654, 420) above the
+// 640 x 330 battle window at (0, 75), so its clear middle is the part of the
+// picture that lands on that window.
+Picture BattleFrame()
+{
+    constexpr int left = 13, top = 60, right = 627, bottom = 462;
+    Picture p(640, 480, kClear);
+    p.VerticalGradient(0, 0, 640, top, {30, 30, 60, 255}, {15, 15, 35, 255});
+    p.VerticalGradient(0, bottom, 640, 480 - bottom, {15, 15, 35, 255}, {30, 30, 60, 255});
+    p.Fill(0, top, left, bottom - top, {15, 15, 35, 255});
+    p.Fill(right, top, 640 - right, bottom - top, {15, 15, 35, 255});
+    p.Frame(left - 3, top - 3, right - left + 6, bottom - top + 6, 3, {200, 200, 230, 255});
+    return p;
+}
+
+// A cut-in sheet: 5 x 25 cells of 130 x 41, each a band of speed lines that
+// sweep across as the cells advance (the strike stretches a cell over a
+// quarter or the whole of its picture).
+Picture CutInSheet(Rgba tint)
+{
+    constexpr int columns = 5, rows = 25, cw = 130, ch = 41;
+    Picture p(columns * cw, rows * ch, kClear);
+    for (int index = 0; index < columns * rows; ++index) {
+        const int x0 = (index % columns) * cw, y0 = (index / columns) * ch;
+        for (int line = 0; line < 9; ++line) {
+            // A fixed scatter of rows and lengths, shifted by the cell index.
+            const int y = (line * 17 + 5) % ch;
+            const int length = 30 + (line * 37) % 60;
+            const int start = ((line * 53) + index * 11) % (cw + length) - length;
+            for (int x = std::max(0, start); x < std::min(cw, start + length); ++x) {
+                const int fade = 255 * (x - start) / length;
+                p.Blend(x0 + x, y0 + y, WithAlpha(tint, fade));
+                p.Blend(x0 + x, y0 + y + 1, WithAlpha(tint, fade / 2));
+            }
+        }
+        // A glow through the middle of the band.
+        for (int y = 0; y < ch; ++y) {
+            const int a = std::max(0, 60 - std::abs(2 * y - ch) * 3);
+            if (a > 0) p.BlendRect(x0, y0 + y, cw, 1, WithAlpha(tint, a));
+        }
+    }
+    return p;
+}
+
 Picture GeneralImage(Context& c, int id)
 {
     Font& f = c.font;
@@ -741,13 +785,7 @@ Picture GeneralImage(Context& c, int id)
     case IDB_ATTACK_STATUS_WAKU2: return Window(320, 75, Palette::kWindow, Palette::kWindowBorder);
     case IDB_ATTACK_ITEM_WAKU:
     case IDB_ATTACK_ITEM_WAKU2: return Window(200, 40, Palette::kWindow, Palette::kWindowBorder);
-    case IDB_ATTACK_WAKU: {
-        Picture p(640, 480, kClear);
-        p.Fill(0, 0, 640, 75, {20, 20, 40, 255});
-        p.Fill(0, 405, 640, 75, {20, 20, 40, 255});
-        p.Frame(0, 73, 640, 334, 2, {200, 200, 230, 255});
-        return p;
-    }
+    case IDB_ATTACK_WAKU: return BattleFrame();
     case IDB_ATTACK_HITOKAGE: {
         Picture p(64, 24, kClear);
         p.Disc(32, 12, 11, WithAlpha(kBlack, 90));
@@ -793,7 +831,8 @@ Picture GeneralImage(Context& c, int id)
     case 100149: case 100150: return Labelled(f, 4, 4, {220, 220, 80, 255}, "", "");
     case 100151: return Labelled(f, 30, 4, {40, 40, 40, 255}, "", "");
     case 100158: return Sheet(f, 5, 11, 520, 165, {200, 120, 255, 255}, "lumbra");
-    case 100159: case 100166: return Sheet(f, 5, 6, 130, 41, {255, 255, 255, 255}, "cut");
+    case 100159: return CutInSheet({255, 230, 150, 255});
+    case 100166: return CutInSheet({150, 200, 255, 255});
     case 100160: case 100161: case 100162: case 100163: case 100164:
         return Sheet(f, 4, 14, 300, 100, {255, 160, 60, 255}, "breath");
     case 100165: return Sheet(f, 10, 12, 150, 150, {200, 255, 200, 255}, "stone");
@@ -894,6 +933,33 @@ void MakeUnitImages(Context& c)
     }
     // Only in the text library, which unit images never search.
     SavePng(c, "data2", 10272, Portrait(f, {90, 90, 90, 255}, "UNIT 89"));
+}
+
+// The intro form of character 2: 4 x 3 cells of 272 x 272 (stand, strike,
+// evade, like every battle sheet): a tall winged figure in a glow.
+void MakeIntroSheet(Context& c)
+{
+    constexpr int cs = 272;
+    const Rgba body{90, 60, 170, 255}, wing{160, 130, 230, 200}, glow{255, 230, 160, 255};
+    Picture p(4 * cs, 3 * cs, kClear);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            const double x = col * cs + (row == 2 ? -col * 6.0 : 0.0), y = row * cs;
+            const double lift = (col % 2) * 6.0, spread = 70 + 10 * col;
+            for (int r = 120; r > 0; r -= 8) p.Disc(x + cs / 2.0, y + cs / 2.0, r, WithAlpha(glow, 10));
+            p.Triangle(x + 136, y + 110, x + 136 - spread, y + 40 + lift, x + 120, y + 170, wing);
+            p.Triangle(x + 136, y + 110, x + 136 + spread, y + 40 + lift, x + 152, y + 170, wing);
+            p.Fill(static_cast<int>(x) + 112, static_cast<int>(y) + 110, 48, 110, body);
+            p.Disc(x + 136, y + 90, 24, {240, 215, 190, 255});
+            p.Disc(x + 144, y + 88, 3, kBlack);
+            if (row == 1) {
+                // The blow reaches further in each column.
+                const double reach = 30 + 25 * col;
+                p.Triangle(x + 160, y + 140, x + 160 + reach, y + 150, x + 160, y + 160, {235, 235, 250, 255});
+            }
+        }
+    }
+    SavePng(c, "data3", 10271, p);
 }
 
 // ---------------------------------------------------------------------------
@@ -1236,6 +1302,7 @@ int main(int argc, char** argv)
     MakeGeneralImages(c);
     MakeUnitImages(c);
     MakeCharaTableUnitImages(c);
+    MakeIntroSheet(c);
     MakeMap(c);
     MakeMapOneTiles(c);
     gPngWriter.Finish();
