@@ -172,6 +172,25 @@ public:
     int GetBattleAnimB() const;
     // The status window through the generic script.
     void DrawStatus();
+    // The battle sheet of the form in effect is at least three cell heights
+    // tall (stand, strike, evade).
+    bool HasBattleImgRows();
+
+    // ---- what a strike changes ----
+    // Experience gained: the total grows (from 0 when it had become
+    // negative); below the level cap the pending experience grows too and is
+    // kept within the shown experience and 100 above it: a result outside
+    // (a negative amount, for one) becomes the shown experience + 100.
+    void AddExp(int amount);
+    // HP, clamped to 0 .. the maximum of the form in effect (signed: HP 5
+    // minus 10 gives 0); with alsoShown the shown HP takes it at once, else it
+    // catches up over the frames. Reaching the maximum clears the fade-out
+    // and the gone flag.
+    void SetHP(long long hp, bool alsoShown);
+    // Equips the item when it is null, when check is off, or when CanEquip
+    // allows it; otherwise nothing changes.
+    void SetEquipItem(Item* item, bool check);
+    bool IsEquipItemName(const std::string& itemName) const;
 
     // ---- character data ----
     // Statistics, weapon levels, defeat line and growth rates for the unit's
@@ -194,7 +213,7 @@ public:
     int deathChapter = -1;               // chapter it fell in, -1 while alive
     int battles = 0;
     int kills = 0;
-    int strikeCounters[4] = {};
+    int strikeCounters[4] = {};          // strikes: made, missed, dodged; battles + 1 when last struck
     int level = 1;
     unsigned experience = 0;             // 0-99
     unsigned shownHP = 0;                // follows HP a point at a time

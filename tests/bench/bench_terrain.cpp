@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "DxLib.h"
+#include "BenchKit.h"
 #include "TerrainPasses.h"
 #include "kit/TestSeams.h"
 #include "win32/Resource.h"
@@ -30,26 +31,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The game's state as far as the terrain passes need it.
 class Game {
 public:
     Game()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LP_NUM_THREADS", "0", 0);
-        setenv("TAVRIN_HEADLESS", "1", 0);
-        fs::current_path(TAVRIN_RUN_DIR);
-        kit::test::Reset();
-        gData3Module = LoadLibraryA("data3.dll");
-        gData1Module = LoadLibraryA("data1.dll");
-        gData2Module = LoadLibraryA("data2.dll");
-        SetGraphMode(640, 480, 32);
-        SetWaitVSyncFlag(FALSE);
-        ok_ = gData3Module != nullptr && DxLib_Init() == 0;
+        ok_ = benchkit::Open("0");
         if (!ok_) return;
-        SetDrawScreen(DX_SCREEN_BACK);
         gMapImgManager = new MapImgManager();
         gMapImgManager->Load();
         gThreeDImgManager = new ThreeDImgManager();
@@ -72,11 +60,7 @@ public:
         delete gMapImgManager;
         gThreeDImgManager = nullptr;
         gMapImgManager = nullptr;
-        kit::test::Reset();
-        for (HMODULE* m : {&gData3Module, &gData1Module, &gData2Module}) {
-            if (*m != nullptr) FreeLibrary(*m);
-            *m = nullptr;
-        }
+        benchkit::Close();
     }
     bool Ok() const { return ok_ && map_ != nullptr && map_->Width() > 0; }
     MapState& Map() { return *map_; }

@@ -814,9 +814,12 @@ Picture GeneralImage(Context& c, int id)
     }
     case 100116: return Arrow(24, 32, false, {255, 255, 255, 220});
     case 100117: return Arrow(24, 32, true, {255, 255, 255, 220});
-    case 100111: case 100118: case 100119: case 100127: case 100128: case 100129: case 100135:
+    case 100111: case 100118: case 100119: case 100127: case 100129: case 100135:
     case 100139: case 100140: case 100141: case 100172: case 100174:
         return Backdrop(f, 1040, 330, {120, 170, 220, 255}, {80, 120, 60, 255}, "BATTLE BACK", idText);
+    case 100128:
+        // A backdrop of the screen's size: a strike stretches its band from y 75.
+        return Backdrop(f, 640, 480, {150, 110, 190, 255}, {70, 50, 40, 255}, "HALL", idText);
     case 100125: case 100171: case 100173: return ExtraBattleBack(f, id);
     case 100130: case 100131: {
         Picture p(1040, 330, kClear);
@@ -917,6 +920,34 @@ Picture MapSheet(Font& font, int k, int rows, int cw, int ch)
     return p;
 }
 
+// A battle sheet of 4 columns and three rows of cw x ch cells: stand, strike,
+// evade. cell(picture, x, y, frame) draws the unit facing right at (x, y).
+template <class Cell>
+Picture StrikeSheet(int cw, int ch, Cell cell)
+{
+    Picture p(4 * cw, 3 * ch, kClear);
+    const Rgba steel{230, 230, 240, 255};
+    for (int col = 0; col < 4; ++col) {
+        // Stand: facing right, breathing.
+        cell(p, col * cw, 0, col);
+        // Strike: the blow travels across the cell, longest in the last column.
+        cell(p, col * cw, ch, 0);
+        const double reach = cw * (0.2 + 0.15 * col);
+        p.Triangle(col * cw + cw * 0.55, ch + ch * 0.45, col * cw + cw * 0.55 + reach, ch + ch * 0.5,
+                   col * cw + cw * 0.55, ch + ch * 0.55, steel);
+        // Evade: stepping back, faded.
+        Picture ghost(cw, ch, kClear);
+        cell(ghost, 0, 0, col);
+        const int back = std::max(1, cw * col / 12);
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x + back < cw; ++x) {
+                Rgba px = ghost.Pixels()[static_cast<std::size_t>(y * cw + x + back)];
+                if (px.a != 0) p.Set(col * cw + x, 2 * ch + y, WithAlpha(px, px.a / 2));
+            }
+    }
+    return p;
+}
+
 void MakeUnitImages(Context& c)
 {
     Font& f = c.font;
@@ -924,11 +955,10 @@ void MakeUnitImages(Context& c)
         int map = 10003 + 3 * k;
         // Unit 2's sheet has four rows only: the game repeats the first.
         SavePng(c, "data3", map, MapSheet(f, k, k == 2 ? 4 : 5, 54, 72));
-        // Battle sheet: 4 x 4 cells of 54 x 72.
-        Picture battle(4 * 54, 4 * 72, kClear);
-        for (int r = 0; r < 4; ++r)
-            for (int col = 0; col < 4; ++col) Figure(battle, col * 54, r * 72, 54, 72, r == 0 ? 2 : r, col, UnitColour(k));
-        SavePng(c, "data3", map + 1, battle);
+        // Battle sheet: 4 x 3 cells of 54 x 72 (stand, strike, evade).
+        SavePng(c, "data3", map + 1, StrikeSheet(54, 72, [k](Picture& p, int x, int y, int frame) {
+                    Figure(p, x, y, 54, 72, 2, frame, UnitColour(k));
+                }));
         SavePng(c, k == 7 ? "data1" : "data3", map + 2, Portrait(f, UnitColour(k), "UNIT " + std::to_string(k)));
     }
     // Only in the text library, which unit images never search.
@@ -1018,28 +1048,9 @@ Picture UnitMapSheet(const CharaRow& r)
 
 Picture UnitBattleSheet(const CharaRow& r)
 {
-    const int cw = r.battleWidth, ch = r.battleHeight;
-    Picture p(4 * cw, 3 * ch, kClear);
-    const Rgba steel{230, 230, 240, 255};
-    for (int col = 0; col < 4; ++col) {
-        // Stand: facing right, breathing.
-        UnitCell(p, col * cw, 0, cw, ch, 2, col, r);
-        // Strike: the blow travels across the cell, longest in the last column.
-        UnitCell(p, col * cw, ch, cw, ch, 2, 0, r);
-        const double reach = cw * (0.2 + 0.15 * col);
-        p.Triangle(col * cw + cw * 0.55, ch + ch * 0.45, col * cw + cw * 0.55 + reach, ch + ch * 0.5,
-                   col * cw + cw * 0.55, ch + ch * 0.55, steel);
-        // Evade: stepping back, faded.
-        Picture ghost(cw, ch, kClear);
-        UnitCell(ghost, 0, 0, cw, ch, 2, col, r);
-        const int back = std::max(1, cw * col / 12);
-        for (int y = 0; y < ch; ++y)
-            for (int x = 0; x + back < cw; ++x) {
-                Rgba px = ghost.Pixels()[static_cast<std::size_t>(y * cw + x + back)];
-                if (px.a != 0) p.Set(col * cw + x, 2 * ch + y, WithAlpha(px, px.a / 2));
-            }
-    }
-    return p;
+    return StrikeSheet(r.battleWidth, r.battleHeight, [&r](Picture& p, int x, int y, int frame) {
+        UnitCell(p, x, y, r.battleWidth, r.battleHeight, 2, frame, r);
+    });
 }
 
 void MakeCharaTableUnitImages(Context& c)
