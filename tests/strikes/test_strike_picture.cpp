@@ -14,6 +14,7 @@
 #include "StrikeSupport.h"
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
+#include "frame/Sound.h"
 #include "win32/Sjis.h"
 
 using namespace striketest;
@@ -454,6 +455,73 @@ TEST_F(StrikePicture, CutInCellsBeyondTheSheetDrawNothing)
     EXPECT_GT(changed(), 0) << "cell 30 streaks the top left quarter";
     while (f->introCounter + f->frameCounter < 130) f->Move(0, 127);
     EXPECT_EQ(changed(), 0) << "cell 130 is past the sheet";
+}
+
+// The sounds of a strike: the impact by its outcome, the heal, the staff
+// action at frame 10, and the intro sounds at intro frames 10 and 20.
+TEST_F(StrikePicture, SoundsOfTheImpactTheStaffAndTheIntros)
+{
+    Settings settings(false, 2);
+    auto playing = [](int id) { return gSounds->At(id)->IsPlaying(); };
+    auto stopAll = [] {
+        for (int id = Sounds::kFirstId; id <= Sounds::kLastId; ++id) gSounds->At(id)->Stop();
+    };
+    struct Case {
+        int damage, hitRate, criticalRate;
+        std::vector<int> draws;
+        int sound;
+    };
+    for (const Case& c : {Case{5, 100, 0, {0, 99}, 70007}, Case{5, 100, 50, {0, 0}, 70008},
+                          Case{0, 100, 0, {0, 99}, 70010}, Case{5, 0, 0, {99}, 70009}}) {
+        stopAll();
+        SheetDuel d;
+        Equip(*d.striker, "てつの剣"_sj, 0, 30);
+        Spec s = d.Blow();
+        s.damage = c.damage;
+        s.hitRate = c.hitRate;
+        s.criticalRate = c.criticalRate;
+        FeedGameRand(c.draws);
+        auto f = d.Make(s);
+        while (f->frameCounter < f->impactFrame - 1) f->Move(0, 1);
+        EXPECT_FALSE(playing(c.sound)) << c.sound;
+        f->Move(0, 1);
+        EXPECT_TRUE(playing(c.sound)) << c.sound;
+    }
+    {
+        stopAll();
+        SheetDuel d;
+        Equip(*d.striker, "ワープ"_sj, 5, 5, 41);
+        Spec s = d.Blow();
+        s.staff = true;
+        s.damage = s.hitRate = s.effectiveness = 0;
+        auto f = d.Make(s);
+        while (f->frameCounter < 9) f->Move(0, 1);
+        EXPECT_FALSE(playing(70026));
+        f->Move(0, 1);
+        EXPECT_TRUE(playing(70026)) << "the staff's action at frame 10";
+        stopAll();
+        Equip(*d.striker, "ライブ"_sj, 5, 5, 15);
+        d.target->HP = 10;
+        f = d.Make(s);
+        while (f->frameCounter < f->impactFrame) f->Move(0, 1);
+        EXPECT_TRUE(playing(70011)) << "the heal";
+        EXPECT_FALSE(playing(70026)) << "no action for a healing staff";
+    }
+    Settings animated(true, 0);
+    for (bool special : {false, true}) {
+        stopAll();
+        SheetDuel d(4, 5, special ? 104 : 2);
+        if (special) {
+            d.striker->charaId = 0;
+            Equip(*d.striker, ITEM_PERSONAL_SWORD, 0, 30);
+        }
+        auto f = d.Make();
+        const int id = special ? 70036 : 70037, at = special ? 20 : 10;
+        while (f->introCounter < at) f->Move(0, 127);
+        EXPECT_FALSE(playing(id)) << id;
+        f->Move(0, 127);
+        EXPECT_TRUE(playing(id)) << id;
+    }
 }
 
 TEST_F(StrikePicture, CapturedFrames)
