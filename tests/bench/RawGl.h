@@ -127,6 +127,8 @@ public:
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
     }
     void Destroy() { glDeleteBuffers(1, &buffer_); }
+    // Writes from the start again, into the same store (GL must be done with it).
+    void Rewind() { at_ = 0; }
     // The offset the bytes were written at.
     std::size_t Write(const void* data, std::size_t bytes)
     {

@@ -354,7 +354,10 @@ void BM_RawGLFrame(benchmark::State& state)
 BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // BM_KitDrawGraph's 10,000 sprites in raw GL, one draw call per 2,000, no
-// presenting: the calling thread's CPU per sprite, and kit/raw.
+// presenting: the calling thread's CPU per sprite, and kit/raw. Each round
+// waits for GL and writes its vertices from the start of the same store (a
+// fresh store, which Mesa clears page by page, would cost more than the
+// sprites), so this is the least that llvmpipe spends on the calling thread.
 void BM_RawGLDrawSprites(benchmark::State& state)
 {
     using namespace rawgl;
@@ -366,6 +369,8 @@ void BM_RawGLDrawSprites(benchmark::State& state)
         return;
     }
     auto round = [&](int frame) {
+        glFinish();
+        s.ring.Rewind();
         for (int i = 0; i < kDrawsPerRound / kSprites; ++i, ++frame) {
             s.vertices.clear();
             for (int k = 0; k < kSprites; ++k) SpriteQuad(s.vertices, k, frame);

@@ -113,8 +113,11 @@ struct Renderer {
 
 // Room for several frames of the 2D streams before they are reused.
 constexpr std::size_t kStreamBytes = 2u << 20, kIndexStreamBytes = 512u << 10;
-// A batch holds at most this many vertices (its indices are 16 bits).
-constexpr std::size_t kMaxBatchVertices = 1u << 16;
+// A batch holds at most this many vertices. Its indices are 16 bits, and on
+// llvmpipe one draw of 65,536 vertices costs the calling thread several times
+// the CPU of four draws of 16,384 (10,000 sprites without a flip: 3 to 7 us a
+// sprite against 0.6 to 0.9).
+constexpr std::size_t kMaxBatchVertices = 1u << 14;
 
 Renderer& R()
 {
