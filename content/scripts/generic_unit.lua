@@ -49,8 +49,8 @@ function DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff,
         DrawCenterTextImgSquash(x + 149, y + 8, 10, 20, 90, item, White())
     end
     DrawTextImg(x + 10, y + 28, "ＨＰ", Label())
-    DrawIntData(x + 40, y + 28, shown, 2)
-    DrawBar(x + 70, y + 33, 120, 10, shown, maximum, back, fill)
+    DrawIntData(x + 48, y + 28, shown, 2)
+    DrawBar(x + 78, y + 33, 112, 10, shown, maximum, back, fill)
     if battle and notStaff then
         -- The rates as the player reads them: never below 0 nor above 100.
         DrawTextImg(x + 10, y + 50, "威力", Label())

@@ -58,6 +58,10 @@ public:
     // Whenever the frame counter reaches end frame + 5 it goes back to end
     // frame + 1 (a finished strike kept on screen).
     void HoldLastFrames();
+    // Over: not started while either unit is at 0 HP, or a staff strike whose
+    // staff is gone or used up (but not a dancer's or a shapeshifter's); or
+    // past its end frame. Records a player's used-up weapon as broken.
+    bool IsEnd();
     void Draw(int dropCounter, int framesPerStrike);
 
     // The experience of a strike for its striker (unit) on the foe: the kill

@@ -36,6 +36,25 @@ public:
     bool SetBattle(Person* attacker, Person* defender, const std::vector<Person*>& units, ShienkaiwaTable* table,
                    int mapId, bool staffUse, bool trioAttack);
 
+    // The strikes of the battle, its music and the two units' facings; after
+    // SetBattle (again rebuilds them). Traces "battle A D N".
+    void MakeAttackList();
+    // Once per frame until `done`: the strikes, then the defeat line, the drop,
+    // the experience count-up and the level-up.
+    void Move();
+    // Once per drawn frame: the strike on screen, the HP windows, the message
+    // window, the experience gauge and the level-up.
+    void Draw();
+    // The battle music by the first matching row of the music table.
+    int ChooseMusic();
+    // The level-up of the unit, if it has one pending: true once it is applied
+    // (at once without one).
+    bool MoveLevelUp(Person* unit);
+    // The trio's shout before the strikes.
+    void MoveTrioMessage();
+    // One HP window at (x, y): the unit against its foe.
+    void DrawHPBar(Person* unit, Person* foe, int x, int y);
+
     int GetHit(const Person* unit, const Person* foe) const;
     // Avoid on the unit's own cell; the foe plays no part.
     int GetAvoid(const Person* unit, const Person* foe) const;
@@ -90,7 +109,23 @@ public:
     unsigned char trioAttack = 0;
     int musicId = -1;
     unsigned char secondStrikeDropped = 0;
+
+private:
+    AttackField* MakeStrike(Person* striker, Person* target, bool follows, bool followed);
+    // The last strike whose impact frame has come, else the first; null
+    // without strikes.
+    AttackField* LastStartedStrike() const;
+    Person* PlayerUnit() const;   // the attacker when on the player side, else the defender
+    Person* DefeatedUnit() const; // the attacker at 0 HP, else the defender
+    void MoveStrikes();
+    void MoveDefeatLine();
+    void MoveDrop();
+    void MoveExperience();
 };
+
+// A value kept in the save file that reorders a player attack's opening
+// strikes; 0 in every game this program writes.
+extern int gSavedBattleValue;
 
 // The critical rate of the unit's strikes on the foe.
 int GetCriticalRate(const Person* unit, const Person* foe);

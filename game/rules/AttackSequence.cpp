@@ -1,0 +1,459 @@
+// The course of one battle: the strike list with its music and facings, the
+// per-frame step through the strikes and the phases after them (defeat line,
+// item drop, experience count-up and level-up), and its drawing.
+#include <algorithm>
+#include <string>
+
+#include "DxLib.h"
+#include "frame/Globals.h"
+#include "frame/ImageIds.h"
+#include "frame/ImgManager.h"
+#include "frame/Input.h"
+#include "frame/MessageWaku.h"
+#include "frame/Sound.h"
+#include "frame/SystemSettei.h"
+#include "kit/TestSeams.h"
+#include "rules/AttackField.h"
+#include "rules/AttackState.h"
+#include "rules/Item.h"
+#include "rules/LevelUp.h"
+#include "rules/Person.h"
+#include "script/GameFunctions.h"
+#include "script/LuaHost.h"
+#include "script/TextFunctions.h"
+#include "win32/Sjis.h"
+
+int gSavedBattleValue = 0;
+
+namespace {
+
+constexpr int kArenaMapId = 100;
+constexpr int kWaitFrames = 60;
+constexpr int kLowVramBytes = 12800000;
+constexpr int kDefaultMusic = 50003;
+
+bool AnimationOn()
+{
+    return gSystemSettei != nullptr && gSystemSettei->Value(SystemSettei::BATTLE_ANIME) != 0;
+}
+
+int VolumeSetting()
+{
+    return gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::VOLUME) : 0;
+}
+
+void SetMusicVolume(int setting)
+{
+    if (gBgm != nullptr) gBgm->SetVolume(setting);
+}
+
+void PlayEffect(int id, int force)
+{
+    if (gSounds != nullptr) gSounds->Play(id, force, DX_PLAYTYPE_BACK);
+}
+
+int GeneralImage(int id)
+{
+    return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1;
+}
+
+bool Holds(const Person* unit, const std::string& name)
+{
+    return unit->IsEquipItemName(name);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The strike list
+
+int AttackState::ChooseMusic()
+{
+    const Person* a = attacker;
+    const Person* d = defender;
+    const int ac = a->charaId;
+    const bool aCpu = a->side == 1;
+    if (ac == 17 && (Holds(a, ITEM_LUMBRA) || Holds(a, ITEM_LUMBRA_FINAL))) return 60024;
+    if (ac == 199 || d->charaId == 199) return 60028;
+    if (ac == 45 && (aCpu || Holds(a, "グラディウス"_sj))) return 60041;
+    if (ac == 35 && Holds(a, ITEM_SOLVANE_STONE)) return 60029;
+    if (ac == 0 && Holds(a, ITEM_PERSONAL_SWORD)) return 60026;
+    if (ac == 32 && Holds(a, ITEM_PERSONAL_KNIVES)) return 60042;
+    if (ac == 21 && Holds(a, ITEM_PERSONAL_BOW)) return 60046;
+    if (ac == 30 && Holds(a, ITEM_PERSONAL_SPEAR)) return 60047;
+    if (ac == 31 && Holds(a, ITEM_PERSONAL_AXE)) return GetGameRand() % 2 == 0 ? 60043 : 60045;
+    if (ac == 47 && Holds(a, ITEM_PERSONAL_LANCE)) return 60044;
+    if (ac == 12 && (Holds(a, ITEM_TWIN_SWORD_1) || Holds(a, ITEM_TWIN_SWORD_2))) return 60025;
+    if (ac == 2 || d->charaId == 2) return 60027;
+    if (ac == 13 || ac == 14 || ac == 15) return trioAttack ? 60035 : kDefaultMusic;
+    if (ac == 58 && (aCpu || Holds(a, ITEM_LUMBRA))) return 60038;
+    if (ac == 24 && (aCpu || Holds(a, ITEM_PERSONAL_PILLAR))) return 60040;
+    if (a->bossValue >= 20 || d->bossValue >= 20) return 50001;
+    if (a->side != 0) return 50002;
+    return kDefaultMusic;
+}
+
+AttackField* AttackState::MakeStrike(Person* striker, Person* target, bool follows, bool followed)
+{
+    const bool defenderStrikes = striker == defender;
+    const bool carries = !defenderStrikes || counter;
+    const int damage = carries ? GetDamage(striker, target) : 0;
+    const int critical = carries ? GetCriticalRate(striker, target) : 0;
+    auto* strike = new AttackField(&leftX, &leftY, &rightX, &rightY, striker, target, damage,
+                                   GetHitRate(striker, target), critical, GetTokkouRate(striker, target),
+                                   attackerTile, defenderTile, mapId, destination.x, destination.y, 0, 0, cursorX,
+                                   cursorY, &battleViewX, false, follows, followed, trioAttack != 0,
+                                   static_cast<int>(strikes.size()));
+    strikes.push_back(strike);
+    return strike;
+}
+
+void AttackState::MakeAttackList()
+{
+    // 1. Music: none for a staff use.
+    if (staffUse) {
+        musicId = -1;
+    } else {
+        musicId = ChooseMusic();
+        if (musicId != -1) PlaySound(musicId, "SND", 0, true);
+    }
+
+    // 2. A fresh list.
+    for (AttackField* strike : strikes) delete strike;
+    strikes.clear();
+    frameCounter = 0;
+    secondStrikeDropped = 0;
+
+    // 3. Facings (0 down, 1 left, 2 right, 3 up) and the attacker's side.
+    const double ax = attacker->mapX, ay = attacker->mapY;
+    const double dx = defender->mapX, dy = defender->mapY;
+    if (dy == ay) {
+        if (dx > ax) {
+            attacker->facing = 2;
+            defender->facing = 1;
+            attackerOnLeft = 1;
+        } else if (dx < ax) {
+            attacker->facing = 1;
+            defender->facing = 2;
+            attackerOnLeft = 0;
+        }
+    } else if (dy > ay) {
+        attacker->facing = 0;
+        defender->facing = 3;
+        attackerOnLeft = dx > ax ? 1 : 0;
+    } else {
+        attacker->facing = 3;
+        defender->facing = 0;
+        attackerOnLeft = ax <= dx ? 1 : 0;
+    }
+
+    // 4. The defender in the upper half of the screen.
+    defenderHigh = dy * 64.0 - gCameraY < 240.0 ? 1 : 0;
+
+    if (staffUse) {
+        // 5. One staff strike, nothing rolled.
+        auto* strike = new AttackField(&leftX, &leftY, &rightX, &rightY, attacker, defender, 0, 0, 0, 0,
+                                       attackerTile, defenderTile, mapId, destination.x, destination.y, 0, 0,
+                                       cursorX, cursorY, &battleViewX, true, false, false, trioAttack != 0, 0);
+        if (repairTarget != nullptr) strike->repairTarget = repairTarget;
+        strikes.push_back(strike);
+    } else {
+        // 6. Room for the battle pictures; the battle counts.
+        if (AnimationOn()) ReleaseImagesIfLowVram(kLowVramBytes);
+        ++attacker->battles;
+        ++defender->battles;
+
+        // 7. The opening strikes.
+        const bool attackerDoubles = doubling == 1;
+        const bool defenderDoubles = doubling == -1;
+        if (attacker->side == 0 && gSavedBattleValue != 0) {
+            if (gSavedBattleValue > 0 && counter) {
+                MakeStrike(defender, attacker, false, false);
+                MakeStrike(attacker, defender, false, attackerDoubles);
+            }
+        } else {
+            MakeStrike(attacker, defender, false, !counter && attackerDoubles);
+            if (counter) MakeStrike(defender, attacker, false, defenderDoubles);
+        }
+
+        // 8. The faster unit's second strike; a battle has at most three.
+        const Person* last = strikes.empty() ? nullptr : strikes.back()->striker;
+        if (attackerDoubles) MakeStrike(attacker, defender, last != defender, false);
+        else if (defenderDoubles && counter) MakeStrike(defender, attacker, last == defender, false);
+    }
+
+    // 10. A trio attack opens with the shout.
+    const bool healing = staffUse && attacker->equipped != nullptr && IsKaihukuTue(attacker->equipped->name);
+    if (trioAttack && (!staffUse || healing)) {
+        delete message;
+        message = nullptr;
+        phase = 4;
+    }
+
+    kit::test::Trace("battle " + std::to_string(attacker->charaId) + " " + std::to_string(defender->charaId) + " " +
+                     std::to_string(strikes.size()));
+}
+
+// ---------------------------------------------------------------------------
+// The step
+
+AttackField* AttackState::LastStartedStrike() const
+{
+    AttackField* last = strikes.empty() ? nullptr : strikes.front();
+    for (AttackField* strike : strikes) {
+        if (strike->frameCounter >= strike->impactFrame) last = strike;
+    }
+    return last;
+}
+
+Person* AttackState::PlayerUnit() const
+{
+    return attacker->side == 0 ? attacker : defender;
+}
+
+Person* AttackState::DefeatedUnit() const
+{
+    return attacker->HP == 0 ? attacker : defender;
+}
+
+void AttackState::Move()
+{
+    // 1. The trio's shout comes before everything.
+    if (phase == 4) {
+        MoveTrioMessage();
+        return;
+    }
+    // 2. The start delay.
+    if (startCounter < startDelay) {
+        ++startCounter;
+        return;
+    }
+    // 3.
+    ++frameCounter;
+
+    // 4. After the strikes the last one stays on screen, held in its last frames.
+    if (phase >= 1 && phase <= 3) {
+        if (AttackField* strike = LastStartedStrike()) {
+            strike->Move(dropCounter, framesPerStrike);
+            strike->HoldLastFrames();
+        }
+    }
+
+    switch (phase) {
+    case 0: MoveStrikes(); break;
+    case 2: MoveDefeatLine(); break;
+    case 3: MoveDrop(); break;
+    case 1: MoveExperience(); break;
+    default: break;
+    }
+}
+
+void AttackState::MoveStrikes()
+{
+    for (std::size_t i = 0; i < strikes.size(); ++i) {
+        AttackField* strike = strikes[i];
+        if (strike->IsEnd()) continue;
+        strike->Move(dropCounter, framesPerStrike);
+
+        // A weapon that broke on the strike before its doubled one strikes no more.
+        const bool more = strikes.size() > 1 && !secondStrikeDropped;
+        const Item* aItem = attacker->equipped;
+        const Item* dItem = defender->equipped;
+        if (more && ((aItem != nullptr && aItem->usesLeft == 0 && strike->index == 0 && doubling == 1) ||
+                     (dItem != nullptr && dItem->usesLeft == 0 && strike->index == 1 && doubling == -1))) {
+            delete strikes.back();
+            strikes.pop_back();
+            secondStrikeDropped = 1;
+        }
+        return;
+    }
+
+    // Every strike is over.
+    if (attacker->HP != 0 && defender->HP != 0) {
+        phase = 1;
+        return;
+    }
+    const Person* fallen = DefeatedUnit();
+    if (fallen->side == 0) {
+        const int volume = VolumeSetting();
+        if (volume > 0) SetMusicVolume(fallen->charaId == 0 ? 0 : std::max(1, volume / 3));
+        PlayEffect(70013, 1);
+    }
+    phase = 2;
+}
+
+void AttackState::MoveDefeatLine()
+{
+    const Person* fallen = DefeatedUnit();
+    if (message == nullptr) {
+        if (!fallen->defeatLine.empty()) {
+            message = new MessageWaku(fallen->defeatLine);
+            return;
+        }
+    } else {
+        message->Move();
+        if (!message->closed) return;
+        if (fallen->charaId != 0) SetMusicVolume(VolumeSetting());
+        delete message;
+        message = nullptr;
+    }
+    PlayEffect(70014, 1);
+    phase = 3;
+}
+
+void AttackState::MoveDrop()
+{
+    if (++dropCounter < framesPerStrike) return;
+    Person* fallen = DefeatedUnit();
+    if (fallen->side == 0) {
+        done = 1; // a fallen player unit gains nothing
+        return;
+    }
+    for (Item* item : fallen->items) {
+        if (!item->dropFlag) continue;
+        const Item* held = fallen->equipped;
+        if (item->name != ITEM_PERSONAL_SWORD || (held != nullptr && held->code == 95)) {
+            fallen->RemoveItem(item);
+            droppedItem = item;
+        } else {
+            // The sword stays with its bearer's story: its place is taken by item 2.
+            fallen->RemoveItem(item);
+            delete item;
+            droppedItem = new Item(2);
+        }
+        break;
+    }
+    phase = 1;
+}
+
+void AttackState::MoveExperience()
+{
+    Person* unit = PlayerUnit();
+    const Person* foe = unit == attacker ? defender : attacker;
+    if ((mapId == kArenaMapId && foe->shownHP != 0) || done) {
+        done = 1;
+    } else if (unit->experience != unit->pendingExp && unit->side == 0) {
+        DownNum(unit->experience, unit->pendingExp + 1, false, false);
+        if (unit->experience >= 100) {
+            unit->experience = 0;
+            unit->levelUpPending = 1;
+            // Pending experience below 100 here means shown above pending (bad
+            // save data): never let it wrap.
+            if (unit->level + 1 >= unit->levelCap || unit->pendingExp < 100) unit->pendingExp = 0;
+            else unit->pendingExp -= 100;
+        }
+    } else if (waitCounter < kWaitFrames) {
+        ++waitCounter;
+    }
+    if (waitCounter == kWaitFrames && MoveLevelUp(unit)) done = 1;
+    attacker->battleAppearance = 0;
+    defender->battleAppearance = 0;
+}
+
+bool AttackState::MoveLevelUp(Person* unit)
+{
+    if (!unit->levelUpPending) return true;
+    const int volume = VolumeSetting();
+    if (volume > 0) SetMusicVolume(std::max(1, volume / 3));
+    if (levelUp == nullptr) {
+        levelUp = new LevelUp(unit);
+        levelUp->Decide();
+        PlayEffect(70023, 0);
+    }
+    levelUp->Move();
+    if (!levelUp->confirmed) return false;
+    levelUp->Apply();
+    delete levelUp;
+    levelUp = nullptr;
+    unit->levelUpPending = 0;
+    SetMusicVolume(volume);
+    return true;
+}
+
+void AttackState::MoveTrioMessage()
+{
+    if (message == nullptr) {
+        message = new MessageWaku(GetTriangleAttackSerihu(PlayerUnit()->charaId));
+        gDecideLock = 1;
+    }
+    message->Move();
+    if (!message->closed) return;
+    delete message;
+    message = nullptr;
+    phase = 0;
+}
+
+bool AttackField::IsEnd()
+{
+    const Item* weapon = striker->equipped;
+    if (striker->side == 0 && weapon != nullptr && weapon->usesLeft == 0) brokenWeaponName = weapon->name;
+    if (frameCounter == 0) {
+        if (striker->HP == 0 || target->HP == 0) return true;
+        const int job = striker->GetJob();
+        if (staffStrike && (weapon == nullptr || weapon->usesLeft == 0) && job != 29 && job != 24) return true;
+    }
+    return frameCounter > endFrame;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void AttackState::Draw()
+{
+    // 1. The English level-up screen stands alone.
+    if (gLanguage == 1 && phase == 1 && levelUp != nullptr) {
+        levelUp->Draw();
+        return;
+    }
+
+    // 2. The strike on screen.
+    bool drawn = false;
+    if (phase == 0) {
+        for (AttackField* strike : strikes) {
+            if (strike->IsEnd() || strike->frameCounter > strike->endFrame) continue;
+            strike->Draw(0, 0);
+            drawn = true;
+            break;
+        }
+    } else if (phase == 4 && !strikes.empty()) {
+        strikes.front()->Draw(dropCounter, framesPerStrike);
+        drawn = true;
+    }
+    if (!drawn) {
+        if (AttackField* strike = LastStartedStrike()) strike->Draw(dropCounter, framesPerStrike);
+    }
+
+    // 3. The two HP windows.
+    if (frameCounter > 10 || !AnimationOn()) {
+        const int y = defenderHigh ? 320 : 100;
+        DrawHPBar(attacker, defender, attackerOnLeft ? 120 : 320, y);
+        DrawHPBar(defender, attacker, attackerOnLeft ? 320 : 120, y);
+    }
+
+    // 4.-6. The shout, the defeat line, the experience and the level-up.
+    if (phase == 4) {
+        if (message != nullptr) message->Draw(PlayerUnit());
+    } else if (phase == 2) {
+        if (message != nullptr) message->Draw(DefeatedUnit());
+    } else if (phase == 1) {
+        Person* unit = PlayerUnit();
+        if (gLuaGeneric != nullptr)
+            LuaCall(gLuaGeneric, "DrawEx", gGenericScriptName).Run(0, unit->experience, unit->pendingExp);
+        if (waitCounter == kWaitFrames && unit->levelUpPending && levelUp != nullptr) levelUp->Draw();
+    }
+}
+
+void AttackState::DrawHPBar(Person* unit, Person* foe, int x, int y)
+{
+    if (gLuaGeneric == nullptr) return;
+    const bool isDefender = unit == defender;
+    const bool strikes = !isDefender || counter;
+    const int damage = strikes ? GetDamage(unit, foe) : 0;
+    const int hit = strikes ? GetHitRate(unit, foe) : 0;
+    const int critical = strikes ? GetCriticalRate(unit, foe) : 0;
+    const std::string item = unit->equipped != nullptr ? unit->equipped->name : std::string();
+    LuaCall(gLuaGeneric, "DrawHPBar", gGenericScriptName)
+        .Run(0, x, y, unit->shownHP, unit->GetMaxHP(), unit->HP, GetCharaName(static_cast<E_Chara>(unit->charaId)),
+             GeneralImage(IDB_HPBAR), GeneralImage(IDB_HPBAR2), GeneralImage(IDB_HPBAR3), !staffUse, damage, hit,
+             critical, unit->side != 0, AnimationOn() && !staffUse, item);
+}
