@@ -92,7 +92,9 @@ void StageState::Draw()
         }
 
         // 4. The battle with animation covers the interface.
-        if (!(inBattle && animated)) {
+        if (inBattle && animated) {
+            DrawBattle();
+        } else {
             // 5.1 The victory condition.
             if (mode != STAGE_FOCUS_PERSON && mode != STAGE_SCENARIO_LABEL && mode != STAGE_UNIT_LIST)
                 DrawShouriJouken();
@@ -110,6 +112,8 @@ void StageState::Draw()
             }
             // 5.8 The battle forecast.
             DrawAttackForecast();
+            // 5.9 The battle on the map.
+            if (mode == STAGE_BATTLE) DrawBattle();
             // 5.10 The settings panel.
             if (mode == STAGE_SETTINGS && gSystemSettei != nullptr) gSystemSettei->Draw();
             // 5.12 The queued message.
@@ -134,6 +138,12 @@ void StageState::DrawStatus()
             healQueue[healIndex].unit != nullptr)
             healQueue[healIndex].unit->DrawHPBar();
     });
+}
+
+void StageState::DrawBattle()
+{
+    // Only a battle that has been set up has fighters to draw.
+    if (battle != nullptr && battle->attacker != nullptr && battle->defender != nullptr) battle->Draw();
 }
 
 void StageState::DrawShouriJouken()

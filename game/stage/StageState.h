@@ -308,6 +308,8 @@ public:
     std::vector<HANDLE> rangeThreads;
 
 private:
+    // The scene's battle, once it has its two fighters.
+    void DrawBattle();
     // The victory condition, the modes that hide it.
     void DrawShouriJouken();
     // The layer-5 models of map 17 over the units.

@@ -347,34 +347,41 @@ TEST_F(StageDrawTest, TheClassChangeScreenInItsMode)
     EXPECT_TRUE(Boxes().empty());
 }
 
-// At 30 or 15 frames a second an animated weapon battle covers the screen, so
-// the map is not drawn under it; under a staff use, without the animation or
-// at 60 frames a second it is.
-TEST_F(StageDrawTest, TheMapUnderABattle)
+// The battle: with animation it covers the interface, and at 30 or 15 frames
+// a second the map too unless it is a staff use; without animation it is
+// drawn on the map among the interface, in mode 2 only.
+TEST_F(StageDrawTest, TheBattleOverOrOnTheMap)
 {
     StoryMembers story(0);
-    Person* attacker = story.Place("ラディス"_sj, 1, 4, 4, 0);
+    Person* attacker = story.Place("ラディス"_sj, 5, 4, 4, 0);
     Person* defender = story.Place("ラディス"_sj, 1, 5, 4, 1);
     ASSERT_TRUE(attacker != nullptr && defender != nullptr);
+    attacker->AddItem(new Item(1));
+    attacker->EquipItemForKyori(1, false);
     StageState& stage = story.MakeStage();
     Look(5, 4);
     story.cursorX = 5;
     story.cursorY = 4;
     stage.currentPerson = attacker;
     attacker->target = defender;
+    gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, 1);
+    stage.battle->SetBattle(attacker, defender, story.units, nullptr, 0, false, false);
+    stage.battle->MakeAttackList();
+    for (int frame = 0; frame < 45; ++frame) stage.battle->Move(); // past the start and the HP windows' delay
 
     struct Case {
         int mode, savedMode, animation, fps, staff;
-        bool mapDrawn;
+        bool mapDrawn, battleDrawn;
     };
     const Case cases[] = {
-        {STAGE_BATTLE, 0, 1, 1, 0, false},
-        {STAGE_BATTLE, 0, 1, 2, 0, false},
-        {STAGE_MESSAGE, STAGE_BATTLE, 1, 1, 0, false}, // the battle's own nested step
-        {STAGE_BATTLE, 0, 1, 0, 0, true},              // 60 frames a second
-        {STAGE_BATTLE, 0, 1, 1, 1, true},              // a staff use
-        {STAGE_BATTLE, 0, 0, 1, 0, true},              // no animation
-        {STAGE_NORMAL, 0, 1, 1, 0, true},              // no battle
+        {STAGE_BATTLE, 0, 1, 1, 0, false, true},
+        {STAGE_BATTLE, 0, 1, 2, 0, false, true},
+        {STAGE_MESSAGE, STAGE_BATTLE, 1, 1, 0, false, true}, // a nested step of the battle
+        {STAGE_BATTLE, 0, 1, 0, 0, true, true},              // 60 frames a second
+        {STAGE_BATTLE, 0, 1, 1, 1, true, true},              // a staff use
+        {STAGE_BATTLE, 0, 0, 1, 0, true, true},              // on the map
+        {STAGE_MESSAGE, STAGE_BATTLE, 0, 1, 0, true, false}, // on the map in mode 2 only
+        {STAGE_NORMAL, 0, 1, 1, 0, true, false},             // no battle
     };
     for (const Case& c : cases) {
         stage.mode = c.mode;
@@ -382,11 +389,16 @@ TEST_F(StageDrawTest, TheMapUnderABattle)
         gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, c.animation);
         gSystemSettei->SetValue(SystemSettei::FPS, c.fps);
         stage.battle->staffUse = static_cast<unsigned char>(c.staff);
-        const std::string name = "battle-map-" + std::to_string(c.mode) + "-" + std::to_string(c.savedMode) + "-" +
+        const std::string name = "battle-" + std::to_string(c.mode) + "-" + std::to_string(c.savedMode) + "-" +
                                  std::to_string(c.animation) + std::to_string(c.fps) + std::to_string(c.staff);
-        DrawFrame(stage, name);
-        // Plain ground at cell (3, 6), away from the units and the windows.
-        EXPECT_EQ(Near(Pixel(192, 368), {110, 180, 80}), c.mapDrawn) << name;
+        const Frame f = DrawFrame(stage, name);
+        // Plain ground at cell (3, 6), below the battle's windows.
+        EXPECT_EQ(Near(Pixel(192, 440), {110, 180, 80}), c.mapDrawn) << name;
+        // The same frame without the battle's fighters draws no battle.
+        stage.battle->attacker = nullptr;
+        const Frame without = DrawFrame(stage, name + "-none");
+        stage.battle->attacker = attacker;
+        EXPECT_EQ(f.Differences(without, 0, 0, 640, 480) > 2000, c.battleDrawn) << name;
     }
     gSystemSettei->SetValue(SystemSettei::FPS, 0);
     EXPECT_TRUE(Boxes().empty());
