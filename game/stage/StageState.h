@@ -234,6 +234,10 @@ public:
     void SetShienkaiwaList(const std::string& text);
     // 1, 2 or 3 for a name of the three trios, else 0.
     static int GetTrioGroup(const std::string& name);
+    // Exactly three living units of the current unit's trio group stand on the
+    // four cells beside its target (the current unit counts when it stands
+    // there); false without a group, a current unit or a target.
+    bool IsTrioAttack();
     // The status panel of the mode; in mode 38 the HP window of the unit the
     // heal queue heals.
     void DrawStatus();
