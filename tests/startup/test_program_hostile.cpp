@@ -77,10 +77,14 @@ TEST_F(HostileRunTest, AModelTheImporterMustNotSeeFailsItsLoadFromAScript)
     // A material list that names a material it does not hold: this file ended
     // the game with a segmentation fault inside the importer.
     WriteFile(dir_ / "bad.x", "xof 0302txt 0032\nMesh{3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;MeshMaterialList{1;1;0;;}}\n");
+    // The handle is written whole under its final name, and the run is asked to
+    // quit once it is there: a frame count could end a slow run before the
+    // loader thread reaches Init.
     AppendToTitleScript("local original = Init\n"
-                        "function Init() local f = io.open('handle.txt', 'w') f:write(MV1LoadModel('bad.x')) f:close() "
-                        "original() end");
-    const ProgramRun run = RunProgram(dir_, {"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "20"}});
+                        "function Init() local f = io.open('handle.tmp', 'w') f:write(MV1LoadModel('bad.x')) f:close() "
+                        "os.rename('handle.tmp', 'handle.txt') original() end");
+    const QuitRequest quit{"handle.txt", 100};
+    const ProgramRun run = RunProgram(dir_, {"-lang=en"}, {}, &quit);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ReadFile(dir_ / "handle.txt"), "-1");
     const std::vector<std::string> trail = TrailMessages(dir_ / "data-home");
