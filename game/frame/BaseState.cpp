@@ -5,6 +5,7 @@
 #include "DxLib.h"
 #include "Exlorn.h"
 #include "ExlornGuard.h"
+#include "campaign/PlayState.h"
 #include "frame/TitleState.h"
 #include "script/LuaHost.h"
 
@@ -22,6 +23,14 @@ BaseState* MakeTitle(BaseState*, SaveData*)
     return new TitleState();
 }
 
+// A new campaign. A story scene held by a loaded save joins here with the
+// save files; until then no record reaches this point.
+BaseState* MakePlay(BaseState* current, SaveData* save)
+{
+    if (save != nullptr) return current;
+    return new PlayState();
+}
+
 BaseState* MakeNone(BaseState*, SaveData*)
 {
     return nullptr;
@@ -33,11 +42,11 @@ struct SceneEntry {
     SceneMaker make; // null: that scene is not part of this build yet
 };
 
-// One line per scene number. The story scene, the save and load scene and the
-// resume from the suspend slot join here when they exist.
+// One line per scene number. The save and load scene and the resume from the
+// suspend slot join here when they exist.
 const SceneEntry kScenes[] = {
     {STATE_TITLE, "TitleState", MakeTitle},
-    {STATE_PLAY, "PlayState", nullptr},
+    {STATE_PLAY, "PlayState", MakePlay},
     {STATE_SAVELOAD, "SaveLoadGamanState", nullptr},
     {STATE_QUIT, "quit", MakeNone},
     {STATE_RESUME, "PlayState (resume from the suspend slot)", nullptr},

@@ -280,6 +280,7 @@ public:
     double mapY = 0.0;
     double moveStartX = 0.0;             // cell where the current move began
     double moveStartY = 0.0;
+    unsigned char walking = 0;           // a scripted walk heads for the walk target (MovePersonStep)
 
 private:
     void CreateLocks();

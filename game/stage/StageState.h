@@ -142,9 +142,19 @@ public:
     void LoadLuaLibs() override;
     void Draw() override;
 
-    // (The frame step's KeyWaitMove and the stage events' ExeStageEvent,
-    // SetScenarioLabel and SetEventLabel take their virtual slots here, before
-    // the look-ups, when they come.)
+    // (The frame step's KeyWaitMove takes its virtual slot here, before the
+    // label hand-over, when it comes.)
+
+    // ---- the label hand-over (StageEvents.cpp) ----
+    // Stage event n: the label "STAGE_<n>" goes to the story scene; events
+    // 0-19 are marked done on the current map.
+    virtual void ExeStageEvent(int n);
+    // Mode 11: the story scene runs the chapter text from the label while the
+    // map waits (its mode and current unit kept aside); "STAGECLEAR" first
+    // lets every player unit act again.
+    virtual void SetScenarioLabel(const std::string& text);
+    // Mode 56: the same for a label of the support text.
+    virtual void SetEventLabel(const std::string& text);
 
     // ---- unit look-ups ----
     // The first living unit whose rounded position is the rounded (x, y).
@@ -158,6 +168,17 @@ public:
     // Appends every unit with that character id, in list order.
     virtual void GetPersonsFromId(int charaId, std::vector<Person*>& out);
     void SetCursorToPerson(Person* unit);
+    // A free cell for the unit near (x, y) (StageWalk.cpp): the first cell of
+    // a widening search, from (x, y) through each cell's right, lower, left
+    // and upper neighbours, that lies on the map, holds no living unit and
+    // that the unit can enter (and, with inMoveRange, that the current unit
+    // can reach). False after (height - 1) x (width - 1) cells.
+    bool GetSpaceArroundPerson(int x, int y, int& outX, int& outY, Person* unit, bool inMoveRange);
+    // The search itself over a list of cells from index start; the list grows.
+    bool GetSpace(std::vector<Zahyou>& cells, unsigned start, int& outX, int& outY, Person* unit, bool inMoveRange);
+    // Talk flag n (1500-1519) of the current map in the map state grid; any
+    // other number leaves a trail line and sets nothing.
+    void SetTalkFlag(int n, int value);
     // Every unit faces the viewer.
     void ResetFacing();
 

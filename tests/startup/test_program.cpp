@@ -186,4 +186,48 @@ TEST_F(ProgramRunTest, RecordedSessionChangesTheFrameRateAndQuitsFromTheMenu)
     EXPECT_EQ(keys[7], "128");
 }
 
+TEST_F(ProgramRunTest, NewGameLeadsThroughTheStoryOntoChapterZerosMapInBothLanguages)
+{
+    // Up from "Continue" to "New Game" and decide, then X held through the
+    // title card and the start of chapter 0; the frame captures show the
+    // title card and the map.
+    WriteFile(dir_ / "input.txt", "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n");
+    const char* const switches[2] = {"-lang=en", "-lang=ja"};
+    const char* const textIds[2] = {"text 12000", "text 10000"};
+    std::vector<std::uint8_t> cards[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(switches[i]);
+        const fs::path trace = dir_ / ("trace-" + std::to_string(i) + ".txt");
+        fs::remove_all(dir_ / "capture");
+        fs::create_directories(dir_ / "capture");
+        const ProgramRun run = Run({switches[i]}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
+                                                   {"TAVRIN_KIT_FRAMES", "900"},
+                                                   {"TAVRIN_KIT_TRACE", trace.string()},
+                                                   {"SDL_AUDIODRIVER", "dummy"},
+                                                   {"TAVRIN_KIT_CAPTURE", CaptureSpec({400, 899})}});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::vector<std::string> lines = SplitLines(ReadFile(trace));
+        // The story's own lines in their order, with the first stage mode after STR.
+        std::vector<std::string> story;
+        for (const std::string& line : lines) {
+            if (line.rfind("scene ", 0) == 0 || line.rfind("chapter ", 0) == 0 || line.rfind("text ", 0) == 0 ||
+                line.rfind("label ", 0) == 0 || line == "play mode 12" || line == "play mode 20" ||
+                line == "stage mode 3" || line == "music 60005 SND")
+                story.push_back(line);
+        }
+        // The story scene is built (chapter 0 from its start) before the main
+        // loop makes it current.
+        const std::vector<std::string> expected = {"chapter 0",    textIds[i],        "label START",  "scene 1",
+                                                   "play mode 12", "music 60005 SND", "stage mode 3", "play mode 20"};
+        EXPECT_EQ(story, expected) << ReadFile(trace);
+        cards[i] = Pixels(Capture(400));
+        ASSERT_FALSE(cards[i].empty());
+        EXPECT_GT(LitPixels(cards[i], 200, 170, 440, 230), 100); // the chapter label
+        const std::vector<std::uint8_t> map = Pixels(Capture(899));
+        ASSERT_FALSE(map.empty());
+        EXPECT_GT(LitPixels(map), 640 * 480 / 4); // the map's terrain
+    }
+    EXPECT_NE(cards[0], cards[1]);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "frame/Globals.h"
 #include "frame/Input.h"
 #include "frame/SystemSettei.h"
+#include "campaign/PlayState.h"
 #include "frame/TitleState.h"
 #include "script/LuaHost.h"
 
@@ -105,12 +106,12 @@ TEST_F(TitleScene, ReturnNextStateBySceneNumber)
 {
     struct Case {
         int number;
-        const char* expect; // "title", "this", "null"
+        const char* expect; // "title", "play", "this", "null"
         const char* trail;  // a trail text written, or null
     };
     const Case cases[] = {
         {0, "title", nullptr},
-        {1, "this", "scene 1 (PlayState) is not available"},
+        {1, "play", nullptr}, // a new campaign
         {2, "this", "scene 2 (SaveLoadGamanState) is not available"},
         {3, "null", nullptr},
         {4, "this", "scene 4 (PlayState (resume from the suspend slot)) is not available"},
@@ -129,6 +130,11 @@ TEST_F(TitleScene, ReturnNextStateBySceneNumber)
             EXPECT_NE(next, &scene);
             EXPECT_NE(dynamic_cast<TitleState*>(next), nullptr);
             EXPECT_EQ(next->OwnState(), STATE_TITLE);
+            delete next;
+        } else if (expect == "play") {
+            ASSERT_NE(next, nullptr);
+            EXPECT_NE(dynamic_cast<PlayState*>(next), nullptr);
+            EXPECT_EQ(next->OwnState(), STATE_PLAY);
             delete next;
         } else if (expect == "null") {
             EXPECT_EQ(next, nullptr);

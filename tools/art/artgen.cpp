@@ -545,6 +545,38 @@ Picture ItemIcon(Font& font, int size, Rgba colour, const std::string& mark)
     return p;
 }
 
+// A story background (640 x 480): sky, far hills, near ground; 100109 a
+// castle at dawn, 100112 a fort on the border at dusk.
+Picture StoryBackdrop(Font& font, int id)
+{
+    const bool castle = id == 100109;
+    const Rgba skyTop = castle ? Rgba{70, 90, 150, 255} : Rgba{60, 40, 90, 255};
+    const Rgba skyLow = castle ? Rgba{240, 190, 140, 255} : Rgba{230, 120, 80, 255};
+    Picture p(640, 480, kBlack);
+    p.VerticalGradient(0, 0, 640, 300, skyTop, skyLow);
+    p.Disc(castle ? 470 : 140, castle ? 250 : 230, 36, WithAlpha({255, 240, 200, 255}, 200)); // the sun
+    for (int i = 0; i < 5; ++i) p.Disc(60 + i * 140, 360, 150, castle ? Rgba{60, 90, 80, 255} : Rgba{70, 60, 80, 255});
+    const Rgba wall = castle ? Rgba{90, 90, 110, 255} : Rgba{80, 70, 70, 255};
+    if (castle) {
+        p.Fill(200, 150, 240, 170, wall);
+        for (int x = 200; x < 440; x += 30) p.Fill(x, 140, 16, 12, wall);
+        p.Fill(180, 90, 50, 230, wall);
+        p.Fill(410, 90, 50, 230, wall);
+        p.Triangle(175, 90, 235, 90, 205, 40, {120, 50, 50, 255});
+        p.Triangle(405, 90, 465, 90, 435, 40, {120, 50, 50, 255});
+        p.Fill(295, 240, 50, 80, {40, 30, 30, 255});
+    } else {
+        p.Fill(360, 200, 200, 120, wall);
+        for (int x = 360; x < 560; x += 28) p.Fill(x, 190, 14, 12, wall);
+        p.Fill(430, 150, 60, 170, wall);
+        p.Fill(450, 250, 24, 70, {30, 20, 20, 255});
+    }
+    p.VerticalGradient(0, 320, 640, 160, castle ? Rgba{80, 120, 60, 255} : Rgba{90, 80, 60, 255},
+                       castle ? Rgba{40, 70, 30, 255} : Rgba{40, 35, 30, 255});
+    font.DrawCentred(p, 0, 8, 640, 24, std::to_string(id), 18, WithAlpha(kWhite, 120), true);
+    return p;
+}
+
 // A head and shoulders over a coloured ground, the name below.
 Picture Portrait(Font& font, Rgba colour, const std::string& label)
 {
@@ -828,6 +860,7 @@ Picture GeneralImage(Context& c, int id)
         return p;
     }
     case 100124: return Backdrop(f, 640, 480, {90, 40, 30, 255}, {30, 10, 10, 255}, "ARENA", idText);
+    case 100109: case 100112: return StoryBackdrop(f, id);
     case 100126: return Labelled(f, 32, 32, {120, 120, 120, 255}, "X", "");
     case 100133: return TextImage(f, 240, 48, "CLASS CHANGE!", {255, 240, 120, 255});
     case 100148: return Labelled(f, 30, 4, {60, 220, 80, 255}, "", "");

@@ -1,0 +1,422 @@
+// The story scene: construction and destruction, the frame step with its
+// play modes and the hand-over to the map scene, and the chapter flow.
+#include "campaign/PlayState.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "DxLib.h"
+#include "Exlorn.h"
+#include "ExlornGuard.h"
+#include "kit/TestSeams.h"
+
+#include "campaign/ScenarioText.h"
+#include "campaign/ShienkaiwaTable.h"
+#include "frame/Globals.h"
+#include "frame/Input.h"
+#include "frame/Sound.h"
+#include "frame/SystemSettei.h"
+#include "rules/Effect.h"
+#include "rules/Item.h"
+#include "rules/MapState.h"
+#include "rules/Person.h"
+#include "script/GameFunctions.h"
+#include "script/LuaHost.h"
+#include "script/TextFunctions.h"
+#include "stage/StageState.h"
+
+using exlorn::Form;
+
+int gSoftResetHold = 0;
+
+namespace {
+
+constexpr int kSoftResetBits = PAD_DECIDE | PAD_CANCEL | PAD_L | PAD_R; // 0xC30
+constexpr int kSoftResetFrames = 180;
+constexpr int kSupportTextId = 11000;
+constexpr int kChapterTextBase = 10000;
+constexpr int kDecideSound = 70002; // the bank's effect 1
+
+bool IsChapter(int chapter)
+{
+    return chapter >= 0 && chapter < PlayState::kChapters;
+}
+
+// A counter that stops at the largest unsigned 32-bit value.
+void CountUp(unsigned& value)
+{
+    if (value != UINT32_MAX) ++value;
+}
+
+// Fades are idle at -1: compared as unsigned, -1 is never 254 or less.
+bool FadeRunning(int fade)
+{
+    return static_cast<unsigned>(fade) <= 254u;
+}
+
+void RaiseFade(int& fade)
+{
+    fade += 5;
+    if (fade > 255) fade = 255;
+}
+
+} // namespace
+
+// ---- life cycle ----
+
+PlayState::PlayState()
+{
+    // 1. The scene base.
+    wipeLines_ = 0;
+    wipeOutCounter_ = 20;
+    fadeA_ = -1;
+    fadeB_ = -1;
+    switching_ = 1;
+    ownState_ = STATE_PLAY;
+    nextState_ = STATE_PLAY;
+    scriptName_ = "play.bin";
+
+    // 2. Members (their initialisers): money 1000, the title card of chapter 0.
+    cameraTargetX = gCameraX;
+    cameraTargetY = gCameraY;
+    zoomTarget = gCameraZoom;
+
+    // 3. The support table, every pair at 0.
+    supportTable = new ShienkaiwaTable();
+    supportTable->SetData();
+    for (int a = 0; a < ShienkaiwaTable::kCharas; ++a)
+        for (int b = 0; b < ShienkaiwaTable::kCharas; ++b) {
+            supportTable->Points(a, b) = 0;
+            for (int k = 0; k < 3; ++k) supportTable->Done(a, b, k) = 0;
+        }
+
+    // 4. The scene's script.
+    OpenScript("play.bin");
+    Init();
+
+    // 5. Flags and counters are 0; seven empty convoy lists.
+    convoy.assign(kConvoyLists, std::vector<Item*>());
+
+    // 6. - 8.
+    InitTitles();
+    chapter = 0;
+    StartChapter();
+    supportText = ReadScenarioText(kSupportTextId);
+}
+
+PlayState::~PlayState()
+{
+    if (stage != nullptr) stage->WaitAllRangeThread();
+    for (Person* unit : introUnits) delete unit;
+    introUnits.clear();
+    delete supportTable;
+    supportTable = nullptr;
+    delete stage;
+    stage = nullptr;
+    delete terrain;
+    terrain = nullptr;
+    // The team screens, the save record and the save scene join here when they exist.
+    Close();
+    CloseScript();
+
+    // The units and the convoy's items are the scene's: each deleted once,
+    // after the map scene that pointed to them.
+    std::set<Person*> units(army.begin(), army.end());
+    units.insert(mapList.begin(), mapList.end());
+    units.insert(departed.begin(), departed.end());
+    for (Person* unit : units) delete unit;
+    std::set<Item*> items;
+    for (const std::vector<Item*>& list : convoy) items.insert(list.begin(), list.end());
+    for (Item* item : items) delete item;
+    for (Effect* effect : effects) delete effect;
+}
+
+void PlayState::LoadLuaLibs()
+{
+    DoLuaFile(lua_, scriptName_);
+    if (terrain != nullptr) terrain->LoadLuaLibs();
+    if (stage != nullptr) stage->LoadLuaLibs();
+}
+
+// ---- the frame step ----
+
+BaseState* PlayState::Move(int arg)
+{
+    return exlorn::Guard(Form::F, "PlayState::Move", [&]() -> BaseState* {
+        BaseState* next = MoveFrame(arg);
+        TraceModes();
+        return next;
+    });
+}
+
+BaseState* PlayState::MoveFrame(int arg)
+{
+    // 1. - 2.
+    SetBelowText("");
+    if (IsChapter(chapter)) {
+        CountUp(chapterFrames[chapter]);
+        CountUp(totalFrames);
+    }
+
+    // 3. The soft reset.
+    if ((gPadBits & kSoftResetBits) == kSoftResetBits && mode != PLAY_TO_TITLE) {
+        ++gSoftResetHold;
+        if (gSoftResetHold > kSoftResetFrames) mode = PLAY_TO_TITLE;
+    } else {
+        gSoftResetHold = 0;
+    }
+
+    // 4. The map battle.
+    if (mode == PLAY_MAP_BATTLE) return MoveMapBattle(arg);
+
+    // 5. Fades.
+    if (FadeRunning(fadeA_)) {
+        RaiseFade(fadeA_);
+        return this;
+    }
+    if (FadeRunning(fadeB_)) RaiseFade(fadeB_);
+
+    // 6. Effects.
+    MoveEffects();
+
+    // 7. By mode.
+    switch (mode) {
+    case PLAY_TITLE_CARD:
+        ++counter;
+        if (counter >= kTitleCardFrames) {
+            counter = 0;
+            fadeA_ = 0;
+            fadeB_ = -1;
+            mode = PLAY_RUN;
+        }
+        return this;
+    case PLAY_TO_TITLE:
+        if (gDecideLock == 0 && (gPadState & PAD_DECIDE) != 0) {
+            gDecideLock = 1;
+            nextState_ = STATE_TITLE;
+            return ReturnNextState(nullptr);
+        }
+        GeneralStep(arg);
+        return this;
+    case PLAY_MAP_SUB_MODE:
+        if (stage != nullptr) {
+            stage->Move(arg);
+            if (stage->mode != STAGE_ITEM_OVER) {
+                stage->mode = savedStageMode;
+                mode = savedMode;
+            }
+        } else {
+            mode = savedMode;
+        }
+        return this;
+    case PLAY_GAME_OVER:
+        ++gameOverCounter;
+        if (gameOverCounter > kGameOverFrames) {
+            gameOverCounter = 0;
+            mode = PLAY_TO_TITLE;
+        }
+        return this;
+    default:
+        GeneralStep(arg);
+        return this;
+    }
+}
+
+BaseState* PlayState::MoveMapBattle(int arg)
+{
+    if (stage == nullptr) return this;
+    if (stage->Move(arg) == nullptr) return nullptr;
+    if (stage->mode == STAGE_SCENARIO_LABEL) {
+        RunText(chapterText, stage->label);
+        mode = PLAY_RUN;
+        stage->label.clear();
+    } else if (stage->mode == STAGE_EVENT_LABEL) {
+        RunText(supportText, stage->label);
+        mode = PLAY_RUN;
+        stage->label.clear();
+    }
+    // Reinforcements (44) and the suspend save (35) join here with their issues.
+    return this;
+}
+
+void PlayState::MoveEffects()
+{
+    bool any = false;
+    for (Effect*& effect : effects) {
+        if (effect == nullptr) continue;
+        effect->Move();
+        if (effect->done != 0) {
+            delete effect;
+            effect = nullptr;
+        } else {
+            any = true;
+        }
+    }
+    if (!any) effects.clear();
+}
+
+void PlayState::GeneralStep(int arg)
+{
+    // 1. Latches clear when nothing is held.
+    if (gPadState == 0) {
+        gDecideLock = 0;
+        gCancelLock = 0;
+        gLLock = 0;
+        gRLock = 0;
+        gCursorRepeatLock = 0;
+    }
+
+    // 2. A script wait; X skips it.
+    if (waitFrames > 0) {
+        --waitFrames;
+        if ((gPadState & PAD_X) != 0) waitFrames = 0;
+        return;
+    }
+
+    // 3. The map under the story.
+    if (showMap && stage != nullptr) stage->Move(arg);
+
+    // 4. The cursor glide.
+    if (mode == PLAY_GLIDE) {
+        if (MoveToTarget(glideTargetX, glideTargetY, glideX, glideY, 1.0)) mode = PLAY_RUN;
+    }
+    // (5. Mode 7, the walks and the camera, comes with the unit commands.)
+
+    // 6. The script has ended: the map battle goes on. Not while the scene
+    // waits for decide to return to the title: a soft reset during the map
+    // battle would otherwise be undone on the next frame.
+    if (lineIndex >= lines.size()) {
+        if (mode != PLAY_TO_TITLE) HandOverToMap();
+        return;
+    }
+
+    // 7. - 8. Decide, or X held, goes on.
+    const bool decide = gDecideLock == 0 && (gPadState & PAD_DECIDE) != 0;
+    const bool x = (gPadState & PAD_X) != 0;
+    if (decide && (mode == PLAY_MESSAGE || mode == PLAY_TYPING)) {
+        if (mode == PLAY_MESSAGE) {
+            ++lineIndex;
+            ++linesRead;
+            typed = 0.0;
+            mode = PLAY_RUN;
+            if (gSounds != nullptr) gSounds->Play(kDecideSound, 0, DX_PLAYTYPE_BACK);
+        } else {
+            typed = static_cast<double>(currentLine.size());
+        }
+        gDecideLock = 1;
+    } else if (x && mode == PLAY_MESSAGE) {
+        ++lineIndex;
+        ++linesRead;
+        typed = 0.0;
+        mode = PLAY_RUN;
+    } else if (x && mode == PLAY_TYPING) {
+        typed = static_cast<double>(currentLine.size());
+    }
+
+    // 9.
+    if (mode == PLAY_RUN || mode == PLAY_TYPING) MoveRunAndMessageWait();
+}
+
+void PlayState::HandOverToMap()
+{
+    // (The zoom back from a close-up comes with the unit commands.)
+    currentLine = "END";
+    mode = PLAY_MAP_BATTLE;
+    for (Portrait& p : portraits) p.name.clear();
+    activeText.clear();
+    fadeA_ = -1;
+    fadeB_ = 0;
+    if (stage != nullptr && (stage->mode == STAGE_SCENARIO_LABEL || stage->mode == STAGE_EVENT_LABEL)) {
+        stage->mode = stage->savedMode;
+        stage->savedMode = STAGE_NORMAL;
+        stage->currentPerson = stage->savedPerson;
+        stage->savedPerson = nullptr;
+    }
+}
+
+void PlayState::MoveRunAndMessageWait()
+{
+    exlorn::Guard(Form::E, "PlayState::MoveRunAndMessageWait", [&] {
+        if (lineIndex >= lines.size()) return;
+        currentLine = lines[lineIndex];
+        if (!currentLine.empty() && currentLine[0] == '*') {
+            ExeCommand(currentLine);
+            ++lineIndex;
+            typed = 0.0;
+        } else if (currentLine.empty() || currentLine[0] == ';') {
+            ++lineIndex;
+            typed = 0.0;
+        } else {
+            messageShown = true;
+            const double length = static_cast<double>(currentLine.size());
+            if (typed < length) {
+                const int speed = gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::MESSAGE_SPEED) : 0;
+                if (speed == 0) typed += 1.0;
+                else if (speed == 1) typed += 2.0;
+                else typed = length;
+            }
+            mode = typed < length ? PLAY_TYPING : PLAY_MESSAGE;
+        }
+    });
+}
+
+void PlayState::TraceModes()
+{
+    if (mode != tracedPlayMode_) {
+        tracedPlayMode_ = mode;
+        kit::test::Trace("play mode " + std::to_string(mode));
+    }
+    if (stage == nullptr) return;
+    if (tracedGeneration_ != stageGeneration_ || stage->mode != tracedStageMode_) {
+        tracedGeneration_ = stageGeneration_;
+        tracedStageMode_ = stage->mode;
+        kit::test::Trace("stage mode " + std::to_string(stage->mode));
+    }
+}
+
+// ---- chapter flow ----
+
+void PlayState::StartChapter()
+{
+    kit::test::Trace("chapter " + std::to_string(chapter));
+    if (stage != nullptr) stage->WaitAllRangeThread();
+    ResetArmy(mapList, army);
+    mapList.clear();
+    SetDataFromResource(kChapterTextBase + chapter, "START");
+    reinforcements.clear();
+    if (IsChapter(chapter)) chapterFrames[chapter] = 0;
+
+    // The map scene points into the terrain model: it goes first.
+    delete stage;
+    stage = nullptr;
+    delete terrain;
+    terrain = new MapState(chapter);
+    // The map scene reads the play time as a signed int: the same object
+    // (a signed and an unsigned int may alias).
+    stage = new StageState(terrain, &money, &chapter, &army, &mapList, &glideX, &glideY, &convoy, supportTable,
+                           reinterpret_cast<int*>(&totalFrames), &reinforcements);
+    ++stageGeneration_;
+
+    pendingZoom = 0;
+    zoomTarget = gCameraZoom;
+}
+
+void PlayState::GoNextStage()
+{
+    exlorn::Guard(Form::E, "PlayState::GoNextStage", [&] {
+        if (chapter == 14) {
+            int living = 0;
+            for (const Person* unit : army) {
+                if (unit != nullptr && unit->HP > 0 && unit->side == 0) ++living;
+            }
+            chapter = (chapterTurns[14] > 10 && living > 15) ? 15 : 29;
+        } else if (chapter == 29) {
+            chapter = 15;
+        } else {
+            ++chapter;
+        }
+        StartChapter();
+        mode = PLAY_TITLE_CARD;
+    });
+}

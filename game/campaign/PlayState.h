@@ -1,0 +1,267 @@
+// The story scene: the one scene that runs the campaign. It owns the
+// chapter's terrain model and map scene, the campaign's units, convoy, money,
+// flags and per-chapter counters, and the support table.
+//
+// Each frame it either runs the chapter's scenario text one line at a time
+// (message lines with a typewriter, label lines, command lines of three
+// letters), waits on a timed step, or hands the frame to the map scene and
+// watches its mode: a scenario label or a stage event asked for by the map
+// scene runs here, and at the end of that text the battle goes on.
+//
+// The class spans several files, one per capability: PlayState.cpp (life
+// cycle, the frame step, chapter flow), Scenario.cpp (texts, lines, labels,
+// the dispatcher), ScenarioCommands.cpp (the commands), StoryUnits.cpp (units
+// and items for the story), StoryDraw.cpp (drawing).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "campaign/Engun.h"
+#include "frame/BaseState.h"
+
+class Effect;
+class Item;
+class MapState;
+class Person;
+class SaveLoadGamanState;
+class ShienkaiwaTable;
+class StageState;
+class Team;
+
+// The play modes of the story scene.
+enum E_PlayMode : int {
+    PLAY_RUN = 0,            // script lines run
+    PLAY_MESSAGE = 1,        // a whole message line is shown: decide or X goes on
+    PLAY_TYPING = 2,         // a message line is being typed
+    PLAY_GAME_OVER = 4,      // 600-frame game-over animation, then 15
+    PLAY_SAVE = 5,           // the save scene runs
+    PLAY_STAFF_ROLL = 6,
+    PLAY_WALK = 7,           // units walk, the camera and the zoom ease
+    PLAY_GLIDE = 9,          // the map cursor glides to its target
+    PLAY_MAP_SUB_MODE = 10,  // the map scene runs its item-discard choice
+    PLAY_STAGE_CLEAR = 11,   // stage-clear banner
+    PLAY_TITLE_CARD = 12,    // the chapter's title card
+    PLAY_TEAM = 13,          // team screens
+    PLAY_GLIDE_TO_TEAM = 14,
+    PLAY_TO_TITLE = 15,      // the next decide returns to the title
+    PLAY_HALT = 16,          // nothing runs until the soft reset
+    PLAY_ENDING_RECORDS = 17,
+    PLAY_BATTLE_RECORDS = 18,
+    PLAY_MAP_BATTLE = 20,    // the map scene runs
+};
+
+// Frames for which decide, cancel, L and R held together return to the title
+// (the soft reset); one count for every scene.
+extern int gSoftResetHold;
+
+// The text id read for a scenario text id: in English mode the chapter texts
+// 10000-10102 are read 2000 above, and the support text 11000 at 12900.
+int GetScenarioTextId(int id);
+// Splits a text into words at every blank, carriage return and line feed: each
+// of them ends the current word, which is kept even when empty; the last word
+// is kept only when it is not empty.
+void SplitWords(const std::string& text, std::vector<std::string>& words);
+// One frame of a unit's scripted walk toward its walk target (facing by the
+// direction of the step); the walking flag goes when the target is reached.
+void MovePersonStep(Person* unit);
+
+class PlayState : public BaseState {
+public:
+    static constexpr int kChapters = 35;
+    static constexpr int kFlags = 100;
+    static constexpr int kConvoyLists = 7;
+    static constexpr int kTitleCardFrames = 300;
+    static constexpr int kGameOverFrames = 600;
+
+    // A new campaign: chapter 0's title card, then its text from "START".
+    PlayState();
+    ~PlayState() override;
+
+    BaseState* Move(int arg) override;
+    // Runs "play.bin" again, then the terrain model's and the map scene's reload.
+    void LoadLuaLibs() override;
+    void Draw() override;
+    // The next chapter (the side story after a slow chapter 14), its title card.
+    virtual void GoNextStage();
+
+    // ---- chapter flow ----
+    // (Re)starts the current chapter: army, text from "START", terrain, map scene.
+    void StartChapter();
+    // Runs the current script line (a command, a label, or a message line typed).
+    void MoveRunAndMessageWait();
+
+    // ---- scenario texts (Scenario.cpp) ----
+    // Loads TEXT id of the texts library as the chapter text and starts it
+    // (at the label when one is given and found).
+    void SetDataFromResource(int id);
+    void SetDataFromResource(int id, const std::string& label);
+    // Starts another text (the chapter text again, or the support text) at a label.
+    void RunText(const std::string& text, const std::string& label);
+    // Splits the active text into the lines, from the label's line when found.
+    void SetAllLines(const std::string& label);
+    // Jumps forward to a label line; nothing when none follows.
+    void SetLine(const std::string& label);
+    // Runs one command line.
+    void ExeCommand(const std::string& line);
+    // The IF and FI blocks.
+    void IfPerson(const std::string& line);
+    // Portraits: the code's position takes the name and speaks; the code's
+    // position is emptied.
+    void SetPersonImg(const std::string& code, const std::string& name);
+    void ErasePersonImg(const std::string& code, const std::string& line);
+
+    // ---- units and items of the story (StoryUnits.cpp) ----
+    // A unit from the character table: computer side, behaviour type 0; with
+    // `add` in the lineup and on the map list. Null for an unknown name.
+    Person* MakePersonFromName(const std::string& name, int level, bool add);
+    // A unit from a unit text "name x,y [type [level [display name]]]", placed
+    // on its cell (or the nearest free one) and added to the army list.
+    Person* MakeCharaOnMap(const std::string& text, bool add);
+    // The last unit of the army list with that character name (living only when asked).
+    Person* FindPersonFromName(const std::string& name, bool living);
+    // An item code: a number when the text begins with a digit, else by item name.
+    int GetItemCode(const std::string& text);
+    // A new item of the code for the unit; a sixth item of a player unit opens
+    // the map scene's discard choice.
+    void GiveItem(Person* unit, int code, bool drop);
+
+    // ---- drawing (StoryDraw.cpp) ----
+    // The 35 chapter titles.
+    void InitTitles();
+    void DrawChapterNumber(int chapterNumber, bool sideStory);
+    void DrawTatie(int position, const std::string& portraitName, double& alpha, double speaking);
+    void DrawNameTag(int position, const std::string& portraitName);
+
+    // The chapter's map scene and terrain model (null before the first chapter).
+    StageState* Stage() const { return stage; }
+    MapState* Terrain() const { return terrain; }
+
+    // ---- members, in order ----
+    struct Portrait {
+        std::string name;
+        double alpha = 0.0;
+        double speaking = 0.0; // 1.0 while this portrait speaks
+    };
+    enum PortraitPosition { LEFT = 0, RIGHT = 1, CENTRE = 2 };
+
+    std::vector<Effect*> effects;          // owned; an entry is deleted and nulled when done
+    unsigned totalFrames = 0;              // frames since the campaign began
+    unsigned chapterFrames[kChapters] = {};
+    int chapterTurns[kChapters] = {};
+    int waitFrames = 0;                    // TIM, SLP
+    bool showMap = false;                  // the map scene runs and is drawn under the story
+    bool messageShown = false;
+    int chapter = 0;
+    unsigned lineIndex = 0;
+    double typed = 0.0;                    // bytes of the message line revealed
+    unsigned linesRead = 0;
+    int reservedNumber = 0;
+    int money = 1000;
+    int* background = nullptr;             // a general image's handle, or null
+    Portrait portraits[3];                 // left, right, centre
+    std::vector<std::string> lines;
+    std::vector<Person*> mapList;          // the units on the current map
+    std::vector<Person*> army;             // every unit made for the campaign
+    std::vector<Engun> reinforcements;
+    int savedMode = PLAY_TITLE_CARD;       // the mode after mode 10
+    int mode = PLAY_TITLE_CARD;            // E_PlayMode
+    int savedStageMode = 0;                // the map scene's mode after mode 10
+    std::string activeText;
+    std::string chapterText;
+    std::string reservedText;
+    std::string currentLine;
+    MapState* terrain = nullptr;           // owned
+    StageState* stage = nullptr;           // owned
+    double glideTargetX = 0.0, glideTargetY = 0.0;
+    double glideX = 0.0, glideY = 0.0;     // the map cursor, shared with the map scene
+    int cameraTargetX = 0, cameraTargetY = 0;
+    std::vector<std::vector<Item*>> convoy;
+    int flags[kFlags] = {};
+    ShienkaiwaTable* supportTable = nullptr; // owned
+    int counter = 0;                       // title card, stage-clear banner, ending records
+    SaveLoadGamanState* saveScene = nullptr;
+    SaveData* saveRecord = nullptr;
+    Team* team = nullptr;
+    int zoomTarget = 0;
+    int pendingZoom = 0;
+    int gameOverCounter = 0;
+    int rollFade = 0, rollScroll = 0, rollLimit = 0;
+    unsigned rollUnit = 0;
+    std::vector<std::string> recordRows;
+    std::vector<std::string> chapterTitles;
+    unsigned staffSection = 0;
+    int staffCounter = 0;
+    std::vector<std::vector<std::string>> staffSections;
+    std::vector<Person*> introUnits;       // owned
+    unsigned introIndex = 0;
+    int introFrame = 0, introCounter = 0;
+    double introPos[4] = {};
+    std::string supportText;               // TEXT 11000 (12900 in English)
+    std::vector<Person*> departed;
+
+    // The dispatch table of ExeCommand (ScenarioCommands.cpp).
+    using CommandHandler = void (PlayState::*)(const std::string& line);
+    struct Command {
+        const char* code;
+        CommandHandler run; // null: the command does nothing in this build
+    };
+    static const Command kCommands[];
+
+private:
+    BaseState* MoveFrame(int arg);
+    BaseState* MoveMapBattle(int arg);
+    void MoveEffects();
+    // The per-frame work shared by the script modes; without the hand-over to
+    // the map when the scene waits for decide to return to the title.
+    void GeneralStep(int arg);
+    void HandOverToMap();
+    // The trace lines of the two modes, after each frame's work.
+    void TraceModes();
+
+    void DrawStoryScreen();
+    void DrawTitleCard();
+
+    // ---- commands (ScenarioCommands.cpp); each takes its whole line ----
+    void CmdShowMap(const std::string& line);
+    void CmdHideMap(const std::string& line);
+    void CmdBackground(const std::string& line);
+    void CmdNoBackground(const std::string& line);
+    void CmdHideMessage(const std::string& line);
+    void CmdMusic(const std::string& line);
+    void CmdStopMusic(const std::string& line);
+    void CmdSoundEffect(const std::string& line);
+    void CmdStageMusic(const std::string& line);
+    void CmdPortrait(const std::string& line);
+    void CmdErasePortrait(const std::string& line);
+    void CmdIf(const std::string& line);
+    void CmdSkip(const std::string& line);
+    void CmdSkipChapter(const std::string& line);
+    void CmdWait(const std::string& line);
+    void CmdGameOver(const std::string& line);
+    void CmdHalt(const std::string& line);
+    void CmdToTitle(const std::string& line);
+    void CmdMakeUnit(const std::string& line);
+    void CmdMakePlayerUnit(const std::string& line);
+    void CmdCursor(const std::string& line);
+    void CmdGiveItem(const std::string& line);
+    void CmdFlag(const std::string& line);
+    void CmdTalkFlag(const std::string& line);
+    void CmdFadeIn(const std::string& line);
+    void CmdFadeOut(const std::string& line);
+    void CmdMapFadeIn(const std::string& line);
+    void CmdMapFadeOut(const std::string& line);
+    void CmdMoney(const std::string& line);
+    void CmdNothing(const std::string& line);
+    void CmdShake(const std::string& line);
+    void CmdStageClear(const std::string& line);
+    void CmdNextChapter(const std::string& line);
+    void CmdFront(const std::string& line);
+    void CmdBattleStart(const std::string& line);
+    void CmdBoss(const std::string& line);
+
+    int tracedPlayMode_ = -1;              // -1: nothing traced yet
+    int tracedStageMode_ = -1;
+    unsigned stageGeneration_ = 0;         // a new map scene counts as untraced
+    unsigned tracedGeneration_ = 0;
+};

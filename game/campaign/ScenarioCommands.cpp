@@ -1,0 +1,369 @@
+// The scenario commands: display and the map view, portraits, sound, flow and
+// flags, and the unit commands that make and arm the units of a chapter.
+#include <climits>
+#include <stdexcept>
+#include <string>
+
+#include "DxLib.h"
+#include "Exlorn.h"
+#include "ExlornGuard.h"
+
+#include "campaign/PlayState.h"
+#include "campaign/ScenarioText.h"
+#include "campaign/ShienkaiwaTable.h"
+#include "frame/ImgManager.h"
+#include "frame/MainLoop.h"
+#include "frame/Sound.h"
+#include "rules/Person.h"
+#include "script/GameFunctions.h"
+#include "stage/StageState.h"
+
+using exlorn::Form;
+
+// Tried in this order; the first match runs. IF and FI match by their first
+// two letters (FI not for FIN, and only on a line longer than four
+// characters). A null handler belongs to a later part of the game and does
+// nothing yet.
+const PlayState::Command PlayState::kCommands[] = {
+    {"DWS", &PlayState::CmdShowMap},
+    {"NDS", &PlayState::CmdHideMap},
+    {"IMH", &PlayState::CmdBackground},
+    {"MAP", &PlayState::CmdHideMessage},
+    {"NIG", &PlayState::CmdNoBackground},
+    {"SND", &PlayState::CmdMusic},
+    {"NSN", &PlayState::CmdStopMusic},
+    {"KON", &PlayState::CmdSoundEffect},
+    {"AHT", nullptr},
+    {"RHT", &PlayState::CmdPortrait},
+    {"LHT", &PlayState::CmdPortrait},
+    {"LPH", &PlayState::CmdPortrait},
+    {"LPU", &PlayState::CmdPortrait},
+    {"CHT", &PlayState::CmdPortrait},
+    {"NLT", &PlayState::CmdErasePortrait},
+    {"NRT", &PlayState::CmdErasePortrait},
+    {"NCT", &PlayState::CmdErasePortrait},
+    {"NLH", &PlayState::CmdErasePortrait},
+    {"NRH", &PlayState::CmdErasePortrait},
+    {"NCH", &PlayState::CmdErasePortrait},
+    {"IF", &PlayState::CmdIf},
+    {"FI", &PlayState::CmdIf},
+    {"SKP", &PlayState::CmdSkip},
+    {"SK2", &PlayState::CmdSkipChapter},
+    {"TIM", &PlayState::CmdWait},
+    {"SLP", &PlayState::CmdWait},
+    {"OVR", &PlayState::CmdGameOver},
+    {"SAV", nullptr},
+    {"ENG", nullptr},
+    {"MAK", &PlayState::CmdMakeUnit},
+    {"MAM", &PlayState::CmdMakePlayerUnit},
+    {"RMP", nullptr},
+    {"RTK", nullptr},
+    {"RT2", nullptr},
+    {"MV5", nullptr},
+    {"MOV", nullptr},
+    {"MV2", nullptr},
+    {"WLK", nullptr},
+    {"MVG", nullptr},
+    {"MV3", nullptr},
+    {"MV4", nullptr},
+    {"CSR", &PlayState::CmdCursor},
+    {"HAV", &PlayState::CmdGiveItem},
+    {"HV2", nullptr},
+    {"HV3", nullptr},
+    {"EQP", nullptr},
+    {"EQ2", nullptr},
+    {"ITM", nullptr},
+    {"FLG", &PlayState::CmdFlag},
+    {"TFG", &PlayState::CmdTalkFlag},
+    {"FIN", &PlayState::CmdFadeIn},
+    {"FOT", &PlayState::CmdFadeOut},
+    {"FI2", &PlayState::CmdMapFadeIn},
+    {"FO2", &PlayState::CmdMapFadeOut},
+    {"NWK", &PlayState::CmdHideMessage},
+    {"MNY", &PlayState::CmdMoney},
+    {"MKI", nullptr},
+    {"TKI", nullptr},
+    {"MKT", nullptr},
+    {"LVL", &PlayState::CmdNothing},
+    {"YRE", &PlayState::CmdShake},
+    {"CL2", &PlayState::CmdStageClear},
+    {"CLR", &PlayState::CmdNextChapter},
+    {"CPU", nullptr},
+    {"CP2", nullptr},
+    {"CP3", nullptr},
+    {"HT2", nullptr},
+    {"HTI", nullptr},
+    {"SHM", &PlayState::CmdFront},
+    {"STR", &PlayState::CmdBattleStart},
+    {"SN2", &PlayState::CmdStageMusic},
+    {"BOS", &PlayState::CmdBoss},
+    {"TYI", nullptr},
+    {"OV2", &PlayState::CmdHalt},
+    {"EFT", nullptr},
+    {"LIV", nullptr},
+    {"NBS", nullptr},
+    {"RST", &PlayState::CmdToTitle},
+    {"DED", nullptr},
+    {"DD2", nullptr},
+    {"RMI", nullptr},
+    {"RMA", nullptr},
+    {"RMD", nullptr},
+    {"DWN", nullptr},
+    {"INI", nullptr},
+    {"HNA", nullptr},
+    {"SNR", nullptr},
+    {"YKR", nullptr},
+    {nullptr, nullptr},
+};
+static_assert(sizeof PlayState::kCommands / sizeof PlayState::kCommands[0] == 88 + 1, "88 commands and the end");
+
+// ---- display and the map view ----
+
+void PlayState::CmdShowMap(const std::string&)
+{
+    showMap = true;
+}
+
+void PlayState::CmdHideMap(const std::string&)
+{
+    showMap = false;
+}
+
+void PlayState::CmdBackground(const std::string& line)
+{
+    const int id = ScenarioInt(ScenarioArg(line));
+    wipeLines_ = 0;
+    // The manager answers null for an id it cannot load; null, like a failed
+    // load (-1), is no background.
+    background = gImgManager != nullptr ? gImgManager->Get(id, 0) : nullptr;
+    if (background == nullptr || *background == -1) {
+        background = nullptr;
+        throw new CExlorn("Loading back-ground-image was failed.");
+    }
+}
+
+void PlayState::CmdNoBackground(const std::string&)
+{
+    background = nullptr;
+}
+
+void PlayState::CmdHideMessage(const std::string&)
+{
+    messageShown = false;
+    portraits[LEFT].name.clear();
+    portraits[RIGHT].name.clear();
+}
+
+void PlayState::CmdFadeIn(const std::string&)
+{
+    fadeA_ = -1;
+    fadeB_ = 0;
+}
+
+void PlayState::CmdFadeOut(const std::string&)
+{
+    fadeA_ = 0;
+    fadeB_ = -1;
+}
+
+void PlayState::CmdMapFadeIn(const std::string&)
+{
+    if (stage == nullptr) return;
+    stage->SetFadeA(-1);
+    stage->SetFadeB(0);
+}
+
+void PlayState::CmdMapFadeOut(const std::string&)
+{
+    if (stage == nullptr) return;
+    stage->SetFadeA(0);
+    stage->SetFadeB(-1);
+}
+
+void PlayState::CmdShake(const std::string& line)
+{
+    gShakeX = gShakeY = ScenarioInt(ScenarioArg(line));
+}
+
+void PlayState::CmdCursor(const std::string& line)
+{
+    Person* unit = FindPersonFromName(ScenarioArg(line), true);
+    if (unit == nullptr) return;
+    glideTargetX = unit->mapX;
+    glideTargetY = unit->mapY;
+    mode = PLAY_GLIDE;
+}
+
+void PlayState::CmdFront(const std::string&)
+{
+    for (Person* unit : mapList) {
+        if (unit != nullptr) unit->facing = 4;
+    }
+}
+
+void PlayState::CmdBattleStart(const std::string& line)
+{
+    CmdCursor(line);
+    CmdFront(line);
+    if (stage != nullptr) stage->mode = STAGE_PLAYER_TURN_START;
+}
+
+// ---- portraits ----
+
+void PlayState::SetPersonImg(const std::string& code, const std::string& name)
+{
+    exlorn::Guard(Form::E, "PlayState::SetPersonImg", [&] {
+        const int position = code[0] == 'L' ? LEFT : code[0] == 'R' ? RIGHT : CENTRE;
+        portraits[position].name = name;
+        for (int i = 0; i < 3; ++i) portraits[i].speaking = i == position ? 1.0 : 0.0;
+    });
+}
+
+void PlayState::ErasePersonImg(const std::string& code, const std::string&)
+{
+    exlorn::Guard(Form::E, "PlayState::ErasePersonImg", [&] {
+        // N + the position's letter.
+        const int position = code[1] == 'L' ? LEFT : code[1] == 'R' ? RIGHT : CENTRE;
+        portraits[position].name.clear();
+    });
+}
+
+void PlayState::CmdPortrait(const std::string& line)
+{
+    SetPersonImg(line.substr(1, 3), ScenarioArg(line));
+}
+
+void PlayState::CmdErasePortrait(const std::string& line)
+{
+    ErasePersonImg(line.substr(1, 3), line);
+}
+
+// ---- sound ----
+
+void PlayState::CmdMusic(const std::string& line)
+{
+    PlaySound(ScenarioInt(ScenarioArg(line)), "SND", 0, false);
+}
+
+void PlayState::CmdStopMusic(const std::string&)
+{
+    if (gBgm != nullptr && gBgm->IsPlaying()) gBgm->Stop();
+}
+
+void PlayState::CmdSoundEffect(const std::string& line)
+{
+    const int id = ScenarioInt(ScenarioArg(line));
+    if (id < Sounds::kFirstId || id > Sounds::kLastId)
+        throw std::out_of_range("KON: no sound effect " + std::to_string(id) + " in the bank");
+    // Not restarted while it plays.
+    if (gSounds != nullptr) gSounds->Play(id, 0, DX_PLAYTYPE_BACK);
+}
+
+void PlayState::CmdStageMusic(const std::string&)
+{
+    if (stage != nullptr) PlaySound(stage->playerMusic, "SND", 0, false);
+}
+
+// ---- flow and flags ----
+
+void PlayState::CmdIf(const std::string& line)
+{
+    IfPerson(line);
+}
+
+void PlayState::CmdSkip(const std::string& line)
+{
+    SetLine(ScenarioArg(line));
+}
+
+void PlayState::CmdSkipChapter(const std::string& line)
+{
+    RunText(chapterText, ScenarioArg(line));
+}
+
+void PlayState::CmdWait(const std::string& line)
+{
+    waitFrames = ScenarioInt(ScenarioArg(line));
+}
+
+void PlayState::CmdFlag(const std::string& line)
+{
+    const std::string arg = ScenarioArg(line);
+    const int n = ScenarioInt(FirstWord(arg));
+    if (n < 0 || n >= kFlags) {
+        CExlorn log;
+        log.WriteLog("PlayState::ExeCommand: " + line + ": no flag " + std::to_string(n) + " (0-99); nothing set");
+        return;
+    }
+    flags[n] = AfterFirstWord(arg) == "ON" ? 1 : 0;
+}
+
+void PlayState::CmdTalkFlag(const std::string& line)
+{
+    const std::string arg = ScenarioArg(line);
+    if (stage != nullptr) stage->SetTalkFlag(ScenarioInt(FirstWord(arg)), AfterFirstWord(arg) == "ON" ? 1 : 0);
+}
+
+void PlayState::CmdMoney(const std::string& line)
+{
+    const long long sum = static_cast<long long>(money) + ScenarioInt(ScenarioArg(line));
+    money = sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
+void PlayState::CmdNothing(const std::string&) {}
+
+void PlayState::CmdGameOver(const std::string&)
+{
+    mode = PLAY_GAME_OVER;
+}
+
+void PlayState::CmdHalt(const std::string&)
+{
+    mode = PLAY_HALT;
+}
+
+void PlayState::CmdToTitle(const std::string&)
+{
+    mode = PLAY_TO_TITLE;
+}
+
+void PlayState::CmdStageClear(const std::string&)
+{
+    mode = PLAY_STAGE_CLEAR;
+    if (stage != nullptr && chapter >= 0 && chapter < kChapters) chapterTurns[chapter] = static_cast<int>(stage->turn);
+    if (supportTable != nullptr) supportTable->AddPoints(mapList);
+}
+
+void PlayState::CmdNextChapter(const std::string&)
+{
+    GoNextStage();
+    SetDataFromResource(10000 + chapter, "START");
+    mode = PLAY_TITLE_CARD;
+}
+
+// ---- units and items ----
+
+void PlayState::CmdMakeUnit(const std::string& line)
+{
+    MakeCharaOnMap(ScenarioArg(line), true);
+}
+
+void PlayState::CmdMakePlayerUnit(const std::string& line)
+{
+    Person* unit = MakeCharaOnMap(ScenarioArg(line), true);
+    if (unit != nullptr) unit->side = 0;
+}
+
+void PlayState::CmdBoss(const std::string& line)
+{
+    Person* unit = FindPersonFromName(ScenarioArg(line), true);
+    if (unit == nullptr) return;
+    unit->bossValue = 20;
+    if (unit->cpuType == 5) unit->move = 0;
+}
+
+void PlayState::CmdGiveItem(const std::string& line)
+{
+    const std::string arg = ScenarioArg(line);
+    GiveItem(FindPersonFromName(FirstWord(arg), true), GetItemCode(AfterFirstWord(arg)), false);
+}
