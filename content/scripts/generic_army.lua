@@ -4,8 +4,9 @@
 -- Cells (column, row) where the lineup's units stand at a chapter's start, in
 -- the order the units are placed. Every cell must be one a unit can enter.
 local START_CELLS = {
-    -- map 1: the plain at the bottom left, beside the fort
-    [1] = { { 3, 11 }, { 5, 10 }, { 5, 11 }, { 6, 10 }, { 7, 11 } },
+    -- map 1: the leader inside the keep, two cells from the throne it
+    -- seizes; the others on the plain at the bottom left, beside the fort
+    [1] = { { 12, 3 }, { 3, 11 }, { 5, 10 }, { 5, 11 }, { 6, 10 } },
 }
 
 -- (chapter, count) -> x1, y1, x2, y2, ... for the first `count` start cells

@@ -13,10 +13,12 @@
 
 #include "campaign/ScenarioText.h"
 #include "campaign/ShienkaiwaTable.h"
+#include "campaign/Team.h"
 #include "frame/Globals.h"
 #include "frame/Input.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
+#include "rules/AttackField.h"
 #include "rules/Effect.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
@@ -116,7 +118,9 @@ PlayState::~PlayState()
     stage = nullptr;
     delete terrain;
     terrain = nullptr;
-    // The team screens, the save record and the save scene join here when they exist.
+    delete team;
+    team = nullptr;
+    // The save record and the save scene join here when they exist.
     Close();
     CloseScript();
 
@@ -281,13 +285,22 @@ void PlayState::GeneralStep(int arg)
     if (mode == PLAY_GLIDE) {
         if (MoveToTarget(glideTargetX, glideTargetY, glideX, glideY, 1.0)) mode = PLAY_RUN;
     }
-    // (5. Mode 7, the walks and the camera, comes with the unit commands.)
+    // 5. Walks, the camera and the zoom.
+    if (mode == PLAY_WALK && !MoveWalks()) return;
 
-    // 6. The script has ended: the map battle goes on. Not while the scene
-    // waits for decide to return to the title: a soft reset during the map
-    // battle would otherwise be undone on the next frame.
+    // 6. The script has ended: a close-up zooms back first, then the map
+    // battle goes on. Not while the scene waits for decide to return to the
+    // title: a soft reset during the map battle would otherwise be undone on
+    // the next frame.
     if (lineIndex >= lines.size()) {
-        if (mode != PLAY_TO_TITLE) HandOverToMap();
+        if (mode == PLAY_TO_TITLE) return;
+        if (pendingZoom != 0 && pendingZoom != gCameraZoom) {
+            zoomTarget = pendingZoom;
+            pendingZoom = 0;
+            mode = PLAY_WALK;
+            return;
+        }
+        HandOverToMap();
         return;
     }
 
@@ -320,7 +333,7 @@ void PlayState::GeneralStep(int arg)
 
 void PlayState::HandOverToMap()
 {
-    // (The zoom back from a close-up comes with the unit commands.)
+    TraceHandOver();
     currentLine = "END";
     mode = PLAY_MAP_BATTLE;
     for (Portrait& p : portraits) p.name.clear();
@@ -419,4 +432,37 @@ void PlayState::GoNextStage()
         StartChapter();
         mode = PLAY_TITLE_CARD;
     });
+}
+
+// ---- trace ----
+
+namespace {
+
+std::string ItemCodes(const std::vector<Item*>& items, const Item* equipped)
+{
+    std::string out;
+    for (const Item* item : items) {
+        if (item == nullptr) continue;
+        if (!out.empty()) out += ',';
+        if (item == equipped) out += '*';
+        out += std::to_string(item->code);
+    }
+    return out.empty() ? "-" : out;
+}
+
+} // namespace
+
+void PlayState::TraceHandOver()
+{
+    kit::test::Trace("play handover " + std::to_string(chapter) + " " + std::to_string(money));
+    for (const Person* unit : mapList) {
+        if (unit == nullptr) continue;
+        kit::test::Trace("play unit " + std::to_string(unit->charaId) + " " + std::to_string(RoundOff(unit->mapX)) +
+                         " " + std::to_string(RoundOff(unit->mapY)) + " " + std::to_string(unit->side) + " " +
+                         std::to_string(unit->HP) + " " + std::to_string(unit->cpuType) + " " +
+                         std::to_string(unit->facing) + " " + ItemCodes(unit->items, unit->equipped));
+    }
+    std::string line = "play convoy";
+    for (const std::vector<Item*>& list : convoy) line += " " + ItemCodes(list, nullptr);
+    kit::test::Trace(line);
 }

@@ -73,6 +73,7 @@ public:
     static constexpr int kConvoyLists = 7;
     static constexpr int kTitleCardFrames = 300;
     static constexpr int kGameOverFrames = 600;
+    static constexpr int kEndingsTextId = 10034;
 
     // A new campaign: chapter 0's title card, then its text from "START".
     PlayState();
@@ -125,6 +126,23 @@ public:
     // A new item of the code for the unit; a sixth item of a player unit opens
     // the map scene's discard choice.
     void GiveItem(Person* unit, int code, bool drop);
+    // Every unit of the army list with that character name (display name), in order.
+    std::vector<Person*> FindPersonsFromCharaName(const std::string& name);
+    std::vector<Person*> FindPersonsFromName(const std::string& name);
+    // A scripted walk: "name x,y [speed]" to the free cell nearest (x, y) for
+    // the unit (0.15 cells a frame unless a speed above 0 is given); with
+    // `wait` the script waits in mode 7. A box names a unit not found, or one
+    // with no free cell.
+    void MovePerson(const std::string& text, bool wait);
+    // Mode 7's step: the camera, the walks and the zoom. True when all have
+    // arrived (the mode is then 0); false ends the frame.
+    bool MoveWalks();
+    // One step of the zoom toward its target (a fifth of the way, the view
+    // set again); false when it did not change.
+    bool EaseZoom();
+    // YKR's label: "ENDING_1" to "ENDING_5" by the army, the convoy and the
+    // chapter's talk flags 0 and 1.
+    std::string EndingLabel();
 
     // ---- drawing (StoryDraw.cpp) ----
     // The 35 chapter titles.
@@ -216,6 +234,8 @@ private:
     // the map when the scene waits for decide to return to the title.
     void GeneralStep(int arg);
     void HandOverToMap();
+    // The army and the convoy handed to the map battle, as trace lines.
+    void TraceHandOver();
     // The trace lines of the two modes, after each frame's work.
     void TraceModes();
 
@@ -259,6 +279,47 @@ private:
     void CmdFront(const std::string& line);
     void CmdBattleStart(const std::string& line);
     void CmdBoss(const std::string& line);
+    void CmdTeam(const std::string& line);
+    // (ScenarioWalk.cpp)
+    void CmdWalk(const std::string& line);
+    void CmdWalkOn(const std::string& line);
+    void CmdWalkTo(const std::string& line);
+    void CmdWaitWalks(const std::string& line);
+    void CmdCamera(const std::string& line);
+    void CmdCloseUp(const std::string& line);
+    void HideMessageAndPortraits();
+    // (ScenarioUnitCommands.cpp)
+    void CmdDepart(const std::string& line);
+    void CmdRetreatOthers(const std::string& line);
+    void CmdRetreatAll(const std::string& line);
+    void CmdRevive(const std::string& line);
+    void CmdDefeat(const std::string& line);
+    void CmdDefeatEnemy(const std::string& line);
+    void CmdToEnemy(const std::string& line);
+    void CmdToPlayer(const std::string& line);
+    void CmdBehaviour(const std::string& line);
+    void CmdBonusExp(const std::string& line);
+    void CmdNoBoss(const std::string& line);
+    void CmdFacing(const std::string& line);
+    void CmdGiveDropItem(const std::string& line);
+    void CmdGiveBattleItem(const std::string& line);
+    void CmdEquip(const std::string& line);
+    void CmdEquipNew(const std::string& line);
+    void CmdConvoyItem(const std::string& line);
+    void CmdTakeItem(const std::string& line);
+    void CmdDragonWakes(const std::string& line);
+    void CmdDragonFalls(const std::string& line);
+    void CmdLuckRunsOut(const std::string& line);
+    void CmdReloadChara(const std::string& line);
+    void CmdBlessing(const std::string& line);
+    void CmdBattlePortrait(const std::string& line);
+    void CmdRing(const std::string& line);
+    void CmdEnding(const std::string& line);
+    // The map scene's range workers, when there is a map scene.
+    void WaitRangeWorkers();
+    // The unit's ranges emptied; its and its neighbours' ranges to be computed again.
+    void ClearRanges(Person* unit);
+    void ResetRangesAround(Person* unit);
 
     int tracedPlayMode_ = -1;              // -1: nothing traced yet
     int tracedStageMode_ = -1;

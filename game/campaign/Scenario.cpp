@@ -160,6 +160,7 @@ void PlayState::ExeCommand(const std::string& line)
         else if (name == "FI") match = code.compare(0, 2, "FI") == 0 && code != "FIN" && line.size() > 4;
         else match = code == name;
         if (!match) continue;
+        kit::test::Trace("play cmd " + code);
         if (command->run != nullptr) (this->*(command->run))(line);
         return;
     }

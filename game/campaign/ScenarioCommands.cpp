@@ -11,6 +11,7 @@
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
 #include "campaign/ShienkaiwaTable.h"
+#include "campaign/Team.h"
 #include "frame/ImgManager.h"
 #include "frame/MainLoop.h"
 #include "frame/Sound.h"
@@ -33,7 +34,7 @@ const PlayState::Command PlayState::kCommands[] = {
     {"SND", &PlayState::CmdMusic},
     {"NSN", &PlayState::CmdStopMusic},
     {"KON", &PlayState::CmdSoundEffect},
-    {"AHT", nullptr},
+    {"AHT", &PlayState::CmdBattlePortrait},
     {"RHT", &PlayState::CmdPortrait},
     {"LHT", &PlayState::CmdPortrait},
     {"LPH", &PlayState::CmdPortrait},
@@ -56,23 +57,23 @@ const PlayState::Command PlayState::kCommands[] = {
     {"ENG", nullptr},
     {"MAK", &PlayState::CmdMakeUnit},
     {"MAM", &PlayState::CmdMakePlayerUnit},
-    {"RMP", nullptr},
-    {"RTK", nullptr},
-    {"RT2", nullptr},
-    {"MV5", nullptr},
-    {"MOV", nullptr},
-    {"MV2", nullptr},
-    {"WLK", nullptr},
-    {"MVG", nullptr},
-    {"MV3", nullptr},
-    {"MV4", nullptr},
+    {"RMP", &PlayState::CmdDepart},
+    {"RTK", &PlayState::CmdRetreatOthers},
+    {"RT2", &PlayState::CmdRetreatOthers},
+    {"MV5", &PlayState::CmdRetreatAll},
+    {"MOV", &PlayState::CmdWalk},
+    {"MV2", &PlayState::CmdWalkOn},
+    {"WLK", &PlayState::CmdWaitWalks},
+    {"MVG", &PlayState::CmdCamera},
+    {"MV3", &PlayState::CmdCloseUp},
+    {"MV4", &PlayState::CmdWalkTo},
     {"CSR", &PlayState::CmdCursor},
     {"HAV", &PlayState::CmdGiveItem},
-    {"HV2", nullptr},
-    {"HV3", nullptr},
-    {"EQP", nullptr},
-    {"EQ2", nullptr},
-    {"ITM", nullptr},
+    {"HV2", &PlayState::CmdGiveDropItem},
+    {"HV3", &PlayState::CmdGiveBattleItem},
+    {"EQP", &PlayState::CmdEquip},
+    {"EQ2", &PlayState::CmdEquipNew},
+    {"ITM", &PlayState::CmdConvoyItem},
     {"FLG", &PlayState::CmdFlag},
     {"TFG", &PlayState::CmdTalkFlag},
     {"FIN", &PlayState::CmdFadeIn},
@@ -81,38 +82,38 @@ const PlayState::Command PlayState::kCommands[] = {
     {"FO2", &PlayState::CmdMapFadeOut},
     {"NWK", &PlayState::CmdHideMessage},
     {"MNY", &PlayState::CmdMoney},
-    {"MKI", nullptr},
-    {"TKI", nullptr},
-    {"MKT", nullptr},
+    {"MKI", &PlayState::CmdFacing},
+    {"TKI", &PlayState::CmdToEnemy},
+    {"MKT", &PlayState::CmdToPlayer},
     {"LVL", &PlayState::CmdNothing},
     {"YRE", &PlayState::CmdShake},
     {"CL2", &PlayState::CmdStageClear},
     {"CLR", &PlayState::CmdNextChapter},
-    {"CPU", nullptr},
-    {"CP2", nullptr},
-    {"CP3", nullptr},
-    {"HT2", nullptr},
+    {"CPU", &PlayState::CmdBehaviour},
+    {"CP2", &PlayState::CmdBehaviour},
+    {"CP3", &PlayState::CmdBehaviour},
+    {"HT2", &PlayState::CmdTeam},
     {"HTI", nullptr},
     {"SHM", &PlayState::CmdFront},
     {"STR", &PlayState::CmdBattleStart},
     {"SN2", &PlayState::CmdStageMusic},
     {"BOS", &PlayState::CmdBoss},
-    {"TYI", nullptr},
+    {"TYI", &PlayState::CmdBonusExp},
     {"OV2", &PlayState::CmdHalt},
-    {"EFT", nullptr},
-    {"LIV", nullptr},
-    {"NBS", nullptr},
+    {"EFT", &PlayState::CmdRing},
+    {"LIV", &PlayState::CmdRevive},
+    {"NBS", &PlayState::CmdNoBoss},
     {"RST", &PlayState::CmdToTitle},
-    {"DED", nullptr},
-    {"DD2", nullptr},
-    {"RMI", nullptr},
-    {"RMA", nullptr},
-    {"RMD", nullptr},
-    {"DWN", nullptr},
-    {"INI", nullptr},
-    {"HNA", nullptr},
+    {"DED", &PlayState::CmdDefeat},
+    {"DD2", &PlayState::CmdDefeatEnemy},
+    {"RMI", &PlayState::CmdTakeItem},
+    {"RMA", &PlayState::CmdDragonWakes},
+    {"RMD", &PlayState::CmdDragonFalls},
+    {"DWN", &PlayState::CmdLuckRunsOut},
+    {"INI", &PlayState::CmdReloadChara},
+    {"HNA", &PlayState::CmdBlessing},
     {"SNR", nullptr},
-    {"YKR", nullptr},
+    {"YKR", &PlayState::CmdEnding},
     {nullptr, nullptr},
 };
 static_assert(sizeof PlayState::kCommands / sizeof PlayState::kCommands[0] == 88 + 1, "88 commands and the end");
@@ -366,4 +367,14 @@ void PlayState::CmdGiveItem(const std::string& line)
 {
     const std::string arg = ScenarioArg(line);
     GiveItem(FindPersonFromName(FirstWord(arg), true), GetItemCode(AfterFirstWord(arg)), false);
+}
+
+// ---- the army ----
+
+void PlayState::CmdTeam(const std::string&)
+{
+    delete team;
+    team = nullptr;
+    if (stage != nullptr) stage->WaitAllRangeThread();
+    team = new Team(static_cast<unsigned>(chapter), &money, &mapList, &army, &convoy, stage);
 }

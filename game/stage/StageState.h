@@ -181,6 +181,9 @@ public:
     void SetTalkFlag(int n, int value);
     // Every unit faces the viewer.
     void ResetFacing();
+    // The map list rebuilt from the team screens' lineup (StageLineup.cpp):
+    // the lineup in order, then the units of the other sides that were on it.
+    void SetTeamPersons(const std::vector<Person*>& lineup);
 
     // ---- construction steps ----
     // Mode 11, the computer player, the battle, the victory text, the music.

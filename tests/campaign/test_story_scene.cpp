@@ -578,8 +578,16 @@ TEST_F(StorySceneTest, AClearedChapterLeadsIntoTheNextWhoseEndReturnsToTheTitle)
     EXPECT_EQ(p.lines.front(), ";START");
     Frames(300);
     EXPECT_EQ(p.mode, PLAY_RUN);
-    for (int i = 0; i < 2000 && p.mode != PLAY_TO_TITLE; ++i) Frames(1, PAD_X);
-    ASSERT_EQ(p.mode, PLAY_TO_TITLE); // chapter 1's opening ends in RST
+    // Chapter 1's start runs on to its map battle; its stage clear chooses an
+    // ending, whose text ends in RST.
+    for (int i = 0; i < 3000 && p.mode != PLAY_MAP_BATTLE; ++i) Frames(1, PAD_X);
+    ASSERT_EQ(p.mode, PLAY_MAP_BATTLE);
+    p.Stage()->SetScenarioLabel("STAGECLEAR");
+    for (int i = 0; i < 3000 && p.mode != PLAY_TO_TITLE; ++i) {
+        Frames(1, PAD_X);
+        p.Draw();
+    }
+    ASSERT_EQ(p.mode, PLAY_TO_TITLE);
     Frames(1);
     gPadState = gPadBits = PAD_DECIDE;
     BaseState* next = p.Move(0);
