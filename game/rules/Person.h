@@ -136,6 +136,10 @@ public:
     const int* GetBukiLevels(bool ownOnly) const;
     // Power for the kill experience, from the unit's own class and level.
     int GetExpPower() const;
+    // The arena's measure of a unit: attack (magic for a unit whose own class
+    // is 4, 11 or 12, else strength), defence, resistance with its bonus and
+    // speed without weight, all of the form in effect. 0 for no unit.
+    static int GetTougijouPower(const Person* unit);
 
     // ---- on the map ----
     // Draws the unit on the 3-D map: the disc under it, the map-sheet cell of

@@ -23,6 +23,8 @@
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "script/LuaHost.h"
+#include "stage/Shop.h"
+#include "stage/Tougijou.h"
 
 using exlorn::Form;
 
@@ -76,6 +78,14 @@ void StageState::Draw()
     exlorn::Guard(Form::A2, "StageState::Draw", [&] {
         // 1. The scene's fade.
         SetFadeBlendMode();
+
+        // 2. The arena and the shops cover the map.
+        if (mode == STAGE_ARENA || mode == STAGE_SHOP || mode == STAGE_SHOP2) {
+            if (mode == STAGE_ARENA && arena != nullptr) arena->Draw();
+            if (mode != STAGE_ARENA && shop != nullptr) shop->Draw();
+            BaseState::Draw();
+            return;
+        }
 
         const bool inBattle = mode == STAGE_BATTLE || savedMode == STAGE_BATTLE;
         const bool animated = Setting(SystemSettei::BATTLE_ANIME) == 1;

@@ -20,6 +20,8 @@
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "script/LuaHost.h"
+#include "stage/Shop.h"
+#include "stage/Tougijou.h"
 
 using exlorn::Form;
 
@@ -223,15 +225,22 @@ BaseState* StageState::Move(int arg)
 
 void StageState::LoadLuaLibs()
 {
-    exlorn::Guard(Form::A, "StageState::LoadLuaLibs", [&] { DoLuaFile(lua_, scriptName_); });
+    exlorn::Guard(Form::A, "StageState::LoadLuaLibs", [&] {
+        DoLuaFile(lua_, scriptName_);
+        if (shop != nullptr) shop->LoadLuaLibs();
+    });
 }
 
 void StageState::DeleteSubScenes()
 {
-    // Each sub-scene joins here with its class: the shop, the trade and convoy
-    // windows, the unit list and the arena.
+    // Each sub-scene joins here with its class: the trade and convoy windows
+    // and the unit list.
     delete classUp;
     classUp = nullptr;
+    delete shop;
+    shop = nullptr;
+    delete arena;
+    arena = nullptr;
 }
 
 // ---- the per-map tables ----

@@ -20,6 +20,18 @@
 
 namespace stagetest {
 
+// A unit of the character table at a level, owned by the caller.
+inline std::unique_ptr<Person> MakeUnit(const std::string& name, int level)
+{
+    int chara = 0, levelData = 0, image = 0, width = 0, height = 0, move = 0, motion = 0, animA = 0, animB = 0,
+        job = 0, cap = 0;
+    if (!GetCharaData(name, chara, levelData, image, width, height, move, motion, animA, animB, job, cap))
+        return nullptr;
+    auto p = std::make_unique<Person>(chara, level, levelData, image, width, height, move, motion, animA, animB, job);
+    p->job = job;
+    return p;
+}
+
 class StoryMembers {
 public:
     explicit StoryMembers(int map) : chapter(map), convoy(7) { terrain = new MapState(map < 0 ? 0 : map); }
@@ -46,11 +58,8 @@ public:
     // A unit of the table at a level, placed on the map at (x, y).
     Person* Place(const std::string& name, int level, double x, double y, int side)
     {
-        int chara = 0, levelData = 0, image = 0, width = 0, height = 0, move = 0, motion = 0, animA = 0,
-            animB = 0, job = 0, cap = 0;
-        if (!GetCharaData(name, chara, levelData, image, width, height, move, motion, animA, animB, job, cap))
-            return nullptr;
-        Person* p = new Person(chara, level, levelData, image, width, height, move, motion, animA, animB, job);
+        Person* p = MakeUnit(name, level).release();
+        if (p == nullptr) return nullptr;
         p->mapX = x;
         p->mapY = y;
         p->side = static_cast<unsigned char>(side);

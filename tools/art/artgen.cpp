@@ -1126,6 +1126,7 @@ const Tile kTiles[] = {
     {3330, "sign", {160, 130, 80, 255}, 6, true},
     // Billboards and markers.
     {3283, "gate", {120, 110, 100, 255}, 6, false},
+    {3284, "arena", {170, 130, 90, 255}, 6, false},
     {3285, "shop", {160, 120, 60, 255}, 6, false},
     {3286, "house", {180, 90, 60, 255}, 6, false},
     {3291, "village", {200, 120, 60, 255}, 6, false},
