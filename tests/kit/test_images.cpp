@@ -186,6 +186,45 @@ TEST_F(KitTest, WidePicturesAreTiledAndDrawSeamlessly)
     EXPECT_GE(kit::test::GetMaxTextureSize(), 4096);
 }
 
+TEST_F(KitTest, PiecesOfASoftImageKeepWhatTheyWereCutFrom)
+{
+    // Pieces share the soft image's pixels until they are drawn: writing the
+    // soft image afterwards, deleting it, or filling a piece must not reach
+    // the other pieces. Pieces wider than a texture are tiled.
+    kit::test::SetMaxTextureSize(8);
+    auto colour = [](int x, int y) { return Rgba(x * 10, y * 30, 77); };
+    int soft = MakeARGB8ColorSoftImage(24, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 24; ++x) {
+            std::uint32_t c = colour(x, y);
+            DrawPixelSoftImage(soft, x, y, c >> 24, (c >> 16) & 255, (c >> 8) & 255, 255);
+        }
+    int left = CreateGraphFromRectSoftImage(soft, 2, 1, 12, 4);
+    int right = CreateGraphFromRectSoftImage(soft, 14, 0, 10, 6);
+    ASSERT_GT(left, 0);
+    ASSERT_GT(right, 0);
+    EXPECT_EQ(DrawPixelSoftImage(soft, 3, 2, 0, 255, 0, 255), 0);
+    int r = 0, g = 0, b = 0, a = 0;
+    EXPECT_EQ(GetPixelSoftImage(soft, 3, 2, &r, &g, &b, &a), 0);
+    EXPECT_EQ(Rgba(r, g, b, a), kGreen);
+    int later = CreateGraphFromRectSoftImage(soft, 3, 2, 1, 1);
+    EXPECT_EQ(DeleteSoftImage(soft), 0);
+    EXPECT_EQ(FillGraph(DerivationGraph(1, 1, 2, 2, right), 0, 0, 255), 0);
+
+    DrawGraph(0, 0, left, FALSE);
+    DrawGraph(0, 10, right, FALSE);
+    DrawGraph(30, 30, later, FALSE);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 12; ++x) ASSERT_EQ(Px(x, y), colour(2 + x, 1 + y)) << "left " << x << "," << y;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool filled = x >= 1 && x < 3 && y >= 1 && y < 3;
+            ASSERT_EQ(Px(x, 10 + y), filled ? kBlue : colour(14 + x, y)) << "right " << x << "," << y;
+        }
+    EXPECT_EQ(Px(30, 30), kGreen);
+    kit::test::SetMaxTextureSize(0);
+}
+
 TEST_F(KitTest, DrawnPicturesKeepOnlyTheirTexturesAndStillChange)
 {
     // Drawn once, a picture's pixels live in its textures only: what changes

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Internal.h"
 #include "kit/Draw.h"
@@ -364,6 +365,21 @@ namespace {
 void ReleasePixels(Picture& p)
 {
     std::vector<std::uint8_t>().swap(p.rgba);
+    p.source.reset();
+}
+
+// A picture that shares a soft image's pixels takes a copy of its own, to be
+// written.
+void MaterialisePixels(Picture& p)
+{
+    if (!p.source) return;
+    const Pixels& s = *p.source;
+    p.rgba.resize(static_cast<std::size_t>(p.width) * p.height * 4);
+    for (int row = 0; row < p.height; ++row)
+        std::memcpy(p.rgba.data() + static_cast<std::size_t>(row) * p.width * 4,
+                    s.rgba.data() + (static_cast<std::size_t>(p.sourceY + row) * s.width + p.sourceX) * 4,
+                    static_cast<std::size_t>(p.width) * 4);
+    p.source.reset();
 }
 
 // Drawing thread: the CPU pixels of an uploaded picture, read back from its
@@ -371,6 +387,7 @@ void ReleasePixels(Picture& p)
 void ReadBackPixels(Picture& p)
 {
     using namespace kit::gl;
+    if (p.source) MaterialisePixels(p);
     if (!p.rgba.empty() || p.tiles.empty()) return;
     p.rgba.assign(static_cast<std::size_t>(p.width) * p.height * 4, 0);
     std::vector<std::uint8_t> texels;
@@ -436,7 +453,16 @@ bool EnsureUploaded(Picture& p)
         ReleasePixels(p);
         return true;
     }
-    if (p.rgba.empty()) return false; // nothing to upload from
+    // The pixels to upload: the picture's own, or the soft image's it shares.
+    const std::uint8_t* pixels = p.rgba.data();
+    int rowLength = p.width, skipX = 0, skipY = 0;
+    if (p.rgba.empty()) {
+        if (!p.source) return false; // nothing to upload from
+        pixels = p.source->rgba.data();
+        rowLength = p.source->width;
+        skipX = p.sourceX;
+        skipY = p.sourceY;
+    }
     // Cut into tiles: a single texture when it fits, else cores of limit-2
     // pixels with a one-pixel border on every inner side.
     auto cut = [limit](int size, std::vector<std::pair<int, int>>& cores) {
@@ -451,7 +477,7 @@ bool EnsureUploaded(Picture& p)
     cut(p.width, cx);
     cut(p.height, cy);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, p.width);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     for (auto [y0, y1] : cy) {
         for (auto [x0, x1] : cx) {
             Tile t;
@@ -465,9 +491,9 @@ bool EnsureUploaded(Picture& p)
             t.texH = (cy.size() > 1 ? std::min(p.height, y1 + 1) : y1) - t.texY;
             glGenTextures(1, &t.texture);
             glBindTexture(GL_TEXTURE_2D, t.texture);
-            glPixelStorei(GL_UNPACK_SKIP_PIXELS, t.texX);
-            glPixelStorei(GL_UNPACK_SKIP_ROWS, t.texY);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.texW, t.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipX + t.texX);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, skipY + t.texY);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.texW, t.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -494,6 +520,8 @@ namespace {
 struct SoftTable {
     std::mutex mutex;
     std::unordered_map<int, std::shared_ptr<Pixels>> images;
+    // Pixels shared with graphs: the soft image writes to a copy of its own.
+    std::unordered_set<const Pixels*> lent;
     int next = 1;
 };
 
@@ -509,6 +537,29 @@ std::shared_ptr<Pixels> GetSoft(int handle)
     std::lock_guard lock(t.mutex);
     auto it = t.images.find(handle);
     return it == t.images.end() ? nullptr : it->second;
+}
+
+// The soft image's pixels, to be shared by a graph: never written again.
+std::shared_ptr<const Pixels> LendSoft(int handle)
+{
+    auto& t = Softs();
+    std::lock_guard lock(t.mutex);
+    auto it = t.images.find(handle);
+    if (it == t.images.end()) return nullptr;
+    t.lent.insert(it->second.get());
+    return it->second;
+}
+
+// The soft image's pixels, to be written: a copy of its own first when they
+// are shared with a graph.
+std::shared_ptr<Pixels> GetSoftForWrite(int handle)
+{
+    auto& t = Softs();
+    std::lock_guard lock(t.mutex);
+    auto it = t.images.find(handle);
+    if (it == t.images.end()) return nullptr;
+    if (t.lent.erase(it->second.get()) != 0) it->second = std::make_shared<Pixels>(*it->second);
+    return it->second;
 }
 
 int AddSoft(Pixels&& px)
@@ -528,6 +579,7 @@ void SoftImagesReset()
     auto& t = Softs();
     std::lock_guard lock(t.mutex);
     t.images.clear();
+    t.lent.clear();
     t.next = 1;
 }
 
@@ -750,7 +802,11 @@ int DeleteSoftImage(int siHandle)
 {
     auto& t = Softs();
     std::lock_guard lock(t.mutex);
-    return t.images.erase(siHandle) ? 0 : -1;
+    auto it = t.images.find(siHandle);
+    if (it == t.images.end()) return -1;
+    t.lent.erase(it->second.get());
+    t.images.erase(it);
+    return 0;
 }
 
 int InitSoftImage()
@@ -773,7 +829,7 @@ int GetPixelSoftImage(int siHandle, int x, int y, int* r, int* g, int* b, int* a
 
 int DrawPixelSoftImage(int siHandle, int x, int y, int r, int g, int b, int a)
 {
-    auto s = GetSoft(siHandle);
+    auto s = GetSoftForWrite(siHandle);
     if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) return -1;
     std::uint8_t* p = s->rgba.data() + (static_cast<std::size_t>(y) * s->width + x) * 4;
     p[0] = static_cast<std::uint8_t>(r);
@@ -795,6 +851,18 @@ int CreateGraphFromRectSoftImage(int siHandle, int x, int y, int sizeX, int size
     auto s = GetSoft(siHandle);
     if (!s || x < 0 || y < 0 || sizeX <= 0 || sizeY <= 0) return -1;
     if (static_cast<long long>(x) + sizeX > s->width || static_cast<long long>(y) + sizeY > s->height) return -1;
+    if (s->hasAlphaChannel || !State().useTransColor) {
+        // Nothing to change in the pixels: the graph shares the soft image's
+        // until it is first drawn (a text sheet cut into pieces is not copied).
+        auto picture = std::make_shared<Picture>();
+        picture->width = sizeX;
+        picture->height = sizeY;
+        picture->source = LendSoft(siHandle);
+        if (!picture->source) return -1;
+        picture->sourceX = x;
+        picture->sourceY = y;
+        return AddGraph(std::move(picture), 0, 0, sizeX, sizeY);
+    }
     Pixels px;
     px.width = sizeX;
     px.height = sizeY;
@@ -876,6 +944,7 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int grHandle, int)
         return 0;
     }
     // A decoded picture not drawn yet: read the pixels into its CPU copy.
+    MaterialisePixels(dest);
     std::vector<std::uint8_t> frame;
     int fw = 0, fh = 0;
     if (!ReadTarget(frame, fw, fh)) return -1;
@@ -923,6 +992,7 @@ int FillGraph(int grHandle, int red, int green, int blue, int alpha)
         return 0;
     }
     // CPU pixels of a loaded picture; the GPU copy follows at its next draw.
+    MaterialisePixels(p);
     for (int y = g.y; y < g.y + g.h; ++y)
         for (int x = g.x; x < g.x + g.w; ++x)
             std::memcpy(p.rgba.data() + (static_cast<std::size_t>(y) * p.width + x) * 4, c, 4);

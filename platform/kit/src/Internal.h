@@ -53,7 +53,12 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba; // empty for screens and once uploaded
-    bool useAlpha = true;           // the alpha channel counts when drawn with transparency
+    // A graph made from a rectangle of a soft image shares the soft image's
+    // pixels (never written again) until its first upload, instead of holding
+    // a copy in rgba: the rectangle at (sourceX, sourceY) of source.
+    std::shared_ptr<const Pixels> source;
+    int sourceX = 0, sourceY = 0;
+    bool useAlpha = true; // the alpha channel counts when drawn with transparency
     bool isScreen = false;          // a render target (MakeScreen / MakeGraph)
 
     // Drawing thread only.

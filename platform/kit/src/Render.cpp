@@ -102,6 +102,7 @@ struct Renderer {
     GLuint vao = 0, white = 0;
     StreamRing stream, indexStream;
     bool batchOpaque = false;
+    bool batchSolid = true; // every vertex of the batch has alpha 255
     std::shared_ptr<Picture> back;
     std::shared_ptr<Picture> target; // the screen image drawn on, when it is not the back buffer
     std::vector<Vertex> vertices;
@@ -481,6 +482,8 @@ void Flush2D()
     Picture* target = TargetPicture();
     if (!EnsureFramebuffer(*target)) {
         r.vertices.clear();
+        r.indices.clear();
+        r.batchSolid = true;
         return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
@@ -523,6 +526,10 @@ void Flush2D()
                     EnsureUploaded(*bg.picture) && bg.picture->tiles.size() == 1;
     // Transparent texels must not write depth or take part in a logic op: those need the full shader.
     bool full = useBlend || shaderMode != 0 || depthTest || s.blendMode == DX_BLENDMODE_XOR;
+    // An opaque batch without a blend mode writes alpha 1 everywhere, which
+    // blending would leave as it is: drawn without blending, the software
+    // renderer never reads the target back.
+    if (!full && r.batchOpaque && r.batchSolid && s.blendMode == DX_BLENDMODE_NOBLEND) glDisable(GL_BLEND);
     const Program& prog = r.programs[full ? kFull : (r.batchOpaque ? kOpaque : kPlain)];
     glUseProgram(prog.id);
     glUniform2f(prog.uScreen, static_cast<float>(target->width), static_cast<float>(target->height));
@@ -558,6 +565,7 @@ void Flush2D()
     ++GetCore().glDrawCalls;
     r.vertices.clear();
     r.indices.clear();
+    r.batchSolid = true;
     glDisable(GL_COLOR_LOGIC_OP);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -585,6 +593,7 @@ void Queue(GLuint texture, const Vertex* v, int count, const std::uint16_t* indi
     r.batchZ = zwrite;
     const auto first = static_cast<std::uint16_t>(r.vertices.size());
     r.vertices.insert(r.vertices.end(), v, v + count);
+    for (int i = 0; i < count && r.batchSolid; ++i) r.batchSolid = v[i].a == 255;
     if (zwrite != ZWrite::None) {
         float z = zwrite == ZWrite::Mask ? 0.0f : 1.0f;
         for (auto it = r.vertices.end() - count; it != r.vertices.end(); ++it) it->z = z;
