@@ -193,6 +193,31 @@ TEST_F(KitTest, DerivedGraphsShowTheirRectangle)
     EXPECT_EQ(DeleteGraph(right), -1);
 }
 
+TEST_F(KitTest, PlainCopiesKeepTheirPlaceAmongOtherDraws)
+{
+    // An opaque picture placed pixel for pixel is copied rather than drawn:
+    // what was drawn before lies below it, what is drawn after lies above,
+    // and the draw area still cuts it.
+    auto colour = [](int x, int y) { return Rgba(x * 16, y * 16, 200); };
+    int part = DerivationGraph(3, 2, 5, 4, MakeGraphFrom(10, 8, colour));
+    DrawBox(0, 0, 64, 48, GetColor(255, 255, 255), TRUE);
+    EXPECT_EQ(DrawGraph(4, 6, part, FALSE), 0);
+    DrawBox(6, 7, 8, 9, GetColor(255, 0, 0), TRUE);
+    EXPECT_EQ(Px(4, 6), colour(3, 2));
+    EXPECT_EQ(Px(8, 9), colour(7, 5));
+    EXPECT_EQ(Px(7, 8), kRed);
+    EXPECT_EQ(Px(3, 6), kWhite);
+    EXPECT_EQ(Px(9, 6), kWhite);
+    EXPECT_EQ(Px(4, 10), kWhite);
+
+    ClearDrawScreen();
+    SetDrawArea(0, 0, 6, 48);
+    DrawGraph(4, 6, part, FALSE);
+    SetDrawArea(0, 0, 64, 48);
+    EXPECT_EQ(Px(5, 6), colour(4, 2));
+    EXPECT_EQ(Px(6, 6), kBlack);
+}
+
 TEST_F(KitTest, TransparencyAndTheTransColour)
 {
     // A picture with alpha: left half opaque red, right half fully transparent.

@@ -100,6 +100,7 @@ struct Renderer {
     bool ready = false;
     Program programs[kProgramCount];
     GLuint vao = 0, white = 0;
+    GLuint readFbo = 0; // reads a picture's texture for a copy by blit
     StreamRing stream, indexStream;
     bool batchOpaque = false;
     bool batchSolid = true; // every vertex of the batch has alpha 255
@@ -414,6 +415,7 @@ void RendererShutdown()
     r.target.reset();
     RunQueuedDeletes();
     glDeleteTextures(1, &r.white);
+    if (r.readFbo != 0) glDeleteFramebuffers(1, &r.readFbo);
     r.stream.Destroy();
     r.indexStream.Destroy();
     glDeleteVertexArrays(1, &r.vao);
@@ -667,6 +669,50 @@ Vertex ShapeVertex(float x, float y, unsigned int color)
 
 void PushShapeTriangles(const Vertex* v, int count, ZWrite zwrite) { PushTriangles(0, v, count, zwrite); }
 
+namespace {
+
+bool Whole(float v) { return v == std::floor(v); }
+
+// A draw that only copies pixels: an opaque picture in one texture, placed
+// whole pixel for pixel (not scaled, turned or mirrored), inside the draw
+// area, without blending, brightness, depth or a blend graph, onto a target
+// without alpha (whose alpha reads 1 whatever is copied). It goes to GL as a
+// blit, which the software renderer does as a plain copy of memory instead of
+// running a shader over every pixel (a full-screen background costs a tenth).
+bool CopyByBlit(const Picture& p, const GraphInfo& g, float sx, float sy, float sw, float sh, const float (&px)[4],
+                const float (&py)[4], bool opaque, ZWrite zwrite)
+{
+    const DrawState& s = State();
+    if (!opaque || p.tiles.size() != 1 || zwrite != ZWrite::None || s.useZ || s.blendMode != DX_BLENDMODE_NOBLEND ||
+        s.blendGraph > 0 || s.brightR != 255 || s.brightG != 255 || s.brightB != 255)
+        return false;
+    if (px[0] != px[3] || px[1] != px[2] || py[0] != py[1] || py[2] != py[3] || px[1] - px[0] != sw ||
+        py[3] - py[0] != sh || !Whole(px[0]) || !Whole(py[0]) || !Whole(sx) || !Whole(sy) || !Whole(sw) || !Whole(sh))
+        return false;
+    Picture* target = TargetPicture();
+    if (target->useAlpha || !EnsureFramebuffer(*target)) return false;
+    const int x = static_cast<int>(px[0]), y = static_cast<int>(py[0]);
+    const int w = static_cast<int>(sw), h = static_cast<int>(sh);
+    if (x < std::max<int>(s.area.left, 0) || y < std::max<int>(s.area.top, 0) ||
+        x + w > std::min<int>(s.area.right, target->width) || y + h > std::min<int>(s.area.bottom, target->height))
+        return false;
+    Flush(); // what was drawn before lies below
+    Renderer& r = R();
+    if (r.readFbo == 0) glGenFramebuffers(1, &r.readFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.readFbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.tiles[0].texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->fbo);
+    glDisable(GL_SCISSOR_TEST);
+    const int fromX = g.x + static_cast<int>(sx), fromY = g.y + static_cast<int>(sy);
+    glBlitFramebuffer(fromX, fromY, fromX + w, fromY + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+    ++GetCore().glDrawCalls;
+    return true;
+}
+
+} // namespace
+
 bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const float (&px)[4], const float (&py)[4],
                    bool trans, ZWrite zwrite)
 {
@@ -678,6 +724,7 @@ bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const flo
     if (&p == TargetPicture()) return false; // a screen cannot be drawn onto itself
     if (!EnsureUploaded(p)) return false;
     bool opaque = !trans || !p.useAlpha;
+    if (CopyByBlit(p, g, sx, sy, sw, sh, px, py, opaque, zwrite)) return true;
     // Source rectangle in picture pixels.
     float ax = g.x + sx, ay = g.y + sy, bx = ax + sw, by = ay + sh;
     Vertex base{};
