@@ -239,8 +239,10 @@ BaseState* PlayState::MoveMapBattle(int arg)
         RunText(supportText, stage->label);
         mode = PLAY_RUN;
         stage->label.clear();
+    } else if (stage->mode == STAGE_ENGUN_PLACE) {
+        PlaceEngun();
     }
-    // Reinforcements (44) and the suspend save (35) join here with their issues.
+    // The suspend save (35) joins here with its issue.
     return this;
 }
 

@@ -229,6 +229,10 @@ public:
 private:
     BaseState* MoveFrame(int arg);
     BaseState* MoveMapBattle(int arg);
+    // Map mode 44: the map scene's current reinforcement entry is placed on
+    // the map list; an entry whose unit cannot be made is passed over. The
+    // map goes back to mode 43 either way.
+    void PlaceEngun();
     void MoveEffects();
     // The per-frame work shared by the script modes; without the hand-over to
     // the map when the scene waits for decide to return to the title.
@@ -320,6 +324,7 @@ private:
     // The unit's ranges emptied; its and its neighbours' ranges to be computed again.
     void ClearRanges(Person* unit);
     void ResetRangesAround(Person* unit);
+    void CmdReinforcement(const std::string& line);
 
     int tracedPlayMode_ = -1;              // -1: nothing traced yet
     int tracedStageMode_ = -1;

@@ -54,7 +54,7 @@ const PlayState::Command PlayState::kCommands[] = {
     {"SLP", &PlayState::CmdWait},
     {"OVR", &PlayState::CmdGameOver},
     {"SAV", nullptr},
-    {"ENG", nullptr},
+    {"ENG", &PlayState::CmdReinforcement},
     {"MAK", &PlayState::CmdMakeUnit},
     {"MAM", &PlayState::CmdMakePlayerUnit},
     {"RMP", &PlayState::CmdDepart},
@@ -353,6 +353,22 @@ void PlayState::CmdMakePlayerUnit(const std::string& line)
 {
     Person* unit = MakeCharaOnMap(ScenarioArg(line), true);
     if (unit != nullptr) unit->side = 0;
+}
+
+// "*ENG 5 name x,y ...": the unit enters the map at turn 5. The unit text
+// starts after the blank that follows the turn, however many digits it has.
+void PlayState::CmdReinforcement(const std::string& line)
+{
+    const std::string arg = ScenarioArg(line);
+    Engun entry;
+    entry.turn = ScenarioInt(arg);
+    std::size_t at = arg.find_first_not_of(' ');
+    if (at == std::string::npos) at = arg.size();
+    if (at < arg.size() && (arg[at] == '-' || arg[at] == '+')) ++at;
+    while (at < arg.size() && arg[at] >= '0' && arg[at] <= '9') ++at;
+    if (at < arg.size() && arg[at] == ' ') ++at;
+    entry.text = arg.substr(at);
+    reinforcements.push_back(entry);
 }
 
 void PlayState::CmdBoss(const std::string& line)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ExlornGuard.h"
+#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "campaign/PlayState.h"
@@ -122,6 +123,20 @@ Person* PlayState::MakeCharaOnMap(const std::string& text, bool add)
         AddPersonUnique(army, unit);
         return unit;
     });
+}
+
+void PlayState::PlaceEngun()
+{
+    const std::size_t index = static_cast<std::size_t>(stage->engunIndex);
+    if (index < stage->engunQueue.size()) {
+        const Engun entry = stage->engunQueue[index];
+        Person* unit = MakeCharaOnMap(entry.text, true);
+        if (unit != nullptr) {
+            kit::test::Trace("stage engun " + std::to_string(unit->GetMasX()) + " " +
+                             std::to_string(unit->GetMasY()) + " " + std::to_string(entry.turn));
+        }
+    }
+    stage->mode = STAGE_ENGUN;
 }
 
 Person* PlayState::FindPersonFromName(const std::string& name, bool living)

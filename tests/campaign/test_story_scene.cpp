@@ -22,6 +22,7 @@
 #include "stage/StageState.h"
 
 #include "GameFixture.h"
+#include "Units.h"
 
 using gametest::GameFixture;
 using gametest::GameOptions;
@@ -515,6 +516,44 @@ TEST_F(StorySceneTest, AnUnknownNameShowsTheTablesBoxAndMakesNoUnit)
     RunLines();
     EXPECT_EQ(play_->army.size(), before);
     EXPECT_GE(Boxes().size(), 2u);
+}
+
+TEST_F(StorySceneTest, ReinforcementsAreListedByEngAndPlacedInMapModeFortyFour)
+{
+    gametest::TraceFile trace;
+    PlayState& p = *play_;
+    for (const char* line : {"*ENG 5 傭兵 3,4 1"_sj, "*ENG 12 傭兵 6,2 1 8"_sj, "*ENG 7"_sj, "*ENG 3 誰でもない 1,1"_sj})
+        p.ExeCommand(line);
+    ASSERT_EQ(p.reinforcements.size(), 4u);
+    std::vector<std::pair<int, std::string>> listed;
+    for (const Engun& e : p.reinforcements) {
+        listed.emplace_back(e.turn, e.text);
+        EXPECT_EQ(e.done, 0);
+        EXPECT_EQ(std::make_pair(e.x, e.y), std::make_pair(-1, -1));
+    }
+    EXPECT_EQ(listed, (std::vector<std::pair<int, std::string>>{
+                          {5, "傭兵 3,4 1"_sj}, {12, "傭兵 6,2 1 8"_sj}, {7, ""}, {3, "誰でもない 1,1"_sj}}));
+
+    // Mode 44 places the current queue entry; an entry whose unit cannot be
+    // made is passed over, and the map goes back to mode 43 both times.
+    StageState& stage = *p.Stage();
+    Unit("ラディス 6,2"_sj); // the second entry's cell is taken
+    stage.engunQueue = {p.reinforcements[3], p.reinforcements[1]};
+    p.mode = PLAY_MAP_BATTLE;
+    const std::size_t before = p.mapList.size();
+    for (int index : {0, 1}) {
+        stage.engunIndex = index;
+        stage.mode = STAGE_ENGUN_PLACE;
+        Frames(1);
+        EXPECT_EQ(stage.mode, STAGE_ENGUN);
+        EXPECT_EQ(p.mode, PLAY_MAP_BATTLE);
+    }
+    ASSERT_EQ(p.mapList.size(), before + 1);
+    Person* placed = p.mapList.back();
+    EXPECT_EQ(std::make_pair(placed->GetMasX(), placed->GetMasY()), std::make_pair(7, 2));
+    EXPECT_EQ(placed->level, 8);
+    EXPECT_EQ(placed->side, 1);
+    EXPECT_EQ(trace.Lines("stage engun "), (std::vector<std::string>{"stage engun 7 2 12"}));
 }
 
 TEST_F(StorySceneTest, TheFinderTakesTheLastUnitOfTheNameAndCanPassOverFallenOnes)
