@@ -1,6 +1,7 @@
 -- Map 0: the prologue's battlefield, a valley road between woods and a lake.
 -- The open ground in the west (columns 2-7, rows 2-6) is where the prologue
--- places its two sides; two forts, a village by the lake. No cell to seize:
+-- places its two sides; two forts, a village by the lake, and within the
+-- western party's reach a door, a drawbridge and a chest. No cell to seize:
 -- the battle is won by routing the enemy.
 MAPS[0] = {
     ground = {
@@ -22,5 +23,9 @@ MAPS[0] = {
     cells = {
         { 15, 8, 2, 291 },   -- a village (3291)
         { 15, 8, 3, 700 },   -- not yet visited
+        { 0, 3, 2, 42 },     -- a door (3042) on the western edge
+        { 2, 7, 2, 325 },    -- a drawbridge (3325), raised
+        { 2, 1, 2, 323 },    -- a closed chest (3323) in the northern clearing
+        { 2, 1, 4, 105 },    -- holding "きずぐすり"
     },
 }

@@ -176,15 +176,11 @@ void StageState::DrawWindows()
     if (IsOpen(commandWindow)) commandWindow->Draw();
     if (IsOpen(itemActionWindow)) {
         // The revive staff's list: the status of the fallen unit under the cursor.
-        if (mode == STAGE_REVIVE && units != nullptr && itemActionWindow->cursor >= 0 &&
+        if (mode == STAGE_REVIVE && itemActionWindow->cursor >= 0 &&
             itemActionWindow->cursor < itemActionWindow->EntryCount()) {
-            const std::string& name = itemActionWindow->commands[itemActionWindow->cursor].text;
-            for (Person* p : *units) {
-                if (p->name == name) {
-                    p->DrawStatus();
-                    break;
-                }
-            }
+            // Each row points at its fallen unit (none past the end).
+            auto* p = static_cast<Person*>(itemActionWindow->commands[itemActionWindow->cursor].pointer);
+            if (p != nullptr) p->DrawStatus();
         }
         itemActionWindow->Draw();
     }

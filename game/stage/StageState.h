@@ -156,6 +156,52 @@ public:
     // Mode 56: the same for a label of the support text.
     virtual void SetEventLabel(const std::string& text);
 
+    // ---- stage events, victory and defeat (StageEvents.cpp) ----
+    // Results of CheckStageEvent besides an event number 0-19.
+    static constexpr int kNoStageEvent = -2147483647;
+    static constexpr int kStageClear = -1;
+    static constexpr int kGameOver = -2;
+    // Defeat and the rout of map 0 (mode 1), then the first of the current
+    // map's events 0-19 not yet done whose rule holds. Rules that only act
+    // (map 16's bell, map 19's turn, map 20's bridge, map 24's dragons) give
+    // no result. A map id outside 0..29 has defeat and victory only.
+    int CheckStageEvent();
+    // 200: whether any unit not on the player's side has shown HP left. Any
+    // other id: the first unit with it has shown HP left; `def` negated when
+    // no unit has it.
+    bool IsCharaAlive(int charaId, bool def);
+    // With `flag`: false once a unit not on the player's side with exactly
+    // that name has 0 HP. Without it: true.
+    bool IsNamedEnemyAlive(const std::string& name, bool flag);
+    // One reinforcement per text for `turn`, appended to the story scene's list.
+    void AddEngun(const std::vector<std::string>& texts, int turn);
+
+    // ---- doors, drawbridges, chests and staff targets (StageObjects.cpp) ----
+    // The kind of thing a key opens.
+    enum class KeyUse { Door, Bridge, Chest };
+    // Spends the key the unit opens `what` with: a thief (class 25) and, at
+    // a chest, character 17 use none; a door or drawbridge takes its own key
+    // first (deleted whatever its uses), else the master key loses a use
+    // (deleted at its last). The key's item code (-1 for none) and its uses
+    // left afterwards (-1 when deleted or none) come back for the trace.
+    void UseKey(Person* unit, KeyUse what, int& keyCode, int& usesLeft);
+    void DoorMove();           // mode 47
+    void HanebashiMove();      // mode 48
+    void TakarabakoMove();     // mode 46
+    void TueChoiceMove();      // mode 42
+    void WarpMasuChoiceMove(); // mode 41
+    void RepairMove();         // mode 52
+    void RescueMove();         // mode 53
+    void ReviveMove();         // mode 54
+    // Appends every player unit of the list with 0 HP.
+    static void CollectFallenPersons(std::vector<Person*>& out, const std::vector<Person*>& list);
+    // The first unit of the army list with that name, or null.
+    Person* FindPersonByName(const std::string& name);
+    // The revive window's seven rows from its scroll offset: the fallen
+    // player units of the army list (each row points at its unit), empty
+    // rows past the end. False when nobody has fallen.
+    bool FillReviveWindow();
+
     // ---- unit look-ups ----
     // The first living unit whose rounded position is the rounded (x, y).
     virtual Person* GetPersonOnMasu(double x, double y);
@@ -336,6 +382,9 @@ public:
     std::vector<HANDLE> rangeThreads;
 
 private:
+    // Whether event n of map m fires now; acts for the rules that give no
+    // result and marks the events a firing rule excludes.
+    bool StageEventFires(int m, int n);
     // The scene's battle, once it has its two fighters.
     void DrawBattle();
     // The victory condition, the modes that hide it.
