@@ -417,6 +417,25 @@ TEST_F(KitTest, ZBufferMasksHideLaterDraws)
     SetUseZBufferFlag(FALSE);
     DrawBox(0, 0, 16, 16, GetColor(0, 0, 255), TRUE);
     EXPECT_EQ(Px(6, 6), kBlue);
+
+    // A clear of part of the screen clears the depth there only; a clear of
+    // the whole screen clears the mask everywhere, however many clears of
+    // plain 2D drawing come before the next masked one.
+    const RECT left{0, 0, 6, 16};
+    ClearDrawScreen(&left);
+    SetUseZBufferFlag(TRUE);
+    DrawBox(0, 0, 16, 16, GetColor(255, 0, 0), TRUE);
+    EXPECT_EQ(Px(4, 4), kRed);
+    EXPECT_EQ(Px(6, 6), kBlue);
+    SetUseZBufferFlag(FALSE);
+    ClearDrawScreen();
+    ClearDrawScreen();
+    DrawGraphToZBuffer(0, 0, mask, DX_ZWRITE_MASK);
+    ClearDrawScreen();
+    SetUseZBufferFlag(TRUE);
+    DrawBox(0, 0, 16, 16, GetColor(0, 255, 0), TRUE);
+    EXPECT_EQ(Px(6, 6), kGreen);
+    SetUseZBufferFlag(FALSE);
 }
 
 TEST_F(KitTest, BlendGraphRevealsByBorder)

@@ -350,6 +350,7 @@ bool EnsureFramebuffer(Picture& p)
     glClearDepth(1.0);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    p.depthCleared = true;
     Tile t;
     t.coreW = t.texW = p.width;
     t.coreH = t.texH = p.height;

@@ -68,6 +68,7 @@ struct Picture {
     int uploadedLimit = 0;
     GLuint fbo = 0;
     GLuint depth = 0;
+    bool depthCleared = false; // a screen's depth and stencil hold their cleared values
     int filter = -1;
     unsigned context = 0; // the context (counted by the kit) that made fbo and depth
 
@@ -263,6 +264,9 @@ bool GraphTexture(int handle, GLuint& texture, float& u0, float& v0, float& u1, 
 
 // Binds the current target's framebuffer and returns its GL name (0 when none).
 GLuint BindTarget();
+// The current target's depth is tested or written by a draw: its next clear
+// clears it again.
+void MarkTargetDepthUsed();
 bool ReadTarget(std::vector<std::uint8_t>& rgba, int& w, int& h);
 // One pixel of the current draw screen (rows as ReadTarget gives them).
 bool ReadTargetPixel(int x, int y, std::uint8_t rgba[4]);

@@ -523,6 +523,7 @@ void Flush2D()
         }
         shaderMode = ApplyBlend(s.blendMode, target->useAlpha);
     }
+    if (depthTest) target->depthCleared = false;
     GraphInfo bg;
     bool useBlend = s.blendGraph > 0 && r.batchZ == ZWrite::None && GetGraph(s.blendGraph, bg) &&
                     EnsureUploaded(*bg.picture) && bg.picture->tiles.size() == 1;
@@ -847,8 +848,16 @@ void ClearTarget(const RECT* rect)
     glDepthMask(GL_TRUE);
     glClearColor(c.backR / 255.0f, c.backG / 255.0f, c.backB / 255.0f, p->useAlpha ? 0.0f : 1.0f);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Depth and stencil that no draw has used since they were last cleared
+    // whole are left as they are (a screen of 2D drawing clears its colour only).
+    glClear(GL_COLOR_BUFFER_BIT | (p->depthCleared ? 0 : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    if (!rect) p->depthCleared = true;
     glDisable(GL_SCISSOR_TEST);
+}
+
+void MarkTargetDepthUsed()
+{
+    if (R().ready) TargetPicture()->depthCleared = false;
 }
 
 } // namespace kit::detail

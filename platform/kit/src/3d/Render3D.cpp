@@ -550,6 +550,7 @@ bool Apply(const Key& k, const Scene& scene, const MATRIX& world, const float no
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     if (k.depthTest || k.depthWrite) {
+        kit::detail::MarkTargetDepthUsed();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(k.depthTest ? DepthFunc(k.zCmp) : GL_ALWAYS);
     } else {
