@@ -261,6 +261,12 @@ int DxLib_Init()
     if (c.initialised) return 0;
     ParseEnvironment(c);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Mesa's software renderer draws with one thread per core by default. A
+    // 640 x 480 picture is too small to share out: on eight cores the idle
+    // title cost 20 % of a core with them against about 15 % with one, and a map
+    // frame took no longer. The user's own LP_NUM_THREADS wins; other GL
+    // drivers do not read it.
+    ::setenv("LP_NUM_THREADS", "1", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "[kit] SDL video: %s\n", SDL_GetError());
         return -1;
