@@ -1,0 +1,92 @@
+// Chapter 1 run by the program from the title: a copy of the runtime folder
+// whose chapter 0 only lets the leader join and clears at once, so that a new
+// game goes straight on to chapter 1, which fields the army, walks its units,
+// closes up on the boss and hands over to the map battle.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProgramRunTest.h"
+
+namespace {
+
+using namespace startuptest;
+
+// The index of the first line equal to `line` at or after `from`; -1 when none.
+int Find(const std::vector<std::string>& lines, const std::string& line, int from = 0)
+{
+    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i] == line) return i;
+    }
+    return -1;
+}
+
+TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndHandsOverToTheMap)
+{
+    fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_story.dll", dir_ / "data2.dll",
+                  fs::copy_options::overwrite_existing);
+    // New game, then X held from frame 560: every message and wait is passed.
+    WriteFile(dir_ / "input.txt", "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n");
+    constexpr int kCloseUp = 1040; // the camera on the boss after MV3
+    std::vector<std::string> story[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* lang = i == 0 ? "-lang=ja" : "-lang=en";
+        SCOPED_TRACE(lang);
+        const fs::path trace = dir_ / ("trace-" + std::to_string(i) + ".txt");
+        fs::remove_all(dir_ / "capture");
+        fs::create_directories(dir_ / "capture");
+        const ProgramRun run = Run({lang}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
+                                            {"TAVRIN_KIT_FRAMES", "1400"},
+                                            {"TAVRIN_SEED", "7"},
+                                            {"TAVRIN_KIT_TRACE", trace.string()},
+                                            {"TAVRIN_KIT_CAPTURE", CaptureSpec({kCloseUp})}});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        for (const std::string& line : SplitLines(ReadFile(trace))) {
+            if (line.rfind("play cmd ", 0) == 0 || line.rfind("play walk ", 0) == 0 ||
+                line.rfind("play handover ", 0) == 0 || line.rfind("play unit ", 0) == 0 ||
+                line.rfind("play convoy ", 0) == 0 || line.rfind("chapter ", 0) == 0)
+                story[i].push_back(line);
+        }
+        const std::vector<std::string>& s = story[i];
+        const int chapterOne = Find(s, "chapter 1");
+        ASSERT_GE(chapterOne, 0) << ReadFile(trace);
+        EXPECT_GE(Find(s, "play cmd CLR"), 0);
+        EXPECT_LT(Find(s, "play cmd CLR"), chapterOne);
+
+        // Each walk ends where its command promises: MOV before the next
+        // line runs, MV2's once WLK waits for them, MV4's before the next line.
+        const int mov = Find(s, "play cmd MOV", chapterOne);
+        ASSERT_GE(mov, 0);
+        EXPECT_EQ(s[mov + 1], "play walk 3 6 11");
+        EXPECT_EQ(s[mov + 2].rfind("play cmd ", 0), 0u);
+        const int wlk = Find(s, "play cmd WLK", mov);
+        ASSERT_GE(wlk, 0);
+        EXPECT_EQ(s[wlk - 1], "play cmd MV2");
+        std::vector<std::string> afterWlk(s.begin() + wlk + 1, s.begin() + wlk + 3);
+        std::sort(afterWlk.begin(), afterWlk.end());
+        EXPECT_EQ(afterWlk, (std::vector<std::string>{"play walk 106 7 4", "play walk 118 12 6"}));
+        EXPECT_EQ(s[wlk + 3], "play cmd MV4");
+        EXPECT_EQ(s[wlk + 4].rfind("play walk 112 ", 0), 0u);
+        EXPECT_EQ(s[wlk + 5], "play cmd BOS");
+
+        // The hand-over: the leader on the first start cell, the new ally
+        // where it walked, the boss's behaviour type, the convoy's items.
+        const int handover = Find(s, "play handover 1 1000", chapterOne);
+        ASSERT_GE(handover, 0) << ReadFile(trace);
+        ASSERT_GT(static_cast<int>(s.size()), handover + 7);
+        EXPECT_EQ(s[handover + 1].rfind("play unit 0 12 3 0 ", 0), 0u) << s[handover + 1];
+        EXPECT_EQ(s[handover + 2].rfind("play unit 3 6 11 0 ", 0), 0u) << s[handover + 2];
+        EXPECT_NE(s[handover + 2].find(" *11"), std::string::npos) << "its axe equipped";
+        EXPECT_EQ(s[handover + 3].rfind("play unit 7 9 4 1 ", 0), 0u) << s[handover + 3];
+        EXPECT_EQ(s[handover + 7], "play convoy - - - - - 15 105");
+
+        const std::vector<std::uint8_t> closeUp = Pixels(Capture(kCloseUp));
+        ASSERT_FALSE(closeUp.empty());
+        EXPECT_GT(LitPixels(closeUp), 640 * 480 / 2); // the map near the boss
+    }
+    EXPECT_EQ(story[0], story[1]) << "the same chapter in both languages";
+}
+
+} // namespace
