@@ -25,8 +25,10 @@ int Find(const std::vector<std::string>& lines, const std::string& line, int fro
 
 TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndHandsOverToTheMap)
 {
-    fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_story.dll", dir_ / "data2.dll",
-                  fs::copy_options::overwrite_existing);
+    // The copy's data2.dll is a hard link to the runtime folder's: unlinked
+    // first, never written through.
+    fs::remove(dir_ / "data2.dll");
+    fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_story.dll", dir_ / "data2.dll");
     // New game, then X held from frame 560: every message and wait is passed.
     WriteFile(dir_ / "input.txt", "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n");
     constexpr int kCloseUp = 1040; // the camera on the boss after MV3
