@@ -1,6 +1,7 @@
 -- Map 1: a river valley with a village and a fort below a walled keep. The
 -- keep's door is shut; its throne is the cell to seize, a chest stands beside it.
--- A vendor, an armory and a members' shop stand in the valley, the arena by the road.
+-- A vendor, an armory and the arena stand beside the army's start cells by
+-- the fort; a members' shop lies up the valley.
 MAPS[1] = {
     ground = {
     --   0123456789012345
@@ -24,12 +25,12 @@ MAPS[1] = {
         { 14, 1, 4, 106 },   -- holding item 106 (holy water)
         { 3, 9, 2, 291 },    -- a village (3291)
         { 3, 9, 3, 600 },    -- not yet visited
-        { 5, 6, 2, 285 },    -- a vendor (3285)
-        { 5, 6, 3, 11 },     -- shop 11
-        { 9, 5, 2, 285 },    -- an armory
-        { 9, 5, 3, 51 },     -- shop 51
-        { 2, 3, 2, 285 },    -- a members' shop
-        { 2, 3, 3, 90 },     -- shop 90
-        { 10, 10, 2, 284 },  -- the arena (3284)
+        { 7, 10, 2, 285 },   -- a vendor (3285)
+        { 7, 10, 3, 11 },    -- shop 11
+        { 7, 11, 2, 285 },   -- an armory
+        { 7, 11, 3, 51 },    -- shop 51
+        { 2, 6, 2, 285 },    -- a members' shop
+        { 2, 6, 3, 90 },     -- shop 90
+        { 8, 10, 2, 284 },   -- the arena (3284)
     },
 }
