@@ -328,16 +328,25 @@ TEST(MixerRealTime, DummyDevicePlaysAndEnds)
 {
     kit::audio::test::SetManualClock(false);
     const int h = Load(Wav(4410)); // 100 ms
-    ASSERT_EQ(PlaySoundMem(h, DX_PLAYTYPE_BACK), 0);
-    EXPECT_EQ(CheckSoundMem(h), 1);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A looping play stays on, so the moving position is seen however late
+    // this thread gets to look on a busy machine.
+    ASSERT_EQ(PlaySoundMem(h, DX_PLAYTYPE_LOOP), 0);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool moved = false;
-    while (CheckSoundMem(h) == 1 && std::chrono::steady_clock::now() < until) {
-        moved = moved || GetSoundCurrentPosition(h) > 0;
+    while (!moved && std::chrono::steady_clock::now() < until) {
+        moved = GetSoundCurrentPosition(h) > 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_EQ(CheckSoundMem(h), 0);
     EXPECT_TRUE(moved);
+    ASSERT_EQ(StopSoundMem(h), 0);
+    // A play in the background ends by itself.
+    const int longer = Load(Wav(22050)); // 500 ms
+    ASSERT_EQ(PlaySoundMem(longer, DX_PLAYTYPE_BACK), 0);
+    EXPECT_EQ(CheckSoundMem(longer), 1);
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CheckSoundMem(longer) == 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(CheckSoundMem(longer), 0);
     // A normal play waits for the end.
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(PlaySoundMem(h, DX_PLAYTYPE_NORMAL), 0);
