@@ -18,6 +18,8 @@
 // them: every difference and every "not below 0" on them is computed signed.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +39,23 @@ struct TalkEntry {
     int speaker = 0;
     int listener = 0;
     int event = 0;
+};
+
+// Whether a unit's ranges are valid, with a generation that every
+// invalidation advances: a range worker that read the unit before the last
+// invalidation cannot mark it valid afterwards. Read and written on any
+// thread.
+class RangeValidity {
+public:
+    // 0 invalidates (a new generation); any other value marks valid.
+    RangeValidity& operator=(unsigned char valid);
+    operator unsigned char() const { return static_cast<unsigned char>(word_.load() & 1u); }
+    std::uint32_t Generation() const { return word_.load() >> 1; }
+    // Marks valid unless the unit was invalidated after `generation` was read.
+    bool MarkValid(std::uint32_t generation);
+
+private:
+    std::atomic<std::uint32_t> word_{0}; // bit 0 valid, the rest the generation
 };
 
 class Person : public Actor {
@@ -196,6 +215,56 @@ public:
     void SetEquipItem(Item* item, bool check);
     bool IsEquipItemName(const std::string& itemName) const;
 
+    // ---- ranges and command targets (the lists are read and written under
+    // their locks: move cells under moveCellLock; attack and staff cells and
+    // the two reach sets under attackCellLock; the items under itemLock) ----
+    // Attack and staff cells from the move cells, added to those the unit
+    // has; for a unit not on the player's side also its reach sets. Last
+    // column and row are the map's width and height - 1; `spare` has no
+    // effect; the weapon and staff reach are read under the item lock when
+    // lockItems is set.
+    void SetMasuAttack(const std::vector<Person*>& units, int lastColumn, int lastRow, int spare, bool lockItems);
+    // One attack cell, one staff cell (with the rules of SetMasuAttack).
+    void PushMasuAtatck(const Zahyou& cell, const std::vector<Person*>& units, int lastColumn, int lastRow);
+    void PushMasuChiryou(const Zahyou& cell, const std::vector<Person*>& units, int lastColumn, int lastRow);
+    // Enemies and staff targets from the unit's current cell (both emptied first).
+    void SetAttackableEnemy(const std::vector<Person*>& units);
+    // Every command list for the unit's current cell: attack and staff cells,
+    // convoy, neighbours, dance targets, enemies, staff targets, talks.
+    // `mapStateRow` is the map's 20 state values (null reads them as 0); the
+    // map id and the lock are not used.
+    void SetShuui(const std::vector<Person*>& units, int mapId, int lastColumn, int lastRow,
+                  const std::vector<TalkEntry>& mapTalks, const int* mapStateRow, CRITICAL_SECTION* lock,
+                  ShienkaiwaTable* supportTable);
+    // The target index one on / back, wrapping, with the cursor sound.
+    void NextTargetIndex(unsigned count);
+    void PrevTargetIndex(unsigned count);
+    // The target index on the first entry of `list` that the equipped item
+    // reaches (a staff for `staff`, a weapon otherwise; a wounded unit for a
+    // healing staff), else 0.
+    void SetFirstTarget(const std::vector<Person*>& list, bool staff);
+    // The target index on the next / previous entry the equipped staff suits;
+    // without `staff` or an equipped item one step. Stops after one round.
+    void SetNextTueTarget(const std::vector<Person*>& list, bool staff);
+    void SetPrevTueTarget(const std::vector<Person*>& list, bool staff);
+    // Equips the next (or previous) item of the list that the unit may use,
+    // that covers d and is a staff exactly when `staff` is set (and, with a
+    // target and `staff`, suits the target). False when nothing is equipped,
+    // or no other item suits within one round.
+    bool SetNextEquipItem(int d, const Person* target, bool forward, bool staff);
+    // Whether two or more items of the list (usable or not) cover d and are
+    // staves exactly when `staff` is set.
+    bool IsPluralItemInRange(int d, bool staff) const;
+    // Range of the equipped item (allItems off: when it is a staff exactly
+    // when `staves` is set, else 0), or the longest maximum / shortest minimum
+    // over the usable staves or weapons (0 / 99 when none); the item lock is
+    // held around the scan when `lock` is set.
+    int GetMaxRange(bool allItems, bool staves, bool lock);
+    int GetMinRange(bool allItems, bool staves, bool lock);
+    // Walking speed in cells per frame: the class's, x 1.3 at game speed 1,
+    // 1.0 at game speed 2.
+    double GetMoveSpeed() const;
+
     // ---- character data ----
     // Statistics, weapon levels, defeat line and growth rates for the unit's
     // level from its level-data text; starting items of a generic unit.
@@ -265,8 +334,8 @@ public:
     int attackMotion = 0;
     double walkSpeed = 0.3;              // cells per frame of scripted walks
     std::string name;
-    unsigned char rangesValid = 0;
-    unsigned char computing = 0;         // a range worker is filling the cell lists
+    RangeValidity rangesValid;
+    std::atomic<unsigned char> computing{0}; // a range computation is filling the cell lists
     CRITICAL_SECTION workerLock;
     CRITICAL_SECTION itemLock;
     CRITICAL_SECTION moveCellLock;

@@ -69,6 +69,20 @@ TEST(Win32Thread, BadHandlesAndFunctions)
     EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
 }
 
+TEST(Win32Thread, SeamFailsTheNextStartsOnly)
+{
+    Gate gate;
+    gate.open.store(true);
+    win32::FailThreadStarts(2);
+    EXPECT_EQ(CreateThread(nullptr, 0, WaitAtGate, &gate, 0, nullptr), nullptr);
+    EXPECT_EQ(CreateThread(nullptr, 0, WaitAtGate, &gate, 0, nullptr), nullptr);
+    EXPECT_FALSE(gate.finished.load()); // nothing ran
+    HANDLE thread = CreateThread(nullptr, 0, WaitAtGate, &gate, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(thread));
+}
+
 struct Shared {
     CRITICAL_SECTION cs;
     std::atomic<int> stage{0};

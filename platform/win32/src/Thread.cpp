@@ -28,11 +28,20 @@ struct ThreadObject {
 
 namespace {
 std::atomic<DWORD> gNextThreadId{1};
+std::atomic<int> gFailingStarts{0};
+} // namespace
+
+void win32::FailThreadStarts(int count)
+{
+    gFailingStarts = count < 0 ? 0 : count;
 }
 
 HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE fn, LPVOID arg, DWORD, DWORD* threadId)
 {
     if (fn == nullptr) return nullptr;
+    for (int left = gFailingStarts.load(); left > 0;) {
+        if (gFailingStarts.compare_exchange_weak(left, left - 1)) return nullptr;
+    }
     auto object = std::make_unique<win32::ThreadObject>();
     object->state = std::make_shared<win32::ThreadState>();
     try {

@@ -32,3 +32,9 @@ void DeleteCriticalSection(CRITICAL_SECTION* cs);
 void EnterCriticalSection(CRITICAL_SECTION* cs);
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs);
 void LeaveCriticalSection(CRITICAL_SECTION* cs);
+
+namespace win32 {
+// Test seam: the next `count` calls of CreateThread fail as a system out of
+// threads would (null, nothing started). 0 clears it.
+void FailThreadStarts(int count);
+} // namespace win32
