@@ -8,6 +8,7 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
+#include "campaign/ShienkaiwaTable.h"
 #include "frame/SystemSettei.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -27,17 +28,7 @@ bool IsStaff(const Item* item)
     return item->kind == kStaffKind;
 }
 
-// Holds a critical section for a scope.
-class Hold {
-public:
-    explicit Hold(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-    ~Hold() { LeaveCriticalSection(&cs_); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    CRITICAL_SECTION& cs_;
-};
+using Hold = win32::CriticalSectionScope;
 
 } // namespace
 
@@ -82,8 +73,8 @@ void UpdateAttackCells(Person& unit, const RangeSnapshot& snapshot, Step step)
     builder.FinishSets();
     unit.attackCells = std::move(builder.cells.attack);
     unit.staffCells = std::move(builder.cells.staff);
-    unit.attackCellSet.insert(builder.cells.attackSet.begin(), builder.cells.attackSet.end());
-    unit.staffCellSet.insert(builder.cells.staffSet.begin(), builder.cells.staffSet.end());
+    InsertSorted(unit.attackCellSet, builder.cells.attackSet);
+    InsertSorted(unit.staffCellSet, builder.cells.staffSet);
 }
 
 } // namespace
@@ -149,14 +140,13 @@ void Person::SetAttackableEnemy(const std::vector<Person*>& units)
 
 namespace {
 
-// The done flag of a support conversation. Without a table none is done.
-// TODO(support table): read the table's flag once it exists.
+// The done flag of a support conversation; without a table (or for ids
+// outside it) none is done.
 bool SupportTalkDone(ShienkaiwaTable* table, int speaker, int listener, int level)
 {
-    (void)speaker;
-    (void)listener;
-    (void)level;
-    return table != nullptr;
+    if (table == nullptr || !ShienkaiwaTable::IsChara(speaker) || !ShienkaiwaTable::IsChara(listener)) return false;
+    if (level < 1 || level > 3) return false;
+    return table->Done(speaker, listener, level - 1) != 0;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "rules/RangeCells.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "rules/MapState.h"
 #include "rules/Person.h"
@@ -144,7 +145,7 @@ void RangeBuilder::PushAttack(long long x, long long y)
     if (!Inside(x, y)) return;
     Cell& c = At(x, y);
     const Zahyou cell{static_cast<int>(x), static_cast<int>(y), 0, 0};
-    if (s_.side != 0 && (c.marks & kInAttackSet) == 0) {
+    if (s_.side == 1 && (c.marks & kInAttackSet) == 0) {
         c.marks |= kInAttackSet;
         attackSetCells_.push_back(cell);
     }
@@ -161,7 +162,7 @@ void RangeBuilder::PushStaff(long long x, long long y)
     if (!Inside(x, y)) return;
     Cell& c = At(x, y);
     const Zahyou cell{static_cast<int>(x), static_cast<int>(y), 0, 0};
-    if (s_.side != 0 && (c.marks & kInStaffSet) == 0) {
+    if (s_.side == 1 && (c.marks & kInStaffSet) == 0) {
         c.marks |= kInStaffSet;
         staffSetCells_.push_back(cell);
     }
@@ -176,6 +177,14 @@ void RangeBuilder::FinishSets()
 {
     std::sort(attackSetCells_.begin(), attackSetCells_.end());
     std::sort(staffSetCells_.begin(), staffSetCells_.end());
-    cells.attackSet = std::set<Zahyou>(attackSetCells_.begin(), attackSetCells_.end());
-    cells.staffSet = std::set<Zahyou>(staffSetCells_.begin(), staffSetCells_.end());
+    cells.attackSet = std::move(attackSetCells_);
+    cells.staffSet = std::move(staffSetCells_);
+    attackSetCells_.clear();
+    staffSetCells_.clear();
+}
+
+void InsertSorted(std::set<Zahyou>& set, const std::vector<Zahyou>& sorted)
+{
+    auto hint = set.begin();
+    for (const Zahyou& z : sorted) hint = std::next(set.insert(hint, z));
 }

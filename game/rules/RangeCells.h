@@ -59,9 +59,14 @@ struct RangeCells {
     std::vector<Zahyou> move; // {x, y, movement left, 0}
     std::vector<Zahyou> attack;
     std::vector<Zahyou> staff;
-    std::set<Zahyou> attackSet; // filled only for a unit not on the player's side
-    std::set<Zahyou> staffSet;
+    // The cells for the reach sets, in set order without repeats (filled
+    // only for a computer-side unit).
+    std::vector<Zahyou> attackSet;
+    std::vector<Zahyou> staffSet;
 };
+
+// Adds cells given in set order to a set (each next to the one before).
+void InsertSorted(std::set<Zahyou>& set, const std::vector<Zahyou>& sorted);
 
 class RangeBuilder {
 public:
@@ -86,7 +91,7 @@ public:
     void PushAttack(long long x, long long y);
     void PushStaff(long long x, long long y);
 
-    // The sets gathered so far, ordered.
+    // The reach-set cells gathered so far, put in set order.
     void FinishSets();
 
     RangeCells cells;

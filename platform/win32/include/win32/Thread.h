@@ -34,6 +34,18 @@ BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs);
 void LeaveCriticalSection(CRITICAL_SECTION* cs);
 
 namespace win32 {
+// Holds a critical section for one scope.
+class CriticalSectionScope {
+public:
+    explicit CriticalSectionScope(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
+    ~CriticalSectionScope() { LeaveCriticalSection(&cs_); }
+    CriticalSectionScope(const CriticalSectionScope&) = delete;
+    CriticalSectionScope& operator=(const CriticalSectionScope&) = delete;
+
+private:
+    CRITICAL_SECTION& cs_;
+};
+
 // Test seam: the next `count` calls of CreateThread fail as a system out of
 // threads would (null, nothing started). 0 clears it.
 void FailThreadStarts(int count);
