@@ -27,6 +27,7 @@ struct CommandEntry {
     std::string text;
     int value = 0;
     void* pointer = nullptr; // not owned
+    int kind = 0;            // what choosing it does in the map scene's menus
 };
 
 class CommandWaku : public Actor {

@@ -97,6 +97,7 @@ void StageState::Draw()
                              battle->staffUse == 0;
         if (!covered) {
             DrawMas();
+            if (mode != STAGE_SCENARIO_LABEL) DrawMovableMath();
             DrawPeople();
             if (MapId() == 17) DrawLayer5Models();
         }

@@ -212,17 +212,6 @@ void StageState::MakeTalkList()
     }
 }
 
-BaseState* StageState::Move(int arg)
-{
-    return exlorn::Guard(Form::A, "StageState::Move", [&]() -> BaseState* {
-        if (units != nullptr) {
-            for (Person* p : *units) p->Move();
-        }
-        BaseState::Move(arg);
-        return this;
-    });
-}
-
 void StageState::LoadLuaLibs()
 {
     exlorn::Guard(Form::A, "StageState::LoadLuaLibs", [&] {

@@ -13,6 +13,8 @@
 // player and the sub-scenes that live while their mode runs.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "win32/Thread.h"
 
 class ActCursor;
+class RangeBuilder;
+struct RangeJob;
 class AttackState;
 class ClassUp;
 class CommandWaku;
@@ -107,7 +111,7 @@ enum E_StageMode : int {
 struct ReachCell {
     int x = 0;
     int y = 0;
-    int edge = 0;
+    mutable int edge = 0; // set on records already in the set
     // Ordered by x, then y; the outline code is no part of the key.
     bool operator<(const ReachCell& o) const { return x != o.x ? x < o.x : y < o.y; }
 };
@@ -142,8 +146,8 @@ public:
     void LoadLuaLibs() override;
     void Draw() override;
 
-    // (The frame step's KeyWaitMove takes its virtual slot here, before the
-    // label hand-over, when it comes.)
+    // The status display (mode 30): decide, cancel or a direction ends it.
+    virtual void KeyWaitMove();
 
     // ---- the label hand-over (StageEvents.cpp) ----
     // Stage event n: the label "STAGE_<n>" goes to the story scene; events
@@ -250,10 +254,74 @@ public:
     int FindDoorBeside(int& x, int& y) const;
     bool IsFreeEnterableMasu(int x, int y, const Person* unit);
 
-    // ---- range workers ----
+    // ---- range workers (StageRanges.cpp) ----
     // Closes the handles of finished workers; with `wait` waits for each.
     void ReapRangeThreads(bool wait);
     void WaitAllRangeThread();
+    // Starts a worker that computes the unit's ranges and, with `publish`,
+    // adds a computer unit's strikable cells to the reach set. A worker that
+    // cannot be started runs on this thread. Main thread only: the job takes
+    // its snapshot of the units here.
+    void StartRangeThread(Person* unit, bool publish);
+    // The job of a worker for the unit (its snapshot taken now).
+    RangeJob* MakeRangeJob(Person* unit, bool publish);
+    // Computes the unit's ranges on this thread (the computer phase's unit
+    // about to act); waits while a worker computes the same unit.
+    void CalcRange(Person* unit, bool publish);
+    // The computation of a job whose unit's computing flag the caller holds.
+    void CalcRange(RangeJob& job);
+    // One cell of the flood (see RangeBuilder::Spread).
+    static void SpreadMove(RangeBuilder& flood, double x, double y, int left);
+    // Outline codes of the reach set's records (1 left, 2 right, 4 above,
+    // 8 below absent), unless the overlay has been restarted since `round`.
+    void SetRangeEdge();
+    void SetRangeEdge(std::uint64_t round);
+    // Adds cells to the reach set and grid together, unless the overlay has
+    // been restarted since `round`. False when it was.
+    bool PublishReach(const std::set<Zahyou>& cells, std::uint64_t round);
+    // Empties the reach set and grid (a new overlay round) and starts a
+    // publishing worker for every living unit not on the player's side.
+    void ResetAllRange();
+    // The moved unit's ranges, and those of every unit it may have come into
+    // or left the reach of, become invalid.
+    void ResetRangeAround(Person* moved);
+    // Units whose move reaches the cell lose their valid ranges.
+    void ResetRangeNearMasu(int x, int y);
+    // Empties the unit's cell lists and its walking route.
+    void ClearPersonRange(Person* unit);
+    // The overlay's round: advanced by every ResetAllRange.
+    std::uint64_t OverlayRound() const { return overlayRound_.load(); }
+
+    // ---- the frame step (StageMove.cpp) ----
+    // The cancel key's effect in the current mode.
+    void Cancel();
+    // Decide and the cursor of a menu window; the chosen entry's kind says
+    // what it does (1 mode and reset, 2 cancel or wait, 3 mode, 4 mode and
+    // every menu reset).
+    void CommandMove(CommandWaku* window);
+    // The pad's L and R jumps and the start of a cursor glide.
+    void CursorMove(int pad);
+    // One frame of the cursor's glide, its snap and the hovered unit.
+    void MoveCursor();
+    // Every unit's own animation, each guarded on its own.
+    void MovePeople();
+    // The arrangement before the battle (mode 36).
+    void ChangePositionMove();
+    // Moves the camera an eighth of the way to keep the cell (in cells) at
+    // x 320 and y 192..224 on the screen; offsets stop at -128. True when
+    // nothing moved or an offset was held at -128.
+    bool ScrollCamera(double x, double y);
+    // A unit ends its move on its cell: its menu and cells go, the ranges
+    // around it become stale, it has acted.
+    void ArriveMasu(Person* unit);
+    // Whether no living unit of the side is left to act.
+    bool IsAllActionEnd(int side);
+    // The next (or previous) unit of the phase's side that may still act,
+    // from the unit's place in the list, with the cursor sound.
+    Person* GetNextPerson(Person* unit, bool forward);
+    // Whether a battle on the map may take its step this frame (the camera
+    // has settled and the zoom reached 200).
+    bool BattleMayStep() const { return battleMayStep_; }
 
     // ---- drawing ----
     void DrawMas();
@@ -264,6 +332,15 @@ public:
     // the cursor's cell, from the battle the attack choice has set up. May
     // equip the current unit's first usable item when it holds none.
     void DrawAttackForecast();
+    // The ranges of the current or hovered unit, then the enemy range overlay.
+    void DrawMovableMath();
+    // One unit's move, attack and staff cells (mode 1 of the player phase),
+    // or the warp cells of its target (mode 41). Cell locks are only tried.
+    void DrawMovableMath(Person* unit);
+    // One cell panel (x, y in cells) at alpha 0-255, animated from the frames
+    // of image 100007, 100008 or (any other id) 100079, with border pieces
+    // (1 left, 2 right, 4 above, 8 below).
+    void DrawMasuModel(double x, double y, int model, int alpha, int imageId, bool animated, int edge);
 
     // The chapter number, -1 without one.
     int MapId() const;
@@ -387,6 +464,22 @@ private:
     bool StageEventFires(int m, int n);
     // The scene's battle, once it has its two fighters.
     void DrawBattle();
+    // Advanced under the reach-set lock by every ResetAllRange.
+    std::atomic<std::uint64_t> overlayRound_{0};
+    // The confirmation window was closed with cancel this frame.
+    bool confirmCancelled_ = false;
+    bool battleMayStep_ = false;
+
+    // The mode steps before and after the stage events.
+    void ModeStep();
+    void LateModeStep();
+    void BattleStep();
+    void ConfirmStep();
+    void MassHealStep();
+    // SetShuui for the unit with the map's tables; the unit menu restored.
+    void SetShuuiOf(Person* unit);
+    void RestoreUnitMenu();
+
     // The victory condition, the modes that hide it.
     void DrawShouriJouken();
     // The layer-5 models of map 17 over the units.

@@ -1,0 +1,709 @@
+// The map scene's frame step: what runs before and after the mode's handler
+// on every frame, the dispatch on the mode, the modes whose step is written
+// here (battle zoom, confirmations, stage clear, mass heal, the overview),
+// the map cursor with its glide and its L and R jumps, the command-window
+// input, the status display, the arrangement before the battle and the
+// cancel key with its rules per mode. Also the camera that follows the
+// cursor, arrival on a cell, and the unit searches of the phases.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "DxLib.h"
+#include "ExlornGuard.h"
+#include "win32/Sjis.h"
+
+#include "frame/CommandWaku.h"
+#include "frame/ConfirmWaku.h"
+#include "frame/Input.h"
+#include "frame/Sound.h"
+#include "frame/SystemSettei.h"
+#include "rules/AttackState.h"
+#include "rules/Enums.h"
+#include "rules/MapState.h"
+#include "rules/Person.h"
+#include "script/GameFunctions.h"
+#include "script/TextFunctions.h"
+#include "stage/StageState.h"
+
+using exlorn::Form;
+
+namespace {
+
+constexpr int kCursorSound = 0;
+constexpr int kDecideSound = 1;
+constexpr int kCancelSound = 2;
+
+int Setting(int row)
+{
+    return gSystemSettei != nullptr ? gSystemSettei->Value(row) : 0;
+}
+
+bool IsOpen(const CommandWaku* window)
+{
+    return window != nullptr && (!window->IsShut() || window->TargetWidth() != 0 || window->TargetHeight() != 0);
+}
+
+// The zoom moved a fifth of the way to `target`, truncated.
+int ZoomToward(double target)
+{
+    return static_cast<int>(MoveToOneTarget(target, gCameraZoom, 5));
+}
+
+} // namespace
+
+BaseState* StageState::Move(int arg)
+{
+    return exlorn::Guard(Form::A, "StageState::Move", [&]() -> BaseState* {
+        // 1. The help line of the overview.
+        SetBelowText(mode == STAGE_OVERVIEW ? "X,Yボタンと十字キーで引いたり拡大したり出来ます"_sj : "");
+        // 2. The units' own animation.
+        MovePeople();
+        // 3. The windows that are open, and a confirmation.
+        for (CommandWaku* window : {commandWindow, itemActionWindow, static_cast<CommandWaku*>(itemWindow),
+                                    static_cast<CommandWaku*>(staffWindow)}) {
+            if (IsOpen(window)) window->Move();
+        }
+        confirmCancelled_ = false;
+        if (confirm != nullptr) {
+            const bool cancelPressed = (gPadState & PAD_CANCEL) != 0 && gCancelLock == 0;
+            confirm->Move();
+            confirmCancelled_ = cancelPressed && confirm->done != 0;
+        }
+        // 4. The story scene runs a label.
+        if (mode == STAGE_SCENARIO_LABEL || mode == STAGE_EVENT_LABEL) {
+            GetCursorKeyRepeat(false);
+            BaseState::Move(arg);
+            return this;
+        }
+        // 5. The camera moved by X or Y.
+        if (CameraMoveAndSet()) {
+            GetCursorKeyRepeat(false);
+            return this;
+        }
+        // 6. The blink counter.
+        blinkCounter = blinkCounter >= 127 ? 0 : blinkCounter + 1;
+        // 7. The enemy range overlay, once per player phase.
+        if (rangesStarted == 0 && phase == 1 && enemyRange != 0) {
+            ResetAllRange();
+            rangesStarted = 1;
+        }
+        // 8. The cursor.
+        MoveCursor();
+        // 9. Key repeat of the cursor.
+        if (mode == STAGE_NORMAL || mode == STAGE_ARRANGE || mode == STAGE_WARP_CELL) {
+            int directions = 0;
+            if (glideFrames == 0) {
+                directions = GetCursorKeyRepeat(true);
+            } else {
+                GetCursorKeyRepeat(false);
+            }
+            gPadState = (gPadState & ~PAD_DIRECTIONS) | (directions & PAD_DIRECTIONS);
+        } else {
+            GetCursorKeyRepeat(false);
+            if (gCursorRepeatLock != 0) gPadState &= ~PAD_DIRECTIONS;
+        }
+        // 10. Cancel alone during the player phase.
+        if (phase == 1 && gPadState == PAD_CANCEL && gCancelLock == 0) Cancel();
+        // 11. The mode's step.
+        ModeStep();
+        // 35 ends the game once its farewell has been shown long enough.
+        if (mode == STAGE_SUSPENDED && phaseCounter > 180) return nullptr;
+        // 12. The stage events join here with their issue.
+        // 13. The steps that run after the stage events.
+        LateModeStep();
+        // 14. The base step: fades and the script's "Move".
+        BaseState::Move(arg);
+        return this;
+    });
+}
+
+void StageState::ModeStep()
+{
+    switch (mode) {
+    case STAGE_NORMAL:
+        if (phase == 1) {
+            if (Setting(SystemSettei::AUTO_TURN_END) != 0 && IsAllActionEnd(0)) mode = STAGE_ENEMY_TURN_START;
+            ScrollCamera(*cursorX, *cursorY);
+        }
+        break;
+    case STAGE_BATTLE:
+        BattleStep();
+        break;
+    case STAGE_SETTINGS:
+        if (gCursorRepeatLock == 0 && gSystemSettei != nullptr) gSystemSettei->Move();
+        break;
+    case STAGE_WALK:
+        ScrollCamera(*cursorX, *cursorY);
+        break;
+    case STAGE_STATUS:
+        KeyWaitMove();
+        break;
+    case STAGE_UNIT_LIST:
+        // The unit list ends back in mode 1.
+        mode = STAGE_NORMAL;
+        break;
+    case STAGE_SHOP:
+    case STAGE_SHOP2:
+        // The shop ends back in the unit menu.
+        mode = STAGE_PERSON_COMMAND;
+        break;
+    case STAGE_SUSPEND_CONFIRM:
+    case STAGE_SEIZE_CONFIRM:
+    case STAGE_DISCARD_CONFIRM:
+    case STAGE_SUSPENDED:
+        ConfirmStep();
+        break;
+    case STAGE_CLEAR:
+        if (MapId() == 19 && units != nullptr) {
+            for (Person* p : *units) {
+                if ((p->charaId == 6 || p->charaId == 7) && p->side == 1 && p->HP > 0) {
+                    p->HP = 0;
+                    p->shownHP = 0;
+                }
+            }
+        }
+        // The stage-clear label joins with the stage events.
+        break;
+    case STAGE_VISIT:
+        if (currentPerson != nullptr) ArriveMasu(currentPerson);
+        break;
+    case STAGE_MASS_HEAL:
+        MassHealStep();
+        break;
+    default:
+        break;
+    }
+}
+
+void StageState::LateModeStep()
+{
+    switch (mode) {
+    case STAGE_ARRANGE:
+        ChangePositionMove();
+        break;
+    case STAGE_ARENA:
+        // The arena ends back in the unit menu.
+        mode = STAGE_PERSON_COMMAND;
+        break;
+    case STAGE_OVERVIEW:
+        if (gPadState != 0 && gDecideLock == 0) {
+            Cancel();
+            break;
+        }
+        if (savedZoom == -1.0) savedZoom = gCameraZoom;
+        SetCamera();
+        gCameraZoom = ZoomToward(1700.0);
+        if (terrain != nullptr) ScrollCamera((terrain->Width() - 1) / 2, (terrain->Height() - 1) / 2);
+        break;
+    case STAGE_OVERVIEW_RETURN:
+        gCameraZoom = ZoomToward(savedZoom);
+        SetCamera();
+        if (gCameraZoom == static_cast<int>(savedZoom)) {
+            savedZoom = -1.0;
+            mode = STAGE_NORMAL;
+            ScrollCamera(*cursorX, *cursorY);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void StageState::BattleStep()
+{
+    const int animation = Setting(SystemSettei::BATTLE_ANIME);
+    const int speed = Setting(SystemSettei::GAME_SPEED);
+    // Whether the battle may take its step this frame: on the map (no battle
+    // animation, game speed 0 or 1) only once the camera has settled on the
+    // cursor and the zoom has reached 200. The battle's own step and the
+    // after-battle step join here with their issues.
+    bool stepBattle = animation != 0;
+    if (animation == 0 && ScrollCamera(*cursorX, *cursorY)) {
+        if (speed == 2) {
+            stepBattle = true;
+        } else {
+            if (savedZoom < 0) savedZoom = gCameraZoom;
+            const int before = gCameraZoom;
+            gCameraZoom = ZoomToward(200.0);
+            SetCamera();
+            stepBattle = gCameraZoom == before;
+        }
+    }
+    battleMayStep_ = stepBattle;
+}
+
+void StageState::ConfirmStep()
+{
+    struct Ask {
+        int mode;
+        const char* message;
+        const char* first;
+        const char* second;
+        unsigned char cursor;
+    };
+    static const std::string texts[] = {
+        "中断してゲームを終了します"_sj, "はい"_sj, "いいえ"_sj, "ステージクリアしますか"_sj, "する"_sj, "しない"_sj,
+        "本当に捨ててもいいですか"_sj, "捨てる"_sj, "捨てない"_sj, "お疲れ様でした"_sj,
+    };
+    const Ask asks[] = {
+        {STAGE_SUSPEND_CONFIRM, texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), 0},
+        {STAGE_SEIZE_CONFIRM, texts[3].c_str(), texts[4].c_str(), texts[5].c_str(), 0},
+        {STAGE_DISCARD_CONFIRM, texts[6].c_str(), texts[7].c_str(), texts[8].c_str(), 1},
+        {STAGE_SUSPENDED, texts[9].c_str(), "", "", 0},
+    };
+    const Ask* ask = nullptr;
+    for (const Ask& a : asks) {
+        if (a.mode == mode) ask = &a;
+    }
+    if (ask == nullptr) return;
+    if (confirm == nullptr) {
+        confirm = new ConfirmWaku(ask->message, ask->first, ask->second, ask->cursor);
+        if (mode != STAGE_SUSPENDED) return;
+        phaseCounter = 0;
+    }
+    if (mode == STAGE_SUSPENDED) {
+        // The farewell: its answer is never read; the game ends after 180 frames.
+        ++phaseCounter;
+        return;
+    }
+    if (confirm->done == 0) return;
+    const bool yes = confirm->result != 0;
+    switch (mode) {
+    case STAGE_SUSPEND_CONFIRM:
+        if (yes) mode = STAGE_SUSPENDED;
+        else Cancel();
+        break;
+    case STAGE_SEIZE_CONFIRM:
+        if (yes) mode = STAGE_CLEAR;
+        else Cancel();
+        break;
+    case STAGE_DISCARD_CONFIRM:
+        mode = yes ? STAGE_DISCARD : STAGE_ITEM_CHOICE;
+        break;
+    default:
+        break;
+    }
+    delete confirm;
+    confirm = nullptr;
+}
+
+void StageState::MassHealStep()
+{
+    if (currentPerson != nullptr && units != nullptr) {
+        const int amount = static_cast<int>(currentPerson->FormInEffect()->magic / 2) + 8;
+        for (Person* p : *units) {
+            if (p == currentPerson || p->side != 0 || p->HP == 0) continue;
+            if (p->HP >= p->GetMaxHP()) continue;
+            healQueue.push_back({p, amount});
+        }
+    }
+    savedMode = STAGE_MASS_HEAL;
+    mode = STAGE_HEAL_QUEUE;
+}
+
+void StageState::MovePeople()
+{
+    exlorn::Guard(Form::A, "StageState::MovePeople", [&] {
+        if (units == nullptr) return;
+        for (Person* p : *units) {
+            // Each unit on its own: a failure names the unit that failed.
+            exlorn::Guard(Form::A, "StageState::MovePeople", [&] { p->Move(); });
+        }
+    });
+}
+
+void StageState::CommandMove(CommandWaku* window)
+{
+    exlorn::Guard(Form::A, "StageState::CommandMove", [&] {
+        if (window == nullptr || window->EntryCount() == 0) return;
+        if (gPadState == PAD_DECIDE && gDecideLock == 0) {
+            PlayWindowSound(kDecideSound);
+            const int index = std::clamp(window->cursor, 0, window->EntryCount() - 1);
+            const CommandEntry entry = window->commands[static_cast<std::size_t>(index)];
+            switch (entry.kind) {
+            case 1:
+                mode = entry.value;
+                window->Reset();
+                window->cursor = 0;
+                break;
+            case 3:
+                mode = entry.value;
+                break;
+            case 4:
+                mode = entry.value;
+                commandWindow->Reset();
+                itemActionWindow->Reset();
+                itemWindow->Reset(false);
+                break;
+            case 2:
+                if (entry.value == 0) {
+                    Cancel();
+                } else if (entry.value == 18) {
+                    ArriveMasu(currentPerson);
+                    currentPerson = nullptr;
+                }
+                window->Reset();
+                break;
+            default:
+                break;
+            }
+            gDecideLock = 1;
+        } else if (gPadState == PAD_DOWN && gCursorRepeatLock == 0) {
+            PlayWindowSound(kCursorSound);
+            window->cursor = window->cursor + 1 >= window->EntryCount() ? 0 : window->cursor + 1;
+            gCursorRepeatLock = 1;
+        } else if (gPadState == PAD_UP && gCursorRepeatLock == 0) {
+            PlayWindowSound(kCursorSound);
+            window->cursor = window->cursor <= 0 ? window->EntryCount() - 1 : window->cursor - 1;
+            gCursorRepeatLock = 1;
+        }
+    });
+}
+
+void StageState::CursorMove(int pad)
+{
+    exlorn::Guard(Form::A, "StageState::CursorMove", [&] {
+        // 1. L and R jump to the previous and next unit that may still act.
+        const bool l = (pad & PAD_L) != 0 && gLLock == 0;
+        const bool r = !l && (pad & PAD_R) != 0 && gRLock == 0;
+        if (l || r) {
+            if (Person* next = GetNextPerson(hoveredPerson, r)) {
+                *cursorX = next->mapX;
+                *cursorY = next->mapY;
+                glideFrames = 0;
+                glideDirection = 0;
+            }
+            (l ? gLLock : gRLock) = 1;
+            return;
+        }
+        // 2. A glide runs.
+        if (glideFrames > 0) return;
+        // 3. No step off the map.
+        const double x = std::round(*cursorX), y = std::round(*cursorY);
+        const int width = terrain != nullptr ? terrain->Width() : 0;
+        const int height = terrain != nullptr ? terrain->Height() : 0;
+        if (x <= 0) pad &= ~PAD_LEFT;
+        if (x >= width - 1) pad &= ~PAD_RIGHT;
+        if (y <= 0) pad &= ~PAD_UP;
+        if (y >= height - 1) pad &= ~PAD_DOWN;
+        // 4. Diagonals over 4 frames, straight steps over 3.
+        const bool down = (pad & PAD_DOWN) != 0, up = (pad & PAD_UP) != 0;
+        const bool right = (pad & PAD_RIGHT) != 0, left = (pad & PAD_LEFT) != 0;
+        int direction = 0, frames = 0;
+        if (down && right) direction = 7, frames = 4;
+        else if (down && left) direction = 8, frames = 4;
+        else if (up && right) direction = 5, frames = 4;
+        else if (up && left) direction = 6, frames = 4;
+        else if (down) direction = 2, frames = 3;
+        else if (up) direction = 1, frames = 3;
+        else if (right) direction = 3, frames = 3;
+        else if (left) direction = 4, frames = 3;
+        if (direction == 0) return;
+        glideDirection = direction;
+        glideFrames = frames;
+        gCursorRepeatLock = 12;
+    });
+}
+
+void StageState::MoveCursor()
+{
+    exlorn::Guard(Form::A, "StageState::MoveCursor", [&] {
+        if (glideFrames > 0) {
+            --glideFrames;
+            const bool diagonal = glideDirection >= 5;
+            const double step = (diagonal ? 0.4 : 0.6) / (4 - glideFrames);
+            const int d = glideDirection;
+            if (d == 1 || d == 5 || d == 6) *cursorY -= step;
+            if (d == 2 || d == 7 || d == 8) *cursorY += step;
+            if (d == 3 || d == 5 || d == 7) *cursorX += step;
+            if (d == 4 || d == 6 || d == 8) *cursorX -= step;
+            ScrollCamera(*cursorX, *cursorY);
+        } else if (phase == 1) {
+            const int width = terrain != nullptr ? terrain->Width() : 1;
+            const int height = terrain != nullptr ? terrain->Height() : 1;
+            *cursorX = std::clamp<double>(RoundToCell(*cursorX), 0, std::max(0, width - 1));
+            *cursorY = std::clamp<double>(RoundToCell(*cursorY), 0, std::max(0, height - 1));
+            glideDirection = 0;
+        }
+        Person* on = GetPersonOnMasu(*cursorX, *cursorY);
+        if (on != hoveredPerson) {
+            hoveredPerson = on;
+            if (mode != STAGE_ARRANGE && currentPerson == nullptr && on != nullptr && on->rangesValid == 0 &&
+                on->computing == 0)
+                StartRangeThread(on, false);
+        }
+    });
+}
+
+void StageState::KeyWaitMove()
+{
+    if ((gPadState == PAD_DECIDE && gDecideLock == 0) || (gPadState == PAD_CANCEL && gCancelLock == 0)) {
+        const bool decide = gPadState == PAD_DECIDE;
+        Cancel();
+        (decide ? gDecideLock : gCancelLock) = 1;
+    } else if ((gPadState & PAD_DIRECTIONS) != 0 && gCursorRepeatLock == 0) {
+        Cancel();
+        gCursorRepeatLock = 12;
+    }
+}
+
+void StageState::ChangePositionMove()
+{
+    CursorMove(gPadState);
+    ScrollCamera(*cursorX, *cursorY);
+    // The swap of two units ends in the story issue's slide; until then the
+    // arrangement only selects.
+    if (gPadState == PAD_DECIDE && gDecideLock == 0) {
+        Person* on = GetPersonOnMasu(*cursorX, *cursorY);
+        if (on != nullptr && on->side == 0) {
+            if (currentPerson == nullptr) {
+                currentPerson = on;
+                currentPerson->target = nullptr;
+            } else {
+                currentPerson->target = on;
+            }
+            PlayWindowSound(kDecideSound);
+        }
+        gDecideLock = 1;
+    } else if ((gPadState & PAD_Y) != 0 && gYLock == 0) {
+        if (Person* on = GetPersonOnMasu(*cursorX, *cursorY)) {
+            statusPerson = on;
+            savedMode = STAGE_ARRANGE;
+            mode = STAGE_STATUS;
+            PlayWindowSound(kDecideSound);
+        }
+        gYLock = 1;
+    }
+}
+
+void StageState::SetShuuiOf(Person* unit)
+{
+    if (unit == nullptr || units == nullptr || terrain == nullptr) return;
+    const int m = MapId();
+    const int* row = m >= 0 && m < kGridMaps ? mapStateGrid[m] : nullptr;
+    unit->SetShuui(*units, m, terrain->Width() - 1, terrain->Height() - 1, TalkList(m), row, &locks[1], supportTable);
+}
+
+void StageState::RestoreUnitMenu()
+{
+    SetShuuiOf(currentPerson);
+    mode = STAGE_PERSON_COMMAND;
+    SetCursorToPerson(currentPerson);
+}
+
+void StageState::Cancel()
+{
+    exlorn::Guard(Form::A, "StageState::Cancel", [&] {
+        auto lock = [] { gCancelLock = 1; };
+        auto sound = [] { PlayWindowSound(kCancelSound); };
+        auto shuui = [&] { SetShuuiOf(currentPerson); };
+        switch (mode) {
+        case STAGE_NORMAL:
+            currentPerson = nullptr;
+            lock();
+            sound();
+            break;
+        case STAGE_PERSON_COMMAND:
+            if (currentPerson != nullptr && currentPerson->undoAllowed != 0) {
+                commandWindow->Reset();
+                currentPerson->facing = 4;
+                currentPerson->mapX = currentPerson->moveStartX;
+                currentPerson->mapY = currentPerson->moveStartY;
+                mode = STAGE_NORMAL;
+            }
+            lock();
+            sound();
+            break;
+        case STAGE_TURN_COMMAND:
+        case 8:
+        case STAGE_SETTINGS:
+            if (mode == STAGE_SETTINGS && gSystemSettei != nullptr) gSystemSettei->Save();
+            commandWindow->Reset();
+            mode = STAGE_NORMAL;
+            currentPerson = nullptr;
+            lock();
+            sound();
+            break;
+        case STAGE_STAFF_WINDOW:
+            staffWindow->Reset(false);
+            [[fallthrough]];
+        case STAGE_ATTACK_CHOICE:
+        case STAGE_ITEM_CHOICE:
+        case STAGE_CONVOY:
+        case STAGE_TALK:
+        case STAGE_STAFF_CHOICE:
+        case STAGE_DANCE:
+        case STAGE_TRANSFORM:
+            if (convoyWindow == nullptr) {
+                shuui();
+                mode = STAGE_PERSON_COMMAND;
+                commandWindow->Reset();
+                itemWindow->Reset(false);
+                lock();
+            }
+            sound();
+            break;
+        case STAGE_SUSPEND_CONFIRM:
+            mode = STAGE_TURN_COMMAND;
+            delete confirm;
+            confirm = nullptr;
+            lock();
+            if (!confirmCancelled_) sound();
+            break;
+        case STAGE_TRADE_PARTNER:
+            RestoreUnitMenu();
+            commandWindow->Reset();
+            if (currentPerson != nullptr) currentPerson->target = nullptr;
+            lock();
+            sound();
+            break;
+        case STAGE_ITEM_SELECTED:
+            mode = STAGE_ITEM_CHOICE;
+            itemActionWindow->Reset();
+            lock();
+            sound();
+            break;
+        case STAGE_STATUS:
+            mode = savedMode;
+            statusPerson = nullptr;
+            staffWindow->Reset(false);
+            lock();
+            sound();
+            break;
+        case STAGE_SEIZE_CONFIRM:
+            RestoreUnitMenu();
+            delete confirm;
+            confirm = nullptr;
+            lock();
+            if (!confirmCancelled_) sound();
+            break;
+        case STAGE_WARP_CELL:
+            mode = STAGE_STAFF_CHOICE;
+            if (battle != nullptr) battle->destination = Zahyou{-1, -1, 0, battle->destination.kind};
+            lock();
+            sound();
+            break;
+        case STAGE_REPAIR:
+        case STAGE_RESCUE:
+            itemWindow->Reset(false);
+            if (battle != nullptr) battle->repairTarget = nullptr;
+            mode = STAGE_PERSON_COMMAND;
+            lock();
+            break;
+        case STAGE_REVIVE:
+            itemActionWindow->Reset();
+            mode = STAGE_PERSON_COMMAND;
+            lock();
+            break;
+        case STAGE_OVERVIEW:
+            mode = STAGE_OVERVIEW_RETURN;
+            lock();
+            sound();
+            break;
+        default:
+            // Mode 23 (the trade window) joins with the trade issue.
+            break;
+        }
+    });
+}
+
+// ---- the camera, arrival and the unit searches ----
+
+bool StageState::ScrollCamera(double x, double y)
+{
+    const double px = x * 64 - gCameraX;
+    const double py = y * 64 - gCameraY;
+    const int cameraX = gCameraX, cameraY = gCameraY;
+    if (px < 320) gCameraX -= static_cast<int>(std::ceil((320 - px) / 8));
+    else if (px > 320) gCameraX += static_cast<int>(std::ceil((px - 320) / 8));
+    if (py < 192) gCameraY -= static_cast<int>(std::ceil((192 - py) / 8));
+    else if (py > 224) gCameraY += static_cast<int>(std::ceil((py - 224) / 8));
+    bool held = false;
+    if (gCameraX < -128) {
+        gCameraX = -128;
+        held = true;
+    }
+    if (gCameraY < -128) {
+        gCameraY = -128;
+        held = true;
+    }
+    return held || (gCameraX == cameraX && gCameraY == cameraY);
+}
+
+void StageState::ArriveMasu(Person* unit)
+{
+    if (unit == nullptr) return;
+    // 1. Onto its cell.
+    unit->mapX = RoundToCell(unit->mapX);
+    unit->mapY = RoundToCell(unit->mapY);
+    // 2. A computer thief on a village or a chest.
+    if (unit->side != 0 && unit->GetJob() == 25 && terrain != nullptr) {
+        const int x = RoundToCell(unit->mapX), y = RoundToCell(unit->mapY);
+        const int tile = terrain->GetMasIndex2(x, y);
+        if (tile == 3291) {
+            const int value = terrain->GetMasIndex3(x, y);
+            if (value >= 500 && value <= 999) {
+                terrain->ClearMasEvent(x, y);
+                if (gSounds != nullptr) gSounds->Play(70018, 0, DX_PLAYTYPE_BACK);
+            }
+        } else if (tile == 3323) {
+            mode = STAGE_CHEST;
+            return;
+        }
+    }
+    // 3. Its menu and its cells go.
+    commandWindow->Reset();
+    ClearPersonRange(unit);
+    // 4. Arrival where it started keeps the others' ranges.
+    if (unit->mapX == unit->moveStartX && unit->mapY == unit->moveStartY && unit->HP > 0) {
+        unit->rangesValid = 0;
+    } else {
+        rangesStarted = 0;
+        ResetRangeAround(unit);
+    }
+    // 5. It has acted.
+    unit->acted = 1;
+    unit->undoAllowed = 0;
+    unit->moveStartX = unit->mapX;
+    unit->moveStartY = unit->mapY;
+    // 6. Back to the free cursor.
+    if (currentPerson != nullptr) {
+        currentPerson->facing = 4;
+        currentPerson = nullptr;
+        mode = STAGE_NORMAL;
+    }
+}
+
+bool StageState::IsAllActionEnd(int side)
+{
+    return exlorn::Guard(Form::A, "StageState::IsAllActionEnd", [&] {
+        if (units == nullptr) return true;
+        for (const Person* p : *units) {
+            if (p->side == side && p->HP > 0 && p->acted == 0) return false;
+        }
+        return true;
+    });
+}
+
+Person* StageState::GetNextPerson(Person* unit, bool forward)
+{
+    return exlorn::Guard(Form::A, "StageState::GetNextPerson", [&]() -> Person* {
+        if (units == nullptr || units->empty()) return nullptr;
+        const int count = static_cast<int>(units->size());
+        int index = 0;
+        for (int i = 0; i < count; ++i) {
+            if ((*units)[static_cast<std::size_t>(i)] == unit) index = i;
+        }
+        const int side = phase == 1 ? 0 : 1;
+        Person* looked = nullptr;
+        for (int tries = 0; tries < count; ++tries) {
+            if (forward) DownNum(index, count);
+            else UpNum(index, count);
+            looked = (*units)[static_cast<std::size_t>(index)];
+            if (looked->side == side && looked->acted == 0 && looked->HP > 0) return looked;
+            if (IsAllActionEnd(0)) return looked;
+        }
+        return looked;
+    });
+}

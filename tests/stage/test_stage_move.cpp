@@ -1,0 +1,334 @@
+// The map scene's frame step on map 0: the cancel key by mode, the cursor's
+// key repeat on a stepped clock, its glide, edges, corners and the L and R
+// jumps, the confirmations and the farewell of a suspend, the battle's zoom
+// on the map, the overview, and the camera's floor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "win32/Sjis.h"
+
+#include "frame/CommandWaku.h"
+#include "frame/ConfirmWaku.h"
+#include "frame/Input.h"
+#include "rules/AttackState.h"
+#include "rules/MapState.h"
+#include "script/GameFunctions.h"
+
+#include "StageFixture.h"
+
+using gametest::GameFixture;
+using stagetest::StoryMembers;
+
+namespace {
+
+class StageMoveTest : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        ResetInputState();
+        gCameraX = 0;
+        gCameraY = 0;
+        gCameraZoom = 400;
+    }
+    void TearDown() override
+    {
+        ResetInputState();
+        GameFixture::TearDown();
+    }
+
+    // One frame: the pad as the main loop reads it at `ms`, then the step.
+    static BaseState* Frame(StageState& stage, int bits, int ms)
+    {
+        UpdateInput(bits, ms);
+        return stage.Move(0);
+    }
+    // A frame of the free cursor, whose pad input the player phase's step
+    // hands to CursorMove after the frame step's key repeat.
+    static void CursorFrame(StageState& stage, int bits, int ms)
+    {
+        Frame(stage, bits, ms);
+        stage.CursorMove(gPadState);
+    }
+};
+
+// A scene on map 0 in the player phase's free cursor.
+StageState& FreeCursor(StoryMembers& story)
+{
+    StageState& stage = story.MakeStage();
+    stage.mode = STAGE_NORMAL;
+    stage.phase = 1;
+    return stage;
+}
+
+TEST_F(StageMoveTest, CancelByMode)
+{
+    struct Row {
+        int mode;
+        int after;
+        bool current;     // the current unit is kept
+        bool lock;        // gCancelLock set
+    };
+    const Row rows[] = {
+        {STAGE_NORMAL, STAGE_NORMAL, false, true},
+        {STAGE_PERSON_COMMAND, STAGE_NORMAL, true, true},
+        {STAGE_TURN_COMMAND, STAGE_NORMAL, false, true},
+        {STAGE_ATTACK_CHOICE, STAGE_PERSON_COMMAND, true, true},
+        {STAGE_ITEM_CHOICE, STAGE_PERSON_COMMAND, true, true},
+        {STAGE_STAFF_WINDOW, STAGE_PERSON_COMMAND, true, true},
+        {STAGE_DANCE, STAGE_PERSON_COMMAND, true, true},
+        {STAGE_TRADE_PARTNER, STAGE_PERSON_COMMAND, true, true},
+        {STAGE_ITEM_SELECTED, STAGE_ITEM_CHOICE, true, true},
+        {STAGE_STATUS, STAGE_ARRANGE, true, true},
+        {STAGE_WARP_CELL, STAGE_STAFF_CHOICE, true, true},
+        {STAGE_REPAIR, STAGE_PERSON_COMMAND, true, true},
+        {STAGE_REVIVE, STAGE_PERSON_COMMAND, true, true},
+        {STAGE_OVERVIEW, STAGE_OVERVIEW_RETURN, true, true},
+        {STAGE_SUSPEND_CONFIRM, STAGE_TURN_COMMAND, true, true},
+        {STAGE_SEIZE_CONFIRM, STAGE_PERSON_COMMAND, true, true},
+        {STAGE_WALK, STAGE_WALK, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        StoryMembers story(0);
+        Person* unit = story.Bare(0, 3, 3, 20);
+        unit->moveStartX = 1;
+        unit->moveStartY = 2;
+        unit->mapX = 3;
+        StageState& stage = FreeCursor(story);
+        stage.mode = row.mode;
+        stage.savedMode = STAGE_ARRANGE;
+        stage.currentPerson = unit;
+        if (row.mode == STAGE_SUSPEND_CONFIRM || row.mode == STAGE_SEIZE_CONFIRM)
+            stage.confirm = new ConfirmWaku("a", "b", "c");
+        ClearInputLocks();
+        stage.Cancel();
+        EXPECT_EQ(stage.mode, row.after);
+        EXPECT_EQ(stage.currentPerson != nullptr, row.current);
+        EXPECT_EQ(gCancelLock != 0, row.lock);
+        EXPECT_EQ(stage.confirm, nullptr);
+        if (row.mode == STAGE_PERSON_COMMAND) {
+            EXPECT_EQ(unit->mapX, 1.0) << "back to where its move began";
+            EXPECT_EQ(unit->facing, 4);
+        }
+    }
+    // A unit that has traded or bought something stays on its new cell.
+    StoryMembers story(0);
+    Person* unit = story.Bare(0, 3, 3, 20);
+    unit->undoAllowed = 0;
+    StageState& stage = FreeCursor(story);
+    stage.mode = STAGE_PERSON_COMMAND;
+    stage.currentPerson = unit;
+    stage.Cancel();
+    EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+    EXPECT_EQ(unit->mapX, 3.0);
+    EXPECT_NE(gCancelLock, 0);
+}
+
+// Cancel held with another key is cancel alone; cancel in the computer phase
+// does nothing.
+TEST_F(StageMoveTest, CancelKeyOnlyInThePlayerPhase)
+{
+    StoryMembers story(0);
+    Person* unit = story.Bare(0, 3, 3, 20);
+    StageState& stage = FreeCursor(story);
+    stage.mode = STAGE_TURN_COMMAND;
+    Frame(stage, PAD_CANCEL | PAD_RIGHT, 0);
+    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+
+    stage.mode = STAGE_TURN_COMMAND;
+    stage.currentPerson = unit;
+    stage.phase = 0;
+    Frame(stage, 0, 20);
+    Frame(stage, PAD_CANCEL, 40);
+    EXPECT_EQ(stage.mode, STAGE_TURN_COMMAND);
+    EXPECT_EQ(stage.currentPerson, unit);
+}
+
+// Holding right: a step at once, again after 250 ms, then every 60 ms; the
+// glide moves 0.3, 0.2 and 0.15 of a cell and the cursor then snaps.
+TEST_F(StageMoveTest, CursorRepeatAndGlide)
+{
+    StoryMembers story(0);
+    StageState& stage = FreeCursor(story);
+    story.cursorX = 2;
+    story.cursorY = 2;
+    std::vector<double> xs;
+    int ms = 0;
+    for (; ms <= 330; ms += 10) {
+        CursorFrame(stage, PAD_RIGHT, ms);
+        xs.push_back(story.cursorX);
+    }
+    EXPECT_EQ(xs[0], 2.0) << "the glide starts";
+    EXPECT_NEAR(xs[1], 2.3, 1e-9);
+    EXPECT_NEAR(xs[2], 2.5, 1e-9);
+    EXPECT_NEAR(xs[3], 2.65, 1e-9);
+    EXPECT_EQ(xs[4], 3.0) << "snapped";
+    EXPECT_EQ(xs[25], 3.0) << "nothing more until 250 ms";
+    EXPECT_NEAR(xs[26], 3.3, 1e-9) << "the second step began at 250 ms";
+    EXPECT_EQ(xs[31], 4.0) << "the third begins at 310 ms";
+    EXPECT_NEAR(xs[32], 4.3, 1e-9);
+
+    // A diagonal: 0.4, 0.2, 0.1333, 0.1, then the snap.
+    for (int i = 0; i < 4; ++i) CursorFrame(stage, 0, ms += 10);
+    const double x0 = story.cursorX, y0 = story.cursorY;
+    CursorFrame(stage, PAD_DOWN | PAD_RIGHT, ms += 10);
+    CursorFrame(stage, PAD_DOWN | PAD_RIGHT, ms += 10);
+    EXPECT_NEAR(story.cursorX - x0, 0.4, 1e-9);
+    EXPECT_NEAR(story.cursorY - y0, 0.4, 1e-9);
+    for (int i = 0; i < 3; ++i) CursorFrame(stage, PAD_DOWN | PAD_RIGHT, ms += 10);
+    EXPECT_NEAR(story.cursorX - x0, 0.4 + 0.2 + 0.4 / 3 + 0.1, 1e-9);
+    CursorFrame(stage, 0, ms += 10);
+    EXPECT_EQ(story.cursorX, x0 + 1);
+    EXPECT_EQ(story.cursorY, y0 + 1);
+}
+
+// At the map's top-right corner up plus right does nothing; right alone at the
+// right edge does nothing; down still moves.
+TEST_F(StageMoveTest, EdgesAndCorners)
+{
+    StoryMembers story(0);
+    StageState& stage = FreeCursor(story);
+    const int right = story.terrain->Width() - 1;
+    story.cursorX = right;
+    story.cursorY = 0;
+    int ms = 0;
+    for (int bits : {PAD_UP | PAD_RIGHT, 0, PAD_RIGHT, 0, PAD_UP, 0}) {
+        CursorFrame(stage, bits, ms += 100);
+        EXPECT_EQ(story.cursorX, right) << bits;
+        EXPECT_EQ(story.cursorY, 0.0) << bits;
+    }
+    CursorFrame(stage, PAD_DOWN, ms += 100);
+    CursorFrame(stage, PAD_DOWN, ms += 10);
+    EXPECT_GT(story.cursorY, 0.0);
+}
+
+// L and R jump to the previous and next unit that may still act, without a
+// glide; the hovered unit gets a range worker.
+TEST_F(StageMoveTest, LAndRJumpBetweenUnitsThatMayAct)
+{
+    StoryMembers story(0);
+    Person* a = story.Bare(0, 1, 1, 20);
+    Person* done = story.Bare(1, 2, 1, 20);
+    done->acted = 1;
+    Person* foe = story.Bare(2, 3, 1, 20);
+    foe->side = 1;
+    Person* c = story.Bare(3, 4, 2, 20);
+    StageState& stage = FreeCursor(story);
+    story.cursorX = 1;
+    story.cursorY = 1;
+    CursorFrame(stage, 0, 0);
+    EXPECT_EQ(stage.hoveredPerson, a);
+    CursorFrame(stage, PAD_R, 20);
+    EXPECT_EQ(story.cursorX, 4.0);
+    EXPECT_EQ(story.cursorY, 2.0);
+    EXPECT_EQ(stage.glideFrames, 0);
+    CursorFrame(stage, 0, 40);
+    EXPECT_EQ(stage.hoveredPerson, c);
+    CursorFrame(stage, PAD_L, 60);
+    EXPECT_EQ(story.cursorX, 1.0);
+    CursorFrame(stage, PAD_L, 80);
+    EXPECT_EQ(story.cursorX, 1.0) << "held: the press is taken once";
+    stage.WaitAllRangeThread();
+    EXPECT_NE(a->rangesValid, 0) << "the hovered unit's worker ran";
+}
+
+// Mode 13 asks; yes goes to 35, whose farewell ends the game 181 frames after
+// it is first shown.
+TEST_F(StageMoveTest, SuspendAsksThenSaysFarewell)
+{
+    StoryMembers story(0);
+    StageState& stage = FreeCursor(story);
+    stage.mode = STAGE_SUSPEND_CONFIRM;
+    int ms = 0;
+    Frame(stage, 0, ms += 20);
+    ASSERT_NE(stage.confirm, nullptr);
+    EXPECT_EQ(stage.confirm->message, "中断してゲームを終了します"_sj);
+    Frame(stage, PAD_DECIDE, ms += 20);
+    EXPECT_EQ(stage.mode, STAGE_SUSPENDED);
+    EXPECT_EQ(stage.confirm, nullptr);
+    int frames = 0;
+    BaseState* next = &stage;
+    while (next == &stage && frames < 400) {
+        next = Frame(stage, 0, ms += 20);
+        ++frames;
+        if (frames == 1) EXPECT_EQ(stage.confirm->message, "お疲れ様でした"_sj);
+    }
+    EXPECT_EQ(next, nullptr);
+    EXPECT_EQ(frames, 181);
+
+    // No: back to the turn menu, one cancel sound's worth of state.
+    stage.mode = STAGE_SUSPEND_CONFIRM;
+    delete stage.confirm;
+    stage.confirm = nullptr;
+    Frame(stage, 0, ms += 20);
+    Frame(stage, PAD_CANCEL, ms += 20);
+    EXPECT_EQ(stage.mode, STAGE_TURN_COMMAND);
+    EXPECT_EQ(stage.confirm, nullptr);
+}
+
+// Without battle animation at game speed 0 the battle waits for the camera to
+// settle on the cursor and the zoom to reach 200.
+TEST_F(StageMoveTest, MapBattleWaitsForTheZoom)
+{
+    StoryMembers story(0);
+    StageState& stage = FreeCursor(story);
+    story.cursorX = 3;
+    story.cursorY = 3;
+    stage.mode = STAGE_BATTLE;
+    int frames = 0;
+    while (!stage.BattleMayStep() && frames < 200) {
+        Frame(stage, 0, frames * 16);
+        ++frames;
+    }
+    EXPECT_EQ(gCameraZoom, 200);
+    EXPECT_EQ(stage.savedZoom, 400.0);
+    EXPECT_GT(frames, 10);
+}
+
+// The overview zooms out to 1700 over the map's centre; any key brings it
+// back to the saved zoom and mode 1.
+TEST_F(StageMoveTest, OverviewAndBack)
+{
+    StoryMembers story(0);
+    StageState& stage = FreeCursor(story);
+    stage.mode = STAGE_OVERVIEW;
+    int ms = 0;
+    for (int i = 0; i < 120; ++i) Frame(stage, 0, ms += 16);
+    EXPECT_GE(gCameraZoom, 1690);
+    EXPECT_LE(gCameraZoom, 1700);
+    EXPECT_EQ(stage.savedZoom, 400.0);
+    Frame(stage, PAD_RIGHT, ms += 16);
+    EXPECT_EQ(stage.mode, STAGE_OVERVIEW_RETURN);
+    for (int i = 0; i < 200 && stage.mode == STAGE_OVERVIEW_RETURN; ++i) Frame(stage, 0, ms += 16);
+    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(gCameraZoom, 400);
+    EXPECT_EQ(stage.savedZoom, -1.0);
+}
+
+TEST_F(StageMoveTest, ScrollCameraKeepsTheCellCentredAboveItsFloor)
+{
+    StoryMembers story(0);
+    StageState& stage = story.MakeStage();
+    gCameraX = 0;
+    gCameraY = 0;
+    // (10, 10): 640 - 320 = 320 right, 640 - 224 = 416 down: an eighth, rounded up.
+    EXPECT_FALSE(stage.ScrollCamera(10, 10));
+    EXPECT_EQ(gCameraX, 40);
+    EXPECT_EQ(gCameraY, 52);
+    for (int i = 0; i < 200 && !stage.ScrollCamera(10, 10); ++i) {}
+    EXPECT_EQ(gCameraX, 10 * 64 - 320);
+    EXPECT_GE(10 * 64 - gCameraY, 192);
+    EXPECT_LE(10 * 64 - gCameraY, 224);
+    // Towards the corner: held at -128, which counts as settled.
+    gCameraX = -100;
+    gCameraY = -120;
+    EXPECT_TRUE(stage.ScrollCamera(0, 0));
+    EXPECT_EQ(gCameraX, -128);
+    EXPECT_EQ(gCameraY, -128);
+}
+
+} // namespace
