@@ -46,6 +46,14 @@ function(tavrin_add_test)
   endif()
   # The environment is set by the test main (tests/support/TestMain.cpp):
   # list-valued ENVIRONMENT properties do not survive test discovery.
+  # Every executable labelled threads also builds with tavrin_thread_tests, so
+  # a ThreadSanitizer tree can build just those.
+  if("threads" IN_LIST T_LABELS)
+    if(NOT TARGET tavrin_thread_tests)
+      add_custom_target(tavrin_thread_tests)
+    endif()
+    add_dependencies(tavrin_thread_tests ${T_NAME})
+  endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${T_WORKDIR}
     PROPERTIES LABELS "${T_LABELS}"

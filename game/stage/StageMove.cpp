@@ -20,6 +20,7 @@
 #include "frame/SystemSettei.h"
 #include "rules/AttackState.h"
 #include "rules/Enums.h"
+#include "rules/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
@@ -171,6 +172,9 @@ void StageState::ModeStep()
     case STAGE_MASS_HEAL:
         MassHealStep();
         break;
+    case STAGE_CLASS_CHANGE:
+        ClassChangeStep();
+        break;
     default:
         break;
     }
@@ -231,6 +235,29 @@ void StageState::BattleStep()
         }
     }
     battleMayStep_ = stepBattle;
+    // A finished battle on the map first brings the zoom back (truncation may
+    // stop it up to 4 below the saved zoom); the after-battle step joins here.
+    if (battle != nullptr && battle->done != 0 && animation == 0 && speed != 2) {
+        const int before = gCameraZoom;
+        gCameraZoom = ZoomToward(savedZoom);
+        SetCamera();
+        if (gCameraZoom == before) savedZoom = -1.0;
+    }
+}
+
+void StageState::ClassChangeStep()
+{
+    if (currentPerson == nullptr) return;
+    if (classUp == nullptr) {
+        classUp = new ClassUp(currentPerson);
+        if (gSounds != nullptr) gSounds->Play(70023, 0, DX_PLAYTYPE_BACK);
+    }
+    classUp->Move();
+    if (classUp->confirmed == 0) return;
+    classUp->Apply();
+    delete classUp;
+    classUp = nullptr;
+    ArriveMasu(currentPerson);
 }
 
 void StageState::ConfirmStep()

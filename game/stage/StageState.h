@@ -476,6 +476,7 @@ private:
     void BattleStep();
     void ConfirmStep();
     void MassHealStep();
+    void ClassChangeStep();
     // SetShuui for the unit with the map's tables; the unit menu restored.
     void SetShuuiOf(Person* unit);
     void RestoreUnitMenu();

@@ -255,7 +255,9 @@ TEST_F(StageMoveTest, SuspendAsksThenSaysFarewell)
     while (next == &stage && frames < 400) {
         next = Frame(stage, 0, ms += 20);
         ++frames;
-        if (frames == 1) EXPECT_EQ(stage.confirm->message, "お疲れ様でした"_sj);
+        if (frames == 1) {
+            EXPECT_EQ(stage.confirm->message, "お疲れ様でした"_sj);
+        }
     }
     EXPECT_EQ(next, nullptr);
     EXPECT_EQ(frames, 181);
