@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "win32/Sjis.h"
 #include "stage/RangeMapScript.h"
 
 #include "rules/Item.h"
@@ -76,13 +77,13 @@ void BM_RangesAllUnits(benchmark::State& state)
         p->mapX = (i * 11) % kSide;
         p->mapY = (i * 17 + i / 3) % kSide;
         for (int& level : p->weaponLevels) level = 5;
-        auto* weapon = new Item(1, "てつの剣", 100, i % 3 == 1 ? 3 : 0, 1, 10);
+        auto* weapon = new Item(1, "てつの剣"_sj, 100, i % 3 == 1 ? 3 : 0, 1, 10);
         weapon->minRange = 1;
         weapon->maxRange = 1 + i % 2;
         p->AddItem(weapon);
         p->equipped = weapon;
         if (i % 3 == 0) {
-            auto* staff = new Item(2, "ライブ", 100, 5, 1, 10);
+            auto* staff = new Item(2, "ライブ"_sj, 100, 5, 1, 10);
             staff->minRange = 1;
             staff->maxRange = 1 + i % 2;
             p->AddItem(staff);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "title/TitleTestSupport.h"
+#include "win32/Sjis.h"
 #include "win32/Thread.h"
 
 #include "rules/Item.h"
@@ -57,7 +58,7 @@ public:
     }
     static void Give(Person* p, int kind, int minRange, int maxRange)
     {
-        auto* item = new Item(1, "てつの剣", 100, kind, 1, 10);
+        auto* item = new Item(1, "てつの剣"_sj, 100, kind, 1, 10);
         item->minRange = minRange;
         item->maxRange = maxRange;
         p->AddItem(item);
