@@ -450,6 +450,8 @@ TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
     };
     Item* sword = weapon(attacker, "てつの剣"_sj, BUKI_KEN);
     beside->equipped = weapon(beside, "てつの槍"_sj, BUKI_YARI);
+    // Acted: mode 1 shows no ranges of it, so the map frames differ only by the forecast.
+    attacker->acted = 1;
     StageState& stage = story.MakeStage();
     Look(5, 4);
     stage.currentPerson = attacker;
