@@ -159,10 +159,18 @@ TEST(Win32Locale, JapaneseFromTheFirstSetVariable)
 
 TEST(Win32Clock, LocalTimeWithMilliseconds)
 {
-    const std::time_t before = std::time(nullptr);
+    // Bracketed by the precise wall clock that GetLocalTime reads: time()
+    // reads a coarse copy that lags it by up to a tick after each second
+    // turns, so it could agree with itself while GetLocalTime had moved on.
+    const auto wallSeconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<std::time_t>(ts.tv_sec);
+    };
+    const std::time_t before = wallSeconds();
     SYSTEMTIME t{};
     GetLocalTime(&t);
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = wallSeconds();
     std::tm local{};
     localtime_r(&before, &local);
     EXPECT_LT(t.wMilliseconds, 1000);
