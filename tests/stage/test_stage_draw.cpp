@@ -358,6 +358,8 @@ TEST_F(StageDrawTest, TheBattleOverOrOnTheMap)
     ASSERT_TRUE(attacker != nullptr && defender != nullptr);
     attacker->AddItem(new Item(1));
     attacker->EquipItemForKyori(1, false);
+    // Acted: mode 1 shows no ranges of it, so its frames differ only by the battle.
+    attacker->acted = 1;
     StageState& stage = story.MakeStage();
     Look(5, 4);
     story.cursorX = 5;
