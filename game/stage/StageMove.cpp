@@ -158,13 +158,10 @@ void StageState::ModeStep()
     case STAGE_CLEAR:
         if (MapId() == 19 && units != nullptr) {
             for (Person* p : *units) {
-                if ((p->charaId == 6 || p->charaId == 7) && p->side == 1 && p->HP > 0) {
-                    p->HP = 0;
-                    p->shownHP = 0;
-                }
+                if ((p->charaId == 6 || p->charaId == 7) && p->side == 1 && p->HP > 0) p->SetHP(0, true);
             }
         }
-        // The stage-clear label joins with the stage events.
+        SetScenarioLabel("STAGECLEAR");
         break;
     case STAGE_VISIT:
         if (currentPerson != nullptr) ArriveMasu(currentPerson);
@@ -220,10 +217,11 @@ void StageState::BattleStep()
     const int speed = Setting(SystemSettei::GAME_SPEED);
     // Whether the battle may take its step this frame: on the map (no battle
     // animation, game speed 0 or 1) only once the camera has settled on the
-    // cursor and the zoom has reached 200. The battle's own step and the
-    // after-battle step join here with their issues.
+    // cursor and the zoom has reached 200. The after-battle step joins here
+    // with its issue.
+    const bool running = battle != nullptr && battle->done == 0;
     bool stepBattle = animation != 0;
-    if (animation == 0 && ScrollCamera(*cursorX, *cursorY)) {
+    if (animation == 0 && ScrollCamera(*cursorX, *cursorY) && running) {
         if (speed == 2) {
             stepBattle = true;
         } else {
@@ -235,6 +233,7 @@ void StageState::BattleStep()
         }
     }
     battleMayStep_ = stepBattle;
+    if (stepBattle && running) battle->Move();
     // A finished battle on the map first brings the zoom back (truncation may
     // stop it up to 4 below the saved zoom); the after-battle step joins here.
     if (battle != nullptr && battle->done != 0 && animation == 0 && speed != 2) {

@@ -277,18 +277,61 @@ TEST_F(StageMoveTest, SuspendAsksThenSaysFarewell)
 TEST_F(StageMoveTest, MapBattleWaitsForTheZoom)
 {
     StoryMembers story(0);
+    Person* attacker = story.Place("ラディス"_sj, 5, 3, 3, 0);
+    Person* defender = story.Place("ラディス"_sj, 1, 4, 3, 1);
+    ASSERT_TRUE(attacker != nullptr && defender != nullptr);
     StageState& stage = FreeCursor(story);
     story.cursorX = 3;
     story.cursorY = 3;
+    stage.battle->SetBattle(attacker, defender, story.units, nullptr, 0, false, false);
+    stage.battle->MakeAttackList();
     stage.mode = STAGE_BATTLE;
     int frames = 0;
     while (!stage.BattleMayStep() && frames < 200) {
         Frame(stage, 0, frames * 16);
+        if (!stage.BattleMayStep()) {
+            EXPECT_EQ(stage.battle->startCounter + stage.battle->frameCounter, 0) << "stepped at frame " << frames;
+        }
         ++frames;
     }
     EXPECT_EQ(gCameraZoom, 200);
     EXPECT_EQ(stage.savedZoom, 400.0);
     EXPECT_GT(frames, 10);
+    // From then on the battle takes a step every frame.
+    const int stepped = stage.battle->startCounter + stage.battle->frameCounter;
+    EXPECT_EQ(stepped, 1);
+    Frame(stage, 0, frames * 16);
+    EXPECT_EQ(stage.battle->startCounter + stage.battle->frameCounter, 2);
+}
+
+// Stage clear hands "STAGECLEAR" to the story scene; on map 19 the computer's
+// living characters 6 and 7 fall first, HP shown included.
+TEST_F(StageMoveTest, StageClearHandsItsLabelOverAndMap19sTwoFall)
+{
+    for (int map : {19, 0}) {
+        SCOPED_TRACE(map);
+        StoryMembers story(0);
+        Person* six = story.Bare(6, 1, 1, 20);
+        Person* seven = story.Bare(7, 2, 1, 20);
+        Person* ownSeven = story.Bare(7, 3, 1, 20);
+        Person* eight = story.Bare(8, 4, 1, 20);
+        six->side = seven->side = eight->side = 1;
+        ownSeven->side = 0;
+        ownSeven->acted = 1;
+        StageState& stage = FreeCursor(story);
+        story.chapter = map;
+        stage.mode = STAGE_CLEAR;
+        Frame(stage, 0, 16);
+        EXPECT_EQ(stage.mode, STAGE_SCENARIO_LABEL);
+        EXPECT_EQ(stage.label, "STAGECLEAR");
+        EXPECT_EQ(ownSeven->acted, 0);
+        const unsigned fallen = map == 19 ? 0 : 20;
+        EXPECT_EQ(six->HP, fallen);
+        EXPECT_EQ(six->shownHP, fallen);
+        EXPECT_EQ(seven->HP, fallen);
+        EXPECT_EQ(ownSeven->HP, 20u);
+        EXPECT_EQ(eight->HP, 20u);
+    }
 }
 
 // The overview zooms out to 1700 over the map's centre; any key brings it

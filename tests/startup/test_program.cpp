@@ -190,7 +190,7 @@ TEST_F(ProgramRunTest, NewGameLeadsThroughTheStoryOntoChapterZerosMapInBothLangu
 {
     // Up from "Continue" to "New Game" and decide, then X held through the
     // title card and the start of chapter 0; the frame captures show the
-    // title card and the map.
+    // title card and the map, the trace the leader's range.
     WriteFile(dir_ / "input.txt", "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n");
     const char* const switches[2] = {"-lang=en", "-lang=ja"};
     const char* const textIds[2] = {"text 12000", "text 10000"};
@@ -220,6 +220,14 @@ TEST_F(ProgramRunTest, NewGameLeadsThroughTheStoryOntoChapterZerosMapInBothLangu
         const std::vector<std::string> expected = {"chapter 0",    textIds[i],        "label START",  "scene 1",
                                                    "play mode 12", "music 60005 SND", "stage mode 3", "play mode 20"};
         EXPECT_EQ(story, expected) << ReadFile(trace);
+        // After STR the cursor rests on the leader, whose range a worker
+        // computes.
+        const auto start = std::find(lines.begin(), lines.end(), "stage mode 3");
+        const auto leader = std::find_if(start, lines.end(), [](const std::string& line) {
+            return line.rfind("range 0 ", 0) == 0;
+        });
+        ASSERT_NE(leader, lines.end()) << ReadFile(trace);
+        EXPECT_GT(std::stoi(leader->substr(8)), 1) << *leader;
         cards[i] = Pixels(Capture(400));
         ASSERT_FALSE(cards[i].empty());
         EXPECT_GT(LitPixels(cards[i], 200, 170, 440, 230), 100); // the chapter label
