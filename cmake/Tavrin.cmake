@@ -31,10 +31,10 @@ set(TAVRIN_TEST_ENV
   "LANG=C.UTF-8"
   "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 
-# tavrin_add_test(NAME name SOURCES ... LIBS ... [WORKDIR dir] [LABELS ...])
+# tavrin_add_test(NAME name SOURCES ... LIBS ... [WORKDIR dir] [LABELS ...] [TSAN])
 # One GoogleTest executable; its cases are registered with ctest one by one.
 function(tavrin_add_test)
-  cmake_parse_arguments(T "" "NAME;WORKDIR" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "NAME;WORKDIR" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   tavrin_target_options(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tavrin_test_main GTest::gmock GTest::gtest Threads::Threads)
@@ -47,12 +47,21 @@ function(tavrin_add_test)
   # The environment is set by the test main (tests/support/TestMain.cpp):
   # list-valued ENVIRONMENT properties do not survive test discovery.
   # Every executable labelled threads also builds with tavrin_thread_tests, so
-  # a ThreadSanitizer tree can build just those.
+  # a ThreadSanitizer tree can build just those. The ones marked TSAN (threads
+  # are what they test, and they draw few frames) build with tavrin_tsan_tests:
+  # CI's ThreadSanitizer run, which must stay short. In a tree where only
+  # those are built, ctest -L threads runs just their tests.
   if("threads" IN_LIST T_LABELS)
     if(NOT TARGET tavrin_thread_tests)
       add_custom_target(tavrin_thread_tests)
     endif()
     add_dependencies(tavrin_thread_tests ${T_NAME})
+  endif()
+  if(T_TSAN)
+    if(NOT TARGET tavrin_tsan_tests)
+      add_custom_target(tavrin_tsan_tests)
+    endif()
+    add_dependencies(tavrin_tsan_tests ${T_NAME})
   endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${T_WORKDIR}
