@@ -146,8 +146,7 @@ void StageState::ModeStep()
         break;
     case STAGE_SHOP:
     case STAGE_SHOP2:
-        // The shop ends back in the unit menu.
-        mode = STAGE_PERSON_COMMAND;
+        ShopStep();
         break;
     case STAGE_SUSPEND_CONFIRM:
     case STAGE_SEIZE_CONFIRM:
@@ -184,8 +183,7 @@ void StageState::LateModeStep()
         ChangePositionMove();
         break;
     case STAGE_ARENA:
-        // The arena ends back in the unit menu.
-        mode = STAGE_PERSON_COMMAND;
+        ArenaStep();
         break;
     case STAGE_OVERVIEW:
         if (gPadState != 0 && gDecideLock == 0) {

@@ -477,6 +477,12 @@ private:
     void ConfirmStep();
     void MassHealStep();
     void ClassChangeStep();
+    // Modes 24 and 25, and mode 45 (StageShop.cpp).
+    void ShopStep();
+    void ArenaStep();
+    // The shop's sold-out word: the last value of the map's row of the
+    // event-done grid; null for a map without a row.
+    int* ShopSoldOutWord();
     // SetShuui for the unit with the map's tables; the unit menu restored.
     void SetShuuiOf(Person* unit);
     void RestoreUnitMenu();
