@@ -110,7 +110,19 @@ BaseState* StageState::Move(int arg)
         ModeStep();
         // 35 ends the game once its farewell has been shown long enough.
         if (mode == STAGE_SUSPENDED && phaseCounter > 180) return nullptr;
-        // 12. The stage events join here with their issue.
+        // 12. The stage check. Not on a frame whose step has just handed a
+        // label over (a visit, a talk, a seize): an event would replace that
+        // label and the mode and unit kept for the return.
+        if (mode != STAGE_SCENARIO_LABEL && mode != STAGE_EVENT_LABEL) {
+            const int result = CheckStageEvent();
+            if (result != kNoStageEvent) {
+                if (result == kStageClear) SetScenarioLabel("STAGECLEAR");
+                else if (result == kGameOver) SetScenarioLabel("GAMEOVER");
+                else ExeStageEvent(result);
+                BaseState::Move(arg);
+                return this;
+            }
+        }
         // 13. The steps that run after the stage events.
         LateModeStep();
         // 14. The base step: fades and the script's "Move".
@@ -167,6 +179,30 @@ void StageState::ModeStep()
         break;
     case STAGE_MASS_HEAL:
         MassHealStep();
+        break;
+    case STAGE_WARP_CELL:
+        WarpMasuChoiceMove();
+        break;
+    case STAGE_STAFF_WINDOW:
+        TueChoiceMove();
+        break;
+    case STAGE_CHEST:
+        TakarabakoMove();
+        break;
+    case STAGE_DOOR:
+        DoorMove();
+        break;
+    case STAGE_DRAWBRIDGE:
+        HanebashiMove();
+        break;
+    case STAGE_REPAIR:
+        RepairMove();
+        break;
+    case STAGE_RESCUE:
+        RescueMove();
+        break;
+    case STAGE_REVIVE:
+        ReviveMove();
         break;
     case STAGE_CLASS_CHANGE:
         ClassChangeStep();

@@ -55,9 +55,18 @@ protected:
     }
 };
 
-// A scene on map 0 in the player phase's free cursor.
+// A scene on map 0 in the player phase's free cursor. Its battle goes on:
+// unless the test placed them, a leader (done for the phase) and an enemy
+// stand off the map, so that the stage check neither loses nor wins it.
 StageState& FreeCursor(StoryMembers& story)
 {
+    bool leader = false, enemy = false;
+    for (const Person* p : story.units) {
+        leader = leader || p->charaId == 0;
+        enemy = enemy || p->side != 0;
+    }
+    if (!leader) story.Bare(0, -20, -20, 20)->acted = 1;
+    if (!enemy) story.Bare(120, -22, -20, 20)->side = 1;
     StageState& stage = story.MakeStage();
     stage.mode = STAGE_NORMAL;
     stage.phase = 1;
