@@ -427,6 +427,7 @@ TEST_F(StorySceneTest, AStageLabelRunsItsSectionThenTheMapGoesOnWhereItStopped)
     PlayState& p = *play_;
     StageState& stage = *p.Stage();
     Person* leader = Unit("ラディス 4,4"_sj);
+    Unit("戦士 11,2"_sj, 1); // an enemy left: the map is not routed
     Run(";START\r\n*END\r\n;STAGE_0\r\n*FLG 3 ON\r\n*END\r\n;STAGE_1\r\n*FLG 4 ON\r\n*END");
     p.lineIndex = static_cast<unsigned>(p.lines.size());
     p.mode = PLAY_MAP_BATTLE;
