@@ -207,6 +207,18 @@ void StageState::ModeStep()
     case STAGE_CLASS_CHANGE:
         ClassChangeStep();
         break;
+    case STAGE_PLAYER_TURN_START:
+        PlayerTurnStartMove();
+        break;
+    case STAGE_ENEMY_TURN_START:
+        EnemyTurnStartMove();
+        break;
+    case STAGE_HEAL_QUEUE:
+        KaihukuMove();
+        break;
+    case STAGE_ENGUN:
+        EngunMove();
+        break;
     default:
         break;
     }

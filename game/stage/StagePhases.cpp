@@ -50,6 +50,10 @@ void StageState::PlayerTurnStartMove()
     ++phaseCounter;
     if (phaseCounter == 1) {
         ++turn;
+        if (rangesStarted == 0) {
+            ResetAllRange();
+            rangesStarted = 1;
+        }
         ReleaseImagesIfLowVram(6400000);
     }
     if (phaseCounter == kBannerFrames) PushTerrainHeal();
@@ -258,6 +262,8 @@ void StageState::RemoveDefeatedPerson(Person* unit, Person* victor)
     }
     unit->deathChapter = MapId();
     if (victor != nullptr) ++victor->kills;
+    ClearPersonRange(unit);
+    ResetRangeAround(unit);
     TraceFields("stage fall", {unit->charaId, unit->GetMasX(), unit->GetMasY()});
 }
 

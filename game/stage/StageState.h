@@ -360,6 +360,13 @@ public:
     // with the heal queue (mode 38).
     void PlayerTurnStartMove();
     void EnemyTurnStartMove();
+    // Mode 38: the queued heals one unit at a time (the cursor on it, the
+    // heal on the 30th frame, 30 frames after the shown HP has caught up);
+    // then the phase goes on (the computer's with its reinforcements).
+    void KaihukuMove();
+    // Mode 43: the cursor on each reinforcement's cell, the story scene asked
+    // to place it (mode 44), the next one; then mode 1.
+    void EngunMove();
     // Queues a heal for every living unit of the side the phase byte names
     // that stands wounded on a fort, a gate or a throne: a fifth of its
     // maximum HP, rounded half away from zero.
@@ -385,6 +392,8 @@ public:
     // four cells beside its target (the current unit counts when it stands
     // there); false without a group, a current unit or a target.
     bool IsTrioAttack();
+    // Whether a unit not on the player's side still shows HP.
+    bool AnyEnemyAlive() const;
     // The status panel of the mode; in mode 38 the HP window of the unit the
     // heal queue heals.
     void DrawStatus();

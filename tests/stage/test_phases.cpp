@@ -236,4 +236,63 @@ TEST_F(PhaseTest, BannersLastTheirFramesAndEachPhaseStartsAsItsSideExpects)
               (std::vector<std::string>{"stage phase 1 1", "stage phase 0 1", "stage phase 1 2"}));
 }
 
+TEST_F(PhaseTest, HealQueueHealsOneUnitAtATimeAndDwellsAfterTheCountUp)
+{
+    gametest::TraceFile trace;
+    StoryMembers story(0);
+    Person* whole = story.Bare(101, kFort2X, kFort2Y, 20); // queued, whole by now
+    whole->side = 1;
+    Person* wounded = story.Bare(102, kFortX, kFortY, 21);
+    wounded->side = 1;
+    wounded->HP = wounded->shownHP = 10;
+    StageState& stage = story.MakeStage();
+    stage.phase = 0;
+    stage.mode = STAGE_HEAL_QUEUE;
+    stage.healQueue = {{whole, 4}, {wounded, 4}};
+
+    int frame = 0, healedAt = -1, caughtUpAt = -1;
+    while (stage.mode == STAGE_HEAL_QUEUE && frame < 3000) {
+        stage.KaihukuMove();
+        ++frame;
+        if (healedAt < 0 && wounded->HP == 14) healedAt = frame;
+        for (Person* p : story.units) p->Move();
+        if (caughtUpAt < 0 && wounded->shownHP == 14) caughtUpAt = frame;
+    }
+    // The whole unit costs no frame; the heal lands on the entry's 31st call.
+    EXPECT_EQ(healedAt, 31);
+    ASSERT_GT(caughtUpAt, healedAt);
+    // 30 frames of dwell after the shown HP has caught up, then the queue ends.
+    EXPECT_EQ(frame - caughtUpAt, 32);
+    EXPECT_EQ(trace.Lines("stage heal"), (std::vector<std::string>{"stage heal 12 3 1 4 14 21"}));
+    EXPECT_TRUE(stage.healQueue.empty());
+    // The computer's phase with an enemy alive goes on to the reinforcements.
+    EXPECT_EQ(stage.mode, STAGE_ENGUN);
+}
+
+TEST_F(PhaseTest, ReinforcementDisplayHandsEachEntryToTheStoryScene)
+{
+    StoryMembers story(0);
+    story.engun = {{"盗賊 3,4"_sj, 1}, {"傭兵 6,2"_sj, 1}};
+    StageState& stage = story.MakeStage();
+    stage.turn = 1;
+    stage.QueueEngun();
+    stage.mode = STAGE_ENGUN;
+    stage.rangesStarted = 1;
+    std::vector<std::pair<int, int>> placed;
+    int frames = 0;
+    while (stage.mode != STAGE_NORMAL && frames < 500) {
+        if (stage.mode == STAGE_ENGUN_PLACE) {
+            // What the story scene does: place the unit, back to mode 43.
+            placed.emplace_back(static_cast<int>(story.cursorX), static_cast<int>(story.cursorY));
+            stage.mode = STAGE_ENGUN;
+        }
+        stage.EngunMove();
+        ++frames;
+    }
+    EXPECT_EQ(placed, (std::vector<std::pair<int, int>>{{3, 4}, {6, 2}}));
+    EXPECT_EQ(frames, 121);
+    EXPECT_EQ(stage.rangesStarted, 0);
+    EXPECT_TRUE(stage.engunQueue.empty());
+}
+
 } // namespace

@@ -1,0 +1,127 @@
+// The map scene's phase flow after the banner: the heal queue and the
+// reinforcements' display.
+#include "stage/StageState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "ExlornGuard.h"
+#include "kit/TestSeams.h"
+
+#include "frame/SystemSettei.h"
+#include "rules/Person.h"
+#include "script/GameFunctions.h"
+
+using exlorn::Form;
+
+namespace {
+
+int Setting(int row)
+{
+    return gSystemSettei == nullptr ? 0 : gSystemSettei->Value(row);
+}
+
+// Whole cells, decimal, one blank between fields.
+void TraceLine(const std::string& head, std::initializer_list<long long> fields)
+{
+    std::string line = head;
+    for (long long f : fields) line += " " + std::to_string(f);
+    kit::test::Trace(line);
+}
+
+constexpr int kHealApply = 30;   // the heal lands on this frame of its entry
+constexpr int kHealDwell = 1000; // the counter jumps here once the shown HP has caught up
+constexpr int kHealEnd = 1029;   // and the entry ends 30 frames later
+
+// Reinforcements: the cursor goes to the cell, the unit is placed, the next one.
+constexpr int kEngunCursor = 1;
+constexpr int kEngunPlace = 30;
+constexpr int kEngunNext = 60;
+
+} // namespace
+
+// ---- the heal queue (mode 38) ----
+
+void StageState::KaihukuMove()
+{
+    ScrollCamera(*cursorX, *cursorY);
+    while (healIndex < static_cast<int>(healQueue.size())) {
+        const KaihukuEntry& entry = healQueue[healIndex];
+        Person* unit = entry.unit;
+        if (healCounter == 0 && unit->shownHP == unit->GetMaxHP()) {
+            // Whole already: no pause for it.
+            ++healIndex;
+            continue;
+        }
+        if (healCounter == 1) SetCursorToPerson(unit);
+        if (healCounter == kHealApply && unit->HP < unit->GetMaxHP()) {
+            if (savedMode == STAGE_MASS_HEAL) PlaySe(70011, false);
+            unit->HP = std::min(unit->HP + static_cast<unsigned>(entry.amount), unit->GetMaxHP());
+            TraceLine("stage heal", {unit->GetMasX(), unit->GetMasY(), unit->side, entry.amount, unit->HP,
+                                     unit->GetMaxHP()});
+        }
+        ++healCounter;
+        if (unit->shownHP == unit->HP) {
+            if (healCounter > kHealApply && healCounter < kHealDwell) {
+                healCounter = kHealDwell;
+            } else if (healCounter > kHealEnd) {
+                ++healIndex;
+                healCounter = 0;
+            }
+        }
+        return;
+    }
+
+    healQueue.clear();
+    healIndex = 0;
+    healCounter = 0;
+    // (After a mass heal, the staff's use and experience run as a battle of
+    // the unit on itself: that joins with the battle sequence.)
+    mode = STAGE_NORMAL;
+    if (phase == 0) {
+        if (AnyEnemyAlive()) {
+            mode = STAGE_ENGUN;
+            QueueEngun();
+        }
+    } else if (Setting(SystemSettei::AUTO_CURSOR) != 0) {
+        if (Person* leader = GetPersonFromId(0)) SetCursorToPerson(leader);
+    }
+}
+
+bool StageState::AnyEnemyAlive() const
+{
+    if (units == nullptr) return false;
+    for (const Person* p : *units) {
+        if (p->side != 0 && p->shownHP > 0) return true;
+    }
+    return false;
+}
+
+// ---- reinforcements (mode 43) ----
+
+void StageState::EngunMove()
+{
+    ScrollCamera(*cursorX, *cursorY);
+    rangesStarted = 0;
+    if (engunIndex < static_cast<int>(engunQueue.size())) {
+        const Engun& entry = engunQueue[engunIndex];
+        ++engunCounter;
+        if (engunCounter == kEngunCursor) {
+            *cursorX = entry.x;
+            *cursorY = entry.y;
+        } else if (engunCounter == kEngunPlace) {
+            mode = STAGE_ENGUN_PLACE;
+        } else if (engunCounter == kEngunNext) {
+            ++engunIndex;
+            engunCounter = 0;
+        }
+        return;
+    }
+    engunQueue.clear();
+    engunIndex = 0;
+    engunCounter = 0;
+    mode = STAGE_NORMAL;
+}
+
