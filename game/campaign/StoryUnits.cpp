@@ -132,6 +132,7 @@ void PlayState::PlaceEngun()
         const Engun entry = stage->engunQueue[index];
         Person* unit = MakeCharaOnMap(entry.text, true);
         if (unit != nullptr) {
+            stage->ResetRangeAround(unit);
             kit::test::Trace("stage engun " + std::to_string(unit->GetMasX()) + " " +
                              std::to_string(unit->GetMasY()) + " " + std::to_string(entry.turn));
         }

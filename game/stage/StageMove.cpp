@@ -137,7 +137,10 @@ void StageState::ModeStep()
     case STAGE_NORMAL:
         if (phase == 1) {
             if (Setting(SystemSettei::AUTO_TURN_END) != 0 && IsAllActionEnd(0)) mode = STAGE_ENEMY_TURN_START;
+            NormalMove();
             ScrollCamera(*cursorX, *cursorY);
+        } else {
+            EnemyNormalMove();
         }
         break;
     case STAGE_BATTLE:

@@ -17,6 +17,7 @@
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
 #include "script/GameFunctions.h"
+#include "stage/StageTrace.h"
 
 namespace {
 
@@ -26,15 +27,14 @@ std::string NameOf(int chara)
     return name != nullptr ? name : "";
 }
 
-// Whole cells, decimal, one blank between fields.
-void TraceFields(const std::string& head, std::initializer_list<long long> fields)
+} // namespace
+
+void TraceStageFields(const std::string& head, std::initializer_list<long long> fields)
 {
     std::string line = head;
     for (long long f : fields) line += " " + std::to_string(f);
     kit::test::Trace(line);
 }
-
-} // namespace
 
 // ---- phase starts ----
 
@@ -73,7 +73,7 @@ void StageState::PlayerTurnStartMove()
                 p->copiedCharaId = 201;
                 p->transformLink = nullptr;
                 p->equipped = nullptr;
-                if (p->HP > p->GetMaxHP()) p->HP = p->GetMaxHP();
+                if (p->HP > p->GetMaxHP()) p->SetHP(p->GetMaxHP(), false);
                 p->rangesValid = 0;
             }
             if (p->resistanceBonus > 0) --p->resistanceBonus;
@@ -81,7 +81,7 @@ void StageState::PlayerTurnStartMove()
             p->mapY = RoundToCell(p->mapY);
         }
     }
-    TraceFields("stage phase", {1, turn});
+    TraceStageFields("stage phase", {1, turn});
 }
 
 void StageState::EnemyTurnStartMove()
@@ -127,7 +127,7 @@ void StageState::EnemyTurnStartMove()
             }
         }
     }
-    TraceFields("stage phase", {0, turn});
+    TraceStageFields("stage phase", {0, turn});
 }
 
 // ---- terrain healing ----
@@ -232,7 +232,7 @@ void StageState::QueueEngun()
         ReadEngunText(entry.text, name, x, y);
         if (GetPersonOnMasu(x, y) != nullptr) {
             entry.turn += 10;
-            TraceFields("stage engun-wait", {x, y, entry.turn});
+            TraceStageFields("stage engun-wait", {x, y, entry.turn});
             continue;
         }
         entry.done = 1;
@@ -264,7 +264,7 @@ void StageState::RemoveDefeatedPerson(Person* unit, Person* victor)
     if (victor != nullptr) ++victor->kills;
     ClearPersonRange(unit);
     ResetRangeAround(unit);
-    TraceFields("stage fall", {unit->charaId, unit->GetMasX(), unit->GetMasY()});
+    TraceStageFields("stage fall", {unit->charaId, unit->GetMasX(), unit->GetMasY()});
 }
 
 // ---- support conversations and trios ----

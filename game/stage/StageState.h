@@ -367,6 +367,24 @@ public:
     // Mode 43: the cursor on each reinforcement's cell, the story scene asked
     // to place it (mode 44), the next one; then mode 1.
     void EngunMove();
+    // Mode 1 of the player's phase: the cursor, a unit chosen and sent on its
+    // way, its status (decide on a foe, or Y), the enemy range overlay (X).
+    void NormalMove();
+    // Mode 1 of the computer's phase: its next unit that has not acted acts;
+    // when none is left the player's phase starts (mode 3).
+    void EnemyNormalMove();
+    // One frame of the acting computer unit: picked, its decision asked until
+    // made, the cursor brought to it, then the decision carried out.
+    void NPCMove(Cpu* player);
+    // The first living computer unit in list order that has not acted and is
+    // not skipped becomes the current unit, its ranges computed at once.
+    bool PickNPC(Cpu* player, const std::vector<int>& skip);
+    // The cell a computer unit walks to this turn: with `toward`, (tx, ty)
+    // itself when it can stand there, else the farthest cell it can reach on
+    // a route to a cell its weapons reach (tx, ty) from; otherwise (and when
+    // no route is found) its free cell nearest to (tx, ty); its own cell when
+    // none.
+    Zahyou GetNPCDestination(Person* unit, const std::vector<Zahyou>& cells, int tx, int ty, bool toward);
     // Queues a heal for every living unit of the side the phase byte names
     // that stands wounded on a fort, a gate or a throne: a fifth of its
     // maximum HP, rounded half away from zero.

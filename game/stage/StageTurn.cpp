@@ -8,11 +8,12 @@
 #include <string>
 
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 
 #include "frame/SystemSettei.h"
+#include "rules/AttackState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
+#include "stage/StageTrace.h"
 
 using exlorn::Form;
 
@@ -21,14 +22,6 @@ namespace {
 int Setting(int row)
 {
     return gSystemSettei == nullptr ? 0 : gSystemSettei->Value(row);
-}
-
-// Whole cells, decimal, one blank between fields.
-void TraceLine(const std::string& head, std::initializer_list<long long> fields)
-{
-    std::string line = head;
-    for (long long f : fields) line += " " + std::to_string(f);
-    kit::test::Trace(line);
 }
 
 constexpr int kHealApply = 30;   // the heal lands on this frame of its entry
@@ -58,9 +51,9 @@ void StageState::KaihukuMove()
         if (healCounter == 1) SetCursorToPerson(unit);
         if (healCounter == kHealApply && unit->HP < unit->GetMaxHP()) {
             if (savedMode == STAGE_MASS_HEAL) PlaySe(70011, false);
-            unit->HP = std::min(unit->HP + static_cast<unsigned>(entry.amount), unit->GetMaxHP());
-            TraceLine("stage heal", {unit->GetMasX(), unit->GetMasY(), unit->side, entry.amount, unit->HP,
-                                     unit->GetMaxHP()});
+            unit->SetHP(static_cast<long long>(unit->HP) + entry.amount, false);
+            TraceStageFields("stage heal", {unit->GetMasX(), unit->GetMasY(), unit->side, entry.amount, unit->HP,
+                                            unit->GetMaxHP()});
         }
         ++healCounter;
         if (unit->shownHP == unit->HP) {
@@ -77,8 +70,17 @@ void StageState::KaihukuMove()
     healQueue.clear();
     healIndex = 0;
     healCounter = 0;
-    // (After a mass heal, the staff's use and experience run as a battle of
-    // the unit on itself: that joins with the battle sequence.)
+    if (savedMode == STAGE_MASS_HEAL && currentPerson != nullptr && units != nullptr) {
+        // The staff's use and experience run as a battle of the unit on itself.
+        Person* unit = currentPerson;
+        unit->target = unit;
+        SetCursorToPerson(unit);
+        battle->SetBattle(unit, unit, *units, supportTable, MapId(), true, IsTrioAttack());
+        mode = STAGE_BATTLE;
+        savedMode = STAGE_NORMAL;
+        battle->MakeAttackList();
+        return;
+    }
     mode = STAGE_NORMAL;
     if (phase == 0) {
         if (AnyEnemyAlive()) {

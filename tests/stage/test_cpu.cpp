@@ -10,11 +10,13 @@
 
 #include "win32/Sjis.h"
 
+#include "frame/Input.h"
 #include "frame/SystemSettei.h"
 #include "rules/Cpu.h"
 #include "rules/Item.h"
 
 #include "StageFixture.h"
+#include "Units.h"
 
 using gametest::GameFixture;
 using stagetest::StoryMembers;
@@ -480,6 +482,171 @@ TEST_F(CpuTest, RouteSearchOrderAndEndFirstRoute)
     EXPECT_FALSE(stage.SearchRoute(unit, route, 7, 2, false));
     EXPECT_TRUE(route.empty());
     EXPECT_FALSE(stage.SearchRoute(unit, route, 20, 2, true));
+}
+
+TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
+{
+    gametest::TraceFile trace;
+    StoryMembers story(3);
+    LoadMap(story.terrain, Plain(8, 8));
+    Person* foe = Unit(story, 0, 6, 1);
+    Person* fallen = Unit(story, 1, 3, 3, 0);
+    Person* idle = Unit(story, 1, 1, 1);     // type C with no foe beside it
+    idle->cpuType = CPU_TYPE_C;
+    Give(idle, {});
+    Person* striker = Unit(story, 1, 5, 1);  // type A beside the foe
+    Give(striker, {});
+    Person* thief = Unit(story, 1, 1, 6, 20, JOB_TOUZOKU); // nothing to loot on this map
+    thief->cpuType = CPU_TYPE_Z;
+    StageState& stage = story.MakeStage();
+    (void)fallen;
+    stage.phase = 0;
+    stage.mode = STAGE_NORMAL;
+    Sides(*stage.cpu, story.units);
+
+    // The first living unit is picked; its decision (made at once at game
+    // speed 2) brings the cursor to it; nothing to do ends its turn.
+    stage.EnemyNormalMove();
+    EXPECT_EQ(stage.currentPerson, idle);
+    EXPECT_EQ(stage.cpuDecision, 8);
+    stage.EnemyNormalMove();
+    EXPECT_EQ(stage.cpuDecision, CPU_NONE);
+    EXPECT_EQ(std::make_pair(story.cursorX, story.cursorY), std::make_pair(1.0, 1.0));
+    stage.EnemyNormalMove();
+    EXPECT_EQ(idle->acted, 1);
+    EXPECT_EQ(stage.currentPerson, nullptr);
+    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+
+    // The striker attacks from its own cell: the walk starts, the cursor on the foe.
+    stage.EnemyNormalMove();
+    EXPECT_EQ(stage.currentPerson, striker);
+    stage.EnemyNormalMove();
+    EXPECT_EQ(stage.cpuDecision, CPU_ATTACK);
+    stage.EnemyNormalMove();
+    EXPECT_EQ(stage.mode, STAGE_WALK);
+    EXPECT_EQ(striker->target, foe);
+    EXPECT_EQ(std::make_pair(stage.cpuTargetX, stage.cpuTargetY), std::make_pair(6, 1));
+    EXPECT_EQ(std::make_pair(story.cursorX, story.cursorY), std::make_pair(6.0, 1.0));
+    striker->acted = 1;
+    stage.currentPerson = nullptr;
+    stage.mode = STAGE_NORMAL;
+
+    // A thief with nothing to loot walks nowhere: its turn ends, and the
+    // striker's cell is not taken for it.
+    stage.EnemyNormalMove();
+    stage.EnemyNormalMove();
+    EXPECT_EQ(stage.currentPerson, thief);
+    EXPECT_EQ(stage.cpuDecision, CPU_NONE);
+    EXPECT_EQ(std::make_pair(stage.cpuMoveX, stage.cpuMoveY), std::make_pair(-1, -1));
+    stage.EnemyNormalMove();
+    EXPECT_EQ(thief->acted, 1);
+    EXPECT_EQ(std::make_pair(thief->mapX, thief->mapY), std::make_pair(1.0, 6.0));
+
+    // Nobody left: the player's phase starts.
+    stage.EnemyNormalMove();
+    EXPECT_EQ(stage.mode, STAGE_PLAYER_TURN_START);
+    EXPECT_EQ(trace.Lines("stage think"), (std::vector<std::string>{"stage think 1 1 7 -1 -1 -1 -1",
+                                                                   "stage think 5 1 1 5 1 6 1",
+                                                                   "stage think 1 6 7 -1 -1 -1 -1"}));
+
+    // Every computer unit dead: mode 3 on the first call.
+    for (Person* p : story.units) {
+        p->acted = 0;
+        if (p->side == 1) p->HP = 0;
+    }
+    stage.mode = STAGE_NORMAL;
+    stage.EnemyNormalMove();
+    EXPECT_EQ(stage.mode, STAGE_PLAYER_TURN_START);
+    EXPECT_EQ(stage.currentPerson, nullptr);
+}
+
+TEST_F(CpuTest, DestinationsOfComputerUnits)
+{
+    StoryMembers story(3);
+    LoadMap(story.terrain, Plain(8, 8));
+    Person* unit = Unit(story, 1, 1, 1);
+    Give(unit, {});
+    Unit(story, 0, 6, 1);
+    Person* ally = Unit(story, 1, 7, 7);
+    StageState& stage = story.MakeStage();
+    stage.currentPerson = unit;
+    MoveCells(unit, {{2, 1}, {3, 1}, {3, 2}, {1, 2}});
+    const std::vector<Zahyou> cells = unit->moveCells;
+
+    struct Case {
+        const char* what;
+        int tx, ty;
+        bool toward;
+        std::pair<int, int> allyAt;
+        int cpuType, job;
+        std::pair<int, int> expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a free cell it reaches", 3, 2, true, {7, 7}, CPU_TYPE_A, JOB_YOUHEI, {3, 2}},
+             {"the farthest reachable cell toward the foe", 6, 1, true, {7, 7}, CPU_TYPE_A, JOB_YOUHEI, {3, 1}},
+             {"a free cell beside an ally on the route", 6, 1, true, {3, 1}, CPU_TYPE_A, JOB_YOUHEI, {3, 2}},
+             {"the nearest free cell", 6, 6, false, {7, 7}, CPU_TYPE_A, JOB_YOUHEI, {3, 2}},
+             {"no route: the nearest free cell", 40, 1, true, {7, 7}, CPU_TYPE_A, JOB_YOUHEI, {3, 1}},
+             {"no route for a fleeing thief: its own cell", 40, 1, true, {7, 7}, CPU_TYPE_Z, JOB_TOUZOKU, {1, 1}},
+         }) {
+        SCOPED_TRACE(c.what);
+        ally->mapX = c.allyAt.first;
+        ally->mapY = c.allyAt.second;
+        unit->cpuType = c.cpuType;
+        unit->job = c.job;
+        const Zahyou to = stage.GetNPCDestination(unit, cells, c.tx, c.ty, c.toward);
+        EXPECT_EQ(std::make_pair(to.x, to.y), c.expected);
+    }
+}
+
+TEST_F(CpuTest, ThePlayersFreeStep)
+{
+    StoryMembers story(3);
+    LoadMap(story.terrain, Plain(8, 8));
+    Person* ours = Unit(story, 0, 2, 2);
+    Person* foe = Unit(story, 1, 5, 5);
+    StageState& stage = story.MakeStage();
+    stage.phase = 1;
+    auto press = [&](int pad, double x, double y, Person* hovered) {
+        gPadState = pad;
+        gDecideLock = gXLock = gYLock = 0;
+        story.cursorX = x;
+        story.cursorY = y;
+        stage.hoveredPerson = hovered;
+        stage.mode = STAGE_NORMAL;
+        stage.NormalMove();
+        gPadState = 0;
+    };
+
+    press(PAD_DECIDE, 0, 0, nullptr); // an empty cell: the turn menu
+    EXPECT_EQ(stage.mode, STAGE_TURN_COMMAND);
+    EXPECT_EQ(gDecideLock, 1);
+    press(PAD_DECIDE, 5, 5, foe);     // a foe: its status
+    EXPECT_EQ(stage.mode, STAGE_STATUS);
+    EXPECT_EQ(stage.statusPerson, foe);
+    EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
+    ours->acted = 1;                  // a unit that has acted: the turn menu
+    press(PAD_DECIDE, 2, 2, ours);
+    EXPECT_EQ(stage.mode, STAGE_TURN_COMMAND);
+    EXPECT_EQ(stage.currentPerson, nullptr);
+    ours->acted = 0;
+    press(PAD_DECIDE, 2, 2, ours);    // chosen
+    EXPECT_EQ(stage.currentPerson, ours);
+    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    ours->moveStartX = ours->moveStartY = -1;
+    press(PAD_DECIDE, 2, 2, ours);    // its own cell: the walk ends at once
+    EXPECT_EQ(stage.mode, STAGE_WALK);
+    EXPECT_EQ(std::make_pair(ours->moveStartX, ours->moveStartY), std::make_pair(2.0, 2.0));
+
+    press(PAD_Y, 5, 5, foe);
+    EXPECT_EQ(stage.mode, STAGE_STATUS);
+    EXPECT_EQ(gYLock, 1);
+    press(PAD_X, 5, 5, nullptr);
+    EXPECT_EQ(stage.enemyRange, 1);
+    press(PAD_X, 5, 5, nullptr);
+    EXPECT_EQ(stage.enemyRange, 0);
+    stage.currentPerson = nullptr;
+    gDecideLock = gXLock = gYLock = 0;
 }
 
 } // namespace

@@ -267,6 +267,16 @@ TEST_F(PhaseTest, HealQueueHealsOneUnitAtATimeAndDwellsAfterTheCountUp)
     EXPECT_TRUE(stage.healQueue.empty());
     // The computer's phase with an enemy alive goes on to the reinforcements.
     EXPECT_EQ(stage.mode, STAGE_ENGUN);
+
+    // After a mass heal the staff's user runs a battle on itself.
+    stage.mode = STAGE_HEAL_QUEUE;
+    stage.savedMode = STAGE_MASS_HEAL;
+    stage.currentPerson = wounded;
+    stage.KaihukuMove();
+    EXPECT_EQ(stage.mode, STAGE_BATTLE);
+    EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
+    EXPECT_EQ(wounded->target, wounded);
+    EXPECT_EQ(std::make_pair(story.cursorX, story.cursorY), std::make_pair(double(kFortX), double(kFortY)));
 }
 
 TEST_F(PhaseTest, ReinforcementDisplayHandsEachEntryToTheStoryScene)
