@@ -17,7 +17,10 @@
 #include "frame/Globals.h"
 #include "frame/Input.h"
 #include "frame/SystemSettei.h"
+#include "rules/Cpu.h"
+#include "script/GameFunctions.h"
 #include "rules/Item.h"
+#include "rules/MapState.h"
 #include "rules/Person.h"
 #include "stage/StageState.h"
 
@@ -716,9 +719,43 @@ TEST_P(ChapterZeroTest, StartPlacesTheLeaderTheBossAndBothArmiesThenStartsThePla
     EXPECT_GE(types.size(), 4u);
     for (int type : {0, 1, 6}) EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
 
+    // The phase rules on this map: a unit on a fort, a thief whose first
+    // decision takes it onto the unvisited village, a reinforcement of turn 1.
+    StageState& stage = *p.Stage();
+    MapState& terrain = *p.Terrain();
+    Person* onFort = nullptr;
+    Person* thief = nullptr;
+    stage.cpu->allies.clear();
+    stage.cpu->foes.clear();
+    for (Person* unit : p.mapList) {
+        (unit->side == 0 ? stage.cpu->foes : stage.cpu->allies).push_back(unit);
+        if (unit->side != 0 && terrain.GetMasChikei(unit->GetMasX(), unit->GetMasY(), true) % 30000 == 3282)
+            onFort = unit; // ground tiles are stored 30000 up
+        if (unit->side != 0 && unit->cpuType == 7 && unit->GetJob() == 25) thief = unit;
+    }
+    EXPECT_NE(onFort, nullptr);
+    ASSERT_NE(thief, nullptr);
+    EXPECT_EQ(GetCharaName(static_cast<E_Chara>(thief->charaId)), std::string("盗賊"_sj));
+    stage.CalcRange(thief, false);
+    int x = -1, y = -1;
+    Person* target = nullptr;
+    E_CpuResult result = CPU_WAIT;
+    for (int i = 0; i < 100 && result == CPU_WAIT; ++i) result = stage.cpu->Thinking(thief, x, y, target, 1, &stage);
+    EXPECT_EQ(result, CPU_WALK);
+    EXPECT_TRUE(stage.IsInMoveRange(thief, x, y));
+    EXPECT_EQ(terrain.GetMasChikei(x, y, true), 3291);
+    const int village = terrain.GetMasIndex3(x, y);
+    EXPECT_TRUE(village >= 500 && village <= 999) << village;
+    ASSERT_EQ(p.reinforcements.size(), 1u);
+    EXPECT_EQ(p.reinforcements[0].turn, 1);
+    std::string name;
+    int ex = 0, ey = 0;
+    ReadEngunText(p.reinforcements[0].text, name, ex, ey);
+    EXPECT_GT(std::abs(ex - 5) + std::abs(ey - 4), 2);
+    EXPECT_EQ(stage.GetPersonOnMasu(ex, ey), nullptr);
+
     // The boss's two events each run their own section back to the map; the
     // defeat section ends in the game over.
-    StageState& stage = *p.Stage();
     stage.mode = STAGE_NORMAL;
     for (int event : {0, 1}) {
         SCOPED_TRACE(event);
