@@ -64,6 +64,14 @@ void StageState::DrawAttackForecast()
     SetFadeBlendMode();
     DrawImage(x, 100, IDB_BATTLE_STATUS_WAKU);
 
+    // 3. Arrows when another item of the kind would reach as well.
+    if (a->IsPluralItemInRange(dist, battle->staffUse != 0)) {
+        SetDrawBlendMode(DX_BLENDMODE_ALPHA, 192);
+        DrawImage(x - 20 + gBlink / 8, 110, 100116);
+        DrawImage(x + 172 - gBlink / 8, 110, 100117);
+        SetFadeBlendMode();
+    }
+
     // 4-5. The attacker's item (equipping one when it holds none) and name.
     if (a->equipped == nullptr) {
         Item* first = a->GetFirstEquipItem();

@@ -11,6 +11,7 @@
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
+#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
@@ -150,7 +151,37 @@ void StageState::ModeStep()
         if (gCursorRepeatLock == 0 && gSystemSettei != nullptr) gSystemSettei->Move();
         break;
     case STAGE_WALK:
+        WalkMove();
         ScrollCamera(*cursorX, *cursorY);
+        break;
+    case STAGE_PERSON_COMMAND:
+        PersonCommandMove();
+        break;
+    case STAGE_TURN_COMMAND:
+        TurnCommandMove();
+        break;
+    case STAGE_ATTACK_CHOICE:
+    case STAGE_STAFF_CHOICE:
+        AttackChoiceMove(mode == STAGE_STAFF_CHOICE);
+        break;
+    case STAGE_EQUIP:
+        EquipItemMove();
+        break;
+    case STAGE_TALK:
+        TalkMove();
+        break;
+    case STAGE_ITEM_OVER:
+        ItemOverMove();
+        break;
+    case STAGE_MESSAGE:
+        MessageMove();
+        break;
+    case STAGE_FOCUS_PERSON:
+        FocusPersonMove();
+        break;
+    case STAGE_DANCE:
+    case STAGE_TRANSFORM:
+        DanceChoiceMove();
         break;
     case STAGE_STATUS:
         KeyWaitMove();
@@ -266,8 +297,7 @@ void StageState::BattleStep()
     const int speed = Setting(SystemSettei::GAME_SPEED);
     // Whether the battle may take its step this frame: on the map (no battle
     // animation, game speed 0 or 1) only once the camera has settled on the
-    // cursor and the zoom has reached 200. The after-battle step joins here
-    // with its issue.
+    // cursor and the zoom has reached 200.
     const bool running = battle != nullptr && battle->done == 0;
     bool stepBattle = animation != 0;
     if (animation == 0 && ScrollCamera(*cursorX, *cursorY) && running) {
@@ -283,14 +313,17 @@ void StageState::BattleStep()
     }
     battleMayStep_ = stepBattle;
     if (stepBattle && running) battle->Move();
+    if (battle == nullptr || battle->done == 0) return;
     // A finished battle on the map first brings the zoom back (truncation may
-    // stop it up to 4 below the saved zoom); the after-battle step joins here.
-    if (battle != nullptr && battle->done != 0 && animation == 0 && speed != 2) {
+    // stop it up to 4 below the saved zoom), then the scene takes over.
+    if (animation == 0 && speed != 2) {
         const int before = gCameraZoom;
         gCameraZoom = ZoomToward(savedZoom);
         SetCamera();
-        if (gCameraZoom == before) savedZoom = -1.0;
+        if (gCameraZoom != before) return;
+        savedZoom = -1.0;
     }
+    AfterBattleMove();
 }
 
 void StageState::ClassChangeStep()
@@ -712,6 +745,8 @@ void StageState::ArriveMasu(Person* unit)
     // 1. Onto its cell.
     unit->mapX = RoundToCell(unit->mapX);
     unit->mapY = RoundToCell(unit->mapY);
+    kit::test::Trace("stage arrive " + std::to_string(unit->charaId) + " " + std::to_string(unit->GetMasX()) + " " +
+                     std::to_string(unit->GetMasY()));
     // 2. A computer thief on a village or a chest.
     if (unit->side != 0 && unit->GetJob() == 25 && terrain != nullptr) {
         const int x = RoundToCell(unit->mapX), y = RoundToCell(unit->mapY);

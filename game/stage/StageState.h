@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "win32/Thread.h"
 
 class ActCursor;
+struct CommandEntry;
 class RangeBuilder;
 struct RangeJob;
 class AttackState;
@@ -416,6 +418,47 @@ public:
     // heal queue heals.
     void DrawStatus();
 
+    // ---- attack choice and after-battle (StageAttack.cpp) ----
+    // Modes 10 and 37: the target (first, then stepped with the directions),
+    // the weapon or staff (Y/L back, X/R on) and the battle set up for both;
+    // decide starts the battle or the staff's own mode.
+    void AttackChoiceMove(bool staff);
+    // The weapon keys of the attack choice; true when a key changed it.
+    bool AttackItemChoiceMove(bool staff);
+    // The target cursor over a list (dance targets, trade partners).
+    void TargetChoice(std::vector<Person*>& list);
+    // Modes 50 and 51: the dance or transformation target, then the action.
+    void DanceChoiceMove();
+    // Mode 28: the listener of the unit's talk list, then the talk.
+    void TalkMove();
+    // The end of mode 2: weapon experience, broken weapons, the dropped item,
+    // both units settled; then messages (32), too many items (31) or mode 1.
+    void AfterBattleMove();
+
+    // ---- unit and turn commands (StageCommands.cpp) ----
+    // The unit command menu for the unit's cell, in menu order.
+    std::vector<CommandEntry> UnitMenuEntries(Person* unit);
+    void PersonCommandMove();  // mode 6
+    void TurnCommandMove();    // mode 7
+    void MessageMove();        // mode 32
+    void ItemOverMove();       // mode 31
+    void EquipItemMove();      // mode 20
+
+    // ---- the route, the walk and the focus (StageWalk.cpp) ----
+    // The route of a player or computer unit to (x, y), one of its move cells
+    // that no living unit holds: a cheapest path, tried right, left, down, up.
+    void PersonNormalMove(Person* unit, int x, int y);
+    // Depth first from (cx, cy); `left` is the most movement that can be left
+    // on the target. The path holds the steps taken, start cell excluded.
+    bool SearchPath(int tx, int ty, int cx, int cy, std::deque<Zahyou>& path, int left, int move);
+    // The move cost of the path's cells for the unit's class.
+    int GetMoveCost(Person* unit, std::deque<Zahyou> path);
+    // Mode 15: a step of the current unit's route a frame; at its end the
+    // unit menu (player phase) or the computer's decision.
+    void WalkMove();
+    // Mode 40: the cursor glides onto the current unit, which then ends its turn.
+    void FocusPersonMove();
+
     // ---- members, in order ----
     int* playTime = nullptr;              // the story scene's play-time frames
     int mode = 0;                         // E_StageMode
@@ -512,6 +555,8 @@ private:
     int* ShopSoldOutWord();
     // SetShuui for the unit with the map's tables; the unit menu restored.
     void SetShuuiOf(Person* unit);
+    // AttackState::SetBattle for the current unit and its target.
+    void SetBattleOfCurrent(bool staff);
     void RestoreUnitMenu();
 
     // The victory condition, the modes that hide it.
