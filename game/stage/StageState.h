@@ -557,6 +557,9 @@ private:
     void SetShuuiOf(Person* unit);
     // AttackState::SetBattle for the current unit and its target.
     void SetBattleOfCurrent(bool staff);
+    // The bodies of PersonNormalMove and WalkMove, inside their guards.
+    void NormalRoute(Person* unit, int x, int y);
+    void WalkStep();
     void RestoreUnitMenu();
 
     // The victory condition, the modes that hide it.

@@ -64,6 +64,11 @@ bool StageState::GetSpaceArroundPerson(int x, int y, int& outX, int& outY, Perso
 
 void StageState::PersonNormalMove(Person* unit, int x, int y)
 {
+    exlorn::Guard(Form::A, "StageState::PersonNormalMove", [&] { NormalRoute(unit, x, y); });
+}
+
+void StageState::NormalRoute(Person* unit, int x, int y)
+{
     if (unit == nullptr) return;
     int left = -1;
     EnterCriticalSection(&unit->moveCellLock);
@@ -113,14 +118,22 @@ bool StageState::SearchPath(int tx, int ty, int cx, int cy, std::deque<Zahyou>& 
 
 int StageState::GetMoveCost(Person* unit, std::deque<Zahyou> path)
 {
-    if (unit == nullptr || terrain == nullptr) return 0;
-    int cost = 0;
-    const int job = unit->GetJob();
-    for (const Zahyou& cell : path) cost += MapState::GetMasMoveCost(job, terrain->GetMasChikei(cell.x, cell.y, true), unit);
-    return cost;
+    return exlorn::Guard(Form::A, "StageState::GetMoveCost", [&]() -> int {
+        if (unit == nullptr || terrain == nullptr) return 0;
+        int cost = 0;
+        const int job = unit->GetJob();
+        for (const Zahyou& cell : path)
+            cost += MapState::GetMasMoveCost(job, terrain->GetMasChikei(cell.x, cell.y, true), unit);
+        return cost;
+    });
 }
 
 void StageState::WalkMove()
+{
+    exlorn::Guard(Form::A, "StageState::WalkMove", [&] { WalkStep(); });
+}
+
+void StageState::WalkStep()
 {
     Person* unit = currentPerson;
     if (unit == nullptr) return;

@@ -12,6 +12,7 @@
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
+#include "campaign/ShienkaiwaTable.h"
 #include "frame/CommandWaku.h"
 #include "frame/ConfirmWaku.h"
 #include "frame/Input.h"
@@ -536,4 +537,44 @@ TEST_F(StageCommandTest, ComputerThiefArrives)
     stage.ArriveMasu(thief);
     EXPECT_EQ(stage.mode, STAGE_CHEST);
     EXPECT_EQ(thief->acted, 0) << "the chest comes first";
+}
+
+// Talk: a support talk hands its label to the story scene and marks the level
+// done for both; a story talk runs its stage event and marks the map's row.
+TEST_F(StageCommandTest, TalkSupportAndStory)
+{
+    CommandScene scene({"......", "......"});
+    Person* speaker = scene.Unit(5, 1, 1, 0);
+    Person* first = scene.Unit(6, 2, 1, 0);
+    Person* second = scene.Unit(7, 1, 0, 0);
+    speaker->talkList = {TalkEntry{5, 6, 2}, TalkEntry{5, 7, 1503}};
+    ShienkaiwaTable table;
+    StageState& stage = scene.Stage();
+    stage.supportTable = &table;
+    stage.mode = STAGE_TALK;
+    stage.currentPerson = speaker;
+    Press(0);
+    stage.TalkMove();
+    EXPECT_EQ(speaker->target, first);
+    EXPECT_EQ(scene.story.cursorX, 2.0);
+    Press(PAD_DECIDE);
+    stage.TalkMove();
+    EXPECT_EQ(stage.mode, STAGE_EVENT_LABEL);
+    EXPECT_EQ(stage.label, "unit5_unit6_2");
+    EXPECT_EQ(table.Done(5, 6, 1), 1);
+    EXPECT_EQ(table.Done(6, 5, 1), 1);
+    EXPECT_EQ(speaker->acted, 1);
+
+    // The second entry: a story talk of the map.
+    speaker->acted = 0;
+    speaker->target = nullptr;
+    stage.mode = STAGE_TALK;
+    stage.currentPerson = speaker;
+    Press(PAD_DOWN);
+    stage.TalkMove();
+    EXPECT_EQ(speaker->target, second);
+    Press(PAD_DECIDE);
+    stage.TalkMove();
+    EXPECT_EQ(stage.GetMapStateValue(1, 3), 1);
+    EXPECT_EQ(stage.label, "STAGE_1503");
 }
