@@ -15,6 +15,7 @@
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 
+#include "frame/CommandWaku.h"
 #include "frame/ImgManager.h"
 #include "frame/Localization.h"
 #include "frame/SystemSettei.h"
@@ -519,5 +520,67 @@ TEST_F(StageDrawEnglishTest, TheBattleForecastInEnglish)
     stage.mode = STAGE_ATTACK_CHOICE;
     DrawFrame(stage, "forecast-right-en");
     EXPECT_TRUE(HasTranslation("無し"_sj));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+namespace {
+
+// The unit menu of a unit beside a foe, grown open, and the forecast with
+// the arrows of a unit holding two weapons for the distance.
+void DrawMenuAndArrows(const std::string& suffix)
+{
+    StoryMembers story(0);
+    Person* attacker = story.Bare(0, 4, 4, 20);
+    Person* foe = story.Bare(101, 5, 4, 18);
+    foe->side = 1;
+    attacker->weaponLevels[BUKI_KEN] = 1;
+    for (int i = 0; i < 2; ++i) {
+        Item* sword = new Item(1, "てつの剣"_sj, 100, BUKI_KEN, 1, 30);
+        sword->minRange = sword->maxRange = 1;
+        attacker->AddItem(sword);
+    }
+    attacker->equipped = attacker->items.front();
+    attacker->enemies.push_back(foe);
+    StageState& stage = story.MakeStage();
+    Look(4, 4);
+    story.cursorX = 4;
+    story.cursorY = 4;
+    stage.currentPerson = attacker;
+    stage.mode = STAGE_PERSON_COMMAND;
+    stage.PersonCommandMove();
+    for (int i = 0; i < 20; ++i) stage.commandWindow->Move();
+    const Frame menu = DrawFrame(stage, "unit-menu-" + suffix);
+    EXPECT_EQ(stage.commandWindow->commands.front().value, STAGE_ATTACK_CHOICE) << "the attack first";
+    // The menu's window covers the middle of the screen.
+    const Frame empty = [&] {
+        stage.commandWindow->Reset();
+        for (int i = 0; i < 20; ++i) stage.commandWindow->Move();
+        return DrawFrame(stage, "unit-menu-shut-" + suffix);
+    }();
+    EXPECT_GT(menu.Differences(empty, 220, 180, 420, 300), 2000);
+
+    attacker->target = foe;
+    story.cursorX = 5;
+    stage.battle->SetBattle(attacker, foe, story.units, nullptr, 0, false, false);
+    stage.mode = STAGE_ATTACK_CHOICE;
+    const Frame arrows = DrawFrame(stage, "forecast-arrows-" + suffix);
+    Item* second = attacker->items.back();
+    attacker->RemoveItem(second);
+    delete second;
+    const Frame single = DrawFrame(stage, "forecast-single-" + suffix);
+    EXPECT_GT(arrows.Differences(single, 0, 100, 640, 140), 100) << "the two arrows";
+}
+
+} // namespace
+
+TEST_F(StageDrawTest, UnitMenuAndForecastArrows)
+{
+    DrawMenuAndArrows("ja");
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(StageDrawEnglishTest, UnitMenuAndForecastArrows)
+{
+    DrawMenuAndArrows("en");
     EXPECT_TRUE(Boxes().empty());
 }
