@@ -2,6 +2,7 @@
 // play modes and the hand-over to the map scene, and the chapter flow.
 #include "campaign/PlayState.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -11,10 +12,12 @@
 #include "ExlornGuard.h"
 #include "kit/TestSeams.h"
 
+#include "campaign/SaveLoadGamanState.h"
 #include "campaign/ScenarioText.h"
 #include "campaign/ShienkaiwaTable.h"
 #include "campaign/Team.h"
 #include "frame/Globals.h"
+#include "frame/ImgManager.h"
 #include "frame/Input.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
@@ -120,7 +123,7 @@ PlayState::~PlayState()
     terrain = nullptr;
     delete team;
     team = nullptr;
-    // The save record and the save scene join here when they exist.
+    DeleteSaveScene();
     Close();
     CloseScript();
 
@@ -242,7 +245,18 @@ BaseState* PlayState::MoveMapBattle(int arg)
     } else if (stage->mode == STAGE_ENGUN_PLACE) {
         PlaceEngun();
     }
-    // The suspend save (35) joins here with its issue.
+    // The suspend save.
+    if (stage->mode == STAGE_SUSPENDED && saveScene == nullptr) {
+        MakeSaveScene();
+        if (saveScene->SaveSaveData(*saveRecord, true)) {
+            // The farewell and the program's end are the map scene's; the
+            // images come back on use.
+            if (gImgManager != nullptr) gImgManager->ReleaseAll();
+        } else {
+            stage->mode = STAGE_NORMAL;
+            DeleteSaveScene();
+        }
+    }
     return this;
 }
 
@@ -402,19 +416,25 @@ void PlayState::StartChapter()
     reinforcements.clear();
     if (IsChapter(chapter)) chapterFrames[chapter] = 0;
 
+    MakeMapScene();
+
+    pendingZoom = 0;
+    zoomTarget = gCameraZoom;
+}
+
+void PlayState::MakeMapScene()
+{
     // The map scene points into the terrain model: it goes first.
     delete stage;
     stage = nullptr;
     delete terrain;
+    terrain = nullptr;
     terrain = new MapState(chapter);
     // The map scene reads the play time as a signed int: the same object
     // (a signed and an unsigned int may alias).
     stage = new StageState(terrain, &money, &chapter, &army, &mapList, &glideX, &glideY, &convoy, supportTable,
                            reinterpret_cast<int*>(&totalFrames), &reinforcements);
     ++stageGeneration_;
-
-    pendingZoom = 0;
-    zoomTarget = gCameraZoom;
 }
 
 void PlayState::GoNextStage()
@@ -467,4 +487,120 @@ void PlayState::TraceHandOver()
     std::string line = "play convoy";
     for (const std::vector<Item*>& list : convoy) line += " " + ItemCodes(list, nullptr);
     kit::test::Trace(line);
+}
+
+// ---- saves ----
+
+void PlayState::DeleteSaveScene()
+{
+    delete saveRecord;
+    saveRecord = nullptr;
+    delete saveScene;
+    saveScene = nullptr;
+}
+
+void PlayState::MakeSaveScene()
+{
+    DeleteSaveScene();
+    saveScene = new SaveLoadGamanState();
+    saveScene->LoadSlotCursor();
+    saveScene->SetSaveMode(true);
+
+    saveRecord = new SaveData();
+    SaveData& r = *saveRecord;
+    r.storyMode = mode;
+    r.chapter = chapter;
+    r.unitCount = static_cast<int>(army.size());
+    r.units = army;
+    r.play = this;
+    r.stage = stage;
+    int items = 0;
+    for (int k = 0; k < kConvoyLists && k < static_cast<int>(convoy.size()); ++k) {
+        r.convoy[k] = convoy[static_cast<std::size_t>(k)];
+        for (const Item* item : convoy[static_cast<std::size_t>(k)]) items += item != nullptr ? 1 : 0;
+    }
+    r.convoyCount = items;
+    for (int i = 0; i < kFlags; ++i) r.campaign[SaveData::kFlagsAt + i] = flags[i];
+    if (stage != nullptr) {
+        for (int m = 0; m < StageState::kGridMaps; ++m) {
+            for (int v = 0; v < StageState::kGridValues; ++v) {
+                r.campaign[SaveData::kMapStateAt + m * StageState::kGridValues + v] = stage->mapStateGrid[m][v];
+                r.campaign[SaveData::kEventDoneAt + m * StageState::kGridValues + v] = stage->eventDoneGrid[m][v];
+            }
+        }
+    }
+    for (int c = 0; c < kChapters; ++c) {
+        r.campaign[SaveData::kChapterFramesAt + c] = static_cast<int>(chapterFrames[c]);
+        r.campaign[SaveData::kChapterTurnsAt + c] = chapterTurns[c];
+    }
+    r.reinforcements = reinforcements;
+    fadeA_ = -1;
+    fadeB_ = 0;
+}
+
+void PlayState::StartFromSaveData(SaveData& record, bool resume)
+{
+    // 1. The map scene read with the save.
+    if (stage != nullptr) stage->WaitAllRangeThread();
+
+    // 2. - 4.
+    army.clear();
+    mapList.clear();
+    for (Person* unit : record.units) {
+        if (unit == nullptr) continue;
+        AddPersonUnique(army, unit);
+        if (unit->inLineup != 0) mapList.push_back(unit);
+    }
+    // A unit the army list did not take (a second one of a character) is
+    // nobody's otherwise.
+    for (Person* unit : record.units) {
+        if (unit != nullptr && std::find(army.begin(), army.end(), unit) == army.end() &&
+            std::find(mapList.begin(), mapList.end(), unit) == mapList.end()) {
+            departed.push_back(unit);
+        }
+    }
+    if (convoy.size() < static_cast<std::size_t>(kConvoyLists)) convoy.resize(kConvoyLists);
+    for (int k = 0; k < kConvoyLists; ++k) {
+        std::vector<Item*>& list = convoy[static_cast<std::size_t>(k)];
+        list.insert(list.end(), record.convoy[k].begin(), record.convoy[k].end());
+    }
+    chapter = record.chapter;
+    reinforcements = record.reinforcements;
+    for (int i = 0; i < kFlags; ++i) flags[i] = record.campaign[SaveData::kFlagsAt + i];
+    if (stage != nullptr) {
+        for (int m = 0; m < StageState::kGridMaps; ++m) {
+            for (int v = 0; v < StageState::kGridValues; ++v) {
+                stage->mapStateGrid[m][v] = record.campaign[SaveData::kMapStateAt + m * StageState::kGridValues + v];
+                stage->eventDoneGrid[m][v] = record.campaign[SaveData::kEventDoneAt + m * StageState::kGridValues + v];
+            }
+        }
+    }
+    for (int c = 0; c < kChapters; ++c) {
+        chapterFrames[c] = static_cast<unsigned>(record.campaign[SaveData::kChapterFramesAt + c]);
+        chapterTurns[c] = record.campaign[SaveData::kChapterTurnsAt + c];
+    }
+    record.units.clear();
+    for (std::vector<Item*>& list : record.convoy) list.clear();
+
+    if (mode == PLAY_TEAM) {
+        // 7. A save made on the team screens opens them again.
+        SetDataFromResource(kChapterTextBase + chapter, "LOADSTART");
+        if (stage != nullptr) stage->WaitAllRangeThread();
+        // Until the team screens exist they end at once, as when the player
+        // leaves them.
+        mode = PLAY_RUN;
+        if (stage != nullptr) stage->SetShienkaiwaList(supportText);
+    } else if (resume) {
+        // 5. Straight back to the battle.
+        SetDataFromResource(kChapterTextBase + chapter);
+        if (stage != nullptr) {
+            stage->SetShienkaiwaList(supportText);
+            stage->mode = STAGE_NORMAL;
+        }
+        mode = PLAY_MAP_BATTLE;
+        if (stage != nullptr && gSounds != nullptr) PlaySound(stage->playerMusic, "SND", 0, false);
+    } else {
+        // 6.
+        GoNextStage();
+    }
 }

@@ -89,6 +89,20 @@ public:
     // ---- chapter flow ----
     // (Re)starts the current chapter: army, text from "START", terrain, map scene.
     void StartChapter();
+    // A new terrain model and map scene for the current chapter in place of
+    // the old ones, as a chapter starts them.
+    void MakeMapScene();
+
+    // ---- saves ----
+    // The save scene in save mode and its record of the campaign as it stands.
+    void MakeSaveScene();
+    // Takes over what a load built into the record (its units, convoy, map
+    // scene and values) and goes on: the battle of a resumed suspend save,
+    // the next chapter after a save between chapters, the team screens after
+    // one made there.
+    void StartFromSaveData(SaveData& record, bool resume);
+    // Deletes the save scene and its record.
+    void DeleteSaveScene();
     // Runs the current script line (a command, a label, or a message line typed).
     void MoveRunAndMessageWait();
 

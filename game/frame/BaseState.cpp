@@ -6,6 +6,7 @@
 #include "Exlorn.h"
 #include "ExlornGuard.h"
 #include "campaign/PlayState.h"
+#include "campaign/SaveLoadGamanState.h"
 #include "frame/TitleState.h"
 #include "script/LuaHost.h"
 
@@ -23,12 +24,30 @@ BaseState* MakeTitle(BaseState*, SaveData*)
     return new TitleState();
 }
 
-// A new campaign. A story scene held by a loaded save joins here with the
-// save files; until then no record reaches this point.
+// A new campaign, or the story scene a loaded save holds (taken over,
+// not a resume).
 BaseState* MakePlay(BaseState* current, SaveData* save)
 {
-    if (save != nullptr) return current;
-    return new PlayState();
+    if (save == nullptr) return new PlayState();
+    PlayState* play = save->play;
+    if (play == nullptr) return current;
+    save->play = nullptr;
+    save->stage = nullptr;
+    play->StartFromSaveData(*save, false);
+    return play;
+}
+
+// The suspend slot: its story scene goes on with the battle; without one
+// (none saved, or refused) a new title.
+BaseState* MakeResume(BaseState*, SaveData*)
+{
+    SaveData record;
+    SaveLoadGamanState loader;
+    loader.LoadSaveData(record, SaveLoadGamanState::kSuspendSlot, false);
+    if (record.play == nullptr) return new TitleState();
+    PlayState* play = record.play;
+    play->StartFromSaveData(record, true);
+    return play;
 }
 
 BaseState* MakeNone(BaseState*, SaveData*)
@@ -42,14 +61,13 @@ struct SceneEntry {
     SceneMaker make; // null: that scene is not part of this build yet
 };
 
-// One line per scene number. The save and load scene and the resume from the
-// suspend slot join here when they exist.
+// One line per scene number. The save and load scene joins here when it exists.
 const SceneEntry kScenes[] = {
     {STATE_TITLE, "TitleState", MakeTitle},
     {STATE_PLAY, "PlayState", MakePlay},
     {STATE_SAVELOAD, "SaveLoadGamanState", nullptr},
     {STATE_QUIT, "quit", MakeNone},
-    {STATE_RESUME, "PlayState (resume from the suspend slot)", nullptr},
+    {STATE_RESUME, "PlayState (resume from the suspend slot)", MakeResume},
 };
 
 const SceneEntry* FindScene(int number)

@@ -100,6 +100,11 @@ public:
     const std::vector<Zahyou>& Chests() const { return chests_; }
     // Every SetMasIndex in order.
     const std::vector<MasChange>& MasChanges() const { return masChanges_; }
+    // Writes the changes for a suspended battle: their number, then x, y,
+    // layer and tile of each, one decimal number a line, to the path (empty:
+    // "<data folder>savedata\<slot>_data500.txt"). False when the file does
+    // not open or a write fails.
+    bool SaveMasChanges(int slot, const std::string& path) const;
 
     CRITICAL_SECTION& MapLock() { return mapLock_; }
 

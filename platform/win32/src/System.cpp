@@ -104,9 +104,65 @@ LCID GetUserDefaultLCID()
     return 1033;
 }
 
+namespace {
+std::mutex gLocalTimeMutex;
+bool gLocalTimeSet = false;     // a test's time
+SYSTEMTIME gLocalTime{};
+std::once_flag gLocalTimeEnvOnce;
+bool gLocalTimeEnvSet = false;  // TAVRIN_LOCAL_TIME
+SYSTEMTIME gLocalTimeEnv{};
+
+// The set time, if any, into t.
+bool SetTime(SYSTEMTIME* t)
+{
+    std::call_once(gLocalTimeEnvOnce, [] {
+        const std::string text = win32::GetEnv("TAVRIN_LOCAL_TIME");
+        if (!text.empty()) gLocalTimeEnvSet = win32::ParseLocalTime(text, gLocalTimeEnv);
+    });
+    std::lock_guard<std::mutex> lock(gLocalTimeMutex);
+    if (gLocalTimeSet) *t = gLocalTime;
+    else if (gLocalTimeEnvSet) *t = gLocalTimeEnv;
+    else return false;
+    return true;
+}
+} // namespace
+
+void win32::SetLocalTimeForTests(const SYSTEMTIME* time)
+{
+    std::lock_guard<std::mutex> lock(gLocalTimeMutex);
+    gLocalTimeSet = time != nullptr;
+    if (time != nullptr) gLocalTime = *time;
+}
+
+bool win32::ParseLocalTime(const std::string& text, SYSTEMTIME& out)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, used = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d-%2d-%2d%n", &y, &mo, &d, &h, &mi, &used) != 5) return false;
+    if (static_cast<std::size_t>(used) != text.size() || text.size() != 16) return false;
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59) return false;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = 12;
+    const time_t noon = timegm(&tm);
+    std::tm check{};
+    gmtime_r(&noon, &check);
+    if (check.tm_mday != d) return false; // 31 April and the like
+    out = SYSTEMTIME{};
+    out.wYear = static_cast<WORD>(y);
+    out.wMonth = static_cast<WORD>(mo);
+    out.wDay = static_cast<WORD>(d);
+    out.wDayOfWeek = static_cast<WORD>(check.tm_wday);
+    out.wHour = static_cast<WORD>(h);
+    out.wMinute = static_cast<WORD>(mi);
+    return true;
+}
+
 void GetLocalTime(SYSTEMTIME* t)
 {
     if (t == nullptr) return;
+    if (SetTime(t)) return;
     timeval tv{};
     gettimeofday(&tv, nullptr);
     std::tm tm{};

@@ -10,7 +10,9 @@
 // Japanese ("ja..."), else 1033.
 LCID GetUserDefaultLCID();
 
-// Local time with milliseconds.
+// Local time with milliseconds. A time set by win32::SetLocalTimeForTests, or
+// else TAVRIN_LOCAL_TIME=YYYY-MM-DD-HH-MM (read once; seconds and
+// milliseconds 0), stands in for the clock.
 void GetLocalTime(SYSTEMTIME* time);
 
 // Milliseconds since an arbitrary start, monotonic.
@@ -95,5 +97,11 @@ bool ReadWholeFile(const std::string& cp932Path, std::string& out);
 
 // Value of an environment variable, or empty.
 std::string GetEnv(const char* name);
+
+// Makes GetLocalTime report this time (null: the clock, or TAVRIN_LOCAL_TIME,
+// again). For tests in-process.
+void SetLocalTimeForTests(const SYSTEMTIME* time);
+// Reads "YYYY-MM-DD-HH-MM" (month 1-12, day 1-31, hour 0-23, minute 0-59).
+bool ParseLocalTime(const std::string& text, SYSTEMTIME& out);
 
 } // namespace win32

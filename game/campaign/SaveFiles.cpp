@@ -1,0 +1,988 @@
+// The files of a save slot: the writer (all files or none, through a staged
+// save) and the loader, which builds a new story scene, map scene, units and
+// items from them.
+//
+// The ".dat" files are Boost text archives. Every record class has class
+// version 0 and is never tracked, and records are written by value, so only
+// a file's first record of a class carries the class information ("0 0").
+// Members kept signed in memory but unsigned in the files pass through an
+// unsigned value both ways.
+//
+// A loaded file is outside input: a text length is checked against what is
+// left of the file before anything is allocated, nothing is reserved from a
+// count read from a file, and a value outside its range reads as damage.
+#include "campaign/SaveLoadGamanState.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/tracking.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include "DxLib.h"
+#include "Exlorn.h"
+#include "kit/TestSeams.h"
+#include "win32/MessageBox.h"
+#include "win32/Sjis.h"
+#include "win32/System.h"
+
+#include "campaign/PlayState.h"
+#include "campaign/ShienkaiwaTable.h"
+#include "campaign/StagedSave.h"
+#include "frame/Actor.h"
+#include "frame/Globals.h"
+#include "frame/Localization.h"
+#include "rules/AttackState.h"
+#include "rules/Item.h"
+#include "rules/MapState.h"
+#include "rules/Person.h"
+#include "script/GameFunctions.h"
+#include "stage/StageState.h"
+
+int gTougijouCount = 0;
+
+BOOST_CLASS_TRACKING(SaveData, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Engun, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Item, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Person, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(PlayState, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(StageState, boost::serialization::track_never)
+
+namespace {
+
+using InArchive = boost::archive::text_iarchive;
+using OutArchive = boost::archive::text_oarchive;
+
+// A file that cannot be read as its form says.
+struct Damaged : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The file being read and its length: texts are checked against what is left.
+thread_local std::istream* tLoadStream = nullptr;
+thread_local std::size_t tLoadSize = 0;
+
+// Classes the units may have.
+constexpr int kLastJob = JOB_COUNT - 1;
+// Unit images: a map sheet id, with the battle sheet and the portrait after it.
+constexpr int kFirstUnitImage = 10003;
+constexpr int kLastUnitImage = 10270;
+
+template <class Ar>
+constexpr bool kLoading = Ar::is_loading::value;
+
+// A member kept in a signed type, held as unsigned in the files.
+template <class Ar, class T>
+void Unsigned(Ar& ar, T& value)
+{
+    unsigned u = static_cast<unsigned>(value);
+    ar & u;
+    if constexpr (kLoading<Ar>) value = static_cast<T>(u);
+}
+
+// A byte flag held as a bool (0 or 1; any other value does not read).
+template <class Ar>
+void Flag(Ar& ar, unsigned char& value)
+{
+    bool b = value != 0;
+    ar & b;
+    if constexpr (kLoading<Ar>) value = b ? 1 : 0;
+}
+
+// A text: its length, a blank, its bytes. A length beyond what is left of
+// the file does not read (nothing is allocated for it).
+template <class Ar>
+void Text(Ar& ar, std::string& text)
+{
+    if constexpr (!kLoading<Ar>) {
+        ar & text;
+    } else {
+        std::size_t length = 0;
+        ar & length;
+        std::istream& is = *tLoadStream;
+        is.get(); // the blank
+        const std::streamoff at = is.tellg();
+        if (!is || at < 0 || static_cast<std::size_t>(at) > tLoadSize) throw Damaged("text");
+        if (length > tLoadSize - static_cast<std::size_t>(at)) throw Damaged("text length");
+        text.assign(length, '\0');
+        if (length > 0) is.read(text.data(), static_cast<std::streamsize>(length));
+        if (!is) throw Damaged("text");
+    }
+}
+
+} // namespace
+
+// ---- the records ----
+
+template <class Ar>
+void serialize(Ar& ar, SaveData& r, unsigned)
+{
+    ar & r.unitCount;
+    ar & r.convoyCount;
+    ar & r.chapter;
+    Text(ar, r.date);
+    ar & r.storyMode;
+}
+
+template <class Ar>
+void serialize(Ar& ar, Engun& e, unsigned)
+{
+    Text(ar, e.text);
+    ar & e.turn;
+    Flag(ar, e.done);
+}
+
+template <class Ar>
+void serialize(Ar& ar, Item& item, unsigned)
+{
+    Unsigned(ar, item.price);
+    ar & item.kind;
+    Unsigned(ar, item.requiredLevel);
+    Unsigned(ar, item.uses);
+    Unsigned(ar, item.usesLeft);
+    Unsigned(ar, item.might);
+    Unsigned(ar, item.hit);
+    Unsigned(ar, item.critical);
+    Unsigned(ar, item.weight);
+    Unsigned(ar, item.minRange);
+    Unsigned(ar, item.maxRange);
+    Unsigned(ar, item.icon);
+    Text(ar, item.text);
+    Unsigned(ar, item.code);
+    Flag(ar, item.dropFlag);
+    Text(ar, item.name);
+}
+
+template <class Ar>
+void serialize(Ar& ar, Person& p, unsigned)
+{
+    ar & p.job;                      // 1-3
+    ar & p.facing;
+    ar & p.cpuType;
+    Flag(ar, p.frontRow);            // 4-5
+    Flag(ar, p.acted);
+    ar & p.deathChapter;             // 6
+    Unsigned(ar, p.battles);         // 7-16
+    Unsigned(ar, p.kills);
+    Unsigned(ar, p.level);
+    ar & p.pendingExp;
+    ar & p.experience;
+    ar & p.HP;
+    ar & p.shownHP;
+    ar & p.maxHP;
+    Unsigned(ar, p.move);
+    Unsigned(ar, p.levelCap);
+    ar & p.strength;                 // 17-23
+    ar & p.magic;
+    ar & p.skill;
+    ar & p.speed;
+    ar & p.luck;
+    ar & p.defence;
+    ar & p.resistance;
+    Unsigned(ar, p.totalExp);        // 24
+    Flag(ar, p.side);                // 25-26
+    Flag(ar, p.gone);
+    Unsigned(ar, p.fadeOut);         // 27
+    ar & p.deathChapter;             // 28, the same member again
+    ar & p.charaId;                  // 29-31
+    ar & p.levelDataId;
+    ar & p.imageId;
+    ar & p.spareSpeed;               // 32
+    Text(ar, p.defeatLine);          // 33
+    Unsigned(ar, p.battleWidth);     // 34-35
+    Unsigned(ar, p.battleHeight);
+    ar & p.mapX;                     // 36-37
+    ar & p.mapY;
+    Flag(ar, p.inLineup);            // 38
+    Unsigned(ar, p.bossValue);       // 39-40
+    Unsigned(ar, p.bonusExp);
+    for (int& g : p.growth) Unsigned(ar, g); // 41-48
+    ar & p.attackMotion;             // 49
+    Text(ar, p.name);                // 50
+}
+
+template <class Ar>
+void serialize(Ar& ar, PlayState& s, unsigned)
+{
+    ar & s.waitFrames;
+    ar & s.showMap;
+    ar & s.messageShown;
+    ar & s.chapter;
+    ar & s.lineIndex;
+    ar & s.typed;
+    ar & s.linesRead;
+    ar & s.reservedNumber;
+    ar & s.money;
+    for (PlayState::Portrait& portrait : s.portraits) {
+        Text(ar, portrait.name);
+        ar & portrait.alpha;
+        ar & portrait.speaking;
+    }
+    ar & s.mode;
+    Text(ar, s.reservedText);
+    Text(ar, s.reservedText);
+    Text(ar, s.currentLine);
+    ar & s.glideTargetX;
+    ar & s.glideTargetY;
+    ar & s.glideX;
+    ar & s.glideY;
+    ar & s.cameraTargetX;
+    ar & s.cameraTargetY;
+    ar & s.counter;
+    ar & s.totalFrames;
+}
+
+template <class Ar>
+void serialize(Ar& ar, StageState& s, unsigned)
+{
+    ar & s.mode;
+    Text(ar, s.label);
+    ar & s.glideDirection;
+    ar & s.glideFrames;
+    ar & s.blinkCounter;
+    ar & s.turn;
+    Flag(ar, s.phase);
+    Text(ar, s.victoryText);
+    ar & s.playerMusic;
+    ar & s.enemyMusic;
+}
+
+namespace {
+
+// ---- files ----
+
+const char* const kSaveFailed =
+    "セーブに失敗しました。もう一度試してください。もしセーブ不可能な場合は次のセーブ機会時にお試しください。"_sj;
+const char* const kUnitsDamaged = "セーブデータが不正です。キャラデータロードをスキップします"_sj;
+const char* const kConvoyDamaged = "輸送隊データが不正です"_sj;
+const char* const kLoadError = "ロードエラー"_sj;
+const char* const kFileDamaged = "セーブデータが壊れているため、ロードできません。"_sj;
+
+// The ten files of a slot in the order a resume deletes them.
+const char* const kSlotSuffixes[] = {"ge.dat",  "eng.dat", "itm.dat",      "other.dat",    "pp2.dat",
+                                     "pp3.dat", "pp4.dat", "_data400.txt", "_data401.txt", "_data500.txt"};
+
+void Trail(const std::string& line)
+{
+    CExlorn log;
+    log.WriteLog(line);
+}
+
+// Writes a whole file (the staged path of a slot file).
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::FILE* f = win32::OpenFile(path, "w");
+    if (f == nullptr) throw std::runtime_error("Cannot open staged save data");
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool flushed = std::fflush(f) == 0 && std::ferror(f) == 0;
+    if (std::fclose(f) != 0 || !written || !flushed) throw std::runtime_error("Cannot finish staged save data");
+}
+
+// One archive of the slot: its staged file gets what body writes.
+template <class Body>
+void WriteArchive(StagedSave& staged, int slot, const char* suffix, Body&& body)
+{
+    const std::string path = staged.AddFile(SlotFilePath(slot, suffix));
+    std::ostringstream os;
+    {
+        OutArchive ar(os);
+        body(ar);
+    }
+    WriteFile(path, os.str());
+}
+
+// A whole file; false when it does not open or cannot be read (the last
+// error then says which).
+bool ReadFile(const std::string& path, std::string& out)
+{
+    out.clear();
+    std::FILE* f = win32::OpenFile(path, "rb");
+    if (f == nullptr) return false;
+    char buffer[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    if (!ok) out.clear();
+    return ok;
+}
+
+// An archive being read from a whole file in memory.
+class Reader {
+public:
+    explicit Reader(const std::string& bytes) : stream_(bytes), ar_(MakeArchive())
+    {
+    }
+    ~Reader()
+    {
+        tLoadStream = nullptr;
+        tLoadSize = 0;
+    }
+    InArchive& Archive() { return *ar_; }
+
+private:
+    std::unique_ptr<InArchive> MakeArchive()
+    {
+        tLoadStream = &stream_;
+        tLoadSize = stream_.str().size();
+        return std::make_unique<InArchive>(stream_);
+    }
+    std::istringstream stream_;
+    std::unique_ptr<InArchive> ar_;
+};
+
+template <class T>
+T Read(InArchive& ar)
+{
+    T value{};
+    ar & value;
+    return value;
+}
+
+// Numbers of a plain-text file: decimal, each followed by a line break.
+class NumberReader {
+public:
+    explicit NumberReader(const std::string& text) : in_(text) {}
+    bool Next(int& value) { return static_cast<bool>(in_ >> value); }
+
+private:
+    std::istringstream in_;
+};
+
+bool DeleteQuietly(const std::string& path)
+{
+    return DeleteFileA(path.c_str()) != FALSE || GetLastError() == ERROR_FILE_NOT_FOUND ||
+           GetLastError() == ERROR_PATH_NOT_FOUND;
+}
+
+std::string DateText()
+{
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    char buffer[128];
+    if (gLanguage == 1) {
+        std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
+                      t.wMinute);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%d%s%d%s%d%s%d%s%d%s", t.wYear, "年"_sj, t.wMonth, "月"_sj, t.wDay,
+                      "日　"_sj, t.wHour, "時"_sj, t.wMinute, "分"_sj);
+    }
+    return buffer;
+}
+
+// ---- saving ----
+
+void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, StagedSave& staged)
+{
+    // 2. - 3.
+    if (record.stage != nullptr) record.stage->WaitAllRangeThread();
+    record.date = DateText();
+
+    // 4. The page and cursor of this scene.
+    {
+        std::ostringstream os;
+        {
+            OutArchive ar(os);
+            ar & scene.page;
+            ar & scene.cursor;
+        }
+        const std::string path = gDataFolder + "savedata\\savedat.dat";
+        std::FILE* f = win32::OpenFile(path, "w");
+        if (f == nullptr) throw std::runtime_error("Cannot open staged save data");
+        const std::string bytes = os.str();
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (std::fclose(f) != 0 || !written) throw std::runtime_error("Cannot finish staged save data");
+    }
+
+    // 5.
+    const int slot = suspend ? SaveLoadGamanState::kSuspendSlot
+                             : scene.page * SaveLoadGamanState::kSlotsPerPage + scene.cursor;
+
+    // 6. The archives.
+    std::vector<Person*> units;
+    for (Person* unit : record.units) {
+        if (unit != nullptr) units.push_back(unit);
+    }
+    WriteArchive(staged, slot, "ge.dat", [&](OutArchive& ar) {
+        ar & record;
+        ar & gSavedBattleValue;
+        ar & gCameraX;
+        ar & gCameraY;
+        Unsigned(ar, gCameraZoom);
+        Unsigned(ar, gCameraAngle);
+        if (record.play == nullptr || record.stage == nullptr) throw std::runtime_error("No story scene to save");
+        ar & *record.play;
+        ar & *record.stage;
+        Unsigned(ar, gTougijouCount);
+    });
+    WriteArchive(staged, slot, "pp2.dat", [&](OutArchive& ar) {
+        for (Person* unit : units) {
+            ar & *unit;
+            int count = 0;
+            for (Item* item : unit->items) count += item != nullptr ? 1 : 0;
+            ar & count;
+            int equipped = -1;
+            int index = 0;
+            for (Item* item : unit->items) {
+                if (item == nullptr) continue;
+                if (item == unit->equipped) equipped = index;
+                ar & *item;
+                ++index;
+            }
+            ar & equipped;
+            for (int k = 0; k < 6; ++k) {
+                Unsigned(ar, unit->weaponLevels[k]);
+                Unsigned(ar, unit->weaponExp[k]);
+            }
+        }
+    });
+    WriteArchive(staged, slot, "pp3.dat", [&](OutArchive& ar) {
+        for (Person* unit : units) {
+            ar & unit->resistanceBonus;
+            ar & unit->copiedCharaId;
+            ar & unit->transformTurns;
+        }
+    });
+    WriteArchive(staged, slot, "pp4.dat", [&](OutArchive& ar) {
+        for (Person* unit : units) {
+            ar & unit->strikeCounters[0];
+            ar & unit->strikeCounters[1];
+        }
+    });
+    WriteArchive(staged, slot, "eng.dat", [&](OutArchive& ar) {
+        int count = static_cast<int>(record.reinforcements.size());
+        ar & count;
+        for (Engun& entry : record.reinforcements) ar & entry;
+    });
+    WriteArchive(staged, slot, "itm.dat", [&](OutArchive& ar) {
+        for (std::vector<Item*>& list : record.convoy) {
+            for (Item* item : list) {
+                if (item != nullptr) ar & *item;
+            }
+        }
+    });
+    WriteArchive(staged, slot, "other.dat", [&](OutArchive& ar) {
+        int* a = record.campaign;
+        for (int i = SaveData::kFlagsAt; i < SaveData::kEventDoneAt; ++i) ar & a[i];
+        for (int i = SaveData::kChapterFramesAt; i < SaveData::kChapterTurnsAt; ++i) Unsigned(ar, a[i]);
+        for (int i = SaveData::kEventDoneAt; i < SaveData::kChapterFramesAt; ++i) ar & a[i];
+        for (int i = SaveData::kChapterTurnsAt; i < SaveData::kCampaignValues; ++i) Unsigned(ar, a[i]);
+    });
+
+    // 7. The support table.
+    const std::string points = staged.AddFile(SlotFilePath(slot, "_data400.txt"));
+    const std::string levels = staged.AddFile(SlotFilePath(slot, "_data401.txt"));
+    if (record.play == nullptr || record.play->supportTable == nullptr ||
+        !record.play->supportTable->SaveFile(slot, points, levels)) {
+        throw std::runtime_error("Cannot write support save data");
+    }
+
+    // 8. The map changes of a suspended battle.
+    if (suspend) {
+        const std::string changes = staged.AddFile(SlotFilePath(slot, "_data500.txt"));
+        if (record.stage == nullptr || record.stage->terrain == nullptr ||
+            !record.stage->terrain->SaveMasChanges(slot, changes)) {
+            throw std::runtime_error("Cannot write map save data");
+        }
+    }
+
+    // 9.
+    staged.Commit();
+}
+
+// ---- loading ----
+
+// What a load has built so far, deleted when the load is refused.
+struct Loading {
+    SaveData& record;
+    int slot;
+
+    std::string Name(const char* suffix) const { return std::to_string(slot) + suffix; }
+
+    void DeleteBuilt()
+    {
+        for (Person* unit : record.units) delete unit;
+        record.units.clear();
+        std::set<Item*> items;
+        for (std::vector<Item*>& list : record.convoy) {
+            items.insert(list.begin(), list.end());
+            list.clear();
+        }
+        for (Item* item : items) delete item;
+        delete record.play; // with its map scene and terrain model
+        record.play = nullptr;
+        record.stage = nullptr;
+        record.reinforcements.clear();
+        record.ClearHeader();
+        for (int& v : record.campaign) v = 0;
+    }
+};
+
+// A unit whose class, character or image lies outside the tables.
+void CheckUnit(const Person& p)
+{
+    if (p.job < 0 || p.job > kLastJob) throw Damaged("class");
+    if (p.charaId < 0 || p.charaId >= CHARA_COUNT) throw Damaged("character id");
+    if (p.imageId < kFirstUnitImage || p.imageId > kLastUnitImage) throw Damaged("image id");
+}
+
+// 2. "ge.dat" into the record: its header, the globals, a new story scene
+// and map scene. Raises on anything that does not read.
+void LoadGe(Loading& load, const std::string& bytes)
+{
+    SaveData& record = load.record;
+    Reader reader(bytes);
+    InArchive& ar = reader.Archive();
+    ar & record;
+    const int battleValue = Read<int>(ar);
+    const int cameraX = Read<int>(ar);
+    const int cameraY = Read<int>(ar);
+    const unsigned zoom = Read<unsigned>(ar);
+    const unsigned angle = Read<unsigned>(ar);
+
+    record.play = new PlayState();
+    PlayState& play = *record.play;
+    ar & play;
+    if (play.stage != nullptr) play.stage->WaitAllRangeThread();
+    play.reservedText.clear();
+    if (play.chapter == 30) play.chapter = 29;
+    if (play.chapter < 0 || play.chapter >= PlayState::kChapters) throw Damaged("chapter");
+
+    play.MakeMapScene();
+    play.stage->SetShienkaiwaList(play.supportText);
+    record.stage = play.stage;
+    ar & *record.stage;
+
+    unsigned arena = 0;
+    try {
+        ar & arena;
+    } catch (const std::exception&) {
+        arena = 0; // files of older saves end before it
+    }
+
+    gSavedBattleValue = battleValue;
+    gCameraX = cameraX;
+    gCameraY = cameraY;
+    gCameraZoom = static_cast<int>(zoom);
+    gCameraAngle = static_cast<int>(angle);
+    gTougijouCount = static_cast<int>(arena);
+}
+
+void ShowUnitsDamaged(const Loading& load, const std::string& why)
+{
+    Trail("SaveLoadGamanState::LoadSaveData: " + load.Name("pp2.dat") + ": " + why +
+          "; the units from there on are skipped");
+    MessageBoxA(nullptr, Translate(kUnitsDamaged).c_str(), Translate(kLoadError).c_str(), MB_OK);
+}
+
+// 3. The units with their items and weapon levels. Returns the remembered
+// equipped index of the units of class 29.
+int LoadUnits(Loading& load, const std::string& bytes)
+{
+    SaveData& record = load.record;
+    int remembered = -1;
+    if (record.unitCount <= 0) return remembered;
+    Person* unit = nullptr;
+    Item* item = nullptr;
+    try {
+        Reader reader(bytes);
+        InArchive& ar = reader.Archive();
+        for (int n = 0; n < record.unitCount; ++n) {
+            unit = new Person();
+            ar & *unit;
+            CheckUnit(*unit);
+            unit->spareSpeed = 0.2;
+            const int count = Read<int>(ar);
+            for (int k = 0; k < count; ++k) {
+                item = new Item(0, "", 0, 0, 0, 0);
+                ar & *item;
+                if (item->name.empty()) {
+                    Item* rebuilt = new Item(item->code);
+                    delete item;
+                    item = rebuilt;
+                }
+                unit->AddItem(item);
+                item = nullptr;
+            }
+            const int equipped = Read<int>(ar);
+            for (int k = 0; k < 6; ++k) {
+                Unsigned(ar, unit->weaponLevels[k]);
+                Unsigned(ar, unit->weaponExp[k]);
+            }
+            if (equipped >= 0 && unit->job != JOB_COMMAND) {
+                if (static_cast<std::size_t>(equipped) >= unit->items.size()) throw Damaged("equipped index");
+                Item* chosen = unit->items[static_cast<std::size_t>(equipped)];
+                if (unit->CanEquip(chosen)) unit->equipped = chosen;
+            } else if (unit->job == JOB_COMMAND) {
+                remembered = equipped;
+            }
+            if (unit->charaId == 10) unit->charaId = CHARA_SPECIAL;
+            unit->SetImage(PersonImages, unit->imageId);
+            unit->framesPerCell = 15;
+            unit->cellCount = 4;
+            unit->SetImgSize();
+            record.units.push_back(unit);
+            unit = nullptr;
+        }
+    } catch (const std::exception& e) {
+        delete item;
+        delete unit;
+        ShowUnitsDamaged(load, e.what());
+    } catch (CExlorn* e) {
+        delete e;
+        delete item;
+        delete unit;
+        ShowUnitsDamaged(load, "the unit could not be built");
+    }
+    return remembered;
+}
+
+// Whether linking unit to form would make the forms loop.
+bool MakesCycle(const Person* unit, const Person* form)
+{
+    std::set<const Person*> seen{unit};
+    for (const Person* p = form; p != nullptr; p = p->transformLink) {
+        if (!seen.insert(p).second) return true;
+    }
+    return false;
+}
+
+// 4. Temporary resistance, the form taken and its turns.
+void LoadForms(Loading& load, const std::string& bytes, int remembered)
+{
+    std::vector<Person*>& units = load.record.units;
+    std::unique_ptr<Reader> reader;
+    bool readable = true;
+    try {
+        reader = std::make_unique<Reader>(bytes);
+    } catch (const std::exception&) {
+        readable = false;
+    }
+    for (Person* unit : units) {
+        int values[3] = {0, 201, 0};
+        if (readable) {
+            try {
+                for (int& v : values) v = Read<int>(reader->Archive());
+            } catch (const std::exception&) {
+                readable = false;
+                values[0] = 0;
+                values[1] = 201;
+                values[2] = 0;
+            }
+        }
+        unit->resistanceBonus = values[0];
+        unit->copiedCharaId = values[1];
+        if (values[1] == 201) continue;
+        Person* form = nullptr;
+        for (Person* other : units) {
+            if (other->charaId == values[1]) {
+                form = other;
+                break;
+            }
+        }
+        if (form == nullptr) continue;
+        if (MakesCycle(unit, form)) {
+            Trail("SaveLoadGamanState::LoadSaveData: " + load.Name("pp3.dat") + ": the form of character " +
+                  std::to_string(unit->charaId) + " would lead back to itself; no form taken");
+            continue;
+        }
+        unit->transformLink = form;
+        unit->copiedCharaId = form->charaId;
+        unit->transformTurns = values[2];
+        const unsigned maximum = unit->GetMaxHP();
+        if (unit->HP > maximum) {
+            unit->HP = maximum;
+            unit->shownHP = maximum;
+            unit->fadeOut = 0;
+            unit->deathChapter = -1;
+            unit->gone = 0;
+        }
+        if (remembered >= 0 && static_cast<std::size_t>(remembered) < unit->items.size()) {
+            Item* chosen = unit->items[static_cast<std::size_t>(remembered)];
+            if (unit->CanEquip(chosen)) unit->equipped = chosen;
+        }
+    }
+    if (!readable && !units.empty()) {
+        Trail("SaveLoadGamanState::LoadSaveData: " + load.Name("pp3.dat") +
+              ": a value did not read; the units from there on keep no form");
+    }
+}
+
+// 5. The first two strike counters.
+void LoadCounters(Loading& load, const std::string& bytes)
+{
+    try {
+        Reader reader(bytes);
+        for (Person* unit : load.record.units) {
+            const int made = Read<int>(reader.Archive());
+            const int missed = Read<int>(reader.Archive());
+            unit->strikeCounters[0] = made;
+            unit->strikeCounters[1] = missed;
+        }
+    } catch (const std::exception&) {
+        if (!load.record.units.empty()) {
+            Trail("SaveLoadGamanState::LoadSaveData: " + load.Name("pp4.dat") +
+                  ": a value did not read; the strike counters from there on are 0");
+        }
+    }
+}
+
+// 6. The reinforcement entries; raises when one does not read.
+void LoadEngun(Loading& load, const std::string& bytes)
+{
+    Reader reader(bytes);
+    const int count = Read<int>(reader.Archive());
+    for (int n = 0; n < count; ++n) {
+        Engun entry;
+        reader.Archive() & entry;
+        entry.x = -1;
+        entry.y = -1;
+        load.record.reinforcements.push_back(entry);
+    }
+}
+
+// 7. The convoy.
+void LoadConvoy(Loading& load, const std::string& bytes)
+{
+    SaveData& record = load.record;
+    if (record.convoyCount <= 0) return;
+    Item* item = nullptr;
+    try {
+        Reader reader(bytes);
+        for (int n = 0; n < record.convoyCount; ++n) {
+            item = new Item(0, "", 0, 0, 0, 0);
+            reader.Archive() & *item;
+            if (item->name.empty()) {
+                delete item;
+            } else {
+                const int list = item->kind >= 0 && item->kind < SaveData::kConvoyLists ? item->kind
+                                                                                         : Item::kNoWeaponKind;
+                record.convoy[list].push_back(item);
+            }
+            item = nullptr;
+        }
+    } catch (const std::exception& e) {
+        delete item;
+        Trail("SaveLoadGamanState::LoadSaveData: " + load.Name("itm.dat") + ": " + e.what() +
+              "; the convoy items from there on are skipped");
+        MessageBoxA(nullptr, Translate(kConvoyDamaged).c_str(), "LOADERROR", MB_OK);
+    }
+}
+
+// 8. The campaign array; raises when its first four blocks do not read.
+void LoadCampaign(Loading& load, const std::string& bytes)
+{
+    int values[SaveData::kCampaignValues] = {};
+    Reader reader(bytes);
+    InArchive& ar = reader.Archive();
+    for (int i = SaveData::kFlagsAt; i < SaveData::kEventDoneAt; ++i) ar & values[i];
+    for (int i = SaveData::kChapterFramesAt; i < SaveData::kChapterTurnsAt; ++i) Unsigned(ar, values[i]);
+    for (int i = SaveData::kEventDoneAt; i < SaveData::kChapterFramesAt; ++i) ar & values[i];
+    int i = SaveData::kChapterTurnsAt;
+    try {
+        for (; i < SaveData::kCampaignValues; ++i) Unsigned(ar, values[i]);
+    } catch (const std::exception&) {
+        // The last block ends early: the values before stay.
+    }
+    for (int k = 0; k < i; ++k) load.record.campaign[k] = values[k];
+}
+
+// 10. The map changes of a suspended battle, applied again.
+void LoadMapChanges(Loading& load)
+{
+    StageState* stage = load.record.stage;
+    if (stage == nullptr || stage->terrain == nullptr) return;
+    std::string text;
+    if (!ReadFile(SlotFilePath(load.slot, "_data500.txt"), text)) return;
+    MapState& terrain = *stage->terrain;
+    NumberReader in(text);
+    int count = 0;
+    bool whole = in.Next(count);
+    for (int n = 0; whole && n < count; ++n) {
+        int x = 0, y = 0, layer = 0, tile = 0;
+        whole = in.Next(x) && in.Next(y) && in.Next(layer) && in.Next(tile) && x >= 0 && x < terrain.Width() &&
+                y >= 0 && y < terrain.Height() && layer >= 1 && layer <= 5 && tile >= 0;
+        if (whole) terrain.SetMasIndex(layer, x, y, tile);
+    }
+    if (!whole) {
+        Trail("SaveLoadGamanState::LoadSaveData: " + load.Name("_data500.txt") +
+              ": a change did not read; the changes from there on are not applied");
+    }
+}
+
+void Refuse(Loading& load, const char* suffix, const std::string& why)
+{
+    load.DeleteBuilt();
+    const std::string name = load.Name(suffix);
+    Trail("SaveLoadGamanState::LoadSaveData: " + name + ": " + why + "; the load is refused");
+    const std::string text = Translate(kFileDamaged) + "\n" + name;
+    MessageBoxA(nullptr, text.c_str(), Translate(kLoadError).c_str(), MB_OK);
+}
+
+// Steps 1 to 10.
+int LoadSlot(SaveData& record, int slot)
+{
+    Loading load{record, slot};
+    const char* step = "ge.dat";
+    try {
+        // 1. - 2.
+        std::string bytes;
+        const bool haveGe = ReadFile(SlotFilePath(slot, "ge.dat"), bytes);
+        if (haveGe) LoadGe(load, bytes);
+
+        // 3. - 5.
+        step = "pp2.dat";
+        int remembered = -1;
+        if (ReadFile(SlotFilePath(slot, "pp2.dat"), bytes)) {
+            remembered = LoadUnits(load, bytes);
+        } else if (record.unitCount > 0) {
+            ShowUnitsDamaged(load, "the file does not open");
+        }
+        if (ReadFile(SlotFilePath(slot, "pp3.dat"), bytes)) LoadForms(load, bytes, remembered);
+        if (ReadFile(SlotFilePath(slot, "pp4.dat"), bytes)) LoadCounters(load, bytes);
+
+        // 6. - 8.
+        step = "eng.dat";
+        if (ReadFile(SlotFilePath(slot, "eng.dat"), bytes)) LoadEngun(load, bytes);
+        step = "itm.dat";
+        if (ReadFile(SlotFilePath(slot, "itm.dat"), bytes)) LoadConvoy(load, bytes);
+        step = "other.dat";
+        if (ReadFile(SlotFilePath(slot, "other.dat"), bytes)) LoadCampaign(load, bytes);
+
+        // 9. - 10.
+        step = "_data400.txt";
+        if (record.play != nullptr && record.play->supportTable != nullptr) {
+            record.play->supportTable->LoadSaveFile(slot);
+        }
+        step = "_data500.txt";
+        LoadMapChanges(load);
+        return record.play != nullptr ? LOAD_OK : LOAD_EMPTY;
+    } catch (CExlorn* e) {
+        delete e;
+        Refuse(load, step, "the story scene could not be built");
+    } catch (const std::bad_alloc&) {
+        Refuse(load, step, "out of memory");
+    } catch (const std::exception& e) {
+        Refuse(load, step, e.what());
+    }
+    return LOAD_REFUSED;
+}
+
+} // namespace
+
+// ---- the scene's operations ----
+
+std::string SlotFilePath(int slot, const char* suffix)
+{
+    return gDataFolder + "savedata\\" + std::to_string(slot) + suffix;
+}
+
+int ReadSlotHeader(SaveData& record, int slot)
+{
+    record.ClearHeader();
+    const std::string path = SlotFilePath(slot, "ge.dat");
+    std::string bytes;
+    if (!ReadFile(path, bytes)) {
+        const DWORD error = GetLastError();
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return SLOT_UNREADABLE;
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? SLOT_EMPTY : SLOT_UNREADABLE;
+    }
+    try {
+        Reader reader(bytes);
+        reader.Archive() & record;
+        return SLOT_READABLE;
+    } catch (const std::exception&) {
+        record.ClearHeader();
+        return SLOT_UNREADABLE;
+    }
+}
+
+bool SaveLoadGamanState::SaveSaveData(SaveData& record, bool suspend)
+{
+    const int slot = suspend ? kSuspendSlot : page * kSlotsPerPage + cursor;
+    const std::string kept = record.date;
+    std::string why;
+    try {
+        StagedSave staged;
+        WriteSlot(*this, record, suspend, staged);
+    } catch (CExlorn* e) {
+        delete e;
+        why = "a story scene could not be saved";
+    } catch (const std::exception& e) {
+        why = e.what();
+        if (why.empty()) why = "failure";
+    } catch (...) {
+        why = "unknown failure";
+    }
+    if (why.empty()) {
+        kit::test::Trace("save " + std::to_string(slot) + " ok");
+        return true;
+    }
+    record.date = kept;
+    Trail("SaveLoadGamanState::SaveSaveData: slot " + std::to_string(slot) + ": " + why);
+    MessageBoxA(nullptr, Translate(kSaveFailed).c_str(), "ERROR", MB_OK);
+    kit::test::Trace("save " + std::to_string(slot) + " fail");
+    return false;
+}
+
+int SaveLoadGamanState::LoadSaveData(SaveData& record, int slot, bool headerOnly)
+{
+    if (headerOnly) return ReadSlotHeader(record, slot);
+    const int result = LoadSlot(record, slot);
+    // 11. A resumed suspend save is gone, whatever it held.
+    if (slot == kSuspendSlot) {
+        for (const char* suffix : kSlotSuffixes) {
+            const std::string path = SlotFilePath(slot, suffix);
+            if (!DeleteQuietly(path)) Trail("SaveLoadGamanState::LoadSaveData: cannot delete " + path);
+        }
+    }
+    static const char* const kNames[] = {"ok", "empty", "refused"};
+    kit::test::Trace("load " + std::to_string(slot) + " " + kNames[result]);
+    return result;
+}
+
+// ---- the scene ----
+
+SaveLoadGamanState::SaveLoadGamanState()
+{
+    wipeLines_ = 16;
+    wipeOutCounter_ = 20;
+    fadeA_ = -1;
+    fadeB_ = -1;
+    switching_ = 1;
+    ownState_ = STATE_SAVELOAD;
+    nextState_ = STATE_SAVELOAD;
+    LoadSlotCursor();
+}
+
+SaveLoadGamanState::~SaveLoadGamanState() = default;
+
+void SaveLoadGamanState::LoadSlotCursor()
+{
+    cursor = 0;
+    page = -1;
+    std::string bytes;
+    if (!ReadFile(gDataFolder + "savedata\\savedat.dat", bytes)) return;
+    try {
+        Reader reader(bytes);
+        const int readPage = Read<int>(reader.Archive());
+        const int readCursor = Read<int>(reader.Archive());
+        const bool onList = readPage == -1 && readCursor >= 0 && readCursor <= kPages;
+        const bool inGrid = readPage >= 0 && readPage < kPages && readCursor >= 0 && readCursor < kSlotsPerPage;
+        if (onList || inGrid) {
+            page = readPage;
+            cursor = readCursor;
+        }
+    } catch (const std::exception&) {
+        // Missing values: the page list.
+    }
+}

@@ -1,0 +1,66 @@
+// The scene of the save slots (10 pages of 8), and the save files it writes
+// and reads: a slot is a set of files "<slot><suffix>" in "savedata\" below
+// the data folder; slots 0-79 are the player's, 1000 the suspend save.
+//
+// SaveFiles.cpp holds the writer and the loader of a slot.
+#pragma once
+
+#include <string>
+
+#include "campaign/SaveData.h"
+#include "frame/BaseState.h"
+
+// Header states of a slot.
+enum E_SlotHeader : int {
+    SLOT_EMPTY = 0,      // no "ge.dat"
+    SLOT_READABLE = 1,
+    SLOT_UNREADABLE = 2, // "ge.dat" exists but cannot be opened or read
+};
+
+// What a full load came to.
+enum E_LoadResult : int {
+    LOAD_OK = 0,      // the record holds a story scene
+    LOAD_EMPTY = 1,   // no "ge.dat": no story scene
+    LOAD_REFUSED = 2, // a damaged file: nothing kept, the player was told
+};
+
+// Reads the five header values of a slot's "ge.dat" into the record.
+int ReadSlotHeader(SaveData& record, int slot);
+
+// The path of a slot's file: the data folder + "savedata\" + slot + suffix.
+std::string SlotFilePath(int slot, const char* suffix);
+
+class SaveLoadGamanState : public BaseState {
+public:
+    static constexpr int kSuspendSlot = 1000;
+    static constexpr int kPages = 10;
+    static constexpr int kSlotsPerPage = 8;
+
+    // Load mode, the page list, then the last save's page and cursor.
+    SaveLoadGamanState();
+    ~SaveLoadGamanState() override;
+
+    // Page and cursor of the last save from "savedata\savedat.dat"; missing,
+    // damaged or out of range: page -1, cursor 0.
+    void LoadSlotCursor();
+    void SetSaveMode(bool on) { saveMode = on ? 1 : 0; }
+
+    // Writes the slot page x 8 + cursor (1000 with suspend) from the record,
+    // all files or none. False after telling the player.
+    bool SaveSaveData(SaveData& record, bool suspend);
+    // Header only: ReadSlotHeader's state. Otherwise reads the whole slot
+    // into the record (a new story scene, map scene, units and items, which
+    // the caller takes over) and gives an E_LoadResult; slot 1000 is then
+    // deleted.
+    int LoadSaveData(SaveData& record, int slot, bool headerOnly);
+
+    // ---- members, in order ----
+    unsigned char saveMode = 0;     // 1 in the story scene's save screen
+    unsigned char confirmShown = 0; // the overwrite question is open
+    int cursor = 0;                 // page list: 0-9 a page, 10 exit; grid: 0-7
+    int page = -1;                  // -1 on the page list
+    int confirmChoice = 0;          // 0 yes, 1 no
+    int lastPage = 0;
+    int finished = 0;
+    SaveData record;                // the record a load fills
+};

@@ -1,0 +1,22 @@
+// The terrain model's map changes written for a suspended battle.
+#include <cstdio>
+#include <string>
+
+#include "frame/Globals.h"
+#include "rules/MapState.h"
+#include "win32/System.h"
+
+bool MapState::SaveMasChanges(int slot, const std::string& path) const
+{
+    const std::string target = path.empty() ? gDataFolder + "savedata\\" + std::to_string(slot) + "_data500.txt" : path;
+    std::FILE* f = win32::OpenFile(target, "w");
+    if (f == nullptr) return false;
+    bool ok = std::fprintf(f, "%d\n", static_cast<int>(masChanges_.size())) > 0;
+    for (const MasChange& change : masChanges_) {
+        if (!ok) break;
+        ok = std::fprintf(f, "%d\n%d\n%d\n%d\n", change.x, change.y, change.layer, change.tile) > 0;
+    }
+    if (std::fflush(f) != 0 || std::ferror(f) != 0) ok = false;
+    if (std::fclose(f) != 0) ok = false;
+    return ok;
+}
