@@ -189,6 +189,38 @@ TEST(Win32Clock, LocalTimeWithMilliseconds)
     EXPECT_GE(GetTickCount() - t0, 20u);
 }
 
+TEST(Win32Clock, ASetLocalTimeStandsInForTheClockUntilCleared)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"2024-02-29-23-59", true}, {"2023-02-29-10-00", false}, {"2024-13-01-00-00", false},
+        {"2024-04-31-00-00", false}, {"2024-01-01-24-00", false}, {"2024-01-01-00-60", false},
+        {"2024-1-01-00-00", false},  {"2024-01-01-00-00x", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SYSTEMTIME t{};
+        EXPECT_EQ(win32::ParseLocalTime(c.text, t), c.ok) << c.text;
+    }
+    SYSTEMTIME set{};
+    ASSERT_TRUE(win32::ParseLocalTime("2024-02-29-23-59", set));
+    EXPECT_EQ(set.wDayOfWeek, 4); // a Thursday
+    win32::SetLocalTimeForTests(&set);
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    EXPECT_EQ(t.wYear, 2024);
+    EXPECT_EQ(t.wMonth, 2);
+    EXPECT_EQ(t.wDay, 29);
+    EXPECT_EQ(t.wHour, 23);
+    EXPECT_EQ(t.wMinute, 59);
+    EXPECT_EQ(t.wSecond, 0);
+    win32::SetLocalTimeForTests(nullptr);
+    GetLocalTime(&t);
+    EXPECT_NE(t.wYear, 2024);
+}
+
 TEST(Win32CommandLine, ArgumentsAfterTheProgramJoinedByBlanksInCp932)
 {
     char program[] = "tavringame";
