@@ -348,16 +348,6 @@ T Read(InArchive& ar)
     return value;
 }
 
-// Numbers of a plain-text file: decimal, each followed by a line break.
-class NumberReader {
-public:
-    explicit NumberReader(const std::string& text) : in_(text) {}
-    bool Next(int& value) { return static_cast<bool>(in_ >> value); }
-
-private:
-    std::istringstream in_;
-};
-
 bool DeleteQuietly(const std::string& path)
 {
     return DeleteFileA(path.c_str()) != FALSE || GetLastError() == ERROR_FILE_NOT_FOUND ||
@@ -803,17 +793,7 @@ void LoadMapChanges(Loading& load)
     if (stage == nullptr || stage->terrain == nullptr) return;
     std::string text;
     if (!ReadFile(SlotFilePath(load.slot, "_data500.txt"), text)) return;
-    MapState& terrain = *stage->terrain;
-    NumberReader in(text);
-    int count = 0;
-    bool whole = in.Next(count);
-    for (int n = 0; whole && n < count; ++n) {
-        int x = 0, y = 0, layer = 0, tile = 0;
-        whole = in.Next(x) && in.Next(y) && in.Next(layer) && in.Next(tile) && x >= 0 && x < terrain.Width() &&
-                y >= 0 && y < terrain.Height() && layer >= 1 && layer <= 5 && tile >= 0;
-        if (whole) terrain.SetMasIndex(layer, x, y, tile);
-    }
-    if (!whole) {
+    if (!stage->terrain->LoadMasChanges(text)) {
         Trail("SaveLoadGamanState::LoadSaveData: " + load.Name("_data500.txt") +
               ": a change did not read; the changes from there on are not applied");
     }

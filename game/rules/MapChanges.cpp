@@ -1,5 +1,6 @@
 // The terrain model's map changes written for a suspended battle.
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "frame/Globals.h"
@@ -19,4 +20,18 @@ bool MapState::SaveMasChanges(int slot, const std::string& path) const
     if (std::fflush(f) != 0 || std::ferror(f) != 0) ok = false;
     if (std::fclose(f) != 0) ok = false;
     return ok;
+}
+
+bool MapState::LoadMasChanges(const std::string& text)
+{
+    std::istringstream in(text);
+    int count = 0;
+    if (!(in >> count)) return false;
+    for (int n = 0; n < count; ++n) {
+        int x = 0, y = 0, layer = 0, tile = 0;
+        if (!(in >> x >> y >> layer >> tile)) return false;
+        if (x < 0 || x >= Width() || y < 0 || y >= Height() || layer < 1 || layer > 5 || tile < 0) return false;
+        SetMasIndex(layer, x, y, tile);
+    }
+    return true;
 }

@@ -105,6 +105,10 @@ public:
     // "<data folder>savedata\<slot>_data500.txt"). False when the file does
     // not open or a write fails.
     bool SaveMasChanges(int slot, const std::string& path) const;
+    // Applies the changes of such a file again (SetMasIndex, which records
+    // them). Stops at the first change that does not read or lies off the map
+    // (layer outside 1-5, a negative tile); false then.
+    bool LoadMasChanges(const std::string& text);
 
     CRITICAL_SECTION& MapLock() { return mapLock_; }
 

@@ -6,6 +6,8 @@
 // TAVRIN_UPDATE_GOLDEN=1 writes the golden slot anew (review the difference).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
 #include "campaign/ShienkaiwaTable.h"
+#include "campaign/StagedSave.h"
 #include "frame/BaseState.h"
 #include "frame/Globals.h"
 #include "frame/Input.h"
@@ -744,6 +747,129 @@ TEST_F(SaveFilesTest, ADamagedSuspendSlotIsDeletedAndGivesATitle)
     for (const char* s : kSuffixes) EXPECT_FALSE(fs::exists(Slot(1000, s))) << s;
     const std::vector<std::string> trace = trace_->Lines();
     EXPECT_NE(std::find(trace.begin(), trace.end(), "load 1000 refused"), trace.end());
+}
+
+} // namespace
+
+namespace {
+
+// Every file of the golden slot cut at every offset loads to a defined end:
+// the files after "ge.dat" are read with the header's counts given and no
+// "ge.dat" (so no story scene is built for each cut); "ge.dat" itself is
+// read as a header at every offset and in full at every 41st.
+TEST_F(SaveFilesTest, EveryGoldenFileCutAtEveryOffsetLoadsToADefinedEnd)
+{
+    const fs::path dir = folder_ / "savedata";
+    for (const char* s : kSuffixes) {
+        if (std::string(s) == "ge.dat") continue;
+        const std::string whole = ReadBytes(GoldenDir() / (std::string("1000") + s));
+        const fs::path file = dir / (std::string("7") + s);
+        for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+            // The support grids are long and read as plain numbers: every 97th.
+            if (std::string(s).rfind("_data40", 0) == 0 && cut % 97 != 0 && cut != whole.size()) continue;
+            WriteBytes(file, whole.substr(0, cut));
+            SaveData r;
+            r.unitCount = 2;
+            r.convoyCount = 3;
+            const int result = Load(7, r);
+            ASSERT_TRUE(result == LOAD_EMPTY || result == LOAD_REFUSED) << s << " cut at " << cut;
+            EXPECT_LE(r.units.size(), 2u);
+            Release(r);
+        }
+        fs::remove(file);
+    }
+    const std::string ge = ReadBytes(GoldenDir() / "1000ge.dat");
+    for (std::size_t cut = 0; cut <= ge.size(); ++cut) {
+        WriteBytes(dir / "7ge.dat", ge.substr(0, cut));
+        SaveData header;
+        const int state = ReadSlotHeader(header, 7);
+        ASSERT_TRUE(state == SLOT_READABLE || state == SLOT_UNREADABLE) << cut;
+        if (cut % 41 != 0 && cut + 8 < ge.size()) continue;
+        SaveData r;
+        const int result = Load(7, r);
+        EXPECT_TRUE(result == LOAD_OK || result == LOAD_REFUSED) << cut;
+        // Only the arena count ("2\n") and the last digits of the music before
+        // it (" 60002") may be missing.
+        EXPECT_EQ(result == LOAD_OK, cut > ge.size() - 8) << cut;
+        Release(r);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A save and a suspend save over an older slot, stopped at every file call in
+// turn (every call from there on fails, which leaves the disk as a crash
+// there would), then the start-up recovery: the slot is wholly the old one
+// or wholly the new one, and loads.
+TEST_F(SaveFilesTest, ASaveStoppedAtAnyFileCallRecoversToTheOldOrTheNewSlot)
+{
+    // Flushes cost nothing in memory: the sweep stays short.
+    const fs::path shm = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::path(TAVRIN_TEST_TMP);
+    const fs::path base = shm / ("tavrin-save-sweep-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "savedata");
+    gDataFolder = base.string() + "/";
+    const fs::path dir = base / "savedata";
+    auto read = [&](int slot) {
+        std::vector<std::string> files;
+        for (const char* s : kSuffixes) {
+            const fs::path f = dir / (std::to_string(slot) + s);
+            files.push_back(fs::exists(f) ? ReadBytes(f) : std::string("(none)"));
+        }
+        return files;
+    };
+    auto p = Campaign();
+    for (bool suspend : {false, true}) {
+        SCOPED_TRACE(suspend ? "suspend" : "save");
+        const int slot = suspend ? 1000 : 3;
+        p->money = 100;
+        ASSERT_TRUE(Save(*p, suspend));
+        const std::vector<std::string> oldFiles = read(slot);
+        p->money = 200;
+        ASSERT_TRUE(Save(*p, suspend));
+        const std::vector<std::string> newFiles = read(slot);
+        p->money = 100;
+        ASSERT_TRUE(Save(*p, suspend));
+        ASSERT_NE(oldFiles, newFiles);
+
+        bool finished = false;
+        int sawOld = 0, sawNew = 0;
+        for (unsigned n = 1; !finished && n < 400; ++n) {
+            p->money = 200;
+            p->MakeSaveScene();
+            p->saveScene->page = 0;
+            p->saveScene->cursor = 3;
+            win32::StartFileSeam();
+            win32::FailFileCall(n, EIO, true);
+            const bool ok = p->saveScene->SaveSaveData(*p->saveRecord, suspend);
+            finished = ok && win32::FileCallCount() < n;
+            win32::StopFileSeam();
+            p->DeleteSaveScene();
+            RecoverStagedSaves(gDataFolder + "savedata\\");
+            const std::vector<std::string> now = read(slot);
+            ASSERT_TRUE(now == oldFiles || now == newFiles) << "stopped at call " << n;
+            (now == oldFiles ? sawOld : sawNew)++;
+            // No leftovers of the staged save.
+            for (const auto& entry : fs::directory_iterator(dir)) {
+                ASSERT_EQ(entry.path().filename().string().rfind("csv", 0), std::string::npos)
+                    << entry.path().filename() << " after call " << n;
+            }
+            // Back to the old slot for the next call.
+            p->money = 100;
+            ASSERT_TRUE(Save(*p, suspend));
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_GT(sawOld, 10);
+        EXPECT_GT(sawNew, 1);
+    }
+    SaveData r;
+    EXPECT_EQ(Load(3, r), LOAD_OK);
+    EXPECT_EQ(r.play->money, 100);
+    Release(r);
+    gDataFolder = folder_.string() + "/";
+    fs::remove_all(base);
 }
 
 } // namespace
