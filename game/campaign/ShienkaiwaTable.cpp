@@ -24,10 +24,10 @@ bool WriteValues(const std::string& path, const int* first, int count, const int
     for (int part = 0; part < 2 && ok; ++part) {
         const int* values = part == 0 ? first : second;
         const int n = part == 0 ? count : secondCount;
-        for (int i = 0; i < n && ok; ++i) {
-            ok = std::fprintf(f, "%d\n", values[i]) > 0 && std::fflush(f) == 0;
-        }
+        for (int i = 0; i < n && ok; ++i) ok = std::fprintf(f, "%d\n", values[i]) > 0;
     }
+    // One flush at the end: a failed write shows in the stream's error flag.
+    if (std::fflush(f) != 0 || std::ferror(f) != 0) ok = false;
     if (std::fclose(f) != 0) ok = false;
     return ok;
 }

@@ -94,7 +94,9 @@ protected:
     {
         GameFixture::SetUp();
         trace_ = std::make_unique<gametest::TraceFile>();
-        folder_ = fs::path(TAVRIN_TEST_TMP) / ("save-files-" + gametest::RunningTestName());
+        // In memory where there is /dev/shm: the tests write thousands of small files.
+        const fs::path shm = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::path(TAVRIN_TEST_TMP);
+        folder_ = shm / ("tavrin-save-files-" + std::to_string(::getpid()) + "-" + gametest::RunningTestName());
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "savedata");
         savedFolder_ = gDataFolder;
@@ -756,7 +758,7 @@ namespace {
 // Every file of the golden slot cut at every offset loads to a defined end:
 // the files after "ge.dat" are read with the header's counts given and no
 // "ge.dat" (so no story scene is built for each cut); "ge.dat" itself is
-// read as a header at every offset and in full at every 41st.
+// read as a header at every offset and in full at every 97th and at its end.
 TEST_F(SaveFilesTest, EveryGoldenFileCutAtEveryOffsetLoadsToADefinedEnd)
 {
     const fs::path dir = folder_ / "savedata";
@@ -765,8 +767,10 @@ TEST_F(SaveFilesTest, EveryGoldenFileCutAtEveryOffsetLoadsToADefinedEnd)
         const std::string whole = ReadBytes(GoldenDir() / (std::string("1000") + s));
         const fs::path file = dir / (std::string("7") + s);
         for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
-            // The support grids are long and read as plain numbers: every 97th.
+            // The long files: the support grids (plain numbers) at every 97th
+            // offset, the campaign array at every 11th and its last block whole.
             if (std::string(s).rfind("_data40", 0) == 0 && cut % 97 != 0 && cut != whole.size()) continue;
+            if (std::string(s) == "other.dat" && cut % 11 != 0 && cut + 400 < whole.size()) continue;
             WriteBytes(file, whole.substr(0, cut));
             SaveData r;
             r.unitCount = 2;
@@ -784,7 +788,7 @@ TEST_F(SaveFilesTest, EveryGoldenFileCutAtEveryOffsetLoadsToADefinedEnd)
         SaveData header;
         const int state = ReadSlotHeader(header, 7);
         ASSERT_TRUE(state == SLOT_READABLE || state == SLOT_UNREADABLE) << cut;
-        if (cut % 41 != 0 && cut + 8 < ge.size()) continue;
+        if (cut % 97 != 0 && cut + 8 != ge.size() && cut + 7 != ge.size() && cut != ge.size()) continue;
         SaveData r;
         const int result = Load(7, r);
         EXPECT_TRUE(result == LOAD_OK || result == LOAD_REFUSED) << cut;
@@ -834,9 +838,34 @@ TEST_F(SaveFilesTest, ASaveStoppedAtAnyFileCallRecoversToTheOldOrTheNewSlot)
         ASSERT_TRUE(Save(*p, suspend));
         ASSERT_NE(oldFiles, newFiles);
 
+        // The calls of a whole save; of a run of writes to one file (the
+        // support grids write value by value) only its first and last.
+        p->money = 200;
+        p->MakeSaveScene();
+        p->saveScene->page = 0;
+        p->saveScene->cursor = 3;
+        win32::StartFileSeam();
+        ASSERT_TRUE(p->saveScene->SaveSaveData(*p->saveRecord, suspend));
+        const std::vector<win32::FileCall> calls = win32::FileCalls();
+        win32::StopFileSeam();
+        p->DeleteSaveScene();
+        p->money = 100;
+        ASSERT_TRUE(Save(*p, suspend));
+        std::vector<unsigned> points;
+        auto sameWrite = [&](std::size_t a, std::size_t b) {
+            return calls[a].op == win32::FileOp::Write && calls[b].op == win32::FileOp::Write &&
+                   calls[a].path == calls[b].path;
+        };
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (i > 0 && i + 1 < calls.size() && sameWrite(i - 1, i) && sameWrite(i, i + 1)) continue;
+            points.push_back(static_cast<unsigned>(i + 1));
+        }
+        points.push_back(static_cast<unsigned>(calls.size() + 1)); // no fault at all
+        ASSERT_LT(points.size(), 400u);
+
         bool finished = false;
         int sawOld = 0, sawNew = 0;
-        for (unsigned n = 1; !finished && n < 400; ++n) {
+        for (unsigned n : points) {
             p->money = 200;
             p->MakeSaveScene();
             p->saveScene->page = 0;

@@ -238,4 +238,74 @@ TEST_F(ProgramRunTest, NewGameLeadsThroughTheStoryOntoChapterZerosMapInBothLangu
     EXPECT_NE(cards[0], cards[1]);
 }
 
+// The suspend slot (the golden one of the save-file tests: chapter 0's battle,
+// two units) put beside the game: the title starts on resume, decide brings
+// the battle back and the slot is gone; a slot cut short is refused, the
+// title comes back and the slot is gone too.
+TEST_F(ProgramRunTest, TheTitleResumesASuspendedBattleAndTheSlotGoes)
+{
+    const char* const suffixes[] = {"ge.dat",    "pp2.dat",      "pp3.dat",      "pp4.dat",     "eng.dat",
+                                    "itm.dat",   "other.dat",    "_data400.txt", "_data401.txt", "_data500.txt"};
+    auto putSlot = [&] {
+        fs::create_directories(dir_ / "savedata");
+        for (const char* s : suffixes) {
+            fs::copy_file(fs::path(TAVRIN_GOLDEN_DIR) / (std::string("1000") + s),
+                          dir_ / "savedata" / (std::string("1000") + s), fs::copy_options::overwrite_existing);
+        }
+    };
+    auto slotGone = [&] {
+        for (const char* s : suffixes) {
+            if (fs::exists(dir_ / "savedata" / (std::string("1000") + s))) return false;
+        }
+        return true;
+    };
+    WriteFile(dir_ / "input.txt", "# frame bits\n0 0\n200 16\n204 0\n");
+    const fs::path trace = dir_ / "trace.txt";
+    const std::map<std::string, std::string> env = {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
+                                                    {"TAVRIN_KIT_FRAMES", "320"},
+                                                    {"TAVRIN_KIT_TRACE", trace.string()},
+                                                    {"TAVRIN_SEED", "5"},
+                                                    {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
+                                                    {"SDL_AUDIODRIVER", "dummy"},
+                                                    {"TAVRIN_KIT_CAPTURE", CaptureSpec({319})}};
+
+    putSlot();
+    fs::remove_all(dir_ / "capture");
+    fs::create_directories(dir_ / "capture");
+    ProgramRun run = Run({"-lang=ja"}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> lines = SplitLines(ReadFile(trace));
+    std::vector<std::string> picked;
+    for (const std::string& line : lines) {
+        if (line.rfind("load ", 0) == 0 || line.rfind("scene ", 0) == 0 || line == "music 60001 SND" ||
+            line == "play mode 20" || line == "stage mode 1")
+            picked.push_back(line);
+    }
+    // The music starts as the story scene is prepared, before the main loop
+    // makes it current.
+    const std::vector<std::string> resumed = {"load 1000 ok", "music 60001 SND", "scene 1", "play mode 20",
+                                              "stage mode 1"};
+    EXPECT_EQ(picked, resumed) << ReadFile(trace);
+    EXPECT_TRUE(slotGone());
+    const std::vector<std::uint8_t> map = Pixels(Capture(319));
+    ASSERT_FALSE(map.empty());
+    EXPECT_GT(LitPixels(map), 640 * 480 / 4); // the map's terrain
+
+    putSlot();
+    const std::string ge = ReadFile(dir_ / "savedata" / "1000ge.dat");
+    WriteFile(dir_ / "savedata" / "1000ge.dat", ge.substr(0, ge.size() / 2));
+    fs::remove(trace);
+    run = Run({"-lang=en"}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, "[messagebox] Load error: The save data is damaged and cannot be loaded.")) << run.output;
+    lines = SplitLines(ReadFile(trace));
+    picked.clear();
+    for (const std::string& line : lines) {
+        if (line.rfind("load ", 0) == 0 || line.rfind("scene ", 0) == 0) picked.push_back(line);
+    }
+    const std::vector<std::string> refused = {"load 1000 refused", "scene 0"};
+    EXPECT_EQ(picked, refused) << ReadFile(trace);
+    EXPECT_TRUE(slotGone());
+}
+
 } // namespace

@@ -114,7 +114,7 @@ TEST_F(TitleScene, ReturnNextStateBySceneNumber)
         {1, "play", nullptr}, // a new campaign
         {2, "this", "scene 2 (SaveLoadGamanState) is not available"},
         {3, "null", nullptr},
-        {4, "this", "scene 4 (PlayState (resume from the suspend slot)) is not available"},
+        {4, "title", nullptr}, // the resume with no suspend slot
         {5, "this", nullptr},
         {7, "this", nullptr}, // its own number
     };
