@@ -277,7 +277,7 @@ void Trail(const std::string& line)
     log.WriteLog(line);
 }
 
-// Writes a whole file (the staged path of a slot file).
+// Writes a whole file (the staged path of a slot file, or the slot cursor).
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::FILE* f = win32::OpenFile(path, "w");
@@ -385,12 +385,7 @@ void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, Staged
             ar & scene.page;
             ar & scene.cursor;
         }
-        const std::string path = gDataFolder + "savedata\\savedat.dat";
-        std::FILE* f = win32::OpenFile(path, "w");
-        if (f == nullptr) throw std::runtime_error("Cannot open staged save data");
-        const std::string bytes = os.str();
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        if (std::fclose(f) != 0 || !written) throw std::runtime_error("Cannot finish staged save data");
+        WriteFile(gDataFolder + "savedata\\savedat.dat", os.str());
     }
 
     // 5.
