@@ -586,9 +586,15 @@ void PlayState::StartFromSaveData(SaveData& record, bool resume)
         // 7. A save made on the team screens opens them again.
         SetDataFromResource(kChapterTextBase + chapter, "LOADSTART");
         if (stage != nullptr) stage->WaitAllRangeThread();
-        // Until the team screens exist they end at once, as when the player
-        // leaves them.
+        delete team;
+        team = new Team(static_cast<unsigned>(chapter), &money, &army, &mapList, &convoy, stage, true);
+        // Until the screens run in mode 13 they end at once, as when the
+        // player leaves them.
+        delete team;
+        team = nullptr;
         mode = PLAY_RUN;
+        pendingZoom = 0;
+        zoomTarget = gCameraZoom;
         if (stage != nullptr) stage->SetShienkaiwaList(supportText);
     } else if (resume) {
         // 5. Straight back to the battle.

@@ -902,3 +902,32 @@ TEST_F(SaveFilesTest, ASaveStoppedAtAnyFileCallRecoversToTheOldOrTheNewSlot)
 }
 
 } // namespace
+
+namespace {
+
+// A save made on the team screens (story mode 13), taken over as a continued
+// game or a resume alike: the chapter stays and its text starts again at
+// "LOADSTART"; until the screens run, they end as when the player leaves them.
+TEST_F(SaveFilesTest, ASaveFromTheTeamScreensComesBackToTheSameChapter)
+{
+    for (bool resume : {false, true}) {
+        SCOPED_TRACE(resume);
+        auto p = Campaign();
+        p->mode = PLAY_TEAM;
+        ASSERT_TRUE(Save(*p, false, 0, 4));
+        p.reset();
+        SaveData r;
+        ASSERT_EQ(Load(4, r), LOAD_OK);
+        PlayState* loaded = r.play;
+        r.play = nullptr;
+        loaded->StartFromSaveData(r, resume);
+        EXPECT_EQ(loaded->chapter, 0);
+        EXPECT_EQ(loaded->mode, PLAY_RUN);
+        EXPECT_EQ(loaded->team, nullptr);
+        EXPECT_FALSE(loaded->lines.empty());
+        EXPECT_EQ(loaded->army.size(), 2u);
+        delete loaded;
+    }
+}
+
+} // namespace
