@@ -12,10 +12,6 @@ class Person;
 class PlayState;
 class StageState;
 
-// Arena fights counted over the campaign (the arena counts them; the saves
-// carry them).
-extern int gTougijouCount;
-
 // A plain record: it owns none of the units, items and scenes it points to.
 class SaveData {
 public:

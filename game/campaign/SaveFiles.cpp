@@ -47,8 +47,7 @@
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "stage/StageState.h"
-
-int gTougijouCount = 0;
+#include "stage/Tougijou.h"
 
 BOOST_CLASS_TRACKING(SaveData, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Engun, boost::serialization::track_never)

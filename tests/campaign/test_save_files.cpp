@@ -37,6 +37,7 @@
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "stage/StageState.h"
+#include "stage/Tougijou.h"
 
 #include "GameFixture.h"
 #include "Units.h"
