@@ -171,11 +171,11 @@ TEST_F(StageCommandTest, UnitMenuByCellAndUnit)
         {"plain cell: wait only", 0, 0, 1, 100, {}, true, {18}},
         {"door right, drawbridge below: the door only, for a thief", 4, 1, 25, 100, {}, true, {47, 18}},
         {"the same cell without a key", 4, 1, 1, 100, {}, true, {18}},
-        {"drawbridge key: the door comes first, nothing", 4, 1, 1, 100, {"跳ね橋のカギ"}, true, {16, 18}},
+        {"drawbridge key: the door comes first, nothing", 4, 1, 1, 100, {"跳ね橋のカギ"_sj}, true, {16, 18}},
         {"vendor", 1, 1, 1, 100, {}, true, {24, 18}},
         {"armory", 3, 1, 1, 100, {}, true, {25, 18}},
         {"members' shop without the card", 7, 1, 1, 100, {}, true, {18}},
-        {"members' shop with the card", 7, 1, 1, 100, {"メンバーズカード"}, true, {25, 16, 18}},
+        {"members' shop with the card", 7, 1, 1, 100, {"メンバーズカード"_sj}, true, {25, 16, 18}},
         {"house for any class", 9, 1, 7, 100, {}, true, {27, 18}},
         {"village for own class 23", 1, 3, 23, 100, {}, true, {27, 18}},
         {"village for another class", 1, 3, 7, 100, {}, true, {18}},
@@ -184,14 +184,14 @@ TEST_F(StageCommandTest, UnitMenuByCellAndUnit)
         {"arena not for class 2", 5, 3, 2, 100, {}, true, {18}},
         {"chest for a thief", 7, 3, 25, 100, {}, true, {46, 18}},
         {"chest for character 17", 7, 3, 1, 17, {}, true, {46, 18}},
-        {"chest with the master key", 7, 3, 1, 100, {"万能カギ"}, true, {46, 16, 18}},
+        {"chest with the master key", 7, 3, 1, 100, {"万能カギ"_sj}, true, {46, 16, 18}},
         {"chest for anyone else", 7, 3, 1, 100, {}, true, {18}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CommandScene scene(rows);
         Person* unit = scene.Unit(c.chara, c.x, c.y, 0, c.job);
-        for (const std::string& name : c.items) CommandScene::Give(unit, win32::Utf8ToCp932(name), 6);
+        for (const std::string& name : c.items) CommandScene::Give(unit, name, 6);
         unit->undoAllowed = c.canUndo ? 1 : 0;
         StageState& stage = scene.Stage();
         stage.currentPerson = unit;
@@ -340,16 +340,16 @@ TEST_F(StageCommandTest, AttackChoiceStepsAndDecides)
         int mode;
     };
     const Row rows[] = {
-        {"ワープ", -1, STAGE_WARP_CELL},  {"ワープ", 2, STAGE_BATTLE},     {"ハマーン", -1, STAGE_REPAIR},
-        {"レスキュー", -1, STAGE_RESCUE}, {"リザーブ", -1, STAGE_MASS_HEAL}, {"ライブ", -1, STAGE_BATTLE},
-        {"オーム", -1, STAGE_REVIVE},
+        {"ワープ"_sj, -1, STAGE_WARP_CELL},  {"ワープ"_sj, 2, STAGE_BATTLE},     {"ハマーン"_sj, -1, STAGE_REPAIR},
+        {"レスキュー"_sj, -1, STAGE_RESCUE}, {"リザーブ"_sj, -1, STAGE_MASS_HEAL}, {"ライブ"_sj, -1, STAGE_BATTLE},
+        {"オーム"_sj, -1, STAGE_REVIVE},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.staff);
         CommandScene s({"......", "......"});
         Person* healer = s.Unit(2, 2, 1, 0);
         healer->weaponLevels[5] = 5;
-        CommandScene::Give(healer, win32::Utf8ToCp932(row.staff), 5);
+        CommandScene::Give(healer, row.staff, 5);
         Person* friendUnit = s.Unit(3, 3, 1, 0);
         friendUnit->HP = 5;
         healer->staffTargets = {friendUnit};
