@@ -375,6 +375,8 @@ TEST_F(StorySceneTest, DecideGoesToTheNextLineAndXHeldRunsThroughMessagesAndWait
 TEST_F(StorySceneTest, SoftResetAfterMoreThan180FramesOfTheFourButtons)
 {
     constexpr int kBits = PAD_DECIDE | PAD_CANCEL | PAD_L | PAD_R; // 0xC30
+    Unit("ラディス 4,4"_sj);
+    Unit("戦士 11,2"_sj, 1); // neither lost nor won while the buttons are held
     play_->Stage()->mode = STAGE_NORMAL;
     for (int start : {PLAY_TITLE_CARD, PLAY_HALT, PLAY_MAP_BATTLE, PLAY_GAME_OVER}) {
         SCOPED_TRACE(start);

@@ -278,13 +278,13 @@ TEST_F(ProgramRunTest, TheTitleResumesASuspendedBattleAndTheSlotGoes)
     std::vector<std::string> picked;
     for (const std::string& line : lines) {
         if (line.rfind("load ", 0) == 0 || line.rfind("scene ", 0) == 0 || line == "music 60001 SND" ||
-            line == "play mode 20" || line == "stage mode 1")
+            line == "label STAGECLEAR")
             picked.push_back(line);
     }
     // The music starts as the story scene is prepared, before the main loop
-    // makes it current.
-    const std::vector<std::string> resumed = {"load 1000 ok", "music 60001 SND", "scene 1", "play mode 20",
-                                              "stage mode 1"};
+    // makes it current. The slot's map 0 holds no enemy: the resumed battle's
+    // first stage check finds it routed and hands the clear to the story.
+    const std::vector<std::string> resumed = {"load 1000 ok", "music 60001 SND", "scene 1", "label STAGECLEAR"};
     EXPECT_EQ(picked, resumed) << ReadFile(trace);
     EXPECT_TRUE(slotGone());
     const std::vector<std::uint8_t> map = Pixels(Capture(319));
