@@ -147,6 +147,16 @@ void CommandWaku::CursorDownItem(bool skipEmpty)
     cursor = 0;
 }
 
+void CommandWaku::CursorUpItem(bool skipEmpty)
+{
+    while (cursor > 0) {
+        --cursor;
+        Item* item = ItemAt(cursor);
+        if (!skipEmpty || item == nullptr || !item->name.empty()) return;
+    }
+    cursor = ItemCount() > 0 ? ItemCount() - 1 : 0;
+}
+
 void CommandWaku::Move()
 {
     Animate();

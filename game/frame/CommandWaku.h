@@ -62,6 +62,9 @@ public:
     int CursorUp(bool skipEmpty, int scroll, int visible, int total);
     // Down over the item rows, wrapping to 0 after the last.
     void CursorDownItem(bool skipEmpty);
+    // Up over the item rows, from the first to the last; with skipEmpty it
+    // passes over items whose name is empty (a null row stops it).
+    void CursorUpItem(bool skipEmpty);
 
     // Target size (the Actor's cell size) and the open/shut state.
     void SetTargetSize(int width, int height)

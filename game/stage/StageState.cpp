@@ -20,8 +20,10 @@
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "script/LuaHost.h"
+#include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/Tougijou.h"
+#include "stage/YusouChange.h"
 
 using exlorn::Form;
 
@@ -230,6 +232,10 @@ void StageState::DeleteSubScenes()
     shop = nullptr;
     delete arena;
     arena = nullptr;
+    delete trade;
+    trade = nullptr;
+    delete convoyWindow;
+    convoyWindow = nullptr;
 }
 
 // ---- the per-map tables ----

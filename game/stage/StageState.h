@@ -417,6 +417,17 @@ public:
     // The status panel of the mode; in mode 38 the HP window of the unit the
     // heal queue heals.
     void DrawStatus();
+    // Kind 0: the panel of the hovered unit (else the current unit) near its
+    // cell, 150 pixels lower when the cursor is close to it. Kind 1: the
+    // unit's status and items in the staff window.
+    void DrawPersonStatus(Person* unit, int kind);
+    // The grid lines at the setting's alpha.
+    void DrawGridLine();
+    // Alpha of the grid lines for the setting (0-24): setting / 24 x 255.
+    static int GridLineAlpha(int setting);
+    // The terrain window of the cursor cell ("DrawChikeiWakuLua", or
+    // "DrawChikeiWaku2Lua" beside the status display).
+    void DrawChikeiKouka();
 
     // ---- attack choice and after-battle (StageAttack.cpp) ----
     // Modes 10 and 37: the target (first, then stepped with the directions),
@@ -443,6 +454,30 @@ public:
     void MessageMove();        // mode 32
     void ItemOverMove();       // mode 31
     void EquipItemMove();      // mode 20
+
+    // ---- items, trade and convoy (StageItems.cpp) ----
+    // Mode 16: the item window filled with the unit's items whenever it holds
+    // no rows (the unit menu again when the unit holds none), then its cursor.
+    void ItemChoiceMove();
+    // Decide (mode 19) and the cursor of an item window, with wrap.
+    void ItemWakuMove(ItemCommandWaku* window);
+    // The actions offered for one of the unit's items, in menu order: equip
+    // or use, unequip, trade, convoy, discard.
+    std::vector<CommandEntry> ItemMenuEntries(Person* unit, Item* item);
+    void ItemSelectedMove(); // mode 19
+    void RemoveEquipMove();  // mode 21
+    void ItemDisposeMove();  // mode 22
+    // Mode 39: once the menus and the item window have closed, the item at
+    // the item window's cursor does what its name says (traced "stage use
+    // C"); a name it does not know goes back to the item list.
+    void ItemUseMove();
+    void ItemChangeMove(); // mode 14
+    // Mode 17: the convoy window until the player leaves it, then the cancel
+    // step (back to the unit menu).
+    void YusouMove();
+    // Mode 27, after the unit's arrival: the event of its cell's layer-3
+    // value (traced "stage visit X Y V"); a value of 500-999 once.
+    void VisitMove(Person* unit);
 
     // ---- the route, the walk and the focus (StageWalk.cpp) ----
     // The route of a player or computer unit to (x, y), one of its move cells
@@ -562,6 +597,8 @@ private:
     void WalkStep();
     void RestoreUnitMenu();
 
+    // Mode 23: the trade window of the current unit and its target.
+    void TradeStep();
     // The victory condition, the modes that hide it.
     void DrawShouriJouken();
     // The layer-5 models of map 17 over the units.
