@@ -113,6 +113,7 @@ void MapState::Init()
     }
     width_.store(width, std::memory_order_relaxed);
     height_.store(height, std::memory_order_relaxed);
+    tilesVersion_.fetch_add(1, std::memory_order_release);
     FillTable();
     RebuildVillagesAndChests();
 }
@@ -263,6 +264,7 @@ bool MapState::RefreshCell(int x, int y)
     two.Run(1, y, x);
     if (two.Failed()) return false;
     slot->Store(one.Int(0), two.Int(0));
+    tilesVersion_.fetch_add(1, std::memory_order_release);
     return true;
 }
 
@@ -285,6 +287,7 @@ void MapState::FillTable()
                     TableSlot(rx, ry)->Store(0, 3000);
                 }
             }
+            tilesVersion_.fetch_add(1, std::memory_order_release);
             return;
         }
     }
@@ -309,6 +312,42 @@ int MapState::GetMasChikei(int x, int y, bool check)
     if (!check) return layer1;
     if (layer2 == 3000 || layer2 == 3175 || layer2 == 3177) return layer1;
     return layer2;
+}
+
+std::shared_ptr<const MoveCostGrid> MapState::MoveCostTable(int job)
+{
+    std::lock_guard<std::mutex> lock(costsLock_);
+    // The version before the tiles are read: a change made meanwhile makes
+    // the next caller read them again.
+    const std::uint64_t version = tilesVersion_.load(std::memory_order_acquire);
+    const int width = Width();
+    const int height = Height();
+    CachedCosts* entry = nullptr;
+    for (CachedCosts& c : costs_) {
+        if (c.job == job) entry = &c;
+    }
+    if (entry != nullptr && entry->version == version && entry->costs->width == width &&
+        entry->costs->height == height)
+        return entry->costs;
+    auto made = std::make_shared<MoveCostGrid>();
+    made->width = width;
+    made->height = height;
+    const std::size_t stride = static_cast<std::size_t>(width) + 2;
+    made->cost.assign(stride * (static_cast<std::size_t>(height) + 2), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int cost = GetMasMoveCost(job, GetMasChikei(x, y, true), nullptr);
+            made->cost[(static_cast<std::size_t>(y) + 1) * stride + static_cast<std::size_t>(x) + 1] =
+                static_cast<std::int16_t>(std::clamp(cost, 0, 32767));
+        }
+    }
+    if (entry == nullptr) {
+        costs_.push_back({job, 0, nullptr});
+        entry = &costs_.back();
+    }
+    entry->version = version;
+    entry->costs = std::move(made);
+    return entry->costs;
 }
 
 int MapState::GetMasChikeiAt(double x, double y, bool check)

@@ -9,16 +9,19 @@
 // The script takes (row, column) where every method here takes (column, row).
 //
 // Threads: the main thread makes the terrain and calls everything; range
-// workers call GetMasChikei and GetMasMoveCost at the same time. Every call
+// workers call GetMasChikei, GetMasMoveCost and MoveCostTable at the same
+// time. Every call
 // into the script's state runs inside the map lock, taken per query. Layers 1
 // and 2 of every cell (and of the ring of cells just outside the map) are kept
 // in a table filled after "Init" and refreshed by SetMasIndex, so GetMasChikei
 // never enters the script there; only the main thread ever calls the script.
+// The cost tables made from it are made again after any change of the table.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +39,15 @@ struct MasChange {
     int layer;
     int spare;
     int tile; // as passed to the script (tile - 3000 for tiles of 3000 or more)
+};
+
+// The cost of entering each cell of a map for one class, for the tiles in
+// effect when it was made (GetMasChikei with the check, GetMasMoveCost kept
+// within 0..32767), with a ring of 0 around the map.
+struct MoveCostGrid {
+    int width = 0;
+    int height = 0;
+    std::vector<std::int16_t> cost; // cell (x, y) at (y + 1) * (width + 2) + x + 1
 };
 
 class MapState : public BaseState {
@@ -86,6 +98,11 @@ public:
     // Movement cost of a tile for a class (the unit is not used). 99 marks a
     // cell the range search never enters.
     static int GetMasMoveCost(int job, int tile, const Person* unit);
+
+    // The cost of entering every cell of the map for one class (MoveCostGrid),
+    // kept per class until a tile changes and shared by every thread that
+    // asks (the range workers).
+    std::shared_ptr<const MoveCostGrid> MoveCostTable(int job);
 
     // Where a thief heads from (x, y): the nearest village not yet visited,
     // else the nearest closed chest (the first of equally near ones; 999 cells
@@ -142,4 +159,14 @@ private:
     std::vector<MasChange> masChanges_;
     std::unique_ptr<Tiles[]> table_;
     std::thread::id mainThread_;
+    // Counts the changes of the tile table; a cost table made before the
+    // last change is made again.
+    std::atomic<std::uint64_t> tilesVersion_{0};
+    struct CachedCosts {
+        int job = 0;
+        std::uint64_t version = 0;
+        std::shared_ptr<const MoveCostGrid> costs;
+    };
+    std::mutex costsLock_;
+    std::vector<CachedCosts> costs_;
 };

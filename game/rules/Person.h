@@ -309,8 +309,10 @@ public:
     unsigned char gone = 0;              // the fade-out of a defeated unit has ended
     int charaId = 0;                     // E_Chara
     int levelDataId = 0;                 // TEXT id of the level data
-    std::set<Zahyou> staffCellSet;       // computer side only
-    std::set<Zahyou> attackCellSet;      // computer side only
+    // Computer side only: ordered sets of cells (row, then column, each cell
+    // once) kept as sorted vectors.
+    std::vector<Zahyou> staffCellSet;
+    std::vector<Zahyou> attackCellSet;
     std::vector<Zahyou> moveCells;
     std::vector<Zahyou> attackCells;
     std::vector<Zahyou> staffCells;

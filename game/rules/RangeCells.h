@@ -13,13 +13,14 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <memory>
 #include <vector>
 
 #include "rules/Zahyou.h"
 
 class MapState;
 class Person;
+struct MoveCostGrid;
 
 // One unit of the list as a range computation sees it.
 struct RangeUnit {
@@ -65,12 +66,12 @@ struct RangeCells {
     std::vector<Zahyou> staffSet;
 };
 
-// Adds cells given in set order to a set (each next to the one before).
-void InsertSorted(std::set<Zahyou>& set, const std::vector<Zahyou>& sorted);
+// Adds cells given in set order to a set of cells kept as a sorted vector.
+void InsertSorted(std::vector<Zahyou>& set, const std::vector<Zahyou>& sorted);
 
 class RangeBuilder {
 public:
-    // `terrain` is needed only by Flood.
+    // `terrain` is needed only by Flood and Spread.
     RangeBuilder(const RangeSnapshot& snapshot, MapState* terrain);
 
     // Starts from cells the unit already has (their order kept; a cell held
@@ -97,25 +98,46 @@ public:
     RangeCells cells;
 
 private:
+    // The grids cover the map and a ring of one cell around it, so that the
+    // flood looks at a cell's neighbours without bounds checks.
+    // All zero to start (a trivial type, so the grid is cleared as a block).
     struct Cell {
-        std::int16_t moveIndex = -1; // index in cells.move, -1 none
-        std::int16_t cost = -1;      // cost of entering, -1 not looked up yet
-        std::int16_t anyOn = 0;      // side + 1 of the first living unit on it, 0 none
-        std::int16_t otherOn = 0;    // the same, the unit itself left out
-        unsigned char marks = 0;     // kAttack, kStaff, kInAttackSet, kInStaffSet
+        std::int16_t moveSlot; // index in cells.move + 1, 0 none
+        std::int16_t otherOn;  // side + 1 of the first living unit on it, the unit itself left out
+        unsigned char marks;   // the k* bits below
     };
-    static constexpr unsigned char kAttack = 1, kStaff = 2, kInAttackSet = 4, kInStaffSet = 8;
+    static constexpr unsigned char kAttack = 1, kStaff = 2, kPushedAttack = 4, kPushedStaff = 8, kClosed = 16,
+                                   kTaken = 32;
 
     bool Inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < s_.width && y < s_.height; }
-    Cell& At(long long x, long long y) { return grid_[static_cast<std::size_t>(y * s_.width + x)]; }
-    int Cost(long long x, long long y);
-    void SpreadAround(long long x, long long y, int left);
-    template <class Push>
-    void Diamond(int max, int min, Push push);
+    std::size_t Index(long long x, long long y) const
+    {
+        return static_cast<std::size_t>((y + 1) * stride_ + (x + 1));
+    }
+    Cell& At(long long x, long long y) { return grid_[Index(x, y)]; }
+    // Enters the cell (x, y) at `index` from a neighbour with `from` movement
+    // left, then spreads on.
+    void Enter(int x, int y, std::size_t index, int from);
+    // Puts the cell (x, y) at `index` into the move cells with `left` (unless a
+    // foe holds it or it has as much already), then spreads on.
+    void Place(int x, int y, std::size_t index, int left);
+    void SpreadAround(int x, int y, std::size_t index, int left);
+    void PushAttackAt(Cell& c, int x, int y);
+    void PushStaffAt(Cell& c, int x, int y);
+    // Pushes the cells at distance min..max around every move cell in the
+    // rule's order; `pushed` marks a cell already pushed.
+    template <class PushAt>
+    void Diamond(int max, int min, unsigned char pushed, PushAt pushAt);
+    // The cells marked `mark`, in set order (row, then column).
+    void Collect(unsigned char mark, std::vector<Zahyou>& out) const;
+    void Touch(int x, int y);
 
     const RangeSnapshot& s_;
     MapState* terrain_;
-    std::vector<Cell> grid_;
-    std::vector<Zahyou> attackSetCells_;
-    std::vector<Zahyou> staffSetCells_;
+    long long stride_;
+    std::unique_ptr<Cell[]> grid_;
+    // Costs of entering each cell, laid out as the grid (with a terrain).
+    std::shared_ptr<const MoveCostGrid> costs_;
+    // The rectangle of the cells pushed so far (for FinishSets).
+    int minX_, minY_, maxX_, maxY_;
 };

@@ -74,7 +74,7 @@ DWORD RangeThreadProc(LPVOID param)
         if (compute) scene.CalcRange(*job);
 
         if (job->snapshot.side != 0 && job->publish != 0) {
-            std::set<Zahyou> reach;
+            std::vector<Zahyou> reach;
             {
                 Hold hold(unit.attackCellLock);
                 reach = unit.attackCellSet;
@@ -180,9 +180,10 @@ void StageState::CalcRange(RangeJob& job)
             unit.attackCells.clear();
             unit.staffCells.clear();
         }
+        const std::size_t moveCount = builder.cells.move.size();
         {
             Hold hold(unit.moveCellLock);
-            unit.moveCells = builder.cells.move;
+            unit.moveCells.swap(builder.cells.move);
         }
         {
             Hold hold(unit.attackCellLock);
@@ -196,8 +197,7 @@ void StageState::CalcRange(RangeJob& job)
             InsertSorted(unit.staffCellSet, builder.cells.staffSet);
         }
         unit.rangesValid.MarkValid(job.generation);
-        kit::test::Trace("range " + std::to_string(job.snapshot.charaId) + " " +
-                         std::to_string(builder.cells.move.size()));
+        kit::test::Trace("range " + std::to_string(job.snapshot.charaId) + " " + std::to_string(moveCount));
     });
 }
 
@@ -206,7 +206,7 @@ void StageState::SpreadMove(RangeBuilder& flood, double x, double y, int left)
     flood.Spread(RoundToCell(x), RoundToCell(y), left);
 }
 
-bool StageState::PublishReach(const std::set<Zahyou>& cells, std::uint64_t round)
+bool StageState::PublishReach(const std::vector<Zahyou>& cells, std::uint64_t round)
 {
     // Both locks at once (the grid lock inside), so a restart of the overlay
     // sees the set and the grid agree.

@@ -280,7 +280,7 @@ public:
     void SetRangeEdge(std::uint64_t round);
     // Adds cells to the reach set and grid together, unless the overlay has
     // been restarted since `round`. False when it was.
-    bool PublishReach(const std::set<Zahyou>& cells, std::uint64_t round);
+    bool PublishReach(const std::vector<Zahyou>& cells, std::uint64_t round);
     // Empties the reach set and grid (a new overlay round) and starts a
     // publishing worker for every living unit not on the player's side.
     void ResetAllRange();

@@ -185,7 +185,7 @@ TEST_F(StageRangesTest, ReachSetOutlinesAndRounds)
     RangeScene scene({"....", "...."});
     StageState& stage = scene.Stage();
     const std::uint64_t round = stage.OverlayRound();
-    const std::set<Zahyou> l = {{2, 2, 0, 0}, {2, 3, 0, 0}, {2, 4, 0, 0}, {3, 4, 0, 0}, {0, 0, 0, 0},
+    const std::vector<Zahyou> l = {{2, 2, 0, 0}, {2, 3, 0, 0}, {2, 4, 0, 0}, {3, 4, 0, 0}, {0, 0, 0, 0},
                                 {-1, 5, 0, 0}, {100, 5, 0, 0}, {5, 100, 0, 0}};
     ASSERT_TRUE(stage.PublishReach(l, round));
     stage.SetRangeEdge(round);

@@ -1,4 +1,4 @@
-// Range workers asking the terrain for tiles and costs while the main thread
+// Range workers asking the terrain for tiles, costs and cost tables while the main thread
 // opens and shuts a door and runs the script again: every answer is one the
 // map had, no worker ever calls the script, and no worker shows a box.
 #include "TerrainTestSupport.h"
@@ -23,6 +23,11 @@ int OnMainThread(lua_State* L)
 {
     lua_pushboolean(L, std::this_thread::get_id() == gMainThread ? 1 : 0);
     return 1;
+}
+
+int CostAt(const MoveCostGrid& costs, int x, int y)
+{
+    return costs.cost[static_cast<std::size_t>((y + 1) * (costs.width + 2) + x + 1)];
 }
 
 TEST(MapStateThreads, WorkersReadTilesAndCostsWhileTheMainThreadChangesThem)
@@ -60,13 +65,24 @@ function GetMasIndex2(y, x) count() return get2(y, x) end
                 // A quiet cell, the ring and beyond it never change.
                 if (map.GetMasChikeiAt(2.2, 3.0, true) != 33003) ++bad;
                 if (map.GetMasChikei(8, -1, true) != 0 || map.GetMasChikei(-7, 40, true) != 0) ++bad;
+                // The shared cost table: the door shut or open, the quiet cell as ever.
+                const auto costs = map.MoveCostTable(job);
+                const int doorCost = CostAt(*costs, 4, 1);
+                if (doorCost != 1 && doorCost != (job == 1 ? 99 : 69)) ++bad;
+                if (CostAt(*costs, 2, 3) != MapState::GetMasMoveCost(job, 33003, nullptr)) ++bad;
                 ++reads;
             }
         });
     }
     for (int i = 0; i < 400; ++i) {
         map.SetMasIndex(2, 4, 1, i % 2 == 0 ? 3000 : 3042);
-        if (i % 100 == 99) map.LoadLuaLibs(); // "Init" shuts the door again
+        // A cost table asked for after a change shows it.
+        const bool open = i % 2 == 0;
+        if (CostAt(*map.MoveCostTable(1), 4, 1) != (open ? 1 : 99)) ++bad;
+        if (i % 100 == 99) {
+            map.LoadLuaLibs(); // "Init" shuts the door again
+            if (CostAt(*map.MoveCostTable(1), 4, 1) != 99) ++bad;
+        }
     }
     while (reads < 2000) std::this_thread::yield();
     stop = true;
