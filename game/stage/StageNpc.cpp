@@ -82,8 +82,8 @@ void StageState::NormalMove()
                 const std::vector<Zahyou>& route = currentPerson->route;
                 const bool endsHere = !route.empty() && route.front().x == cx && route.front().y == cy;
                 if (!endsHere && GetPersonOnMasu(cx, cy) == nullptr) {
-                    // The route toward the cursor: PersonNormalMove(currentPerson, cx, cy)
-                    // of the walking part joins here.
+                    currentPerson->route.clear();
+                    PersonNormalMove(currentPerson, cx, cy);
                 }
                 chosen = true;
             }
@@ -209,7 +209,7 @@ void StageState::NPCMove(Cpu* player)
                 cpuDecision = kNoDecision;
                 return;
             }
-            // The route: PersonNormalMove(unit, to.x, to.y) of the walking part joins here.
+            PersonNormalMove(unit, to.x, to.y);
             mode = STAGE_WALK;
             *cursorX = to.x;
             *cursorY = to.y;
@@ -218,7 +218,7 @@ void StageState::NPCMove(Cpu* player)
         case CPU_ATTACK:
         case CPU_HEAL:
             unit->route.clear();
-            // The route: PersonNormalMove(unit, cpuMoveX, cpuMoveY) of the walking part joins here.
+            PersonNormalMove(unit, cpuMoveX, cpuMoveY);
             cpuTargetX = cpuTarget->GetMasX();
             cpuTargetY = cpuTarget->GetMasY();
             unit->target = cpuTarget;

@@ -412,8 +412,6 @@ public:
     // four cells beside its target (the current unit counts when it stands
     // there); false without a group, a current unit or a target.
     bool IsTrioAttack();
-    // Whether a unit not on the player's side still shows HP.
-    bool AnyEnemyAlive() const;
     // The status panel of the mode; in mode 38 the HP window of the unit the
     // heal queue heals.
     void DrawStatus();

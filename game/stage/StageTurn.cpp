@@ -24,6 +24,9 @@ int Setting(int row)
     return gSystemSettei == nullptr ? 0 : gSystemSettei->Value(row);
 }
 
+// Stands for every unit not on the player's side in IsCharaAlive.
+constexpr int kAnyEnemy = 200;
+
 constexpr int kHealApply = 30;   // the heal lands on this frame of its entry
 constexpr int kHealDwell = 1000; // the counter jumps here once the shown HP has caught up
 constexpr int kHealEnd = 1029;   // and the entry ends 30 frames later
@@ -83,22 +86,13 @@ void StageState::KaihukuMove()
     }
     mode = STAGE_NORMAL;
     if (phase == 0) {
-        if (AnyEnemyAlive()) {
+        if (IsCharaAlive(kAnyEnemy, true)) {
             mode = STAGE_ENGUN;
             QueueEngun();
         }
     } else if (Setting(SystemSettei::AUTO_CURSOR) != 0) {
         if (Person* leader = GetPersonFromId(0)) SetCursorToPerson(leader);
     }
-}
-
-bool StageState::AnyEnemyAlive() const
-{
-    if (units == nullptr) return false;
-    for (const Person* p : *units) {
-        if (p->side != 0 && p->shownHP > 0) return true;
-    }
-    return false;
 }
 
 // ---- reinforcements (mode 43) ----

@@ -12,6 +12,7 @@
 
 #include "frame/Input.h"
 #include "frame/SystemSettei.h"
+#include "rules/AttackState.h"
 #include "rules/Cpu.h"
 #include "rules/Item.h"
 
@@ -560,6 +561,33 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     EXPECT_EQ(stage.currentPerson, nullptr);
 }
 
+TEST_F(CpuTest, AComputerUnitWalksItsRouteAndFightsAtItsEnd)
+{
+    StoryMembers story(3);
+    LoadMap(story.terrain, Plain(8, 8));
+    Person* foe = Unit(story, 0, 6, 1);
+    Person* walker = Unit(story, 1, 1, 1);
+    Give(walker, {});
+    StageState& stage = story.MakeStage();
+    stage.phase = 0;
+    stage.mode = STAGE_NORMAL;
+    Sides(*stage.cpu, story.units);
+
+    stage.EnemyNormalMove(); // picked
+    stage.EnemyNormalMove(); // decided: attack from a cell beside the foe
+    ASSERT_EQ(stage.cpuDecision, CPU_ATTACK);
+    stage.EnemyNormalMove(); // the route to that cell, the walk
+    ASSERT_EQ(stage.mode, STAGE_WALK);
+    ASSERT_FALSE(walker->route.empty());
+    EXPECT_EQ(std::make_pair(walker->route.front().x, walker->route.front().y),
+              std::make_pair(stage.cpuMoveX, stage.cpuMoveY));
+    for (int frame = 0; frame < 60 && stage.mode == STAGE_WALK; ++frame) stage.WalkMove();
+    EXPECT_EQ(stage.mode, STAGE_BATTLE);
+    EXPECT_EQ(std::make_pair(walker->mapX, walker->mapY), std::make_pair(5.0, 1.0));
+    EXPECT_EQ(stage.battle->attacker, walker);
+    EXPECT_EQ(stage.battle->defender, foe);
+}
+
 TEST_F(CpuTest, DestinationsOfComputerUnits)
 {
     StoryMembers story(3);
@@ -637,6 +665,27 @@ TEST_F(CpuTest, ThePlayersFreeStep)
     press(PAD_DECIDE, 2, 2, ours);    // its own cell: the walk ends at once
     EXPECT_EQ(stage.mode, STAGE_WALK);
     EXPECT_EQ(std::make_pair(ours->moveStartX, ours->moveStartY), std::make_pair(2.0, 2.0));
+
+    // Another cell: the route is built toward it and the walk starts at once;
+    // a cell held by a unit or outside the move cells builds none.
+    stage.CalcRange(ours, false);
+    ours->route.clear();
+    press(PAD_DECIDE, 5, 5, nullptr);
+    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_TRUE(ours->route.empty());
+    press(PAD_DECIDE, 7, 7, nullptr);
+    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_TRUE(ours->route.empty());
+    press(PAD_DECIDE, 4, 3, nullptr);
+    EXPECT_EQ(stage.mode, STAGE_WALK);
+    ASSERT_EQ(ours->route.size(), 3u);
+    EXPECT_EQ(std::make_pair(ours->route.front().x, ours->route.front().y), std::make_pair(4, 3));
+    EXPECT_EQ(std::make_pair(ours->route.back().x, ours->route.back().y), std::make_pair(3, 2)); // right first
+    // A second cell replaces the route rather than adding to it.
+    press(PAD_DECIDE, 2, 4, nullptr);
+    ASSERT_EQ(ours->route.size(), 2u);
+    EXPECT_EQ(std::make_pair(ours->route.front().x, ours->route.front().y), std::make_pair(2, 4));
+    ours->route.clear();
 
     press(PAD_Y, 5, 5, foe);
     EXPECT_EQ(stage.mode, STAGE_STATUS);
