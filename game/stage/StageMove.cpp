@@ -41,9 +41,13 @@ int Setting(int row)
     return gSystemSettei != nullptr ? gSystemSettei->Value(row) : 0;
 }
 
+// A window still growing or shrinking, or one with rows and a size to grow
+// to. The windows are made with a size but no rows: grown open empty on the
+// map's first frames, the first menu would never find its window closed.
 bool IsOpen(const CommandWaku* window)
 {
-    return window != nullptr && (!window->IsShut() || window->TargetWidth() != 0 || window->TargetHeight() != 0);
+    return window != nullptr && (!window->IsShut() || (window->EntryCount() > 0 &&
+                                                       (window->TargetWidth() != 0 || window->TargetHeight() != 0)));
 }
 
 // The zoom moved a fifth of the way to `target`, truncated.
