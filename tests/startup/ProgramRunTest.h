@@ -3,6 +3,7 @@
 // environment, and the frames they capture read back.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -15,6 +16,15 @@
 #include "StartupTestSupport.h"
 
 namespace startuptest {
+
+// The index of the first line equal to `line` at or after `from`; -1 when none.
+inline int Find(const std::vector<std::string>& lines, const std::string& line, int from = 0)
+{
+    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i] == line) return i;
+    }
+    return -1;
+}
 
 class ProgramRunTest : public ::testing::Test {
 protected:

@@ -15,14 +15,6 @@ namespace {
 
 using namespace startuptest;
 
-int Find(const std::vector<std::string>& lines, const std::string& line, int from = 0)
-{
-    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i) {
-        if (lines[i] == line) return i;
-    }
-    return -1;
-}
-
 // Line i, or an empty line past the end.
 std::string At(const std::vector<std::string>& lines, int i)
 {

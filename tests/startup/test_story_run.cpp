@@ -14,15 +14,6 @@ namespace {
 
 using namespace startuptest;
 
-// The index of the first line equal to `line` at or after `from`; -1 when none.
-int Find(const std::vector<std::string>& lines, const std::string& line, int from = 0)
-{
-    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i) {
-        if (lines[i] == line) return i;
-    }
-    return -1;
-}
-
 TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndHandsOverToTheMap)
 {
     // The copy's data2.dll is a hard link to the runtime folder's: unlinked
