@@ -314,6 +314,23 @@ int MapState::GetMasChikei(int x, int y, bool check)
     return layer2;
 }
 
+std::shared_ptr<const MoveCostGrid> MapState::MakeMoveCosts(int job, int width, int height)
+{
+    auto made = std::make_shared<MoveCostGrid>();
+    made->width = width;
+    made->height = height;
+    const std::size_t stride = static_cast<std::size_t>(width) + 2;
+    made->cost.assign(stride * (static_cast<std::size_t>(height) + 2), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int cost = GetMasMoveCost(job, GetMasChikei(x, y, true), nullptr);
+            made->cost[(static_cast<std::size_t>(y) + 1) * stride + static_cast<std::size_t>(x) + 1] =
+                static_cast<std::int16_t>(std::clamp(cost, 0, 32767));
+        }
+    }
+    return made;
+}
+
 std::shared_ptr<const MoveCostGrid> MapState::MoveCostTable(int job)
 {
     std::lock_guard<std::mutex> lock(costsLock_);
@@ -329,18 +346,7 @@ std::shared_ptr<const MoveCostGrid> MapState::MoveCostTable(int job)
     if (entry != nullptr && entry->version == version && entry->costs->width == width &&
         entry->costs->height == height)
         return entry->costs;
-    auto made = std::make_shared<MoveCostGrid>();
-    made->width = width;
-    made->height = height;
-    const std::size_t stride = static_cast<std::size_t>(width) + 2;
-    made->cost.assign(stride * (static_cast<std::size_t>(height) + 2), 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int cost = GetMasMoveCost(job, GetMasChikei(x, y, true), nullptr);
-            made->cost[(static_cast<std::size_t>(y) + 1) * stride + static_cast<std::size_t>(x) + 1] =
-                static_cast<std::int16_t>(std::clamp(cost, 0, 32767));
-        }
-    }
+    std::shared_ptr<const MoveCostGrid> made = MakeMoveCosts(job, width, height);
     if (entry == nullptr) {
         costs_.push_back({job, 0, nullptr});
         entry = &costs_.back();

@@ -103,6 +103,9 @@ public:
     // kept per class until a tile changes and shared by every thread that
     // asks (the range workers).
     std::shared_ptr<const MoveCostGrid> MoveCostTable(int job);
+    // A cost grid of the given size made now and kept by nobody (the range
+    // builder's fallback when the map's size changed since its snapshot).
+    std::shared_ptr<const MoveCostGrid> MakeMoveCosts(int job, int width, int height);
 
     // Where a thief heads from (x, y): the nearest village not yet visited,
     // else the nearest closed chest (the first of equally near ones; 999 cells

@@ -36,29 +36,6 @@ RangeSnapshot TakeRangeSnapshot(Person& unit, const std::vector<Person*>& units,
     return s;
 }
 
-namespace {
-
-// The costs for a grid of the snapshot's size, read cell by cell: only when
-// the map has changed its size since the snapshot was taken.
-std::shared_ptr<const MoveCostGrid> CostsOfSize(MapState& terrain, int job, int width, int height)
-{
-    auto made = std::make_shared<MoveCostGrid>();
-    made->width = width;
-    made->height = height;
-    const std::size_t stride = static_cast<std::size_t>(width) + 2;
-    made->cost.assign(stride * (static_cast<std::size_t>(height) + 2), 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int cost = MapState::GetMasMoveCost(job, terrain.GetMasChikei(x, y, true), nullptr);
-            made->cost[(static_cast<std::size_t>(y) + 1) * stride + static_cast<std::size_t>(x) + 1] =
-                static_cast<std::int16_t>(std::clamp(cost, 0, 32767));
-        }
-    }
-    return made;
-}
-
-} // namespace
-
 RangeBuilder::RangeBuilder(const RangeSnapshot& snapshot, MapState* terrain)
     : s_(snapshot),
       terrain_(terrain),
@@ -94,7 +71,7 @@ RangeBuilder::RangeBuilder(const RangeSnapshot& snapshot, MapState* terrain)
     if (terrain_ != nullptr) {
         costs_ = terrain_->MoveCostTable(s_.job);
         if (costs_->width != s_.width || costs_->height != s_.height)
-            costs_ = CostsOfSize(*terrain_, s_.job, s_.width, s_.height);
+            costs_ = terrain_->MakeMoveCosts(s_.job, s_.width, s_.height);
     }
 }
 
