@@ -268,6 +268,8 @@ local ITEMS = {
     [126] = { "飛竜石", 0, MAGIC, 7, 99, 10, 0, 90, 0, 1, 1, ICON_ITEM, "飛竜に変身する" },
     [127] = { "古竜の牙", 0, MAGIC, 7, 30, 16, 0, 85, 5, 1, 1, ICON_ITEM, "古の竜の牙" },
     [128] = { "古竜の爪", 0, MAGIC, 7, 30, 13, 0, 90, 10, 1, 1, ICON_ITEM, "古の竜の爪" },
+    -- the crest that map 20's village asks of character 17
+    [129] = { "古びた紋章", 0, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "古い家の紋章" },
 }
 
 -- Returns nothing for a code the table does not know.

@@ -1,8 +1,9 @@
 -- Map 0: the prologue's battlefield, a valley road between woods and a lake.
 -- The open ground in the west (columns 2-7, rows 2-6) is where the prologue
 -- places its two sides; two forts, a village by the lake, and within the
--- western party's reach a door, a drawbridge and a chest. No cell to seize:
--- the battle is won by routing the enemy.
+-- western party's reach a door, a drawbridge and a chest; in the north a
+-- house and a second village for the leader. No cell to seize: the battle is
+-- won by routing the enemy.
 MAPS[0] = {
     ground = {
     --   012345678901234567
@@ -27,5 +28,9 @@ MAPS[0] = {
         { 2, 7, 2, 325 },    -- a drawbridge (3325), raised
         { 2, 1, 2, 323 },    -- a closed chest (3323) in the northern clearing
         { 2, 1, 4, 105 },    -- holding "きずぐすり"
+        { 5, 1, 2, 286 },    -- a house (3286) in the north
+        { 5, 1, 3, 200 },    -- whose event runs on every visit
+        { 1, 1, 2, 291 },    -- a second village (3291), for the leader
+        { 1, 1, 3, 600 },    -- not yet visited
     },
 }

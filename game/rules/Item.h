@@ -25,8 +25,13 @@ inline constexpr auto ITEM_LUMBRA = "ルンブラ"_sj;
 inline constexpr auto ITEM_LUMBRA_FINAL = "ルンブラ・終"_sj;
 inline constexpr auto ITEM_SOLVANE_STONE = "ソルヴェインの竜石"_sj; // a dragon stone
 inline constexpr auto ITEM_RING_SPELL = "環光オルビス"_sj;            // a spell whose hits ring
+// The use table's all-statistics item (strength, skill, speed, luck, defence
+// and resistance + 1) and its maximum-hit-point item (+ 7).
 inline constexpr auto ITEM_PERSONAL_DRINK = "モルヴァの霊酒"_sj;
 inline constexpr auto ITEM_PERSONAL_ROBE = "星織りの衣"_sj;
+// On map 20 character 17 may call at a village while it holds this item (or
+// while nobody holds it); its visit then runs event 3, else event 4.
+inline constexpr auto ITEM_MAP20_VISIT = "古びた紋章"_sj;
 
 class Bullet;
 class Person;

@@ -293,6 +293,16 @@ void MapState::FillTable()
     }
 }
 
+void MapState::GetMasTiles(int x, int y, int& layer1, int& layer2)
+{
+    if (Tiles* slot = TableSlot(x, y)) {
+        slot->Load(layer1, layer2);
+        return;
+    }
+    layer1 = GetMasIndex1(x, y);
+    layer2 = GetMasIndex2(x, y);
+}
+
 int MapState::GetMasChikei(int x, int y, bool check)
 {
     int layer1 = 0;

@@ -83,6 +83,9 @@ public:
     // The cell to seize, {-1, -1} when the map has none.
     Zahyou GetMasSeiatsu();
 
+    // Layers 1 and 2 of (x, y): from the tile table for the map and the ring
+    // of cells around it, from the script beyond (main thread only).
+    void GetMasTiles(int x, int y, int& layer1, int& layer2);
     // The tile in effect at (x, y) when check is set (layer 2, unless it holds
     // 3000, 3175 or 3177, then layer 1), else the layer-1 tile.
     int GetMasChikei(int x, int y, bool check);

@@ -27,9 +27,6 @@ constexpr int kMenuRowHeight = 25;
 // The members' shop on layer-3 values 90-99, offered to a holder of the
 // members' card.
 constexpr auto kMembersShopName = "会員専用店"_sj;
-// On map 20 character 17 may call at a village while it holds this item, or
-// while nobody in the army or the convoy holds it.
-constexpr auto ITEM_MAP20_VISIT = "古びた紋章"_sj;
 
 // A window counts as closed once it holds no rows and has shrunk shut: one
 // that has just been filled is open while it still grows from nothing, and

@@ -23,8 +23,11 @@
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "script/LuaHost.h"
+#include "frame/Loader.h"
+#include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/Tougijou.h"
+#include "stage/YusouChange.h"
 
 using exlorn::Form;
 
@@ -97,7 +100,10 @@ void StageState::Draw()
                              battle->staffUse == 0;
         if (!covered) {
             DrawMas();
-            if (mode != STAGE_SCENARIO_LABEL) DrawMovableMath();
+            if (mode != STAGE_SCENARIO_LABEL) {
+                DrawMovableMath();
+                DrawGridLine();
+            }
             DrawPeople();
             if (MapId() == 17) DrawLayer5Models();
         }
@@ -106,9 +112,11 @@ void StageState::Draw()
         if (inBattle && animated) {
             DrawBattle();
         } else {
-            // 5.1 The victory condition.
-            if (mode != STAGE_FOCUS_PERSON && mode != STAGE_SCENARIO_LABEL && mode != STAGE_UNIT_LIST)
+            // 5.1 The victory condition and the terrain window.
+            if (mode != STAGE_FOCUS_PERSON && mode != STAGE_SCENARIO_LABEL && mode != STAGE_UNIT_LIST) {
                 DrawShouriJouken();
+                DrawChikeiKouka();
+            }
             // 5.2 The cursor.
             if (mode != STAGE_SCENARIO_LABEL) DrawCursor();
             // 5.3 The status panel.
@@ -121,14 +129,21 @@ void StageState::Draw()
                     .Run(0, phaseCounter, GeneralImage(mode == STAGE_PLAYER_TURN_START ? 100012 : 100011),
                          GeneralImage(IDB_PARTICLE));
             }
+            // 5.6 The trade and convoy windows.
+            if (mode == STAGE_TRADE && trade != nullptr) trade->Draw();
+            if (mode == STAGE_CONVOY && convoyWindow != nullptr) convoyWindow->Draw();
             // 5.8 The battle forecast.
             DrawAttackForecast();
             // 5.9 The battle on the map.
             if (mode == STAGE_BATTLE) DrawBattle();
             // 5.10 The settings panel.
             if (mode == STAGE_SETTINGS && gSystemSettei != nullptr) gSystemSettei->Draw();
+            // 5.11 Too many items: the caption over the list.
+            if (mode == STAGE_ITEM_OVER) LuaCall(gLuaGeneric, "DrawOverYusou", gGenericScriptName).Run(0);
             // 5.12 The queued message.
             if (mode == STAGE_MESSAGE && message != nullptr) message->Draw(currentPerson);
+            // 5.13 The arrangement marks the unit it moves.
+            if (mode == STAGE_ARRANGE && currentPerson != nullptr) DrawArrangeMarker(currentPerson);
         }
 
         // 6. The class change.
@@ -143,12 +158,32 @@ void StageState::DrawStatus()
 {
     exlorn::Guard(Form::A, "StageState::DrawStatus", [&] {
         if (mode == STAGE_ATTACK_CHOICE || mode == STAGE_BATTLE || mode == STAGE_WALK) return;
-        // (The panels of the inspected, current or hovered unit come here.)
+        // The inspected unit's status and items; else the panel of the
+        // current unit, or of the hovered one in the player's phase.
+        if (mode == STAGE_STATUS) {
+            if (statusPerson != nullptr) DrawPersonStatus(statusPerson, 1);
+        } else if (currentPerson != nullptr) {
+            DrawPersonStatus(currentPerson, 0);
+        } else if (phase == 1 && hoveredPerson != nullptr) {
+            DrawPersonStatus(hoveredPerson, 0);
+        }
         // The heal queue shows the HP window of the unit it heals.
         if (mode == STAGE_HEAL_QUEUE && healIndex >= 0 && healIndex < static_cast<int>(healQueue.size()) &&
             healQueue[healIndex].unit != nullptr)
             healQueue[healIndex].unit->DrawHPBar();
     });
+}
+
+void StageState::DrawArrangeMarker(Person* unit)
+{
+    // The animated attack panel of this frame, translucent, on the unit's cell.
+    int model = gAnimTileModels[1][blinkCounter & 127];
+    if (model <= 0) model = LayerModel(33288);
+    if (model <= 0) return;
+    MV1SetPosition(model, VGet(static_cast<float>(unit->mapX * 64 - gCameraX), 0.0f,
+                               static_cast<float>(unit->mapY * 64 - gCameraY)));
+    MV1SetOpacityRate(model, 128 / 255.0f);
+    MV1DrawModel(model);
 }
 
 void StageState::DrawBattle()
@@ -201,9 +236,12 @@ void StageState::DrawMas()
         const int margin = far ? 15 : 5;
         const double factor = far ? 4.5 : 1.5;
 
-        // Pass 1: the ground models of layer 1.
+        // Pass 1: the ground models of layer 1. Both passes read the
+        // terrain's tile table, not its script, for the cells of the map.
         ForEachCell(margin, factor, 480, 640, [&](int x, int y, int cx, int cy) {
-            const int model = LayerModel(terrain->GetMasIndex1(cx, cy));
+            int layer1 = 0, layer2 = 0;
+            terrain->GetMasTiles(cx, cy, layer1, layer2);
+            const int model = LayerModel(layer1);
             if (model < 0) return;
             MV1SetPosition(model, VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)));
             MV1DrawModel(model);
@@ -211,7 +249,8 @@ void StageState::DrawMas()
 
         // Pass 2: the billboards of layer 2 (3000 stands for nothing).
         ForEachCell(margin, factor, 480, 640, [&](int x, int y, int cx, int cy) {
-            const int id = terrain->GetMasIndex2(cx, cy);
+            int layer1 = 0, id = 0;
+            terrain->GetMasTiles(cx, cy, layer1, id);
             if (id == 3000 || gMapImgManager == nullptr) return;
             const int* image = gMapImgManager->Get(id, 1);
             if (image == nullptr || *image <= 0) return;

@@ -26,6 +26,7 @@
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "script/TextFunctions.h"
+#include "stage/ItemChangesList.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
@@ -171,6 +172,30 @@ void StageState::ModeStep()
     case STAGE_EQUIP:
         EquipItemMove();
         break;
+    case STAGE_TRADE_PARTNER:
+        ItemChangeMove();
+        break;
+    case STAGE_ITEM_CHOICE:
+        ItemChoiceMove();
+        break;
+    case STAGE_CONVOY:
+        YusouMove();
+        break;
+    case STAGE_ITEM_SELECTED:
+        ItemSelectedMove();
+        break;
+    case STAGE_UNEQUIP:
+        RemoveEquipMove();
+        break;
+    case STAGE_DISCARD:
+        ItemDisposeMove();
+        break;
+    case STAGE_TRADE:
+        TradeStep();
+        break;
+    case STAGE_ITEM_USE:
+        ItemUseMove();
+        break;
     case STAGE_TALK:
         TalkMove();
         break;
@@ -213,7 +238,10 @@ void StageState::ModeStep()
         SetScenarioLabel("STAGECLEAR");
         break;
     case STAGE_VISIT:
-        if (currentPerson != nullptr) ArriveMasu(currentPerson);
+        if (Person* visitor = currentPerson) {
+            ArriveMasu(visitor);
+            VisitMove(visitor);
+        }
         break;
     case STAGE_MASS_HEAL:
         MassHealStep();
@@ -713,8 +741,23 @@ void StageState::Cancel()
             lock();
             sound();
             break;
+        case STAGE_TRADE:
+            // A choice made in the window is dropped first; with none the
+            // trade ends and the partner is chosen again.
+            if (trade == nullptr || trade->Cancel()) {
+                if (currentPerson != nullptr) {
+                    SetShuuiOf(currentPerson);
+                    SetShuuiOf(currentPerson->target);
+                }
+                mode = STAGE_TRADE_PARTNER;
+                SetCursorToPerson(currentPerson);
+                delete trade;
+                trade = nullptr;
+            }
+            lock();
+            sound();
+            break;
         default:
-            // Mode 23 (the trade window) joins with the trade issue.
             break;
         }
     });

@@ -567,6 +567,8 @@ private:
     bool StageEventFires(int m, int n);
     // The scene's battle, once it has its two fighters.
     void DrawBattle();
+    // Mode 36: the marker on the unit being moved.
+    void DrawArrangeMarker(Person* unit);
     // Advanced under the reach-set lock by every ResetAllRange.
     std::atomic<std::uint64_t> overlayRound_{0};
     // The confirmation window was closed with cancel this frame.

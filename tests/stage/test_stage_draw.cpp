@@ -130,7 +130,7 @@ TEST_F(Map0Test, ThePrologueBattlefield)
     EXPECT_GT(forest, 0);
     EXPECT_GE(forts, 2);
     EXPECT_GT(water, 0);
-    ASSERT_EQ(map.Villages().size(), 1u);
+    ASSERT_EQ(map.Villages().size(), 2u);
     const Zahyou village = map.Villages()[0];
     EXPECT_EQ(map.GetMasIndex2(village.x, village.y), 3291);
     EXPECT_GE(map.GetMasIndex3(village.x, village.y), 500);
@@ -453,7 +453,7 @@ TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
     };
     Item* sword = weapon(attacker, "てつの剣"_sj, BUKI_KEN);
     beside->equipped = weapon(beside, "てつの槍"_sj, BUKI_YARI);
-    // Acted: mode 1 shows no ranges of it, so the map frames differ only by the forecast.
+    // Acted: no ranges of it, so the frames differ only by the forecast.
     attacker->acted = 1;
     StageState& stage = story.MakeStage();
     Look(5, 4);
@@ -466,7 +466,8 @@ TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
         story.cursorX = target->mapX;
         story.cursorY = target->mapY;
         stage.battle->SetBattle(attacker, target, story.units, nullptr, 0, false, false);
-        stage.mode = STAGE_NORMAL;
+        // The walk's frame: neither the forecast nor the status panel.
+        stage.mode = STAGE_WALK;
         Frame plain = DrawFrame(stage, name + "-map");
         stage.mode = mode;
         return std::make_pair(plain, DrawFrame(stage, name));

@@ -1,0 +1,251 @@
+// BM_StageFrame: one frame of the map scene (StageState::Move, then
+// StageState::Draw and the flip) on a 32 x 32 map at zoom 400, with a unit
+// selected and its ranges shown, the enemy range overlay, the grid lines and
+// the status panel. BM_StageBareTiles draws the same ground models at the
+// same cells and nothing else, in the same run: the target is a stage frame
+// of at most 1.5 bare frames (stage_over_bare). Counters: frames per second,
+// the map script's calls per frame (the terrain passes read the terrain's
+// tile table, not the script) and the tiles of a frame.
+//
+//   SDL_VIDEODRIVER=offscreen ./bench_stage
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DxLib.h"
+#include "GameFixture.h"
+#include "kit/TestSeams.h"
+#include "win32/Sjis.h"
+
+#include "frame/ImgManager.h"
+#include "frame/SystemSettei.h"
+#include "rules/Item.h"
+#include "rules/MapState.h"
+#include "rules/Person.h"
+#include "script/GameFunctions.h"
+#include "stage/StageState.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSide = 32;
+
+// A 32 x 32 map of plains, forests and hills that counts its calls.
+std::string MapScript()
+{
+    std::string rows = "ROWS = {\n";
+    for (int y = 0; y < kSide; ++y) {
+        std::string row;
+        for (int x = 0; x < kSide; ++x) {
+            const int k = (x * 7 + y * 13) % 23;
+            row += k < 3 ? 'f' : k == 5 ? 'h' : '.';
+        }
+        rows += "  \"" + row + "\",\n";
+    }
+    return rows + R"lua(}
+CALLS = 0
+local W, H = #ROWS[1], #ROWS
+local GROUND = { ["."] = 33001, f = 33002, h = 33021 }
+local function at(y, x)
+    if x < 0 or y < 0 or x >= W or y >= H then return "." end
+    return ROWS[y + 1]:sub(x + 1, x + 1)
+end
+function Init(id) return W, H end
+function GetMasIndex1(y, x) CALLS = CALLS + 1 return GROUND[at(y, x)] end
+function GetMasIndex2(y, x) CALLS = CALLS + 1 return 3000 end
+function GetMasIndex3(y, x) CALLS = CALLS + 1 return 0 end
+function GetMasIndex4(y, x) CALLS = CALLS + 1 return 0 end
+function GetMasIndex5(y, x) CALLS = CALLS + 1 return 0 end
+function GetMasSeiatsu() CALLS = CALLS + 1 return -1, -1 end
+function SetMasIndex(layer, y, x, v) end
+function Close() return 0 end
+)lua";
+}
+
+long long ScriptCalls(MapState* terrain)
+{
+    lua_State* L = terrain->Lua();
+    lua_getglobal(L, "CALLS");
+    const long long n = static_cast<long long>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return n;
+}
+
+// What both benchmarks share: the game, the map, the units, the camera.
+struct World {
+    World() : game(Options()) {}
+    static gametest::GameOptions Options()
+    {
+        gametest::GameOptions o;
+        o.models = true;
+        o.sounds = true;
+        return o;
+    }
+    bool Start()
+    {
+        if (!game.Ready()) return false;
+        dir = fs::path(TAVRIN_TEST_TMP) / ("bench-stage-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        fs::copy_file(fs::path(TAVRIN_RUN_DIR) / "stage.bin", dir / "stage.bin", fs::copy_options::overwrite_existing);
+        std::ofstream(dir / "map.bin", std::ios::binary) << MapScript();
+        fs::current_path(dir);
+        terrain = new MapState(1);
+        for (int i = 0; i < 20; ++i) {
+            auto* p = new Person();
+            p->charaId = i == 0 ? 0 : 100 + i;
+            p->job = 1;
+            p->move = 5 + i % 3;
+            p->side = static_cast<unsigned char>(i < 8 ? 0 : 1);
+            p->HP = p->shownHP = p->maxHP = 20;
+            p->mapX = 8 + (i * 5) % 16;
+            p->mapY = 8 + (i * 3) % 16;
+            for (int& level : p->weaponLevels) level = 5;
+            auto* weapon = new Item(1);
+            p->AddItem(weapon);
+            p->equipped = weapon;
+            army.push_back(p);
+            units.push_back(p);
+        }
+        units[0]->mapX = 16;
+        units[0]->mapY = 16;
+        stage = new StageState(terrain, &money, &chapter, &army, &units, &cursorX, &cursorY, &convoy, nullptr,
+                               &playTime, &engun);
+        gSystemSettei->SetValue(SystemSettei::GRID_LINE, 12);
+        gCameraZoom = 400;
+        gCameraAngle = 440;
+        gCameraX = 16 * 64 - 320;
+        gCameraY = 16 * 64 - 224;
+        SetCamera();
+        return true;
+    }
+    ~World()
+    {
+        if (stage != nullptr) stage->WaitAllRangeThread();
+        delete stage;
+        for (Person* p : army) delete p;
+        delete terrain;
+        fs::current_path(TAVRIN_RUN_DIR);
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+
+    gametest::GameWorld game;
+    fs::path dir;
+    MapState* terrain = nullptr;
+    StageState* stage = nullptr;
+    int money = 0, chapter = 1, playTime = 0;
+    double cursorX = 16, cursorY = 16;
+    std::vector<Person*> army, units;
+    std::vector<std::vector<Item*>> convoy{7};
+    std::vector<Engun> engun;
+};
+
+void Environment()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("TAVRIN_HEADLESS", "1", 0);
+    fs::current_path(TAVRIN_RUN_DIR);
+}
+
+// The bare frame's seconds, for the ratio of the stage frame that follows.
+double gBareSeconds = 0;
+
+void Present()
+{
+    ScreenFlip();
+    kit::test::ReadPixel(0, 0); // waits for the frame's drawing
+}
+
+// The ground models of the cells the terrain's first pass visits, and nothing else.
+int DrawBareTiles(MapState* terrain)
+{
+    int tiles = 0;
+    for (int y = (-gCameraY) % 64 - 64 * 5; y < 480 * 1.5; y += 64)
+        for (int x = (-gCameraX) % 64 - 64 * 5; x <= 640 * 1.5; x += 64) {
+            const int cx = (x + gCameraX) / 64, cy = (y + gCameraY) / 64;
+            if (cx < 0 || cy < 0) continue;
+            int layer1 = 0, layer2 = 0;
+            terrain->GetMasTiles(cx, cy, layer1, layer2);
+            const int* model = gThreeDImgManager->Get(layer1, 1);
+            if (model == nullptr || *model <= 0) continue;
+            MV1SetPosition(*model, VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)));
+            MV1DrawModel(*model);
+            ++tiles;
+        }
+    return tiles;
+}
+
+void BM_StageBareTiles(benchmark::State& state)
+{
+    Environment();
+    World w;
+    if (!w.Start()) {
+        state.SkipWithError("the runtime folder's libraries, scripts and models");
+        return;
+    }
+    int tiles = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ClearDrawScreen();
+        tiles = DrawBareTiles(w.terrain);
+        Present();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (state.iterations() > 0) gBareSeconds = seconds / static_cast<double>(state.iterations());
+    state.counters["tiles"] = tiles;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StageBareTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StageFrame(benchmark::State& state)
+{
+    Environment();
+    World w;
+    if (!w.Start()) {
+        state.SkipWithError("the runtime folder's libraries, scripts and models");
+        return;
+    }
+    StageState& stage = *w.stage;
+    stage.phase = 1;
+    stage.mode = STAGE_NORMAL;
+    stage.enemyRange = 1;
+    stage.ResetAllRange();
+    stage.WaitAllRangeThread();
+    stage.rangesStarted = 1;
+    stage.CalcRange(w.units[0], false);
+    stage.currentPerson = w.units[0];
+    // Frame 0 (buffers, textures and images made) is not timed.
+    stage.Move(0);
+    ClearDrawScreen();
+    stage.Draw();
+    Present();
+    const long long callsBefore = ScriptCalls(w.terrain);
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        stage.Move(0);
+        ClearDrawScreen();
+        stage.Draw();
+        Present();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double frames = static_cast<double>(state.iterations());
+    if (frames > 0) {
+        state.counters["map_script_calls_per_frame"] =
+            static_cast<double>(ScriptCalls(w.terrain) - callsBefore) / frames;
+        if (gBareSeconds > 0) state.counters["stage_over_bare"] = seconds / frames / gBareSeconds;
+    }
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
