@@ -397,14 +397,22 @@ void PlayState::CmdEnding(const std::string&)
     mode = PLAY_RUN;
 }
 
-// The map scene's range operations come with its range workers; until then a
-// unit's ranges are only marked to be computed again.
+// The map scene's own range operations; without a map scene a unit's ranges
+// are only marked to be computed again.
 void PlayState::ClearRanges(Person* unit)
 {
-    unit->rangesValid = 0;
+    if (stage != nullptr) {
+        stage->ClearPersonRange(unit);
+    } else {
+        unit->rangesValid = 0;
+    }
 }
 
 void PlayState::ResetRangesAround(Person* unit)
 {
-    unit->rangesValid = 0;
+    if (stage != nullptr) {
+        stage->ResetRangeAround(unit);
+    } else {
+        unit->rangesValid = 0;
+    }
 }

@@ -288,6 +288,56 @@ TEST_F(ScenarioUnitsTest, UnitCommandsChangeSidesBehaviourLifeAndPlace)
     EXPECT_EQ(archer->mapX, -100.0);
 }
 
+TEST_F(ScenarioUnitsTest, SideChangesAndRetreatsGoThroughTheMapScenesRanges)
+{
+    P().MakeMapScene();
+    StageState& stage = *P().stage;
+    Person* archer = Unit("エリオット 3,3"_sj, 1);
+    Person* near = Unit("ラディス 4,4"_sj);
+    Person* far = Unit("ミルカ 16,14"_sj);
+    Person* enemy = Unit("戦士 5,3 0 2 山賊"_sj, 1);
+    for (Person* u : {archer, near, far, enemy}) {
+        u->moveStartX = u->mapX;
+        u->moveStartY = u->mapY;
+    }
+    const auto Valid = [](const Person* u) { return static_cast<int>(u->rangesValid); };
+    const auto computed = [&] {
+        stage.rangesStarted = 1;
+        for (Person* u : {archer, near, far, enemy}) {
+            u->rangesValid = 1;
+            u->moveCells.assign(1, Zahyou{static_cast<std::int32_t>(u->mapX), static_cast<std::int32_t>(u->mapY)});
+            u->route.assign(1, Zahyou{});
+        }
+    };
+
+    computed();
+    Run("*MKT エリオット"_sj);
+    EXPECT_EQ(archer->side, 0);
+    EXPECT_TRUE(archer->moveCells.empty()) << "its ranges emptied";
+    EXPECT_TRUE(archer->route.empty());
+    EXPECT_EQ(Valid(archer), 0);
+    EXPECT_EQ(Valid(near), 0) << "a unit in reach computes again";
+    EXPECT_EQ(Valid(far), 1) << "a unit out of reach keeps its ranges";
+    EXPECT_FALSE(far->moveCells.empty());
+    EXPECT_EQ(stage.rangesStarted, 0);
+
+    computed();
+    Run("*RTK");
+    EXPECT_EQ(enemy->mapX, -100.0);
+    EXPECT_EQ(Valid(near), 0) << "the cell the enemy left is in reach";
+    EXPECT_EQ(Valid(archer), 0);
+    EXPECT_EQ(Valid(far), 1);
+    EXPECT_EQ(stage.rangesStarted, 0);
+
+    computed();
+    enemy->mapX = enemy->moveStartX;
+    Run("*RT2");
+    EXPECT_EQ(enemy->HP, 0u);
+    EXPECT_EQ(Valid(near), 0);
+    EXPECT_EQ(Valid(far), 1);
+    EXPECT_EQ(stage.rangesStarted, 0);
+}
+
 TEST_F(ScenarioUnitsTest, RmpTakesTheUnitOutOfTheArmyAndTheMapIntoTheDeparted)
 {
     Person* onMap = Unit("エリオット 1,2"_sj);
