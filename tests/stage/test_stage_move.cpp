@@ -247,6 +247,38 @@ TEST_F(StageMoveTest, LAndRJumpBetweenUnitsThatMayAct)
 
 // Mode 13 asks; yes goes to 35, whose farewell ends the game 181 frames after
 // it is first shown.
+// A new scene's windows stay shut through its frames; decide on an empty cell
+// opens the turn menu, whose fourth entry asks to suspend.
+TEST_F(StageMoveTest, ANewScenesTurnMenuOpensFromAnEmptyCellAndLeadsToTheSuspend)
+{
+    StoryMembers story(0);
+    StageState& stage = FreeCursor(story);
+    *stage.cursorX = 5;
+    *stage.cursorY = 5;
+    int ms = 0;
+    for (int i = 0; i < 10; ++i) Frame(stage, 0, ms += 20);
+    for (const CommandWaku* window : {static_cast<const CommandWaku*>(stage.commandWindow),
+                                      static_cast<const CommandWaku*>(stage.itemActionWindow),
+                                      static_cast<const CommandWaku*>(stage.itemWindow),
+                                      static_cast<const CommandWaku*>(stage.staffWindow)})
+        EXPECT_TRUE(window->IsShut());
+    Frame(stage, PAD_DECIDE, ms += 20);
+    Frame(stage, 0, ms += 20);
+    ASSERT_EQ(stage.mode, STAGE_TURN_COMMAND);
+    Frame(stage, 0, ms += 20);
+    ASSERT_EQ(stage.commandWindow->EntryCount(), 5);
+    EXPECT_FALSE(stage.commandWindow->IsShut()) << "the menu grows open";
+    EXPECT_EQ(stage.commandWindow->commands[3].text, "中断"_sj);
+    for (int i = 0; i < 3; ++i) {
+        Frame(stage, PAD_DOWN, ms += 20);
+        Frame(stage, 0, ms += 20);
+    }
+    EXPECT_EQ(stage.commandWindow->cursor, 3);
+    Frame(stage, PAD_DECIDE, ms += 20);
+    Frame(stage, 0, ms += 20);
+    EXPECT_EQ(stage.mode, STAGE_SUSPEND_CONFIRM);
+}
+
 TEST_F(StageMoveTest, SuspendAsksThenSaysFarewell)
 {
     StoryMembers story(0);

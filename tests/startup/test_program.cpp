@@ -308,4 +308,97 @@ TEST_F(ProgramRunTest, TheTitleResumesASuspendedBattleAndTheSlotGoes)
     EXPECT_TRUE(slotGone());
 }
 
+// A new game suspended from chapter 0's turn menu: the slot is written and the
+// program ends by itself after the farewell. The next run resumes it from the
+// title into the same battle, and suspending again at once writes the same
+// units, items, reinforcements and map changes.
+TEST_F(ProgramRunTest, SuspendFromTheTurnMenuEndsTheGameAndTheNextRunResumesTheBattle)
+{
+    const char* const suffixes[] = {"ge.dat",    "pp2.dat",      "pp3.dat",      "pp4.dat",     "eng.dat",
+                                    "itm.dat",   "other.dat",    "_data400.txt", "_data401.txt", "_data500.txt"};
+    auto slotFile = [&](const char* suffix) { return dir_ / "savedata" / (std::string("1000") + suffix); };
+    // Each press held four frames. From the turn menu: down to "中断"
+    // (suspend), decide, and "はい" (yes) under the cursor.
+    auto input = [](const std::vector<std::pair<int, int>>& presses) {
+        std::string script = "# frame bits\n0 0\n";
+        for (const auto& [frame, bits] : presses) {
+            script += std::to_string(frame) + " " + std::to_string(bits) + "\n";
+            if (bits != 128) script += std::to_string(frame + 4) + " 0\n";
+        }
+        return script;
+    };
+    auto suspendFrom = [](int frame) {
+        return std::vector<std::pair<int, int>>{{frame, 16},      {frame + 20, 1}, {frame + 30, 1},
+                                                {frame + 40, 1},  {frame + 50, 16}, {frame + 70, 16}};
+    };
+    auto picked = [](const fs::path& trace, const std::vector<std::string>& wanted) {
+        std::vector<std::string> lines;
+        for (const std::string& line : SplitLines(ReadFile(trace))) {
+            if (std::find(wanted.begin(), wanted.end(), line) != wanted.end() || line.rfind("save ", 0) == 0 ||
+                line.rfind("load ", 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    };
+
+    // New game, X held through chapter 0's story, the cursor down off the
+    // leader onto an empty cell, then the suspend.
+    std::vector<std::pair<int, int>> presses = {{200, 8}, {210, 16}, {560, 128}, {900, 0}, {1100, 1}};
+    for (const auto& press : suspendFrom(1120)) presses.push_back(press);
+    WriteFile(dir_ / "input.txt", input(presses));
+    const fs::path trace = dir_ / "trace.txt";
+    constexpr int kLimit = 1700;
+    std::map<std::string, std::string> env = {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
+                                              {"TAVRIN_KIT_FRAMES", std::to_string(kLimit)},
+                                              {"TAVRIN_KIT_TRACE", trace.string()},
+                                              {"TAVRIN_SEED", "5"},
+                                              {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
+                                              {"TAVRIN_KIT_CAPTURE", CaptureSpec({1250, kLimit - 1})}};
+    ProgramRun run = Run({"-lang=ja"}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::exists(Capture(kLimit - 1))) << "the program ran to the frame limit instead of ending";
+    const std::vector<std::string> modes = {"stage menu turn 12 57 9 13 4", "stage mode 13", "stage mode 35",
+                                            "play mode 20",                 "stage mode 1",  "scene 1",
+                                            "music 60001 SND"};
+    EXPECT_EQ(picked(trace, modes),
+              (std::vector<std::string>{"scene 1", "play mode 20", "music 60001 SND", "stage mode 1",
+                                        "stage menu turn 12 57 9 13 4", "stage mode 13", "save 1000 ok",
+                                        "stage mode 35"}))
+        << ReadFile(trace);
+    std::map<std::string, std::string> slot;
+    for (const char* s : suffixes) {
+        ASSERT_TRUE(fs::exists(slotFile(s))) << s;
+        slot[s] = ReadFile(slotFile(s));
+        if (std::string(s).find(".dat") != std::string::npos)
+            EXPECT_EQ(slot[s].rfind("22 serialization::archive 19", 0), 0u) << s;
+    }
+    EXPECT_TRUE(Contains(slot["ge.dat"], "2026\x94N3\x8c\x8e" "5\x93\xfa\x81\x40" "14\x8e\x9e" "7\x95\xaa"))
+        << "the date in CP932";
+    EXPECT_GT(LitPixels(Pixels(Capture(1250)), 240, 170, 420, 290), 1000) << "the farewell";
+
+    // The title starts on resume: decide. The same battle comes back (in
+    // English this time), and is suspended again at once.
+    presses = {{200, 16}};
+    for (const auto& press : suspendFrom(300)) presses.push_back(press);
+    WriteFile(dir_ / "input.txt", input(presses));
+    fs::remove(trace);
+    fs::remove_all(dir_ / "capture");
+    fs::create_directories(dir_ / "capture");
+    env["TAVRIN_KIT_FRAMES"] = "900";
+    env["TAVRIN_KIT_CAPTURE"] = CaptureSpec({299, 899});
+    run = Run({"-lang=en"}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::exists(Capture(899))) << "the program ran to the frame limit instead of ending";
+    EXPECT_EQ(picked(trace, {"scene 1", "play mode 20", "stage mode 1", "music 60001 SND", "stage mode 35"}),
+              (std::vector<std::string>{"load 1000 ok", "music 60001 SND", "scene 1", "play mode 20", "stage mode 1",
+                                        "save 1000 ok", "stage mode 35"}))
+        << ReadFile(trace);
+    EXPECT_GT(LitPixels(Pixels(Capture(299))), 640 * 480 / 4) << "the map";
+    // The camera and the play time have moved on; everything else stood.
+    for (const char* s : suffixes) {
+        if (std::string(s) == "ge.dat" || std::string(s) == "other.dat") continue;
+        EXPECT_EQ(ReadFile(slotFile(s)), slot[s]) << s;
+    }
+}
+
 } // namespace
