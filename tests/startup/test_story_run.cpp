@@ -45,12 +45,13 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndHandsOverToTheMap)
         const std::vector<std::string>& s = story[i];
         const int chapterOne = Find(s, "chapter 1");
         ASSERT_GE(chapterOne, 0) << ReadFile(trace);
-        // Chapter 0 walks a unit nobody has: its box, no walk, the script goes on.
+        // Chapter 0 walks a unit nobody has (its name in the box line is UTF-8):
+        // its box, no walk, the script goes on.
         const int missing = Find(s, "play cmd MOV");
         ASSERT_GE(missing, 0);
         EXPECT_EQ(s[missing + 1], "play cmd CLR");
         EXPECT_LT(missing + 1, chapterOne);
-        EXPECT_TRUE(Contains(run.output, "[messagebox] NOT FOUND ERROR: 誰か")) << run.output;
+        EXPECT_TRUE(Contains(run.output, "[messagebox] NOT FOUND ERROR: \xe8\xaa\xb0\xe3\x81\x8b")) << run.output;
 
         // Each walk ends where its command promises: MOV before the next
         // line runs, MV2's once WLK waits for them, MV4's before the next line.
