@@ -217,6 +217,18 @@ BaseState* PlayState::MoveFrame(int arg)
             mode = savedMode;
         }
         return this;
+    case PLAY_SAVE:
+        MoveSaveScreen();
+        return this;
+    case PLAY_ENDING_RECORDS:
+        MoveEndingRecords();
+        return this;
+    case PLAY_BATTLE_RECORDS:
+        MoveBattleRecords();
+        return this;
+    case PLAY_STAFF_ROLL:
+        MoveStaffRoll();
+        return this;
     case PLAY_GAME_OVER:
         ++gameOverCounter;
         if (gameOverCounter > kGameOverFrames) {

@@ -158,8 +158,23 @@ public:
     // chapter's talk flags 0 and 1.
     std::string EndingLabel();
 
+    // ---- the campaign's end and the class introduction (StoryEnding.cpp) ----
+    // The record texts: a row's chapter title, a chapter's turns and time
+    // (empty when it has no turns), the total of the campaign. Counters that
+    // hold unset memory of an old save (3452816845 or more) are set right first.
+    std::string GetChapterRowTitle(int row) const;
+    std::string GetChapterRecord(int chapterIndex);
+    std::string GetTotalRecord();
+    // The title's class introduction: one sample unit per class 0-29, each
+    // with its caption, then its idle and its sample strike.
+    static constexpr int kIntroClasses = 30;
+    void MakeJobIntroList();
+    void MoveJobIntro();
+    bool IsJobIntroEnd() const;
+    void DrawJobIntro();
+
     // ---- drawing (StoryDraw.cpp) ----
-    // The 35 chapter titles.
+    // The 35 chapter titles and the staff roll's sections.
     void InitTitles();
     void DrawChapterNumber(int chapterNumber, bool sideStory);
     void DrawTatie(int position, const std::string& portraitName, double& alpha, double speaking);
@@ -218,6 +233,8 @@ public:
     int zoomTarget = 0;
     int pendingZoom = 0;
     int gameOverCounter = 0;
+    // The ending's roll: fade counter, scroll counter (the battle record
+    // screen's, stepped against the limit), limit, and the unit shown.
     int rollFade = 0, rollScroll = 0, rollLimit = 0;
     unsigned rollUnit = 0;
     std::vector<std::string> recordRows;
@@ -259,6 +276,23 @@ private:
 
     void DrawStoryScreen();
     void DrawTitleCard();
+
+    // ---- the campaign's end (StoryEnding.cpp) ----
+    void InitStaffSections();
+    // Mode 5: the save scene runs with the save record until the player leaves it.
+    void MoveSaveScreen();
+    // Modes 17, 18 and 6, one frame each.
+    void MoveEndingRecords();
+    void MoveBattleRecords();
+    void MoveStaffRoll();
+    // The index of the first unit of the player's side in the army list from
+    // `from` on; -1 when none.
+    int NextPlayerUnit(std::size_t from) const;
+    void DrawPlayRecords();
+    void DrawSensekiScreen();
+    void DrawStaffRoll();
+    void CmdSave(const std::string& line);
+    void CmdRecords(const std::string& line);
 
     // ---- commands (ScenarioCommands.cpp); each takes its whole line ----
     void CmdShowMap(const std::string& line);

@@ -30,6 +30,11 @@ int ReadSlotHeader(SaveData& record, int slot);
 // The path of a slot's file: the data folder + "savedata\" + slot + suffix.
 std::string SlotFilePath(int slot, const char* suffix);
 
+// A date stored in the Japanese form ("2024年3月5日　14時7分") in the English
+// form "2024/03/05 14:07"; any other text (a date stored in English mode, or
+// no valid date) unchanged.
+std::string ConvertDateText(const std::string& text);
+
 class SaveLoadGamanState : public BaseState {
 public:
     static constexpr int kSuspendSlot = 1000;
@@ -54,6 +59,19 @@ public:
     // deleted.
     int LoadSaveData(SaveData& record, int slot, bool headerOnly);
 
+    // One frame of the page list or the slot grid (SaveLoadScene.cpp). As the
+    // current scene (load mode) it leaves to a new title from the exit row or
+    // to the story scene of a loaded slot; in save mode it writes `passed`
+    // and never leaves by itself: its owner watches `finished`.
+    BaseState* Move(int arg) override;
+    BaseState* Move(SaveData* passed);
+    void Draw() override;
+    // The slot under the cursor in the grid.
+    int CursorSlot() const { return page * kSlotsPerPage + cursor; }
+    // The page whose slots are shown: the open page; on the list the page
+    // under the cursor, on the exit row the page last left.
+    int ShownPage() const;
+
     // ---- members, in order ----
     unsigned char saveMode = 0;     // 1 in the story scene's save screen
     unsigned char confirmShown = 0; // the overwrite question is open
@@ -63,4 +81,11 @@ public:
     int lastPage = 0;
     int finished = 0;
     SaveData record;                // the record a load fills
+
+private:
+    void MovePageList();
+    void MoveGrid(SaveData* passed);
+    void DecideLoad();
+    void DecideSave(SaveData* passed);
+    void DrawChapter(const SaveData& header, bool left, int rowTop);
 };

@@ -53,7 +53,7 @@ const PlayState::Command PlayState::kCommands[] = {
     {"TIM", &PlayState::CmdWait},
     {"SLP", &PlayState::CmdWait},
     {"OVR", &PlayState::CmdGameOver},
-    {"SAV", nullptr},
+    {"SAV", &PlayState::CmdSave},
     {"ENG", &PlayState::CmdReinforcement},
     {"MAK", &PlayState::CmdMakeUnit},
     {"MAM", &PlayState::CmdMakePlayerUnit},
@@ -112,7 +112,7 @@ const PlayState::Command PlayState::kCommands[] = {
     {"DWN", &PlayState::CmdLuckRunsOut},
     {"INI", &PlayState::CmdReloadChara},
     {"HNA", &PlayState::CmdBlessing},
-    {"SNR", nullptr},
+    {"SNR", &PlayState::CmdRecords},
     {"YKR", &PlayState::CmdEnding},
     {nullptr, nullptr},
 };

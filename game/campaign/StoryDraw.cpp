@@ -10,6 +10,7 @@
 #include "win32/Sjis.h"
 
 #include "campaign/PlayState.h"
+#include "campaign/SaveLoadGamanState.h"
 #include "frame/Globals.h"
 #include "frame/ImageIds.h"
 #include "frame/ImgManager.h"
@@ -91,7 +92,7 @@ void PlayState::InitTitles()
 {
     chapterTitles.assign(kChapters, std::string());
     for (const ChapterTitle& t : kChapterTitles) chapterTitles[t.chapter] = t.title;
-    // The staff roll's sections come with the ending.
+    InitStaffSections();
 }
 
 void PlayState::Draw()
@@ -99,14 +100,21 @@ void PlayState::Draw()
     exlorn::Guard(Form::E, "PlayState::Draw", [&] {
         switch (mode) {
         case PLAY_SAVE:
+            SetFadeBlendMode();
+            if (saveScene != nullptr) saveScene->Draw();
+            break;
         case PLAY_TEAM:
-            // The save scene and the team screens draw here when they exist.
+            // The team screens draw here when they exist.
             SetFadeBlendMode();
             break;
         case PLAY_STAFF_ROLL:
+            DrawStaffRoll();
+            break;
         case PLAY_ENDING_RECORDS:
+            DrawPlayRecords();
+            break;
         case PLAY_BATTLE_RECORDS:
-            // The ending's records and staff roll come with the ending.
+            DrawSensekiScreen();
             break;
         case PLAY_MAP_SUB_MODE:
         case PLAY_MAP_BATTLE:

@@ -50,6 +50,12 @@ BaseState* MakeResume(BaseState*, SaveData*)
     return play;
 }
 
+// The save and load scene in load mode (continue).
+BaseState* MakeSaveLoad(BaseState*, SaveData*)
+{
+    return new SaveLoadGamanState();
+}
+
 BaseState* MakeNone(BaseState*, SaveData*)
 {
     return nullptr;
@@ -61,11 +67,11 @@ struct SceneEntry {
     SceneMaker make; // null: that scene is not part of this build yet
 };
 
-// One line per scene number. The save and load scene joins here when it exists.
+// One line per scene number.
 const SceneEntry kScenes[] = {
     {STATE_TITLE, "TitleState", MakeTitle},
     {STATE_PLAY, "PlayState", MakePlay},
-    {STATE_SAVELOAD, "SaveLoadGamanState", nullptr},
+    {STATE_SAVELOAD, "SaveLoadGamanState", MakeSaveLoad},
     {STATE_QUIT, "quit", MakeNone},
     {STATE_RESUME, "PlayState (resume from the suspend slot)", MakeResume},
 };

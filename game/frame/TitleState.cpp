@@ -5,6 +5,8 @@
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
+#include "kit/TestSeams.h"
+#include "campaign/PlayState.h"
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
 #include "frame/Input.h"
@@ -82,6 +84,9 @@ TitleState::TitleState()
 
 TitleState::~TitleState()
 {
+    // A demo still running when the title goes is deleted with it.
+    delete demo_;
+    demo_ = nullptr;
     Close();
     CloseScript();
 }
@@ -103,11 +108,27 @@ BaseState* TitleState::Move(int arg)
         if (idle_ == 1) StartTitleMusic();
 
         if (gPadState == 0) {
-            // The class-introduction demo joins here with the story scene; until
-            // then the idle count stops where the demo would start.
-            if (idle_ < kDemoIdle) ++idle_;
+            if (demo_ != nullptr) {
+                demo_->MoveJobIntro();
+                if (demo_->IsJobIntroEnd()) EndDemo();
+                return this;
+            }
+            ++idle_;
+            if (idle_ == kDemoIdle) {
+                demo_ = new PlayState();
+                demo_->MakeJobIntroList();
+                SetBelowText("");
+                kit::test::Trace("title demo start");
+                return this;
+            }
         } else {
             idle_ = 0;
+            if (demo_ != nullptr) {
+                // The press that ends the demo chooses no entry.
+                if (gPadState == PAD_DECIDE) gDecideLock = 1;
+                EndDemo();
+                return this;
+            }
         }
 
         if (panel_ == PANEL_SETTINGS) {
@@ -185,9 +206,21 @@ BaseState* TitleState::Move(int arg)
     });
 }
 
+void TitleState::EndDemo()
+{
+    delete demo_;
+    demo_ = nullptr;
+    idle_ = 0;
+    kit::test::Trace("title demo end");
+}
+
 void TitleState::Draw()
 {
     exlorn::Guard(Form::E, "TitleState::Draw", [&] {
+        if (demo_ != nullptr) {
+            demo_->DrawJobIntro();
+            return;
+        }
         if (gImgManager != nullptr) {
             if (int* back = gImgManager->Get(IDB_TITLE_BACK, 0)) DrawGraph(0, 0, *back, FALSE);
         }

@@ -20,8 +20,13 @@ public:
     bool ResumeAvailable() const { return resume_ != 0; }
     int Panel() const { return panel_; }
     int Idle() const { return idle_; }
+    // The class-introduction demo while it runs, else null.
+    PlayState* Demo() const { return demo_; }
 
 private:
+    // Deletes the demo; the idle count starts again.
+    void EndDemo();
+
     int cursor_ = 2;
     unsigned char resume_ = 0;
     int panel_ = 0;

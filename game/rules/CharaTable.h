@@ -81,10 +81,17 @@ inline constexpr CharaRow kCharaRows[] = {
     {{"氷竜"_sj}, 129, 20175, 10267, 136, 136, 33, CC::Plain},
     {{"飛竜"_sj}, 130, 20179, 10261, 136, 136, 34, CC::Aerial},
     {{"踊り子"_sj, "ファラ"_sj}, 48, 20097, 10147, 72, 96, 24, CC::Dancer},
+    // The classes no other row is named after, so that every class 0-29 has
+    // a unit of its own (the title's class introduction makes one of each).
+    {{"海賊"_sj}, 131, 20159, 10243, 54, 72, 6, CC::Heavy, 2},
+    {{"ダークマージ"_sj}, 132, 20163, 10246, 54, 72, 8, CC::Caster},
+    {{"ハンター"_sj}, 133, 20165, 10252, 54, 72, 9, CC::Plain},
+    {{"ソーサラー"_sj}, 134, 20167, 10255, 54, 72, 19, CC::Caster},
+    {{"コマンド"_sj}, 135, 20181, 10270, 54, 72, 29, CC::Standard, 1},
 };
 
 inline constexpr int kCharaRowCount = static_cast<int>(sizeof kCharaRows / sizeof kCharaRows[0]);
-static_assert(kCharaRowCount == 1 + 7 + 29, "the default row, the cast and the 29 generic rows");
+static_assert(kCharaRowCount == 1 + 7 + 29 + 5, "the default row, the cast, the 29 generic rows and five more classes");
 
 // The cell size the unit images cut a map sheet into (the image managers
 // try 54 x 72 first; these ids take 48 x 48 or 90 x 98 cells).

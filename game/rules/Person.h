@@ -181,6 +181,10 @@ public:
     double ScreenX() const;
     double ScreenY() const;
 
+    // The line of the ending's battle records for a unit that fell: the
+    // chapter it fell in; empty for a unit that is not gone.
+    std::string GetDeathText() const;
+
     // ---- pictures ----
     // The portrait handle: a "<name>.png" beside the game when there is one
     // (a plain file name only; in English mode the English portrait name

@@ -2,7 +2,7 @@
 // reinforcement, map changes: the suspend save's ten files) written and read
 // on a folder in memory. Targets, CPU per call: the save 10 ms or less, the
 // load 30 ms or less (it builds a story scene, a terrain model and a map
-// scene with their Lua states).
+// scene with their Lua states). And a frame of the save screen.
 //
 //   cd build/run && ../tests/bench/bench_saves
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "DxLib.h"
 #include "win32/Sjis.h"
 
 #include "campaign/PlayState.h"
@@ -68,6 +69,8 @@ public:
     }
 
     bool Save() { return play_->saveScene->SaveSaveData(*play_->saveRecord, true); }
+    SaveLoadGamanState& Scene() { return *play_->saveScene; }
+    SaveData& Record() { return *play_->saveRecord; }
     const fs::path& Folder() const { return folder_; }
 
 private:
@@ -135,6 +138,33 @@ void BM_LoadSlot(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadSlot)->Unit(benchmark::kMillisecond);
+
+// One frame of the save screen on a page of eight used slots: the scene's
+// Move (no input) and its Draw, which reads the eight slot headers. Target:
+// 1 ms of the calling thread's CPU or less (compare BM_KitFrame).
+void BM_SaveSceneFrame(benchmark::State& state)
+{
+    Campaign& c = TheCampaign();
+    SaveLoadGamanState& writer = c.Scene();
+    writer.page = 2;
+    for (int slot = 0; slot < SaveLoadGamanState::kSlotsPerPage; ++slot) {
+        writer.cursor = slot;
+        if (!writer.SaveSaveData(c.Record(), false)) {
+            state.SkipWithError("a save failed");
+            return;
+        }
+    }
+    SaveLoadGamanState scene;
+    scene.SetSaveMode(true);
+    scene.page = 2;
+    scene.cursor = 5;
+    for (auto _ : state) {
+        scene.Move(&c.Record());
+        scene.Draw();
+    }
+    ScreenFlip();
+}
+BENCHMARK(BM_SaveSceneFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

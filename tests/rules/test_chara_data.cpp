@@ -165,7 +165,7 @@ TEST_F(CharaTableTest, KeysOfOneRowAndEveryRowByItsCharacterName)
 {
     for (const char* archer : {"アーチャー"_sj, "弓兵"_sj, "弓矢"_sj}) EXPECT_EQ(Look(archer).chara, 106) << archer;
     // Every generic unit finds its own row by the name the game gives it.
-    for (int chara = 103; chara <= 130; ++chara)
+    for (int chara = 103; chara <= 135; ++chara)
         EXPECT_EQ(GetCharaIdFromName(GetCharaName(static_cast<E_Chara>(chara))), chara) << chara;
     for (int chara : {0, 1, 2, 3, 4, 5, 6, 7, 48})
         EXPECT_EQ(GetCharaIdFromName(GetCharaName(static_cast<E_Chara>(chara))), chara) << chara;
@@ -176,7 +176,10 @@ TEST_F(CharaTableTest, UnknownNames)
 {
     // Before the lookup the outputs hold the defaults; ids, class and cap
     // keep the caller's values.
-    for (const char* silent : {"海賊"_sj, "ダークマージ"_sj, "ハンター"_sj, "ソーサラー"_sj, "マムクート"_sj}) {
+    // Of the five names that are no unit quietly, four are classes that have
+    // rows of their own now (every class 0-29 makes a unit).
+    for (const char* named : {"海賊"_sj, "ダークマージ"_sj, "ハンター"_sj, "ソーサラー"_sj}) EXPECT_TRUE(Look(named).found);
+    for (const char* silent : {"マムクート"_sj}) {
         const Data d = Look(silent);
         EXPECT_FALSE(d.found) << silent;
         EXPECT_EQ(d.width, 54);
@@ -191,7 +194,7 @@ TEST_F(CharaTableTest, UnknownNames)
         EXPECT_EQ(d.job, -7);
         EXPECT_EQ(d.cap, -7);
     }
-    EXPECT_TRUE(boxes_.empty()) << "five names give false quietly";
+    EXPECT_TRUE(boxes_.empty()) << "quietly";
 
     EXPECT_FALSE(Look("見知らぬ者"_sj).found);
     EXPECT_FALSE(Look("ラディ"_sj).found) << "the whole name";

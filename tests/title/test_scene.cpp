@@ -13,6 +13,7 @@
 #include "frame/Input.h"
 #include "frame/SystemSettei.h"
 #include "campaign/PlayState.h"
+#include "campaign/SaveLoadGamanState.h"
 #include "frame/TitleState.h"
 #include "script/LuaHost.h"
 
@@ -106,13 +107,13 @@ TEST_F(TitleScene, ReturnNextStateBySceneNumber)
 {
     struct Case {
         int number;
-        const char* expect; // "title", "play", "this", "null"
+        const char* expect; // "title", "play", "saveload", "this", "null"
         const char* trail;  // a trail text written, or null
     };
     const Case cases[] = {
         {0, "title", nullptr},
         {1, "play", nullptr}, // a new campaign
-        {2, "this", "scene 2 (SaveLoadGamanState) is not available"},
+        {2, "saveload", nullptr}, // continue: the slots in load mode
         {3, "null", nullptr},
         {4, "title", nullptr}, // the resume with no suspend slot
         {5, "this", nullptr},
@@ -135,6 +136,12 @@ TEST_F(TitleScene, ReturnNextStateBySceneNumber)
             ASSERT_NE(next, nullptr);
             EXPECT_NE(dynamic_cast<PlayState*>(next), nullptr);
             EXPECT_EQ(next->OwnState(), STATE_PLAY);
+            delete next;
+        } else if (expect == "saveload") {
+            auto* slots = dynamic_cast<SaveLoadGamanState*>(next);
+            ASSERT_NE(slots, nullptr);
+            EXPECT_EQ(slots->OwnState(), STATE_SAVELOAD);
+            EXPECT_EQ(slots->saveMode, 0);
             delete next;
         } else if (expect == "null") {
             EXPECT_EQ(next, nullptr);
@@ -256,19 +263,13 @@ TEST_F(TitleScene, MenuCursorWrapsAndRepeats)
 TEST_F(TitleScene, DecideActsOnTheEntry)
 {
     TitleState title;
-    // Continue: the save and load scene is not part of this build, so the
-    // title stays, with one trail line however long decide is held.
-    const std::string before = ReadTrail();
-    const char* const line = "scene 2 (SaveLoadGamanState) is not available";
-    EXPECT_EQ(Pass(title, PAD_DECIDE), &title);
-    EXPECT_EQ(Pass(title, PAD_DECIDE), &title);
-    EXPECT_EQ(Pass(title, PAD_DECIDE), &title);
+    // Continue: the save and load scene in load mode.
+    BaseState* slots = Pass(title, PAD_DECIDE);
+    ASSERT_NE(slots, &title);
+    EXPECT_NE(dynamic_cast<SaveLoadGamanState*>(slots), nullptr);
+    delete slots;
+    EXPECT_EQ(Pass(title, PAD_DECIDE), &title) << "decide held does not choose twice";
     Pass(title, 0);
-    const std::string added = ReadTrail().substr(before.size());
-    const std::size_t first = added.find(line);
-    EXPECT_NE(first, std::string::npos);
-    EXPECT_EQ(added.find(line, first + 1), std::string::npos);
-    EXPECT_EQ(title.NextState(), STATE_TITLE);
     Tap(title, PAD_UP);
     Tap(title, PAD_UP);
     ASSERT_EQ(title.Cursor(), 5);
