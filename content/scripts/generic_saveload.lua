@@ -65,14 +65,14 @@ end
 -- choice: 0 yes, 1 no; slot: the slot's number as shown (1-80).
 function DrawSaveLoadConfirm(choice, slot)
     choice = math.floor(choice or 0)
-    local left, right, top = 180, 460, 170
-    DrawCommandWakuLua(left, top - 12, right, 4, 24)
-    DrawCenterTextImg(320, top + 14, "上書きしますか？")
-    DrawTextImg(left + 24, top + 14, "No.")
-    DrawIntData(left + 56, top + 16, math.floor(slot or 0), 2)
+    local left, right, top = 180, 460, 160
+    DrawCommandWakuLua(left, top - 12, right, 5, 24)
+    DrawTextImg(left + 24, top + 12, "No.")
+    DrawIntData(left + 60, top + 14, math.floor(slot or 0), 2)
+    DrawCenterTextImg(320, top + 42, "上書きしますか？")
     local rows = { "はい", "いいえ" }
     for i = 1, 2 do
-        local y = top + 44 + (i - 1) * 30
+        local y = top + 74 + (i - 1) * 30
         if choice == i - 1 then
             Bar(left + 20, y - 3, right - 20, y + 23)
             DrawGraph(left + 40, y, GetImageNum(IDB_FINGER_ICON), 1)

@@ -191,9 +191,9 @@ void PlayState::MoveStaffRoll()
         }
         staffCounter = 0;
         ++staffSection;
-        if (entries > 0) return;
+        if (entries > 0) break;
     }
-    mode = PLAY_RUN;
+    if (staffSection >= staffSections.size()) mode = PLAY_RUN;
 }
 
 // ---- record texts ----

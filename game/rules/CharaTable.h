@@ -87,7 +87,7 @@ inline constexpr CharaRow kCharaRows[] = {
     {{"ダークマージ"_sj}, 132, 20163, 10246, 54, 72, 8, CC::Caster},
     {{"ハンター"_sj}, 133, 20165, 10252, 54, 72, 9, CC::Plain},
     {{"ソーサラー"_sj}, 134, 20167, 10255, 54, 72, 19, CC::Caster},
-    {{"コマンド"_sj}, 135, 20181, 10270, 54, 72, 29, CC::Standard, 1},
+    {{"コマンド"_sj}, 135, 20181, 10150, 54, 72, 29, CC::Standard, 1},
 };
 
 inline constexpr int kCharaRowCount = static_cast<int>(sizeof kCharaRows / sizeof kCharaRows[0]);

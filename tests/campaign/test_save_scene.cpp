@@ -17,6 +17,7 @@
 #include "DxLib.h"
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
+#include "win32/Text.h"
 #include "win32/System.h"
 
 #include "campaign/PlayState.h"
@@ -189,6 +190,7 @@ TEST_F(SaveSceneTest, TheExitRowLeavesToANewTitleInLoadModeAndOnlyFinishesInSave
     EXPECT_NE(dynamic_cast<TitleState*>(next), nullptr);
     delete next;
 
+    gDecideLock = 0; // the press that left is still held for the scene that left
     SaveLoadGamanState save;
     save.SetSaveMode(true);
     save.cursor = 10;

@@ -13,6 +13,7 @@
 #include "DxLib.h"
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
+#include "win32/Text.h"
 
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"

@@ -623,11 +623,18 @@ TEST_F(StorySceneTest, AClearedChapterLeadsIntoTheNextWhoseEndReturnsToTheTitle)
     EXPECT_EQ(p.lines.front(), ";START");
     Frames(300);
     EXPECT_EQ(p.mode, PLAY_RUN);
-    // Chapter 1's start runs on to its map battle; its stage clear chooses an
-    // ending, whose text ends in RST.
+    // Chapter 1's start runs on to its map battle; its stage clear shows the
+    // records and chooses an ending, whose text ends in RST.
     for (int i = 0; i < 3000 && p.mode != PLAY_MAP_BATTLE; ++i) Frames(1, PAD_X);
     ASSERT_EQ(p.mode, PLAY_MAP_BATTLE);
     p.Stage()->SetScenarioLabel("STAGECLEAR");
+    for (int i = 0; i < 3000 && p.mode != PLAY_ENDING_RECORDS; ++i) {
+        Frames(1, PAD_X);
+        p.Draw();
+    }
+    // The records and the staff roll (their own tests) are passed over.
+    ASSERT_EQ(p.mode, PLAY_ENDING_RECORDS);
+    p.mode = PLAY_RUN;
     for (int i = 0; i < 3000 && p.mode != PLAY_TO_TITLE; ++i) {
         Frames(1, PAD_X);
         p.Draw();
