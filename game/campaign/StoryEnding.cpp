@@ -66,6 +66,18 @@ unsigned Guarded(T& counter)
     return value;
 }
 
+// Frames of play as hours, minutes and seconds (60 frames a second).
+struct PlayTime {
+    int hours, minutes, seconds;
+};
+
+PlayTime SplitFrames(unsigned frames)
+{
+    const unsigned seconds = frames / 60;
+    const unsigned hours = seconds / 3600;
+    return {static_cast<int>(hours), static_cast<int>((seconds - 3600 * hours) / 60), static_cast<int>(seconds % 60)};
+}
+
 // The staff roll: seven sections in the order of their headings.
 struct StaffSection {
     const char* heading;
@@ -219,24 +231,17 @@ std::string PlayState::GetChapterRecord(int chapterIndex)
     const unsigned turns = Guarded(chapterTurns[chapterIndex]);
     const unsigned frames = Guarded(chapterFrames[chapterIndex]);
     if (turns == 0) return std::string();
-    const unsigned seconds = frames / 60;
-    const unsigned hours = seconds / 3600;
-    const unsigned minutes = (seconds - 3600 * hours) / 60;
-    const unsigned secs = seconds % 60;
-    return Bounded(FormatTranslated("%2uターン %2.2d:%2.2d:%2.2d"_sj, turns, static_cast<int>(hours),
-                                    static_cast<int>(minutes), static_cast<int>(secs)));
+    const PlayTime t = SplitFrames(frames);
+    return Bounded(FormatTranslated("%2uターン %2.2d:%2.2d:%2.2d"_sj, turns, t.hours, t.minutes, t.seconds));
 }
 
 std::string PlayState::GetTotalRecord()
 {
     int turns = 0;
     for (int c = 0; c <= kSideStoryChapter; ++c) turns += static_cast<int>(Guarded(chapterTurns[c]));
-    const unsigned seconds = totalFrames / 60;
-    const unsigned hours = seconds / 3600;
-    const unsigned minutes = (seconds - 3600 * hours) / 60;
-    const unsigned secs = seconds % 60;
-    return Bounded(FormatTranslated("総ターン数　%dターン 総プレイ時間　%d:%2d:%2d"_sj, turns, static_cast<int>(hours),
-                                    static_cast<int>(minutes), static_cast<int>(secs)));
+    const PlayTime t = SplitFrames(totalFrames);
+    return Bounded(
+        FormatTranslated("総ターン数　%dターン 総プレイ時間　%d:%2d:%2d"_sj, turns, t.hours, t.minutes, t.seconds));
 }
 
 // ---- drawing ----
