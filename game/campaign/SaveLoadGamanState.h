@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "campaign/SaveData.h"
 #include "frame/BaseState.h"
@@ -83,9 +84,19 @@ public:
     SaveData record;                // the record a load fills
 
 private:
+    // The shown page's slot headers, read again after a save or when
+    // another page is shown.
+    struct ShownSlot {
+        int state = SLOT_EMPTY;
+        SaveData header;
+    };
+    const ShownSlot& Shown(int slot);
     void MovePageList();
     void MoveGrid(SaveData* passed);
     void DecideLoad();
     void DecideSave(SaveData* passed);
     void DrawChapter(const SaveData& header, bool left, int rowTop);
+
+    int shownPage_ = -1; // the page whose headers shownSlots_ holds; -1 none
+    std::vector<ShownSlot> shownSlots_;
 };

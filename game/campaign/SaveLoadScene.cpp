@@ -238,7 +238,9 @@ void SaveLoadGamanState::DecideSave(SaveData* passed)
     } else {
         PlayMenuSound(kDecideSound);
         // A failed write keeps the question as it was (the player was told).
-        if (passed == nullptr || !SaveSaveData(*passed, false)) return;
+        const bool written = passed != nullptr && SaveSaveData(*passed, false);
+        shownPage_ = -1; // the slot is read again, written or not
+        if (!written) return;
     }
     confirmShown = 0;
     confirmChoice = 0;
@@ -271,8 +273,9 @@ void SaveLoadGamanState::Draw()
         DrawLine(420, d + 125, 600, d + 125, grey, 3);
         DrawIntData(left ? 110 : 380, d + 78, shown * kSlotsPerPage + b + 1, 2, false, white);
 
-        SaveData header;
-        const int state = ReadSlotHeader(header, shown * kSlotsPerPage + b);
+        const ShownSlot& slot = Shown(shown * kSlotsPerPage + b);
+        const int state = slot.state;
+        const SaveData& header = slot.header;
         if (header.date.empty()) {
             if (state == SLOT_UNREADABLE) DrawCenterTextToHandle(left ? 240 : 510, d + 85, 16, "UNREADABLE DATA", false);
             else DrawCenterTextImg(left ? 240 : 510, d + 85, "NO DATA", white, false, static_cast<int>(GetColor(0, 0, 0)));
@@ -287,6 +290,20 @@ void SaveLoadGamanState::Draw()
     if (confirmShown != 0) {
         LuaCall(gLuaGeneric, "DrawSaveLoadConfirm", gGenericScriptName).Run(0, confirmChoice, CursorSlot() + 1);
     }
+}
+
+const SaveLoadGamanState::ShownSlot& SaveLoadGamanState::Shown(int slot)
+{
+    const int page = slot / kSlotsPerPage;
+    if (page != shownPage_ || shownSlots_.size() != static_cast<std::size_t>(kSlotsPerPage)) {
+        shownSlots_.assign(kSlotsPerPage, ShownSlot());
+        for (int b = 0; b < kSlotsPerPage; ++b) {
+            ShownSlot& s = shownSlots_[static_cast<std::size_t>(b)];
+            s.state = ReadSlotHeader(s.header, page * kSlotsPerPage + b);
+        }
+        shownPage_ = page;
+    }
+    return shownSlots_[static_cast<std::size_t>(slot % kSlotsPerPage)];
 }
 
 void SaveLoadGamanState::DrawChapter(const SaveData& header, bool left, int d)

@@ -140,8 +140,9 @@ void BM_LoadSlot(benchmark::State& state)
 BENCHMARK(BM_LoadSlot)->Unit(benchmark::kMillisecond);
 
 // One frame of the save screen on a page of eight used slots: the scene's
-// Move (no input) and its Draw, which reads the eight slot headers. Target:
-// 1 ms of the calling thread's CPU or less (compare BM_KitFrame).
+// Move (no input) and its Draw (the slot headers of the page it shows are
+// kept until a save or another page). Target: 1 ms of the calling thread's
+// CPU or less (compare BM_KitFrame).
 void BM_SaveSceneFrame(benchmark::State& state)
 {
     Campaign& c = TheCampaign();
@@ -158,11 +159,13 @@ void BM_SaveSceneFrame(benchmark::State& state)
     scene.SetSaveMode(true);
     scene.page = 2;
     scene.cursor = 5;
+    // A frame as the main loop makes it: cleared, moved, drawn, presented.
     for (auto _ : state) {
+        ClearDrawScreen();
         scene.Move(&c.Record());
         scene.Draw();
+        ScreenFlip();
     }
-    ScreenFlip();
 }
 BENCHMARK(BM_SaveSceneFrame)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DxLib.h"
 #include "kit/TestSeams.h"
@@ -115,6 +116,24 @@ protected:
         p->DeleteSaveScene();
     }
 
+    // The scene drawn, and the pixels of one slot's box on its page.
+    static std::vector<std::uint8_t> SlotPixels(SaveLoadGamanState& scene, int slot)
+    {
+        ClearDrawScreen();
+        scene.Draw();
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!kit::test::ReadFrame(rgba, w, h) || w != 640) return {};
+        const int b = slot % 8;
+        const int left = b % 2 == 0 ? 110 : 380, top = (b / 2) * 95 + 65;
+        std::vector<std::uint8_t> box;
+        for (int y = top; y < top + 50; ++y) {
+            const std::size_t row = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(left)) * 4;
+            box.insert(box.end(), rgba.begin() + static_cast<long>(row), rgba.begin() + static_cast<long>(row + 220 * 4));
+        }
+        return box;
+    }
+
     int Count(const std::string& line) const
     {
         int n = 0;
@@ -206,15 +225,17 @@ TEST_F(SaveSceneTest, SaveModeWritesAFreeSlotAndAsksBeforeOverwriting)
     scene.page = 0;
     scene.cursor = 3;
 
-    // A free slot is written at once.
+    // A free slot is written at once, and the page shows it at once.
+    const std::vector<std::uint8_t> before = SlotPixels(scene, 3);
     Press(scene, PAD_DECIDE, p->saveRecord);
     EXPECT_EQ(Count("save 3 ok"), 1);
+    EXPECT_NE(SlotPixels(scene, 3), before) << "the slot's header is read again after the save";
     EXPECT_TRUE(fs::exists(Slot(3, "ge.dat")));
     EXPECT_EQ(scene.confirmShown, 0);
 
     // A used slot asks; no plays the cancel sound and writes nothing.
     fs::last_write_time(Slot(3, "ge.dat"), fs::file_time_type::clock::now() - std::chrono::hours(1));
-    const auto before = fs::last_write_time(Slot(3, "ge.dat"));
+    const auto written = fs::last_write_time(Slot(3, "ge.dat"));
     Press(scene, PAD_DECIDE, p->saveRecord);
     EXPECT_EQ(scene.confirmShown, 1);
     EXPECT_EQ(Count("save 3 ok"), 1);
@@ -228,7 +249,7 @@ TEST_F(SaveSceneTest, SaveModeWritesAFreeSlotAndAsksBeforeOverwriting)
     EXPECT_EQ(scene.confirmShown, 0);
     EXPECT_EQ(scene.confirmChoice, 0);
     EXPECT_EQ(Count("save 3 ok"), 1);
-    EXPECT_EQ(fs::last_write_time(Slot(3, "ge.dat")), before);
+    EXPECT_EQ(fs::last_write_time(Slot(3, "ge.dat")), written);
 
     // Yes writes.
     Press(scene, PAD_DECIDE, p->saveRecord);
