@@ -23,53 +23,18 @@
 #include "stage/YusouChange.h"
 
 #include "StageFixture.h"
+#include "StageFrames.h"
 
 using gametest::GameFixture;
 using gametest::GameOptions;
+using stagetest::DrawFrame;
+using stagetest::Frame;
+using stagetest::Look;
 using stagetest::StoryMembers;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Frame {
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    int Differences(const Frame& o, int left, int top, int right, int bottom) const
-    {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
-                if (std::abs(rgba[i] - o.rgba[i]) + std::abs(rgba[i + 1] - o.rgba[i + 1]) +
-                        std::abs(rgba[i + 2] - o.rgba[i + 2]) >
-                    24)
-                    ++n;
-            }
-        return n;
-    }
-};
-
-Frame DrawFrame(StageState& stage, const std::string& name)
-{
-    ClearDrawScreen();
-    stage.Draw();
-    Frame f;
-    kit::test::ReadFrame(f.rgba, f.w, f.h);
-    const fs::path dir = fs::path(TAVRIN_TEST_TMP) / "stage-frames";
-    fs::create_directories(dir);
-    kit::test::WritePng((dir / (name + ".png")).string(), f.rgba, f.w, f.h);
-    return f;
-}
-
-void Look(int cx, int cy)
-{
-    gCameraZoom = 400;
-    gCameraAngle = 440;
-    gCameraX = cx * 64 - 320;
-    gCameraY = cy * 64 - 240;
-    SetCamera();
-}
 
 // The panels' script functions record their arguments, then draw.
 const char* kRecorders = R"(
