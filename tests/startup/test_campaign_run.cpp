@@ -1,16 +1,14 @@
 // The campaign from the title to its end in one run of the program (stepped
-// clock, fixed seed and local time): a chapter 0 battle won (the suspend slot
-// of the save tests, whose map holds no enemy: its first stage check clears
-// it), chapter 0's clear with the save screen (a slot written), chapter 1
-// begun, a soft reset to the title, continue and the slot loaded, chapter 1
-// cleared (a text library whose chapter 1 goes straight to its clear), the
-// chapter records, each unit's battle record, the staff roll, the ending and
-// the title again.
+// clock, fixed seed and local time, battle animation off): a new game whose
+// chapter 0 is a battle of one blow on map 0 (the leader beside a thief) won
+// by the pad, chapter 0's own clear with its save screen (a slot written),
+// chapter 1 begun, a soft reset to the title, continue and the slot loaded,
+// chapter 1 cleared (it goes straight to its clear), the chapter records,
+// the leader's battle record, the staff roll, the ending and the title again.
 //
-// Long for a test (14,060 frames, most of them the fixed lengths of the
-// records and the staff roll; about 30 s of CPU): it is the one run that
-// shows the whole campaign joined up.
-#include <algorithm>
+// Long for a test (12,720 frames, most of them the fixed lengths of the
+// records and the staff roll): it is the one run that shows the whole
+// campaign joined up.
 #include <string>
 #include <vector>
 
@@ -22,68 +20,86 @@ namespace {
 
 using namespace startuptest;
 
-// The index of the first line equal to `line` at or after `from`; -1 when none.
-int Find(const std::vector<std::string>& lines, const std::string& line, int from = 0)
+constexpr int kSaveScreen = 1090, kRecords = 3200, kBattleRecord = 7600, kStaffRoll = 8400;
+constexpr int kFrames = 12720;
+
+// The pad, "FRAME BITS" lines: 8 up, 16 decide, 32 cancel, 128 X (held:
+// messages pass), 3120 decide + cancel + L + R (held: the soft reset).
+std::string PadScript()
 {
-    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i) {
-        if (lines[i] == line) return i;
-    }
-    return -1;
+    std::string s = "# frame bits\n0 0\n";
+    auto hold = [&](int from, int bits, int to) {
+        s += std::to_string(from) + " " + std::to_string(bits) + "\n" + std::to_string(to) + " 0\n";
+    };
+    auto tap = [&](int frame, int bits) { hold(frame, bits, frame + 4); };
+    tap(200, 8);   // the title's cursor to the new game
+    tap(210, 16);  // new game
+    tap(720, 16);  // the leader
+    tap(750, 16);  // its own cell: the unit menu
+    tap(780, 16);  // attack: the forecast
+    tap(810, 16);  // strike: the thief falls, the enemy is routed
+    hold(980, 128, 1060); // the clear's messages
+    tap(1080, 16); // the save screen: page 1
+    tap(1100, 16); // slot 1: written
+    tap(1120, 32); // back to the page list
+    tap(1140, 32); // to the exit row
+    tap(1160, 16); // leave: chapter 1
+    hold(1280, 3120, 1480); // the soft reset
+    tap(1500, 16); // to the title
+    tap(1580, 16); // continue
+    tap(1680, 16); // the slot written before
+    s += "2080 128\n"; // chapter 1's clear, the records and the ending
+    tap(12700, 16); // back to the title
+    return s;
 }
 
-TEST_F(ProgramRunTest, TheCampaignRunsFromTheTitleThroughASaveAndALoadToTheStaffRollAndBack)
+bool Picked(const std::string& line)
+{
+    for (const char* prefix : {"scene ", "save ", "load ", "chapter ", "play mode ", "play ending ", "play cmd ",
+                               "battle ", "stage fall ", "stage phase "}) {
+        if (line.rfind(prefix, 0) == 0) return true;
+    }
+    return line == "label STAGECLEAR";
+}
+
+TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaffRollAndBack)
 {
     fs::remove(dir_ / "data2.dll");
     fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_campaign.dll", dir_ / "data2.dll");
-    fs::create_directories(dir_ / "savedata");
-    for (const char* s : {"ge.dat", "pp2.dat", "pp3.dat", "pp4.dat", "eng.dat", "itm.dat", "other.dat",
-                          "_data400.txt", "_data401.txt", "_data500.txt"}) {
-        fs::copy_file(fs::path(TAVRIN_GOLDEN_DIR) / (std::string("1000") + s),
-                      dir_ / "savedata" / (std::string("1000") + s));
-    }
-    // Frame, pad bits: 16 decide, 32 cancel, 128 X (held: messages pass),
-    // 3120 decide + cancel + L + R (held: the soft reset).
-    WriteFile(dir_ / "input.txt", "# frame bits\n"
-                                  "0 0\n"
-                                  "200 16\n204 0\n"       // resume the suspended battle
-                                  "330 128\n600 0\n"      // the clear's messages
-                                  "700 16\n704 0\n"       // the save screen: page 1
-                                  "720 16\n724 0\n"       // slot 1: written
-                                  "740 32\n744 0\n"       // back to the page list
-                                  "760 32\n764 0\n"       // to the exit row
-                                  "780 16\n784 0\n"       // leave: chapter 1
-                                  "900 3120\n1100 0\n"    // the soft reset
-                                  "1120 16\n1124 0\n"     // to the title
-                                  "1200 16\n1204 0\n"     // continue
-                                  "1300 16\n1304 0\n"     // the slot written before
-                                  "1700 128\n"            // chapter 1's clear, the records and the ending
-                                  "14000 16\n14004 0\n"); // back to the title
+    // Battle animation off, game speed 2, automatic turn end off.
+    WriteFile(dir_ / "config.txt", "0\n2\n0\n1\n0\n0\n1\n50\n50\n0\n0\n");
+    WriteFile(dir_ / "input.txt", PadScript());
     const fs::path trace = dir_ / "trace.txt";
-    const ProgramRun run = Run({"-lang=ja"}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
-                                              {"TAVRIN_KIT_FRAMES", "14060"},
-                                              {"TAVRIN_SEED", "5"},
-                                              {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
-                                              {"SDL_AUDIODRIVER", "dummy"},
-                                              {"TAVRIN_KIT_TRACE", trace.string()},
-                                              {"TAVRIN_KIT_CAPTURE", CaptureSpec({700, 3000, 7300, 8500})}});
+    const ProgramRun run =
+        Run({"-lang=ja"}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
+                           {"TAVRIN_KIT_FRAMES", std::to_string(kFrames)},
+                           {"TAVRIN_SEED", "5"},
+                           {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
+                           {"TAVRIN_KIT_TRACE", trace.string()},
+                           {"TAVRIN_KIT_CAPTURE", CaptureSpec({kSaveScreen, kRecords, kBattleRecord, kStaffRoll})}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> s;
     for (const std::string& line : SplitLines(ReadFile(trace))) {
-        if (line.rfind("scene ", 0) == 0 || line.rfind("save ", 0) == 0 || line.rfind("load ", 0) == 0 ||
-            line.rfind("chapter ", 0) == 0 || line.rfind("play mode ", 0) == 0 ||
-            line.rfind("play ending ", 0) == 0 || line.rfind("play cmd ", 0) == 0 || line == "label STAGECLEAR")
-            s.push_back(line);
+        if (Picked(line)) s.push_back(line);
     }
     const std::string all = ReadFile(trace);
-    // Chapter 0 won, saved, chapter 1 begun.
-    const int cleared = Find(s, "label STAGECLEAR");
-    ASSERT_GE(cleared, 0) << all;
-    const int sav = Find(s, "play cmd SAV", cleared);
+
+    // A new game: chapter 0's battle, its one player phase won by the blow.
+    const int newGame = Find(s, "chapter 0");
+    ASSERT_EQ(newGame, 0) << all;
+    EXPECT_EQ(s[newGame + 1], "scene 1");
+    const int phase = Find(s, "stage phase 1 1", newGame);
+    ASSERT_GE(phase, 0) << all;
+    const int blow = Find(s, "stage fall 113 5 4", phase);
+    ASSERT_GE(blow, 0) << all;
+    EXPECT_EQ(s[blow - 1].rfind("battle 0 113 ", 0), 0u) << s[blow - 1];
+    EXPECT_EQ(s[blow + 1], "label STAGECLEAR");
+    // Chapter 0's clear: saved, then chapter 1 begun.
+    const int sav = Find(s, "play cmd SAV", blow);
     ASSERT_GE(sav, 0) << all;
     EXPECT_EQ(s[sav + 1], "play mode 5");
-    const int saved = Find(s, "save 0 ok", sav);
-    ASSERT_GE(saved, 0) << all;
-    const int clr = Find(s, "play cmd CLR", saved);
+    EXPECT_EQ(s[sav + 2], "save 0 ok");
+    const int clr = Find(s, "play cmd CLR", sav);
     ASSERT_GE(clr, 0);
     EXPECT_EQ(s[clr + 1], "chapter 1");
     // The soft reset, continue, the slot.
@@ -116,7 +132,7 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromTheTitleThroughASaveAndALoadToTheStaff
 
     // The save screen, the chapter records, the leader's battle record and
     // the staff roll's first section.
-    for (int frame : {700, 3000, 7300, 8500}) {
+    for (int frame : {kSaveScreen, kRecords, kBattleRecord, kStaffRoll}) {
         const std::vector<std::uint8_t> picture = Pixels(Capture(frame));
         ASSERT_FALSE(picture.empty()) << frame;
         EXPECT_GT(LitPixels(picture), 2000) << frame;
