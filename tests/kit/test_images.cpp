@@ -322,3 +322,55 @@ TEST_F(KitTest, PicturesClaimingHugeSizesFailCleanly)
         EXPECT_EQ(LoadSoftImageToMem(png.data(), static_cast<int>(png.size())), -1);
     }
 }
+
+namespace {
+
+std::string gDiagnostics;
+void KeepDiagnostic(const char* line) { gDiagnostics += std::string(line) + "\n"; }
+
+std::string Chunk(const std::string& type, const std::string& data)
+{
+    return Be32(static_cast<std::uint32_t>(data.size())) + type + data + Be32(Crc32(type + data));
+}
+
+} // namespace
+
+// A soft image's pixels are decoded when first used. Damage to the file is
+// still found when it is loaded (every chunk is checked); image data that only
+// fails to inflate leaves the picture transparent, with a diagnostic line.
+TEST_F(KitTest, SoftImagesDecodeWhenFirstUsedAndRefuseDamagedFilesAtLoad)
+{
+    std::string good;
+    ASSERT_TRUE(win32::ReadWholeFile(std::string(KIT_FIXTURE_DIR) + "/split.png", good));
+    const std::size_t idat = good.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    for (std::size_t at : {std::size_t{20}, idat + 6, good.size() - 6}) { // header, image data, end chunk
+        SCOPED_TRACE(at);
+        std::string damaged = good;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+        EXPECT_EQ(LoadSoftImageToMem(damaged.data(), static_cast<int>(damaged.size())), -1);
+    }
+    const std::string noEnd = good.substr(0, good.size() - 12);
+    EXPECT_EQ(LoadSoftImageToMem(noEnd.data(), static_cast<int>(noEnd.size())), -1);
+
+    const std::string header = "\x89PNG\r\n\x1a\n" + Chunk("IHDR", Be32(4) + Be32(4) + std::string("\x08\x06\x00\x00\x00", 5));
+    const std::string notDeflate = header + Chunk("IDAT", "not a deflate stream") + Chunk("IEND", "");
+    gDiagnostics.clear();
+    kit::SetDiagnosticHandler(KeepDiagnostic);
+    const int soft = LoadSoftImageToMem(notDeflate.data(), static_cast<int>(notDeflate.size()));
+    ASSERT_GT(soft, 0);
+    int w = 0, h = 0, r = 1, g = 1, b = 1, a = 1;
+    EXPECT_EQ(GetSoftImageSize(soft, &w, &h), 0);
+    EXPECT_EQ(w * 10 + h, 44);
+    EXPECT_TRUE(gDiagnostics.empty()); // nothing decoded yet
+    const int piece = CreateGraphFromRectSoftImage(soft, 1, 1, 2, 2);
+    EXPECT_EQ(GetPixelSoftImage(soft, 3, 3, &r, &g, &b, &a), 0);
+    EXPECT_EQ(r + g + b + a, 0);
+    EXPECT_NE(gDiagnostics.find("does not decode"), std::string::npos) << gDiagnostics;
+    // The piece cut before the decoding shares the same transparent pixels.
+    ClearDrawScreen();
+    EXPECT_EQ(DrawGraph(0, 0, piece, TRUE), 0);
+    EXPECT_EQ(Px(0, 0), kBlack);
+    kit::SetDiagnosticHandler(nullptr);
+    EXPECT_EQ(DeleteSoftImage(soft), 0);
+}

@@ -375,6 +375,7 @@ void MaterialisePixels(Picture& p)
 {
     if (!p.source) return;
     const Pixels& s = *p.source;
+    EnsureDecoded(s);
     p.rgba.resize(static_cast<std::size_t>(p.width) * p.height * 4);
     for (int row = 0; row < p.height; ++row)
         std::memcpy(p.rgba.data() + static_cast<std::size_t>(row) * p.width * 4,
@@ -459,6 +460,7 @@ bool EnsureUploaded(Picture& p)
     int rowLength = p.width, skipX = 0, skipY = 0;
     if (p.rgba.empty()) {
         if (!p.source) return false; // nothing to upload from
+        EnsureDecoded(*p.source);
         pixels = p.source->rgba.data();
         rowLength = p.source->width;
         skipX = p.sourceX;
@@ -559,6 +561,7 @@ std::shared_ptr<Pixels> GetSoftForWrite(int handle)
     std::lock_guard lock(t.mutex);
     auto it = t.images.find(handle);
     if (it == t.images.end()) return nullptr;
+    EnsureDecoded(*it->second);
     if (t.lent.erase(it->second.get()) != 0) it->second = std::make_shared<Pixels>(*it->second);
     return it->second;
 }
@@ -607,12 +610,12 @@ bool ReadResource(const char* name, const char* type, const void*& data, std::si
     return true;
 }
 
-bool DecodeFile(const char* fileName, Pixels& px)
+bool DecodeFile(const char* fileName, Pixels& px, bool later = false)
 {
     if (!fileName) return false;
     std::string bytes;
     if (!win32::ReadWholeFile(fileName, bytes)) return false;
-    return DecodeImage(bytes.data(), bytes.size(), px);
+    return later ? DecodeLater(bytes.data(), bytes.size(), px) : DecodeImage(bytes.data(), bytes.size(), px);
 }
 
 int GraphFromPixels(Pixels&& px, bool reverse)
@@ -764,10 +767,12 @@ int CreateGraphFromMem(const void* fileImage, int fileImageSize, const void* alp
 
 // --- soft images -------------------------------------------------------------
 
+// Soft images are decoded when their pixels are first used: a sheet that is
+// only cut into graphs waits until one of them is drawn.
 int LoadSoftImage(const char* fileName)
 {
     Pixels px;
-    if (!DecodeFile(fileName, px)) return -1;
+    if (!DecodeFile(fileName, px, true)) return -1;
     return AddSoft(std::move(px));
 }
 
@@ -775,7 +780,7 @@ int LoadSoftImageToMem(const void* fileImage, int fileImageSize)
 {
     if (!fileImage || fileImageSize <= 0) return -1;
     Pixels px;
-    if (!DecodeImage(fileImage, static_cast<std::size_t>(fileImageSize), px)) return -1;
+    if (!DecodeLater(fileImage, static_cast<std::size_t>(fileImageSize), px)) return -1;
     return AddSoft(std::move(px));
 }
 
@@ -820,6 +825,7 @@ int GetPixelSoftImage(int siHandle, int x, int y, int* r, int* g, int* b, int* a
 {
     auto s = GetSoft(siHandle);
     if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) return -1;
+    EnsureDecoded(*s);
     const std::uint8_t* p = s->rgba.data() + (static_cast<std::size_t>(y) * s->width + x) * 4;
     if (r) *r = p[0];
     if (g) *g = p[1];
@@ -864,6 +870,7 @@ int CreateGraphFromRectSoftImage(int siHandle, int x, int y, int sizeX, int size
         picture->sourceY = y;
         return AddGraph(std::move(picture), 0, 0, sizeX, sizeY);
     }
+    EnsureDecoded(*s);
     Pixels px;
     px.width = sizeX;
     px.height = sizeY;

@@ -6,10 +6,13 @@
 // hold under its encoding. The pixels are decoded straight into the picture's
 // own buffer, never into a second one.
 #include <png.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "Internal.h"
 
@@ -48,7 +51,9 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out)
+// Decodes a PNG; with headerOnly, only its size and alpha are read (every
+// check on them made), and no pixel is decoded.
+bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out, bool headerOnly = false)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
     if (!png) return false;
@@ -88,15 +93,48 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out)
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) png_error(png, "unexpected layout");
     result.width = static_cast<int>(w);
     result.height = static_cast<int>(h);
+    result.hasAlphaChannel = alpha;
+    if (headerOnly) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        out = std::move(result);
+        return true;
+    }
     result.rgba.resize(static_cast<std::size_t>(w) * h * 4);
     rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = result.rgba.data() + static_cast<std::size_t>(y) * w * 4;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    result.hasAlphaChannel = alpha;
     out = std::move(result);
     return true;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The chunks of a PNG after its signature: each inside the file with its
+// checksum right, IHDR first, image data, IEND last. A file damaged anywhere
+// fails here, as it would when decoded.
+bool PngChunksIntact(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t pos = 8;
+    bool first = true, imageData = false;
+    while (size - pos >= 12) {
+        const std::uint32_t length = BigEndian32(data + pos);
+        const std::uint8_t* type = data + pos + 4;
+        if (length > 0x7FFFFFFFu || length > size - pos - 12) return false;
+        if (first && std::memcmp(type, "IHDR", 4) != 0) return false;
+        const uLong crc = crc32(0L, type, static_cast<uInt>(length) + 4);
+        if (crc != BigEndian32(data + pos + 8 + length)) return false;
+        if (std::memcmp(type, "IDAT", 4) == 0) imageData = true;
+        if (std::memcmp(type, "IEND", 4) == 0) return imageData;
+        pos += 12 + static_cast<std::size_t>(length);
+        first = false;
+    }
+    return false;
 }
 
 // TGA: colour-mapped (1), true-colour (2) and grey (3) pictures, plain or
@@ -247,6 +285,45 @@ bool DecodeImage(const void* data, std::size_t size, Pixels& out)
     auto* bytes = static_cast<const std::uint8_t*>(data);
     if (png_sig_cmp(bytes, 0, 8) == 0) return DecodePng(bytes, size, out);
     return DecodeTga(bytes, size, out);
+}
+
+struct PendingPng {
+    std::mutex mutex;
+    std::atomic<bool> done{false};
+    std::vector<std::uint8_t> file; // released once decoded
+};
+
+bool DecodeLater(const void* data, std::size_t size, Pixels& out)
+{
+    if (!data || size < 8) return false;
+    auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (png_sig_cmp(bytes, 0, 8) != 0) return DecodeTga(bytes, size, out);
+    Pixels header;
+    if (!PngChunksIntact(bytes, size) || !DecodePng(bytes, size, header, true)) return false;
+    header.pending = std::make_shared<PendingPng>();
+    header.pending->file.assign(bytes, bytes + size);
+    out = std::move(header);
+    return true;
+}
+
+void EnsureDecoded(const Pixels& pixels)
+{
+    PendingPng* pending = pixels.pending.get();
+    if (!pending || pending->done.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(pending->mutex);
+    if (pending->done.load(std::memory_order_relaxed)) return;
+    Pixels decoded;
+    if (!DecodePng(pending->file.data(), pending->file.size(), decoded) || decoded.width != pixels.width ||
+        decoded.height != pixels.height) {
+        Diagnostic("A picture of " + std::to_string(pixels.width) + " x " + std::to_string(pixels.height) +
+                   " does not decode; it stays transparent.");
+        decoded.rgba.assign(static_cast<std::size_t>(pixels.width) * pixels.height * 4, 0);
+    }
+    // Only this decoding writes the pixels of a pending picture, once, before
+    // anyone reads them (they wait here or see done).
+    const_cast<Pixels&>(pixels).rgba = std::move(decoded.rgba);
+    std::vector<std::uint8_t>().swap(pending->file);
+    pending->done.store(true, std::memory_order_release);
 }
 
 bool EncodePng(const std::string& hostPath, const std::uint8_t* rgba, int width, int height)

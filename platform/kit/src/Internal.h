@@ -20,16 +20,30 @@ namespace kit::detail {
 // ---------------------------------------------------------------------------
 // Pixels
 
+struct PendingPng;
+
 // A decoded picture: RGBA bytes, top row first.
 struct Pixels {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
     bool hasAlphaChannel = false; // the file carried alpha (else the trans colour applies)
+    // A PNG whose pixels are decoded on first use (DecodeLater): rgba stays
+    // empty until EnsureDecoded.
+    std::shared_ptr<PendingPng> pending;
 };
 
 // Decodes a PNG or TGA file image. False on anything it cannot read.
 bool DecodeImage(const void* data, std::size_t size, Pixels& out);
+// A PNG file image read as far as its size and alpha, its chunks checked
+// whole (lengths, checksums, IHDR first, image data, IEND last), and a copy of
+// the file kept to decode the pixels when they are first needed. Other
+// images are decoded at once (DecodeImage). False on anything it cannot read.
+bool DecodeLater(const void* data, std::size_t size, Pixels& out);
+// The pixels of a picture made by DecodeLater, decoded now if they are not
+// yet (any thread; the decoding is done once). Pixels that turn out not to
+// decode after all are left transparent black, with a diagnostic line.
+void EnsureDecoded(const Pixels& pixels);
 bool EncodePng(const std::string& hostPath, const std::uint8_t* rgba, int width, int height);
 
 // ---------------------------------------------------------------------------
