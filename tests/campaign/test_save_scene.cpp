@@ -29,29 +29,18 @@
 #include "rules/Person.h"
 #include "stage/StageState.h"
 
-#include "GameFixture.h"
+#include "SceneFixture.h"
 #include "Units.h"
 
 namespace fs = std::filesystem;
-using gametest::GameFixture;
-using gametest::GameOptions;
 
 namespace {
 
-class SaveSceneTest : public GameFixture {
+class SaveSceneTest : public gametest::SceneFixture {
 protected:
-    GameOptions Options() const override
-    {
-        GameOptions o;
-        o.sounds = true;
-        o.language = Language();
-        return o;
-    }
-    virtual int Language() const { return 0; }
-
     void SetUp() override
     {
-        GameFixture::SetUp();
+        SceneFixture::SetUp();
         trace_ = std::make_unique<gametest::TraceFile>();
         const fs::path shm = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::path(TAVRIN_TEST_TMP);
         folder_ = shm / ("tavrin-save-scene-" + std::to_string(::getpid()) + "-" + gametest::RunningTestName());
@@ -66,17 +55,13 @@ protected:
         t.wHour = 14;
         t.wMinute = 7;
         win32::SetLocalTimeForTests(&t);
-        gPadState = gPadBits = 0;
-        gDecideLock = gCancelLock = gCursorRepeatLock = 0;
     }
     void TearDown() override
     {
-        gPadState = gPadBits = 0;
-        gDecideLock = gCancelLock = gCursorRepeatLock = 0;
         win32::SetLocalTimeForTests(nullptr);
         gDataFolder = savedFolder_;
         trace_.reset();
-        GameFixture::TearDown();
+        SceneFixture::TearDown();
         fs::remove_all(folder_);
     }
 
@@ -133,6 +118,8 @@ protected:
         }
         return box;
     }
+
+    void DrawAPage(const std::string& name, bool question);
 
     int Count(const std::string& line) const
     {
@@ -376,23 +363,14 @@ TEST(ConvertDateText, JapaneseDatesInTheEnglishFormAndAnythingElseUnchanged)
     for (const Case& c : cases) EXPECT_EQ(ConvertDateText(c.in), c.out) << win32::Cp932ToUtf8(c.in);
 }
 
-// A page of used, unreadable and empty slots.
-void CaptureFrame(const std::string& name)
-{
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    if (!kit::test::ReadFrame(rgba, w, h)) return;
-    const fs::path dir = fs::path(TAVRIN_TEST_TMP) / "save-scene";
-    fs::create_directories(dir);
-    kit::test::WritePng((dir / (name + ".png")).string(), rgba, w, h);
-}
-
 class SaveSceneEnglishTest : public SaveSceneTest {
 protected:
     int Language() const override { return 1; }
 };
 
-TEST_F(SaveSceneTest, APageOfSlotsIsDrawn)
+// A page of used, unreadable and empty slots (slot 4 with the overwrite
+// question when asked), drawn and captured as `name`.
+void SaveSceneTest::DrawAPage(const std::string& name, bool question)
 {
     WriteSlot(0);
     WriteSlot(3);
@@ -400,27 +378,22 @@ TEST_F(SaveSceneTest, APageOfSlotsIsDrawn)
     SaveLoadGamanState scene;
     scene.page = 0;
     scene.cursor = 3;
-    scene.confirmShown = 1;
+    if (question) scene.confirmShown = 1;
     ClearDrawScreen();
     scene.Draw();
-    CaptureFrame("save-scene-ja");
+    gametest::CaptureFrame("save-scene", name);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Trail().find("DrawSaveLoad"), std::string::npos) << Trail();
 }
 
+TEST_F(SaveSceneTest, APageOfSlotsIsDrawn)
+{
+    DrawAPage("save-scene-ja", true);
+}
+
 TEST_F(SaveSceneEnglishTest, APageOfSlotsIsDrawnInEnglish)
 {
-    WriteSlot(0);
-    WriteSlot(3);
-    fs::create_directories(Slot(5, "ge.dat"));
-    SaveLoadGamanState scene;
-    scene.page = 0;
-    scene.cursor = 3;
-    ClearDrawScreen();
-    scene.Draw();
-    CaptureFrame("save-scene-en");
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(Trail().find("DrawSaveLoad"), std::string::npos) << Trail();
+    DrawAPage("save-scene-en", false);
 }
 
 } // namespace

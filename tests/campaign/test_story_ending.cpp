@@ -27,42 +27,19 @@
 #include "script/LuaHost.h"
 #include "stage/StageState.h"
 
-#include "GameFixture.h"
+#include "SceneFixture.h"
 #include "Units.h"
 
 namespace fs = std::filesystem;
-using gametest::GameFixture;
-using gametest::GameOptions;
 
 namespace {
 
-void CaptureFrame(const std::string& name)
-{
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    if (!kit::test::ReadFrame(rgba, w, h)) return;
-    const fs::path dir = fs::path(TAVRIN_TEST_TMP) / "story-ending";
-    fs::create_directories(dir);
-    kit::test::WritePng((dir / (name + ".png")).string(), rgba, w, h);
-}
-
-class StoryEndingTest : public GameFixture {
+class StoryEndingTest : public gametest::SceneFixture {
 protected:
-    GameOptions Options() const override
-    {
-        GameOptions o;
-        o.sounds = true;
-        o.language = Language();
-        return o;
-    }
-    virtual int Language() const { return 0; }
-
     void SetUp() override
     {
-        GameFixture::SetUp();
+        SceneFixture::SetUp();
         InitLuaState(gLuaAttack, (fs::path(TAVRIN_RUN_DIR) / gAttackScriptName).string());
-        gPadState = gPadBits = 0;
-        gDecideLock = gCancelLock = gCursorRepeatLock = 0;
         gSoftResetHold = 0;
         play_ = std::make_unique<PlayState>();
     }
@@ -71,9 +48,7 @@ protected:
         play_.reset();
         if (gLuaAttack != nullptr) lua_close(gLuaAttack);
         gLuaAttack = nullptr;
-        gPadState = gPadBits = 0;
-        gDecideLock = gCancelLock = gCursorRepeatLock = 0;
-        GameFixture::TearDown();
+        SceneFixture::TearDown();
     }
 
     void Frames(int n, int pad = 0)
@@ -100,6 +75,14 @@ protected:
         Person* unit = play_->MakeCharaOnMap(text, true);
         if (unit != nullptr) unit->side = static_cast<unsigned char>(side);
         return unit;
+    }
+
+    // The story scene drawn and captured as `name`.
+    void Shot(const std::string& name)
+    {
+        ClearDrawScreen();
+        play_->Draw();
+        gametest::CaptureFrame("story-ending", name);
     }
 
     std::unique_ptr<PlayState> play_;
@@ -138,9 +121,7 @@ TEST_F(StoryEndingTest, SavOpensTheSaveScreenAndTheStoryGoesOnWhenThePlayerLeave
     ASSERT_NE(p.saveRecord, nullptr);
     EXPECT_EQ(p.saveRecord->storyMode, PLAY_SAVE);
     EXPECT_EQ(p.saveScene->saveMode, 1);
-    ClearDrawScreen();
-    p.Draw();
-    CaptureFrame("sav-ja");
+    Shot("sav-ja");
     Frames(1, PAD_CANCEL);
     Frames(1);
     Frames(1, PAD_DECIDE);
@@ -244,9 +225,7 @@ TEST_F(StoryEndingTest, TheEndingRollsFromTheRecordsThroughEachPlayerUnitToTheSt
     const int limit = p.rollLimit;
 
     Frames(1000);
-    ClearDrawScreen();
-    p.Draw();
-    CaptureFrame("records-ja");
+    Shot("records-ja");
     Frames(limit - 1000);
     EXPECT_EQ(p.mode, PLAY_ENDING_RECORDS);
     Frames(1);
@@ -258,9 +237,7 @@ TEST_F(StoryEndingTest, TheEndingRollsFromTheRecordsThroughEachPlayerUnitToTheSt
     Frames(360);
     EXPECT_EQ(p.rollFade, 360);
     Frames(300);
-    ClearDrawScreen();
-    p.Draw();
-    CaptureFrame("battle-record-ja");
+    Shot("battle-record-ja");
     Frames(60);
     EXPECT_EQ(p.rollUnit, 1u);
     Frames(1);
@@ -274,9 +251,7 @@ TEST_F(StoryEndingTest, TheEndingRollsFromTheRecordsThroughEachPlayerUnitToTheSt
     int staff = 360;
     for (const auto& section : p.staffSections) staff += static_cast<int>(section.size()) * 30 + 531;
     Frames(360 + 200);
-    ClearDrawScreen();
-    p.Draw();
-    CaptureFrame("staff-roll-ja");
+    Shot("staff-roll-ja");
     Frames(staff - 560 - 1);
     EXPECT_EQ(p.mode, PLAY_STAFF_ROLL);
     Frames(1);
@@ -348,20 +323,14 @@ TEST_F(StoryEndingEnglishTest, RecordTextsAndTheRollInEnglish)
     lord->battles = 4;
     Run("*SNR\r\n");
     Frames(1000);
-    ClearDrawScreen();
-    p.Draw();
-    CaptureFrame("records-en");
+    Shot("records-en");
     Frames(p.rollLimit - 1000 + 1 + 360 + 260);
-    ClearDrawScreen();
-    p.Draw();
-    CaptureFrame("battle-record-en");
+    Shot("battle-record-en");
     p.mode = PLAY_STAFF_ROLL;
     p.rollFade = 360;
     p.staffSection = 6;
     p.staffCounter = 300;
-    ClearDrawScreen();
-    p.Draw();
-    CaptureFrame("staff-roll-en");
+    Shot("staff-roll-en");
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -391,12 +360,12 @@ TEST_F(ClassDemoTest, OneUnitOfEachClassInTurnEachWithItsCaptionAndItsStrike)
     EXPECT_GT(idleX, 0.0) << "the sprite stands where the strike drawing puts it";
     ClearDrawScreen();
     p.DrawJobIntro();
-    CaptureFrame("class-demo-idle");
+    gametest::CaptureFrame("story-ending", "class-demo-idle");
     for (int i = 0; i < 50; ++i) p.MoveJobIntro();
     EXPECT_GT(p.introPos[0], idleX) << "the sample strike lunges";
     ClearDrawScreen();
     p.DrawJobIntro();
-    CaptureFrame("class-demo-strike");
+    gametest::CaptureFrame("story-ending", "class-demo-strike");
     for (int i = 0; i < 51; ++i) p.MoveJobIntro();
     EXPECT_EQ(p.introIndex, 0u);
     p.MoveJobIntro();
@@ -428,7 +397,7 @@ TEST_F(ClassDemoTest, TheTitleStartsItAfterItsIdleAndAnyInputEndsIt)
     for (int i = 0; i < 400; ++i) title.Move(0);
     ClearDrawScreen();
     title.Draw();
-    CaptureFrame("title-demo");
+    gametest::CaptureFrame("story-ending", "title-demo");
 
     // A decide ends it and chooses no entry.
     const int cursor = title.Cursor();
