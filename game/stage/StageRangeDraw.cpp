@@ -57,11 +57,17 @@ void StageState::DrawMovableMath()
         Person* shown = currentPerson != nullptr ? currentPerson : hoveredPerson;
         if (shown != nullptr) DrawMovableMath(shown);
         if (enemyRange == 0 || phase != 1) return;
-        // The overlay under the reach-set lock for the whole walk.
+        // The overlay under the reach-set lock for the whole walk: every
+        // panel, then the border pieces cell by cell. The panels tile their
+        // cells without overlapping, and a border piece covers only its own
+        // cell and the neighbour beyond the outline, which has no panel: the
+        // picture is the one that drawing each cell whole makes, while the
+        // panels reach GL as one draw instead of one each.
         EnterCriticalSection(&locks[2]);
         try {
-            for (const ReachCell& cell : reachSet)
-                DrawMasuModel(cell.x, cell.y, Model(kEnemyRangeModel), 32, 100008, false, cell.edge);
+            const int panel = Model(kEnemyRangeModel);
+            for (const ReachCell& cell : reachSet) DrawMasuModel(cell.x, cell.y, panel, 32, 100008, false, 0);
+            for (const ReachCell& cell : reachSet) DrawBorderPieces(cell.x, cell.y, cell.edge);
         } catch (...) {
             LeaveCriticalSection(&locks[2]);
             throw;
@@ -125,7 +131,14 @@ void StageState::DrawMasuModel(double x, double y, int model, int alpha, int ima
         model = AnimatedOr(kind, blinkCounter, model);
     }
     Place(model, px, pz, opacity);
+    DrawBorderPieces(x, y, edge);
+}
+
+void StageState::DrawBorderPieces(double x, double y, int edge)
+{
     if (edge == 0) return;
+    const float px = static_cast<float>(x * 64 - gCameraX);
+    const float pz = static_cast<float>(y * 64 - gCameraY);
     // The border pieces keep the opacity the panel left.
     const int row = Model(kRowEdgeModel);
     const int column = Model(kColumnEdgeModel);

@@ -343,6 +343,8 @@ public:
     // of image 100007, 100008 or (any other id) 100079, with border pieces
     // (1 left, 2 right, 4 above, 8 below).
     void DrawMasuModel(double x, double y, int model, int alpha, int imageId, bool animated, int edge);
+    // The border pieces of the cell (x, y) that its edge bits name.
+    void DrawBorderPieces(double x, double y, int edge);
 
     // The chapter number, -1 without one.
     int MapId() const;

@@ -1,18 +1,27 @@
-// BM_StageFrame: one frame of the map scene (StageState::Move, then
-// StageState::Draw and the flip) on a 32 x 32 map at zoom 400, with a unit
-// selected and its ranges shown, the enemy range overlay, the grid lines and
-// the status panel. BM_StageBareTiles draws the same ground models at the
-// same cells and nothing else, in the same run: the target is a stage frame
-// of at most 1.5 bare frames (stage_over_bare). Counters: frames per second,
-// the map script's calls per frame (the terrain passes read the terrain's
-// tile table, not the script) and the tiles of a frame.
+// BM_StageFrame: one frame of the map scene as the main loop makes it
+// (StageState::Move, then StageState::Draw and the flip) on a 32 x 32 map at
+// zoom 400, with a unit selected and its ranges shown, the enemy range
+// overlay, the grid lines and the status panel. Its target is at most 1.5
+// times bench_kit3d's BM_Kit3DMapFrame (the kit's bare map frame) measured in
+// the same minute; BM_StageBareTiles draws this map's ground models at the
+// same cells and nothing else, for the in-process ratio stage_over_bare.
+// Both run llvmpipe as the game does, with one rasterizer thread beside the
+// drawing thread. Counters: frames per second, the process's CPU per frame
+// (every thread: on a busy machine the fairer measure, as bench_kit3d's
+// cpu_ms_per_frame), the map script's calls per frame (the terrain passes
+// read the terrain's tile table, not the script), the GL draw calls per frame
+// and the tiles of a frame. TAVRIN_BENCH_PICTURES=DIR writes the stage
+// frame's first picture there (stage_frame.png), to compare two builds.
 //
 //   SDL_VIDEODRIVER=offscreen ./bench_stage
+//   SDL_VIDEODRIVER=offscreen ./bench_kit3d --benchmark_filter=BM_Kit3DMapFrame
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,13 +159,30 @@ struct World {
 void Environment()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("LP_NUM_THREADS", "1", 0);
     setenv("TAVRIN_HEADLESS", "1", 0);
     fs::current_path(TAVRIN_RUN_DIR);
 }
 
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The bare frame's seconds, for the ratio of the stage frame that follows.
 double gBareSeconds = 0;
+
+// The picture on the back buffer to DIR/NAME.png when TAVRIN_BENCH_PICTURES names DIR.
+void WritePicture(const char* name)
+{
+    const char* dir = std::getenv("TAVRIN_BENCH_PICTURES");
+    if (dir == nullptr) return;
+    std::vector<std::uint8_t> rgba;
+    int w = 0, h = 0;
+    if (kit::test::ReadFrame(rgba, w, h)) kit::test::WritePng((fs::path(dir) / name).string() + ".png", rgba, w, h);
+}
 
 void Present()
 {
@@ -192,6 +218,7 @@ void BM_StageBareTiles(benchmark::State& state)
         return;
     }
     int tiles = 0;
+    const double cpuStart = ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ClearDrawScreen();
@@ -199,7 +226,10 @@ void BM_StageBareTiles(benchmark::State& state)
         Present();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() > 0) gBareSeconds = seconds / static_cast<double>(state.iterations());
+    if (state.iterations() > 0) {
+        gBareSeconds = seconds / static_cast<double>(state.iterations());
+        state.counters["cpu_ms_per_frame"] = (ProcessCpuSeconds() - cpuStart) / static_cast<double>(state.iterations()) * 1e3;
+    }
     state.counters["tiles"] = tiles;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -226,8 +256,11 @@ void BM_StageFrame(benchmark::State& state)
     stage.Move(0);
     ClearDrawScreen();
     stage.Draw();
+    WritePicture("stage_frame");
     Present();
     const long long callsBefore = ScriptCalls(w.terrain);
+    const int glBefore = kit::test::GlDrawCalls();
+    const double cpuStart = ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         stage.Move(0);
@@ -240,6 +273,8 @@ void BM_StageFrame(benchmark::State& state)
     if (frames > 0) {
         state.counters["map_script_calls_per_frame"] =
             static_cast<double>(ScriptCalls(w.terrain) - callsBefore) / frames;
+        state.counters["gl_draws_per_frame"] = static_cast<double>(kit::test::GlDrawCalls() - glBefore) / frames;
+        state.counters["cpu_ms_per_frame"] = (ProcessCpuSeconds() - cpuStart) / frames * 1e3;
         if (gBareSeconds > 0) state.counters["stage_over_bare"] = seconds / frames / gBareSeconds;
     }
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);

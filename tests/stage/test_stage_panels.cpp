@@ -15,6 +15,7 @@
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
+#include "frame/ImgManager.h"
 #include "frame/SystemSettei.h"
 #include "rules/Item.h"
 #include "script/GameFunctions.h"
@@ -120,6 +121,46 @@ TEST_F(StagePanelTest, GridLines)
     // Lines along every cell border of the map in view.
     EXPECT_GT(full.Differences(none, 0, 60, 640, 370), 3000);
     gSystemSettei->SetValue(SystemSettei::GRID_LINE, 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// The enemy range overlay (its panels first, then the outline's pieces) draws
+// the picture that drawing each cell whole, panel and pieces, in the set's
+// order makes; the shape has outline corners meeting on the diagonal.
+TEST_F(StagePanelTest, EnemyOverlayDrawsWhatEachCellDrawnWholeDraws)
+{
+    StoryMembers story(0);
+    StageState& stage = story.MakeStage();
+    stage.WaitAllRangeThread();
+    stage.mode = STAGE_NORMAL;
+    stage.phase = 1;
+    stage.enemyRange = 1;
+    stage.currentPerson = nullptr;
+    stage.hoveredPerson = nullptr;
+    Look(5, 4);
+    stage.reachSet.clear();
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {2, 2}, {3, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 4}, {6, 4}, {6, 5}, {2, 5}, {8, 2}})
+        stage.reachSet.insert(ReachCell{x, y, 0});
+    for (const ReachCell& c : stage.reachSet) {
+        const auto in = [&](int x, int y) { return stage.reachSet.count(ReachCell{x, y, 0}) > 0; };
+        c.edge = (in(c.x - 1, c.y) ? 0 : 1) + (in(c.x + 1, c.y) ? 0 : 2) + (in(c.x, c.y - 1) ? 0 : 4) +
+                 (in(c.x, c.y + 1) ? 0 : 8);
+    }
+    std::vector<std::uint8_t> overlay, byCell, none;
+    int w = 0, h = 0;
+    ClearDrawScreen();
+    kit::test::ReadFrame(none, w, h);
+    ClearDrawScreen();
+    stage.DrawMovableMath();
+    kit::test::ReadFrame(overlay, w, h);
+    const int* panel = gThreeDImgManager->Get(33000, 1);
+    ASSERT_NE(panel, nullptr);
+    ClearDrawScreen();
+    for (const ReachCell& c : stage.reachSet) stage.DrawMasuModel(c.x, c.y, *panel, 32, 100008, false, c.edge);
+    kit::test::ReadFrame(byCell, w, h);
+    EXPECT_NE(overlay, none);
+    EXPECT_TRUE(overlay == byCell);
     EXPECT_TRUE(Boxes().empty());
 }
 
