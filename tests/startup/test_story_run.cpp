@@ -1,9 +1,13 @@
 // Chapter 1 run by the program from the title: a copy of the runtime folder
 // whose chapter 0 only lets the leader join and clears at once, so that a new
 // game goes straight on to chapter 1, which fields the army, walks its units,
-// closes up on the boss and hands over to the map battle.
+// closes up on the boss and hands over to the map battle; the leader seizes
+// the throne from its unit menu in its first move. The clear's records,
+// staff roll, ending and title are the campaign run's (test_campaign_run.cpp):
+// this run stops at the clear.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,15 +18,23 @@ namespace {
 
 using namespace startuptest;
 
-TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndHandsOverToTheMap)
+TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTurnOne)
 {
     // The copy's data2.dll is a hard link to the runtime folder's: unlinked
     // first, never written through.
     fs::remove(dir_ / "data2.dll");
     fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_story.dll", dir_ / "data2.dll");
     // New game, then X held from frame 560: every message and wait is passed.
-    WriteFile(dir_ / "input.txt", "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n");
+    // On the map the leader is chosen, the cursor goes right and up onto the
+    // throne, decide walks it there; the first entry of its menu seizes, and
+    // yes: the map is won.
+    std::string input = "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n1250 0\n";
+    for (const auto& [frame, bits] :
+         std::vector<std::pair<int, int>>{{1300, 16}, {1320, 4}, {1330, 8}, {1350, 16}, {1440, 16}, {1460, 16}})
+        input += std::to_string(frame) + " " + std::to_string(bits) + "\n" + std::to_string(frame + 4) + " 0\n";
+    WriteFile(dir_ / "input.txt", input);
     constexpr int kCloseUp = 1040; // the camera on the boss after MV3
+    constexpr int kFrames = 1540;   // the clear's first line
     std::vector<std::string> story[2];
     for (int i = 0; i < 2; ++i) {
         const char* lang = i == 0 ? "-lang=ja" : "-lang=en";
@@ -31,12 +43,13 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndHandsOverToTheMap)
         fs::remove_all(dir_ / "capture");
         fs::create_directories(dir_ / "capture");
         const ProgramRun run = Run({lang}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
-                                            {"TAVRIN_KIT_FRAMES", "1400"},
+                                            {"TAVRIN_KIT_FRAMES", std::to_string(kFrames)},
                                             {"TAVRIN_SEED", "7"},
                                             {"TAVRIN_KIT_TRACE", trace.string()},
                                             {"TAVRIN_KIT_CAPTURE", CaptureSpec({kCloseUp})}});
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        for (const std::string& line : SplitLines(ReadFile(trace))) {
+        const std::vector<std::string> lines = SplitLines(ReadFile(trace));
+        for (const std::string& line : lines) {
             if (line.rfind("play cmd ", 0) == 0 || line.rfind("play walk ", 0) == 0 ||
                 line.rfind("play handover ", 0) == 0 || line.rfind("play unit ", 0) == 0 ||
                 line.rfind("play convoy ", 0) == 0 || line.rfind("chapter ", 0) == 0)
@@ -83,6 +96,19 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndHandsOverToTheMap)
         const std::vector<std::uint8_t> closeUp = Pixels(Capture(kCloseUp));
         ASSERT_FALSE(closeUp.empty());
         EXPECT_GT(LitPixels(closeUp), 640 * 480 / 2); // the map near the boss
+
+        // The seize on turn 1: the leader's menu offers it first, and the map
+        // is won within the first player phase.
+        std::vector<std::string> battle;
+        for (int n = Find(lines, "play handover 1 1000"); n >= 0 && n < static_cast<int>(lines.size()); ++n) {
+            const std::string& line = lines[n];
+            if (line.rfind("stage phase ", 0) == 0 || line.rfind("stage menu ", 0) == 0 || line == "stage mode 33" ||
+                line == "stage mode 34" || line.rfind("label ", 0) == 0 || line == "play cmd CL2")
+                battle.push_back(line);
+        }
+        EXPECT_EQ(battle, (std::vector<std::string>{"stage phase 1 1", "stage menu unit 33 16 17 18", "stage mode 33",
+                                                    "stage mode 34", "label STAGECLEAR", "play cmd CL2"}))
+            << ReadFile(trace);
     }
     EXPECT_EQ(story[0], story[1]) << "the same chapter in both languages";
 }
