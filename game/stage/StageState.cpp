@@ -111,13 +111,6 @@ StageState::StageState(MapState*& terrain, int* money, int* mapId, std::vector<P
     itemActionWindow = new CommandWaku(IDB_KOMMAND_WAKU, 60, 40, 550, 240);
     itemWindow = new ItemCommandWaku(IDB_KOMMAND_WAKU, 200, 100, 1, 320, 240, false);
     staffWindow = new ItemCommandWaku(IDB_KOMMAND_WAKU, 200, 100, 1, 320, 240, false);
-    // The frame step grows every window with a size to reach, and a menu
-    // fills its window only while it is shut: the windows start shut, and
-    // each menu opens its own with its own size.
-    commandWindow->Reset();
-    itemActionWindow->Reset();
-    itemWindow->Reset(false);
-    staffWindow->Reset(false);
 
     // 6. The talk lists, the grids, the stage.
     MakeTalkList();

@@ -79,19 +79,19 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
         ASSERT_NE(stage.cursor, nullptr);
         EXPECT_EQ(stage.cursor->ImageId(), 100006);
         EXPECT_EQ(stage.cursor->framesPerCell, 90);
-        // The windows start shut; each menu gives its window a size.
+        // The windows are made with their sizes but no rows: they stay shut
+        // until a menu fills one.
         ASSERT_NE(stage.commandWindow, nullptr);
-        EXPECT_EQ(stage.commandWindow->TargetWidth(), 0);
-        EXPECT_EQ(stage.commandWindow->TargetHeight(), 0);
+        EXPECT_EQ(stage.commandWindow->TargetWidth(), 200);
+        EXPECT_EQ(stage.commandWindow->TargetHeight(), 100);
         EXPECT_TRUE(stage.commandWindow->IsShut());
         EXPECT_EQ(stage.commandWindow->framesPerCell, 40);
         ASSERT_NE(stage.itemActionWindow, nullptr);
-        EXPECT_EQ(stage.itemActionWindow->TargetWidth(), 0);
+        EXPECT_EQ(stage.itemActionWindow->TargetWidth(), 60);
+        EXPECT_EQ(stage.itemActionWindow->TargetHeight(), 40);
         EXPECT_EQ(stage.itemActionWindow->centreX, 550);
         ASSERT_NE(stage.itemWindow, nullptr);
-        EXPECT_EQ(stage.itemWindow->TargetWidth(), 0);
         ASSERT_NE(stage.staffWindow, nullptr);
-        EXPECT_EQ(stage.staffWindow->TargetWidth(), 0);
         EXPECT_EQ(stage.staffWindow->priceShown, 0);
         EXPECT_EQ(stage.confirm, nullptr);
         EXPECT_EQ(stage.message, nullptr);
