@@ -19,8 +19,6 @@ binutils-mingw-w64-i686
 libsdl2-dev
 libvorbis-dev
 strace
-clang
-libclang-rt-14-dev
 libfreetype-dev
 fonts-ipafont-gothic
 python3-fonttools
