@@ -19,6 +19,7 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/tracking.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -331,8 +332,16 @@ public:
 private:
     std::unique_ptr<InArchive> MakeArchive()
     {
+        // The archive reads its signature as a text of the length the file
+        // gives, allocated before it is read: anything but the signature's own
+        // length (after blanks, as the archive reads it) is refused first.
+        const std::string& bytes = stream_.str();
+        std::size_t at = 0;
+        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        if (bytes.compare(at, 2, "22") != 0 || (at + 2 < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at + 2]))))
+            throw Damaged("archive header");
         tLoadStream = &stream_;
-        tLoadSize = stream_.str().size();
+        tLoadSize = bytes.size();
         return std::make_unique<InArchive>(stream_);
     }
     std::istringstream stream_;

@@ -593,6 +593,16 @@ TEST_F(SaveFilesTest, HostileLengthsAndCountsAllocateNothingAndReadAsDamage)
     EXPECT_EQ(Load(1, r), LOAD_REFUSED);
     EXPECT_EQ(r.play, nullptr);
 
+    // The archive signature's own length becomes 10^12.
+    ASSERT_TRUE(Save(*p, false, 0, 1));
+    bytes = ReadBytes(ge);
+    ASSERT_EQ(bytes.rfind("22 ", 0), 0u);
+    WriteBytes(ge, "1000000000000 " + bytes.substr(3));
+    EXPECT_EQ(ReadSlotHeader(header, 1), SLOT_UNREADABLE);
+    SaveData signature;
+    EXPECT_EQ(Load(1, signature), LOAD_REFUSED);
+    EXPECT_EQ(signature.play, nullptr);
+
     // A unit count of two thousand million over a file of two units.
     ASSERT_TRUE(Save(*p, false, 0, 1));
     std::vector<std::string> t = Tokens(ReadBytes(ge));
@@ -620,6 +630,7 @@ TEST_F(SaveFilesTest, TheSlotCursorFileReadsOnlyValuesTheSceneCanShow)
         {"22 serialization::archive 19 -2 0\n", -1, 0},
         {"22 serialization::archive 19 3\n", -1, 0},
         {"garbage", -1, 0},
+        {"1000000000000 serialization::archive 19 3 5\n", -1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
