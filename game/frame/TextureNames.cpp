@@ -28,6 +28,7 @@ constexpr TextureNameEntry kTextureNames[] = {
     {"扉.tga"_sj, "扉_a.tga"_sj, 133042},
     {"water.tga", "water_a.tga", 133054},
     {"mountain.tga", "mountain_a.tga", 133079},
+    {"bridge.tga", "bridge_a.tga", 133105},
     {"sand.tga", "sand_a.tga", 133171},
     {"砦.tga"_sj, "砦_a.tga"_sj, 133282},
     {"range_move.tga", "range_move_a.tga", 133287},

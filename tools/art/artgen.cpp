@@ -1294,9 +1294,11 @@ void SaveModel(Context& c, int model, const Picture& texture)
     c.lists.Add("data3", "X", model, x);
 }
 
-// Ground of the first map beyond the tiles above, each with its model.
+// Ground beyond the tiles above, each with its model: the first map's, and
+// the deck that a lowered drawbridge lays (3105).
 const Tile kMapOneTiles[] = {
     {3079, "mountain", {120, 100, 80, 255}, 4, true},
+    {3105, "bridge", {150, 110, 70, 255}, 3, true},
     {3171, "sand", {220, 200, 140, 255}, 5, true},
     {3304, "ruins", {150, 150, 140, 255}, 3, true},
 };
