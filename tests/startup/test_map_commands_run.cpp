@@ -1,8 +1,9 @@
-// The map's doors, drawbridges and chests, its boss's first battle, its clear
-// and its defeat, run by the program from the title on copies of the runtime
-// folder whose chapter 0 (and for the chests, the map script) are small
-// fixtures (tests/startup/fixtures).
+// The map's unit commands run by the program from the title on copies of the
+// runtime folder whose chapter texts (and for the chests, the map script) are
+// small fixtures (tests/startup/fixtures): doors, drawbridges and chests, a
+// boss's first battle, a clear and a defeat, the shops and the arena.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ std::vector<std::string> Picked(const std::vector<std::string>& lines, const std
     return picked;
 }
 
-class StageObjectsRunTest : public ProgramRunTest {
+class MapCommandsRunTest : public ProgramRunTest {
 protected:
     // The copy's data2.dll (and map.bin) are hard links to the runtime
     // folder's: unlinked first, never written through.
@@ -76,7 +77,7 @@ protected:
 // Three player units beside a door (a door key), beside a drawbridge (a
 // master key of three uses) and on a chest (a thief, no key) each open theirs
 // from the unit menu, whose first entry it is; the turn then ends by itself.
-TEST_F(StageObjectsRunTest, DoorDrawbridgeAndChestOpenFromTheUnitMenu)
+TEST_F(MapCommandsRunTest, DoorDrawbridgeAndChestOpenFromTheUnitMenu)
 {
     UseFixture("data2_objects.dll", "map_objects.bin");
     std::vector<std::pair<int, int>> presses;
@@ -122,7 +123,7 @@ TEST_F(StageObjectsRunTest, DoorDrawbridgeAndChestOpenFromTheUnitMenu)
 // battle, which hands "STAGE_0" to the story scene once; the battle then goes
 // on in its mode with its strikes, and the boss's own attack in the next
 // phase hands nothing over.
-TEST_F(StageObjectsRunTest, ABosssFirstBattleHandsOverStageZeroOnceAndPlaysOn)
+TEST_F(MapCommandsRunTest, ABosssFirstBattleHandsOverStageZeroOnceAndPlaysOn)
 {
     UseFixture("data2_boss.dll");
     // The leader chosen, decided on its cell, "攻撃", the target.
@@ -150,7 +151,7 @@ TEST_F(StageObjectsRunTest, ABosssFirstBattleHandsOverStageZeroOnceAndPlaysOn)
 
 // No enemy on the map: its first stage check hands "STAGECLEAR" over, once;
 // no leader: "GAMEOVER", once. No input after the new game.
-TEST_F(StageObjectsRunTest, AMapWithoutAnEnemyIsClearedAndOneWithoutTheLeaderIsLost)
+TEST_F(MapCommandsRunTest, AMapWithoutAnEnemyIsClearedAndOneWithoutTheLeaderIsLost)
 {
     struct Case {
         const char* library;
@@ -169,6 +170,82 @@ TEST_F(StageObjectsRunTest, AMapWithoutAnEnemyIsClearedAndOneWithoutTheLeaderIsL
         EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 3), expected);
         EXPECT_EQ(std::count(labels.begin(), labels.end(), std::string(c.label)), 1);
     }
+}
+
+// Chapter 1's map (chapter 0 cleared at once), its units on the vendor, the
+// members' shop and the arena: the vendor sells the first row and the unit
+// cancels back to its menu; the members' shop sells its first row once and
+// refuses it the second time; the arena's fight runs to its end. Frames of
+// both shops' voices, the arena's greeting and a round are captured.
+TEST_F(MapCommandsRunTest, ShopsAndTheArenaFromTheUnitMenuOnChapterOnesMap)
+{
+    UseFixture("data2_shops.dll");
+    constexpr int kUp = 1060; // chapter 1's first free step
+    constexpr int kDecide = 16, kCancel = 32, kUpKey = 8, kNext = 2048;
+    // Each unit: chosen, decided on its own cell, its first menu entry.
+    std::vector<std::pair<int, int>> presses = {{kUp, kDecide}, {kUp + 30, kDecide}, {kUp + 80, kDecide}};
+    // The vendor: buy, the first row, yes, the message; cancel twice; then
+    // "待機" (up from the first entry).
+    for (int t : {1200, 1260, 1320, 1380}) presses.push_back({t, kDecide});
+    for (int t : {1440, 1500}) presses.push_back({t, kCancel});
+    presses.push_back({1560, kUpKey});
+    presses.push_back({1590, kDecide});
+    // The members' shop: buy, the first row twice (bought, then refused).
+    presses.push_back({1660, kNext});
+    for (int t : {1680, 1710, 1760, 1820, 1880, 1940, 2000, 2060, 2120, 2180}) presses.push_back({t, kDecide});
+    for (int t : {2240, 2300}) presses.push_back({t, kCancel});
+    presses.push_back({2360, kUpKey});
+    presses.push_back({2390, kDecide});
+    // The arena: the greeting's pages, the offer, yes, the start; then the
+    // fight's closing words and the result.
+    presses.push_back({2460, kNext});
+    for (int t : {2480, 2510, 2560}) presses.push_back({t, kDecide});
+    for (int t = 2620; t <= 2860; t += 60) presses.push_back({t, kDecide});
+    for (int t = 3600; t <= 3800; t += 100) presses.push_back({t, kDecide});
+    std::sort(presses.begin(), presses.end());
+
+    constexpr int kPolite = 1290, kCasual = 2130, kGreeting = 2650, kRound = 2950;
+    const std::string captures = CaptureSpec({kPolite, kCasual, kGreeting, kRound});
+    const std::vector<std::string> lines =
+        RunFromTitle("-lang=ja", Input(presses), 3900, {{"TAVRIN_KIT_CAPTURE", captures}});
+    const std::string trace = ReadFile(dir_ / "trace.txt");
+
+    // The vendor (shop 11): its first row costs 300.
+    const std::vector<std::string> vendor = Picked(lines, {"stage shop 11 "});
+    const std::vector<std::string> bought = {"stage shop 11 1 6000", "stage shop 11 2 6000", "stage shop 11 8 6000",
+                                             "stage shop 11 6 5700", "stage shop 11 2 5700", "stage shop 11 1 5700"};
+    EXPECT_EQ(vendor, bought) << trace;
+    // After the shop the unit menu opens again, without the trade.
+    const auto left = std::find(lines.begin(), lines.end(), "stage shop 11 1 5700");
+    ASSERT_NE(left, lines.end());
+    const auto menu =
+        std::find_if(left, lines.end(), [](const std::string& l) { return l.rfind("stage menu ", 0) == 0; });
+    ASSERT_NE(menu, lines.end()) << trace;
+    EXPECT_EQ(*menu, "stage menu unit 24 16 18");
+
+    // The members' shop (90): the first row (1500) once, then refused (10).
+    const std::vector<std::string> members = Picked(lines, {"stage shop 90 "});
+    const std::vector<std::string> refused = {
+        "stage shop 90 1 5700", "stage shop 90 2 5700",  "stage shop 90 8 5700", "stage shop 90 6 4200",
+        "stage shop 90 2 4200", "stage shop 90 8 4200",  "stage shop 90 10 4200", "stage shop 90 2 4200",
+        "stage shop 90 1 4200"};
+    EXPECT_EQ(members, refused) << trace;
+
+    // The arena: the greeting, the offer of 610, yes, the fight, lost; the
+    // bet taken, and the fighter has acted.
+    const std::vector<std::string> arena = Picked(lines, {"stage arena ", "stage arrive 3 "});
+    const std::vector<std::string> fought = {"stage arena 0 0 4200", "stage arena 0 610 4200", "stage arena 1 610 4200",
+                                             "stage arena 6 610 4200", "stage arena 2 610 4200",
+                                             "stage arena 7 610 3590", "stage arrive 3 8 10"};
+    EXPECT_EQ(arena, fought) << trace;
+
+    for (int frame : {kPolite, kCasual, kGreeting, kRound}) {
+        const std::vector<std::uint8_t> pixels = Pixels(Capture(frame));
+        ASSERT_FALSE(pixels.empty()) << frame;
+        EXPECT_GT(LitPixels(pixels), 640 * 480 / 4) << frame;
+    }
+    // The two voices say different words in the same window.
+    EXPECT_NE(Pixels(Capture(kPolite)), Pixels(Capture(kCasual)));
 }
 
 } // namespace
