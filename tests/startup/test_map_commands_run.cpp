@@ -76,8 +76,9 @@ protected:
 
 // Three player units beside a door (a door key), beside a drawbridge (a
 // master key of three uses) and on a chest (a thief, no key) each open theirs
-// from the unit menu, whose first entry it is; the turn then ends by itself.
-TEST_F(MapCommandsRunTest, DoorDrawbridgeAndChestOpenFromTheUnitMenu)
+// from the unit menu, whose first entry it is; the turn then ends by itself
+// and the computer's thief walks onto the second chest and takes it.
+TEST_F(MapCommandsRunTest, DoorDrawbridgeAndChestOpenFromTheUnitMenuAndTheComputersThiefLoots)
 {
     UseFixture("data2_objects.dll", "map_objects.bin");
     std::vector<std::pair<int, int>> presses;
@@ -102,21 +103,24 @@ TEST_F(MapCommandsRunTest, DoorDrawbridgeAndChestOpenFromTheUnitMenu)
     EXPECT_EQ(menus[2].rfind("stage menu unit 46 ", 0), 0u) << menus[2]; // "宝箱"
 
     // The door key (120) is deleted; the master key (122) keeps two uses; the
-    // thief uses none; the chest gives its item (105).
+    // thieves use none; the chests give their items (105, 106), and the
+    // computer's thief's loot is marked to drop (sound 70029).
     const std::vector<std::string> opened =
         Picked(lines, {"stage open ", "se 70029", "stage phase 1 1", "stage phase 0 1"});
-    const std::vector<std::string> expected = {"stage phase 1 1", "stage open door 0 3 120 -1",
-                                               "stage open bridge 2 7 122 2", "stage open chest 2 1 -1 -1 105",
-                                               "stage phase 0 1"};
-    ASSERT_GE(opened.size(), expected.size()) << ReadFile(dir_ / "trace.txt");
-    EXPECT_EQ(std::vector<std::string>(opened.begin(), opened.begin() + 5), expected) << ReadFile(dir_ / "trace.txt");
+    const std::vector<std::string> expected = {"stage phase 1 1",
+                                               "stage open door 0 3 120 -1",
+                                               "stage open bridge 2 7 122 2",
+                                               "stage open chest 2 1 -1 -1 105",
+                                               "stage phase 0 1",
+                                               "stage open chest 9 1 -1 -1 106",
+                                               "se 70029"};
+    EXPECT_EQ(opened, expected) << ReadFile(dir_ / "trace.txt");
 
     // The map script's cells: the door and the raised bridge gone, the
-    // bridge's deck laid (ground 3105), the chest open (3324).
-    const std::vector<std::string> cells = {"set 2 0 3 0", "set 2 2 7 0", "set 1 2 7 105", "set 2 2 1 324"};
-    const std::vector<std::string> changed = SplitLines(ReadFile(changes));
-    ASSERT_GE(changed.size(), cells.size());
-    EXPECT_EQ(std::vector<std::string>(changed.begin(), changed.begin() + 4), cells);
+    // bridge's deck laid (ground 3105), both chests open (3324).
+    const std::vector<std::string> cells = {"set 2 0 3 0", "set 2 2 7 0", "set 1 2 7 105", "set 2 2 1 324",
+                                            "set 2 9 1 324"};
+    EXPECT_EQ(SplitLines(ReadFile(changes)), cells);
 }
 
 // Chapter 0's boss beside the leader: the leader's attack is the boss's first
