@@ -12,6 +12,7 @@
 #include "GameFixture.h"
 
 #include "campaign/Engun.h"
+#include "frame/Input.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
@@ -30,6 +31,30 @@ inline std::unique_ptr<Person> MakeUnit(const std::string& name, int level)
     auto p = std::make_unique<Person>(chara, level, levelData, image, width, height, move, motion, animA, animB, job);
     p->job = job;
     return p;
+}
+
+// The same, standing on cell (x, y).
+inline std::unique_ptr<Person> MakeUnit(const std::string& name, int level, double x, double y)
+{
+    auto p = MakeUnit(name, level);
+    if (p != nullptr) {
+        p->mapX = x;
+        p->mapY = y;
+    }
+    return p;
+}
+
+// Frames of a scene (a shop, the arena) with the buttons pressed anew on
+// each (every input lock clear).
+template <class Scene>
+void Press(Scene& scene, int pad, int frames = 1)
+{
+    for (int i = 0; i < frames; ++i) {
+        ClearInputLocks();
+        gPadState = pad;
+        scene.Move();
+        gPadState = 0;
+    }
 }
 
 class StoryMembers {
@@ -58,10 +83,8 @@ public:
     // A unit of the table at a level, placed on the map at (x, y).
     Person* Place(const std::string& name, int level, double x, double y, int side)
     {
-        Person* p = MakeUnit(name, level).release();
+        Person* p = MakeUnit(name, level, x, y).release();
         if (p == nullptr) return nullptr;
-        p->mapX = x;
-        p->mapY = y;
         p->side = static_cast<unsigned char>(side);
         army.push_back(p);
         units.push_back(p);

@@ -11,6 +11,7 @@
 #include "DxLib.h"
 #include "kit/TestSeams.h"
 
+#include "script/GameFunctions.h"
 #include "stage/StageState.h"
 
 namespace stagetest {
@@ -32,13 +33,30 @@ struct Frame {
             }
         return n;
     }
+    // Pixels of the rectangle that are not the colour of its top left pixel.
+    int Varied(int left, int top, int right, int bottom) const
+    {
+        int n = 0;
+        const std::size_t base = (static_cast<std::size_t>(top) * w + left) * 4;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+                if (std::abs(rgba[i] - rgba[base]) + std::abs(rgba[i + 1] - rgba[base + 1]) +
+                        std::abs(rgba[i + 2] - rgba[base + 2]) >
+                    40)
+                    ++n;
+            }
+        return n;
+    }
 };
 
-// Draws one frame of the scene and keeps (and captures) it.
-inline Frame DrawFrame(StageState& stage, const std::string& name)
+// Draws one frame of the scene (the map scene, a shop, the arena) and keeps
+// (and captures) it.
+template <class Scene>
+Frame DrawFrame(Scene& scene, const std::string& name)
 {
     ClearDrawScreen();
-    stage.Draw();
+    scene.Draw();
     Frame f;
     kit::test::ReadFrame(f.rgba, f.w, f.h);
     const std::filesystem::path dir = std::filesystem::path(TAVRIN_TEST_TMP) / "stage-frames";

@@ -29,27 +29,10 @@
 #include "stage/Tougijou.h"
 
 using gametest::GameFixture;
+using stagetest::MakeUnit;
+using stagetest::Press;
 
 namespace {
-
-// A unit of the character table at a level on cell (3, 4), on the player's side.
-std::unique_ptr<Person> Unit(const std::string& name, int level)
-{
-    auto p = stagetest::MakeUnit(name, level);
-    if (p != nullptr) {
-        p->mapX = 3;
-        p->mapY = 4;
-    }
-    return p;
-}
-
-void Press(Tougijou& arena, int pad)
-{
-    ClearInputLocks();
-    gPadState = pad;
-    arena.Move();
-    gPadState = 0;
-}
 
 // Decide on every frame until the state changes (messages read page by page).
 void Read(Tougijou& arena)
@@ -125,7 +108,7 @@ TEST_F(ArenaTest, OpponentLevelClassAndPlace)
         {"アーチャー"_sj, 10, 0, 1, 10, 0, 2},
     };
     for (const Case& c : cases) {
-        auto fighter = Unit(c.fighter, c.level);
+        auto fighter = MakeUnit(c.fighter, c.level, 3, 4);
         ASSERT_NE(fighter, nullptr);
         FeedGameRand({c.levelDraw, c.classDraw});
         Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
@@ -160,7 +143,7 @@ TEST_F(ArenaTest, BetsByLevelAndTheOpponentsClass)
         {"シューター"_sj, 2, 990},      // 賢者, an upper class
     };
     for (const Case& c : cases) {
-        auto fighter = Unit(c.fighter, 10);
+        auto fighter = MakeUnit(c.fighter, 10, 3, 4);
         FeedGameRand({0, c.classDraw});
         Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
         arena.SetBet();
@@ -224,7 +207,7 @@ TEST_F(ArenaTest, PowerTiersAndWeapons)
 
 TEST_F(ArenaTest, DecliningTheFirstOfferLeavesTheUnitFree)
 {
-    auto fighter = Unit("傭兵"_sj, 10);
+    auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
     Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
     EXPECT_EQ(arena.message->pages.size(), 2u) << "the greeting's two pages";
     Answer(arena, 1);
@@ -239,7 +222,7 @@ TEST_F(ArenaTest, DecliningTheFirstOfferLeavesTheUnitFree)
 TEST_F(ArenaTest, TheBetMustBeCovered)
 {
     for (int over : {0, 1}) {
-        auto fighter = Unit("傭兵"_sj, 10);
+        auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
         Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
         Read(arena); // the greeting: the offer follows with its bet
         money = arena.bet - over;
@@ -257,7 +240,7 @@ TEST_F(ArenaTest, TheBetMustBeCovered)
 
 TEST_F(ArenaTest, AWithdrawalTakesEffectAtTheRoundsEnd)
 {
-    auto fighter = Unit("傭兵"_sj, 10);
+    auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
     Sturdy(fighter.get());
     Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
     Sturdy(arena.opponent);
@@ -281,7 +264,7 @@ TEST_F(ArenaTest, AWithdrawalTakesEffectAtTheRoundsEnd)
 
 TEST_F(ArenaTest, AFallWinsOverAWithdrawalAndTheMoneySaturates)
 {
-    auto fighter = Unit("傭兵"_sj, 10);
+    auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
     Sturdy(fighter.get());
     const int countBefore = gTougijouCount;
     Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
@@ -320,7 +303,7 @@ TEST_F(ArenaTest, AFallWinsOverAWithdrawalAndTheMoneySaturates)
 TEST_F(ArenaSettingsTest, LeavingRestoresTheWeaponAndTheSetting)
 {
     gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, 0);
-    auto fighter = Unit("傭兵"_sj, 10);
+    auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
     ASSERT_FALSE(fighter->items.empty());
     Item* own = fighter->items.front();
     fighter->equipped = own;
@@ -355,7 +338,7 @@ TEST_F(ArenaTest, TraceAtConstructionAndOnEveryChange)
     ::setenv("TAVRIN_KIT_TRACE", trace.c_str(), 1);
     int bet = 0;
     {
-        auto fighter = Unit("傭兵"_sj, 10);
+        auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
         Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
         Answer(arena, 1);
         bet = arena.bet;

@@ -22,7 +22,10 @@
 #include "script/LuaHost.h"
 #include "stage/Shop.h"
 
+#include "StageFixture.h"
+
 using gametest::GameFixture;
+using stagetest::Press;
 
 namespace {
 
@@ -53,15 +56,6 @@ std::vector<std::string> Words(Shop& shop)
     }
     lua_settop(L, top);
     return out;
-}
-
-// One frame with the buttons pressed anew (every lock clear).
-void Press(Shop& shop, int pad)
-{
-    ClearInputLocks();
-    gPadState = pad;
-    shop.Move();
-    gPadState = 0;
 }
 
 // Frames without input until the list window has settled open (or shut).

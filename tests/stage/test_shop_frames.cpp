@@ -4,15 +4,11 @@
 // TAVRIN_TEST_TMP/stage-frames for a look.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DxLib.h"
-#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
@@ -26,67 +22,16 @@
 
 #include "GameFixture.h"
 #include "StageFixture.h"
+#include "StageFrames.h"
 
 using gametest::GameFixture;
 using gametest::GameOptions;
-
-namespace fs = std::filesystem;
+using stagetest::DrawFrame;
+using stagetest::Frame;
+using stagetest::MakeUnit;
+using stagetest::Press;
 
 namespace {
-
-struct Frame {
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    // Pixels of the rectangle that are not the colour of (x0, y0).
-    int Varied(int left, int top, int right, int bottom) const
-    {
-        int n = 0;
-        const std::size_t base = (static_cast<std::size_t>(top) * w + left) * 4;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) {
-                const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
-                if (std::abs(rgba[i] - rgba[base]) + std::abs(rgba[i + 1] - rgba[base + 1]) +
-                        std::abs(rgba[i + 2] - rgba[base + 2]) >
-                    40)
-                    ++n;
-            }
-        return n;
-    }
-};
-
-template <class Scene>
-Frame Capture(Scene& scene, const std::string& name)
-{
-    ClearDrawScreen();
-    scene.Draw();
-    Frame f;
-    kit::test::ReadFrame(f.rgba, f.w, f.h);
-    const fs::path dir = fs::path(TAVRIN_TEST_TMP) / "stage-frames";
-    fs::create_directories(dir);
-    kit::test::WritePng((dir / (name + ".png")).string(), f.rgba, f.w, f.h);
-    return f;
-}
-
-template <class Scene>
-void Press(Scene& scene, int pad, int frames = 1)
-{
-    for (int i = 0; i < frames; ++i) {
-        ClearInputLocks();
-        gPadState = pad;
-        scene.Move();
-        gPadState = 0;
-    }
-}
-
-std::unique_ptr<Person> Unit(const std::string& name, int level)
-{
-    auto p = stagetest::MakeUnit(name, level);
-    if (p != nullptr) {
-        p->mapX = 3;
-        p->mapY = 4;
-    }
-    return p;
-}
 
 class ShopFramesTest : public GameFixture, public ::testing::WithParamInterface<int> {
 protected:
@@ -112,13 +57,13 @@ TEST_P(ShopFramesTest, BothVoices)
     int money = 1000;
     int soldOut = 1; // row 0 already sold
     std::vector<std::vector<Item*>> convoy(7);
-    auto customer = Unit("傭兵"_sj, 5);
+    auto customer = MakeUnit("傭兵"_sj, 5, 3, 4);
     {
         Shop shop(&money, &convoy, customer.get(), 1, 51, &soldOut);
         Press(shop, PAD_DECIDE);
         Press(shop, 0, 40);
         ASSERT_EQ(shop.state, Shop::BUY_LIST);
-        const Frame f = Capture(shop, "shop-armory" + Suffix());
+        const Frame f = DrawFrame(shop, "shop-armory" + Suffix());
         EXPECT_GT(f.Varied(150, 140, 490, 300), 2000) << "the buy list with its rows";
         EXPECT_GT(f.Varied(40, 390, 360, 440), 100) << "the keeper's words";
     }
@@ -129,10 +74,10 @@ TEST_P(ShopFramesTest, BothVoices)
         Press(shop, 0, 40);
         Press(shop, PAD_DECIDE);
         Press(shop, 0, 10);
-        Capture(shop, "shop-members-confirm" + Suffix());
+        DrawFrame(shop, "shop-members-confirm" + Suffix());
         Press(shop, PAD_DECIDE);
         ASSERT_EQ(shop.state, Shop::REFUSED);
-        Capture(shop, "shop-members-sold-out" + Suffix());
+        DrawFrame(shop, "shop-members-sold-out" + Suffix());
     }
     for (Item* item : convoy[0]) delete item;
 }
@@ -140,21 +85,21 @@ TEST_P(ShopFramesTest, BothVoices)
 TEST_P(ShopFramesTest, TheArenaGreetingAndARound)
 {
     int money = 5000;
-    auto fighter = Unit("傭兵"_sj, 10);
+    auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
     fighter->maxHP = fighter->HP = fighter->shownHP = 90;
     Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
     arena.opponent->maxHP = arena.opponent->HP = arena.opponent->shownHP = 90;
     Press(arena, 0, 30);
-    const Frame greeting = Capture(arena, "arena-greeting" + Suffix());
+    const Frame greeting = DrawFrame(arena, "arena-greeting" + Suffix());
     EXPECT_GT(greeting.Varied(60, 360, 600, 420), 100) << "the greeting's words";
     for (int i = 0; i < 200 && arena.state != Tougijou::CONFIRM; ++i) Press(arena, PAD_DECIDE);
     Press(arena, 0, 10);
-    Capture(arena, "arena-offer" + Suffix());
+    DrawFrame(arena, "arena-offer" + Suffix());
     Press(arena, PAD_DECIDE);
     for (int i = 0; i < 200 && arena.state != Tougijou::FIGHT; ++i) Press(arena, PAD_DECIDE);
     ASSERT_EQ(arena.state, Tougijou::FIGHT);
     Press(arena, 0, 100);
-    const Frame round = Capture(arena, "arena-round" + Suffix());
+    const Frame round = DrawFrame(arena, "arena-round" + Suffix());
     EXPECT_GT(round.Varied(0, 80, 640, 400), 10000) << "the battle picture";
 }
 
