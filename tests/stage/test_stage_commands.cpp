@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "title/TitleTestSupport.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
@@ -23,11 +22,11 @@
 #include "rules/MapState.h"
 #include "script/GameFunctions.h"
 
+#include "SceneSetup.h"
 #include "StageFixture.h"
 #include "Units.h"
 
-using gametest::GameFixture;
-using stagetest::StoryMembers;
+using stagetest::Values;
 
 namespace {
 
@@ -39,67 +38,30 @@ namespace {
 // SetMasIndex writes over the rows, so a cleared village reads back.
 std::string CommandMapScript(const std::vector<std::string>& rows)
 {
-    std::string s = "ROWS = {\n";
-    for (const std::string& r : rows) s += "  \"" + r + "\",\n";
-    s += R"lua(}
-local W, H = #ROWS[1], #ROWS
-local L2 = { f = 3002, ["#"] = 3042, D = 3042, B = 3325, V = 3291, A = 3284, C = 3323 }
-local L3 = { v = 15, w = 55, m = 95, V = 600, h = 200, s = 1000 }
-local over = { [2] = {}, [3] = {} }
-function Init(id) return W, H end
-local function at(y, x)
-    if x < 0 or y < 0 or x >= W or y >= H then return "." end
-    return ROWS[y + 1]:sub(x + 1, x + 1)
-end
-local function layer(n, t, y, x)
-    local o = over[n][y * 1000 + x]
-    if o ~= nil then return o end
-    return t[at(y, x)] or (n == 2 and 3000 or 0)
-end
-function GetMasIndex1(y, x) return 33001 end
-function GetMasIndex2(y, x) return layer(2, L2, y, x) end
-function GetMasIndex3(y, x) return layer(3, L3, y, x) end
-function GetMasIndex4(y, x) return 0 end
-function GetMasIndex5(y, x) return 0 end
-function GetMasSeiatsu() return -1, -1 end
-function SetMasIndex(n, y, x, v) if over[n] then over[n][y * 1000 + x] = v end end
-function Close() return 0 end
-)lua";
-    return s;
+    return stagetest::RowsMapScript(rows, R"({ f = 3002, ["#"] = 3042, D = 3042, B = 3325, V = 3291, A = 3284, C = 3323 })",
+                                    "{ v = 15, w = 55, m = 95, V = 600, h = 200, s = 1000 }", "2, 3");
 }
 
-class CommandScene {
+class CommandScene : public stagetest::ScriptedScene {
 public:
-    explicit CommandScene(const std::vector<std::string>& rows, int map = 1) : folder_({"stage.bin"})
+    explicit CommandScene(const std::vector<std::string>& rows, int map = 1)
+        : ScriptedScene(CommandMapScript(rows), map)
     {
-        titletest::WriteFile("map.bin", CommandMapScript(rows));
-        delete story.terrain;
-        story.terrain = new MapState(map);
-        story.chapter = map;
-    }
-    ~CommandScene()
-    {
-        if (story.stage) story.stage->WaitAllRangeThread();
     }
     // A walker of class `job` (move 5) on a cell.
     Person* Unit(int chara, int x, int y, int side, int job = 1)
     {
-        Person* p = story.Bare(chara, x, y, 20);
-        p->job = job;
+        Person* p = Placed(chara, x, y, job);
         p->move = 5;
         p->side = static_cast<unsigned char>(side);
-        p->moveStartX = x;
-        p->moveStartY = y;
         for (int& level : p->weaponLevels) level = 1;
         p->name = "unit" + std::to_string(chara);
         return p;
     }
+    // An item of code 1, equipped when it is a weapon and none is.
     static Item* Give(Person* p, const std::string& name, int kind, int minRange = 1, int maxRange = 1, int uses = 10)
     {
-        auto* item = new Item(1, name, 100, kind, 1, uses);
-        item->minRange = minRange;
-        item->maxRange = maxRange;
-        p->AddItem(item);
+        Item* item = stagetest::GiveItem(p, 1, name, kind, uses, minRange, maxRange);
         if (p->equipped == nullptr && kind <= 5) p->equipped = item;
         return item;
     }
@@ -108,45 +70,26 @@ public:
         if (!story.stage) story.MakeStage();
         return *story.stage;
     }
-
-    StoryMembers story{1};
-
-private:
-    titletest::ScratchFolder folder_;
 };
 
-std::vector<int> Values(const std::vector<CommandEntry>& entries)
-{
-    std::vector<int> out;
-    for (const CommandEntry& e : entries) out.push_back(e.value);
-    return out;
-}
-
-class StageCommandTest : public GameFixture {
+// With system settings of its own.
+class StageCommandTest : public stagetest::PadTest {
 protected:
     void SetUp() override
     {
-        GameFixture::SetUp();
-        ResetInputState();
+        PadTest::SetUp();
         previous_ = gSystemSettei;
         settings_ = std::make_unique<SystemSettei>();
         gSystemSettei = settings_.get();
     }
     void TearDown() override
     {
-        ResetInputState();
         gSystemSettei = previous_;
         settings_.reset();
-        GameFixture::TearDown();
+        PadTest::TearDown();
     }
     std::unique_ptr<SystemSettei> settings_;
     SystemSettei* previous_ = nullptr;
-    // The pad of one frame, every lock clear.
-    static void Press(int bits)
-    {
-        ClearInputLocks();
-        gPadState = bits;
-    }
 };
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "title/TitleTestSupport.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
@@ -20,11 +19,11 @@
 #include "stage/ItemChangesList.h"
 #include "stage/YusouChange.h"
 
+#include "SceneSetup.h"
 #include "StageFixture.h"
 #include "Units.h"
 
-using gametest::GameFixture;
-using stagetest::StoryMembers;
+using stagetest::Values;
 
 namespace {
 
@@ -32,62 +31,22 @@ namespace {
 // 'v' a village (500), 'w' a village (600); everything else plain.
 std::string ItemMapScript(const std::vector<std::string>& rows)
 {
-    std::string s = "ROWS = {\n";
-    for (const std::string& r : rows) s += "  \"" + r + "\",\n";
-    s += R"lua(}
-local W, H = #ROWS[1], #ROWS
-local L3 = { h = 300, v = 500, w = 600 }
-local over = {}
-function Init(id) return W, H end
-local function at(y, x)
-    if x < 0 or y < 0 or x >= W or y >= H then return "." end
-    return ROWS[y + 1]:sub(x + 1, x + 1)
-end
-function GetMasIndex1(y, x) return 33001 end
-function GetMasIndex2(y, x) return 3000 end
-function GetMasIndex3(y, x)
-    local o = over[y * 1000 + x]
-    if o ~= nil then return o end
-    return L3[at(y, x)] or 0
-end
-function GetMasIndex4(y, x) return 0 end
-function GetMasIndex5(y, x) return 0 end
-function GetMasSeiatsu() return -1, -1 end
-function SetMasIndex(n, y, x, v) if n == 3 then over[y * 1000 + x] = v end end
-function Close() return 0 end
-)lua";
-    return s;
+    return stagetest::RowsMapScript(rows, "{}", "{ h = 300, v = 500, w = 600 }", "3");
 }
 
-class ItemScene {
+class ItemScene : public stagetest::ScriptedScene {
 public:
-    explicit ItemScene(const std::vector<std::string>& rows, int map = 1) : folder_({"stage.bin"})
-    {
-        titletest::WriteFile("map.bin", ItemMapScript(rows));
-        delete story.terrain;
-        story.terrain = new MapState(map);
-        story.chapter = map;
-    }
-    ~ItemScene()
-    {
-        if (story.stage) story.stage->WaitAllRangeThread();
-    }
+    explicit ItemScene(const std::vector<std::string>& rows, int map = 1) : ScriptedScene(ItemMapScript(rows), map) {}
     // A unit of class 1 that may use every weapon of rank E.
     Person* Unit(int chara, int x, int y)
     {
-        Person* p = story.Bare(chara, x, y, 20);
-        p->job = 1;
-        p->moveStartX = x;
-        p->moveStartY = y;
+        Person* p = Placed(chara, x, y, 1);
         for (int& level : p->weaponLevels) level = 1;
         return p;
     }
     static Item* Give(Person* p, int code, const std::string& name, int kind, int uses = 10)
     {
-        auto* item = new Item(code, name, 100, kind, 1, uses);
-        item->minRange = item->maxRange = 1;
-        p->AddItem(item);
-        return item;
+        return stagetest::GiveItem(p, code, name, kind, uses);
     }
     // The scene with the current unit in `mode`, its windows shut.
     StageState& Stage(Person* current, int mode)
@@ -104,38 +63,9 @@ public:
         }
         return stage;
     }
-
-    StoryMembers story{1};
-
-private:
-    titletest::ScratchFolder folder_;
 };
 
-std::vector<int> Values(const std::vector<CommandEntry>& entries)
-{
-    std::vector<int> out;
-    for (const CommandEntry& e : entries) out.push_back(e.value);
-    return out;
-}
-
-class StageItemTest : public GameFixture {
-protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        ResetInputState();
-    }
-    void TearDown() override
-    {
-        ResetInputState();
-        GameFixture::TearDown();
-    }
-    static void Press(int bits)
-    {
-        ClearInputLocks();
-        gPadState = bits;
-    }
-};
+using StageItemTest = stagetest::PadTest;
 
 } // namespace
 

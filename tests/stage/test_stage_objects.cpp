@@ -18,10 +18,10 @@
 
 #include "../title/TitleTestSupport.h"
 #include "EventMapScript.h"
+#include "SceneSetup.h"
 #include "StageFixture.h"
 #include "Units.h"
 
-using gametest::GameFixture;
 using stagetest::StoryMembers;
 
 namespace {
@@ -34,46 +34,24 @@ Item* DoorKey(int uses = 1) { return new Item(kDoorKey, "扉のカギ"_sj, 100, 
 Item* BridgeKey() { return new Item(kBridgeKey, "跳ね橋のカギ"_sj, 150, 6, 0, 1); }
 Item* MasterKey(int uses = 3) { return new Item(kMasterKey, "万能カギ"_sj, 1000, 6, 0, uses); }
 
-class StageObjectTest : public GameFixture {
-protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        ResetInputState();
-    }
-    void TearDown() override
-    {
-        ResetInputState();
-        GameFixture::TearDown();
-    }
-};
+using StageObjectTest = stagetest::PadTest;
 
 // A map of plain ground of the test's own (12 x 10 unless given), as
 // chapter `map`.
-struct ObjectScene {
+struct ObjectScene : stagetest::ScriptedScene {
     explicit ObjectScene(int map = 3, int width = 12, int height = 10)
-        : folder({"stage.bin"}), story(Write(map, width, height))
+        : ScriptedScene(stagetest::EventMapScript(width, height), map)
     {
-    }
-    static int Write(int map, int width, int height)
-    {
-        titletest::WriteFile("map.bin", stagetest::EventMapScript(width, height));
-        return map;
     }
     StageState& Stage() { return story.stage ? *story.stage : story.MakeStage(); }
     MapState& Terrain() { return *story.terrain; }
     // A unit whose class is `job` on (x, y), acting now.
     Person* Actor(int chara, int x, int y, int job = 1)
     {
-        Person* p = story.Bare(chara, x, y, 20);
-        p->job = job;
+        Person* p = Placed(chara, x, y, job);
         p->move = 5;
-        p->moveStartX = x;
-        p->moveStartY = y;
         return p;
     }
-    titletest::ScratchFolder folder;
-    StoryMembers story;
 };
 
 std::vector<std::string> ItemNames(const Person* p)
@@ -452,19 +430,7 @@ TEST_F(StageObjectTest, ARescueWithNoFreeCellIsCancelled)
 
 namespace {
 
-class StageCheckFrameTest : public GameFixture {
-protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        ResetInputState();
-    }
-    void TearDown() override
-    {
-        ResetInputState();
-        GameFixture::TearDown();
-    }
-};
+using StageCheckFrameTest = stagetest::PadTest;
 
 // The frame step turns the stage check into a hand-over once: the rout of
 // map 0 into "STAGECLEAR", the leader's fall into "GAMEOVER"; while the story

@@ -17,9 +17,8 @@
 #include "stage/YusouChange.h"
 
 #include "GameFixture.h"
+#include "SceneSetup.h"
 #include "Units.h"
-
-using gametest::GameFixture;
 
 namespace {
 
@@ -34,14 +33,7 @@ public:
         for (int& level : unit.weaponLevels) level = 1;
     }
     // An item of its own code; kind 0-5 a weapon of rank E.
-    Item* Give(int code, const std::string& name, int kind)
-    {
-        auto* item = new Item(code, name, 100, kind, 1, 10);
-        item->minRange = 1;
-        item->maxRange = 1;
-        unit.AddItem(item);
-        return item;
-    }
+    Item* Give(int code, const std::string& name, int kind) { return stagetest::GiveItem(&unit, code, name, kind); }
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
@@ -51,25 +43,7 @@ public:
     Person unit;
 };
 
-class TradeConvoyTest : public GameFixture {
-protected:
-    void SetUp() override
-    {
-        GameFixture::SetUp();
-        ResetInputState();
-    }
-    void TearDown() override
-    {
-        ResetInputState();
-        GameFixture::TearDown();
-    }
-    // The pad of one frame, every lock clear.
-    static void Press(int bits)
-    {
-        ClearInputLocks();
-        gPadState = bits;
-    }
-};
+using TradeConvoyTest = stagetest::PadTest;
 
 // One trade: the left row, then the right row, each chosen with decide.
 void Choose(ItemChangesList& trade, int leftRow, int rightRow)
