@@ -15,6 +15,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "CpuUnits.h"
 #include "StageFixture.h"
 
 #include "frame/SystemSettei.h"
@@ -47,30 +48,19 @@ MAPS[40] = { ground = rows, cells = {
 } }
 )lua";
 
+// A unit of level 8 (24 HP, move 7) with an equipped sword and a bow.
 Person* Soldier(stagetest::StoryMembers& story, int side, int x, int y, int job)
 {
-    Person* p = story.Bare(100 + static_cast<int>(story.army.size()), x, y, 24);
-    p->side = static_cast<unsigned char>(side);
-    p->job = job;
-    p->level = 8;
-    p->strength = 9;
-    p->skill = 9;
-    p->speed = 8;
-    p->defence = 4;
-    p->move = 7;
-    for (int& level : p->weaponLevels) level = 3;
-    auto* sword = new Item(1, "てつの剣"_sj, 500, BUKI_KEN, 1, 40);
-    sword->might = 5;
-    sword->hit = 90;
-    sword->minRange = 1;
-    sword->maxRange = 1;
-    p->AddItem(sword);
-    p->equipped = sword;
-    auto* bow = new Item(4, "てつの弓"_sj, 500, BUKI_YUMI, 1, 40);
-    bow->might = 6;
-    bow->minRange = 2;
-    bow->maxRange = 2;
-    p->AddItem(bow);
+    stagetest::Stats stats;
+    stats.level = 8;
+    stats.strength = 9;
+    stats.skill = 9;
+    stats.speed = 8;
+    stats.defence = 4;
+    stats.move = 7;
+    Person* p = stagetest::StatUnit(story, side, x, y, 24, job, stats);
+    stagetest::GiveArms(p, {BUKI_KEN, 5, 1, 1, "てつの剣"_sj, 90, 40, 1});
+    stagetest::GiveArms(p, {BUKI_YUMI, 6, 2, 2, "てつの弓"_sj, 0, 40, 4}, false);
     return p;
 }
 

@@ -16,10 +16,12 @@
 #include "rules/Cpu.h"
 #include "rules/Item.h"
 
+#include "CpuUnits.h"
 #include "StageFixture.h"
 #include "Units.h"
 
 using gametest::GameFixture;
+using stagetest::Arms;
 using stagetest::StoryMembers;
 
 namespace {
@@ -40,14 +42,6 @@ std::vector<std::string> Plain(int width, int height)
     return std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
 }
 
-struct Arms {
-    int kind = BUKI_KEN;
-    int might = 5;
-    int minRange = 1;
-    int maxRange = 1;
-    const char* name = "てつの剣"_sj;
-};
-
 class CpuTest : public GameFixture {
 protected:
     void SetUp() override
@@ -67,29 +61,9 @@ protected:
     // A unit of plain statistics that may use every weapon kind.
     static Person* Unit(StoryMembers& story, int side, double x, double y, unsigned hp = 20, int job = JOB_YOUHEI)
     {
-        Person* p = story.Bare(100 + static_cast<int>(story.army.size()), x, y, hp);
-        p->side = static_cast<unsigned char>(side);
-        p->job = job;
-        p->level = 5;
-        p->strength = 8;
-        p->skill = 8;
-        p->speed = 6;
-        p->defence = 3;
-        p->move = 5;
-        for (int& level : p->weaponLevels) level = 3;
-        return p;
+        return stagetest::StatUnit(story, side, x, y, hp, job);
     }
-    static Item* Give(Person* unit, const Arms& a, bool equip = true)
-    {
-        auto* item = new Item(1, a.name, 100, a.kind, 1, 30);
-        item->might = a.might;
-        item->hit = 80;
-        item->minRange = a.minRange;
-        item->maxRange = a.maxRange;
-        unit->AddItem(item);
-        if (equip) unit->equipped = item;
-        return item;
-    }
+    static Item* Give(Person* unit, const Arms& a, bool equip = true) { return stagetest::GiveArms(unit, a, equip); }
     static void MoveCells(Person* unit, std::initializer_list<std::pair<int, int>> cells)
     {
         unit->moveCells.clear();
