@@ -374,3 +374,94 @@ TEST_F(KitTest, SoftImagesDecodeWhenFirstUsedAndRefuseDamagedFilesAtLoad)
     kit::SetDiagnosticHandler(nullptr);
     EXPECT_EQ(DeleteSoftImage(soft), 0);
 }
+
+namespace {
+
+// An RGB PNG (no alpha, so the trans colour applies) with its image data in
+// stored deflate blocks: colour(x, y) for every pixel.
+template <class F>
+std::string StoredRgbPng(int width, int height, F colour)
+{
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(width * 3 + 1) * height);
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t c = colour(x, y);
+            raw += {char(c >> 24), char(c >> 16), char(c >> 8)};
+        }
+    }
+    std::string z = "\x78\x01";
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (std::size_t at = 0; at < raw.size(); at += 65535) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+        z += char(at + n == raw.size() ? 1 : 0);
+        z += {char(n & 255), char(n >> 8), char(~n & 255), char((~n >> 8) & 255)};
+        z.append(raw, at, n);
+    }
+    z += Be32(b << 16 | a);
+    const std::string ihdr = Be32(width) + Be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr) + Chunk("IDAT", z) + Chunk("IEND", "");
+}
+
+} // namespace
+
+// A large picture is uploaded in bands of rows as rectangles of it are first
+// drawn; what is drawn is what a whole upload would show, across band and
+// tile seams, with the trans colour applied, in any order of rows, and after
+// a write that makes it whole.
+TEST_F(KitTest, LargePicturesAreUploadedInBandsAsTheyAreDrawn)
+{
+    kit::test::SetLargePictureBytes(64 * 400 * 4); // this picture counts as large
+    // The screen is 64 x 48: each check draws a rectangle of the picture at (0, 0).
+    auto colour = [](int x, int y) {
+        return x % 7 == 0 ? kBlack : Rgba(y & 255, (y >> 8) * 16 + (x & 15), 200 - x);
+    };
+    const std::string path = testing::TempDir() + "/banded.png";
+    {
+        const std::string png = StoredRgbPng(64, 400, colour);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(png.data(), 1, png.size(), f), png.size());
+        std::fclose(f);
+    }
+    const int g = LoadGraph(path.c_str());
+    ASSERT_GT(g, 0);
+    auto check = [&](int sx, int sy, int w, int h, const char* what) {
+        SCOPED_TRACE(what);
+        DrawBox(0, 0, 640, 480, GetColor(0, 0, 255), TRUE);
+        ASSERT_EQ(DrawRectGraph(0, 0, sx, sy, w, h, g, TRUE, FALSE), 0);
+        std::vector<std::uint8_t> frame;
+        int fw = 0, fh = 0;
+        ASSERT_TRUE(kit::test::ReadFrame(frame, fw, fh));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = frame.data() + (static_cast<std::size_t>(y) * fw + x) * 4;
+                const std::uint32_t got = std::uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+                const std::uint32_t want = colour(sx + x, sy + y) == kBlack ? kBlue : colour(sx + x, sy + y);
+                ASSERT_EQ(got, want) << "picture pixel " << sx + x << ", " << sy + y;
+            }
+    };
+    for (int limit : {0, 40}) { // one texture across, then tiles across as well
+        SCOPED_TRACE(limit);
+        kit::test::SetMaxTextureSize(limit);
+        check(10, 300, 40, 30, "a band far down");
+        check(20, 110, 40, 30, "across a band seam and a tile seam");
+        check(0, 0, 20, 10, "rows above those read");
+        check(50, 390, 14, 10, "the last rows");
+        check(0, 240, 64, 40, "across a band seam, the full width");
+    }
+    kit::test::SetMaxTextureSize(0);
+    // A write makes it a whole picture, which still draws the same.
+    EXPECT_EQ(FillGraph(g, 0, 255, 0, 255), 0);
+    ClearDrawScreen();
+    EXPECT_EQ(DrawRectGraph(0, 0, 0, 360, 64, 40, g, TRUE, FALSE), 0);
+    EXPECT_EQ(Px(0, 0), kGreen);
+    EXPECT_EQ(Px(63, 39), kGreen);
+    DeleteGraph(g);
+    std::remove(path.c_str());
+}

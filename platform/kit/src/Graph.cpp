@@ -270,8 +270,23 @@ int CountGraphs()
     return n;
 }
 
+namespace {
+
+// Pixels of the trans colour become transparent.
+void ApplyTrans(std::uint8_t* rgba, std::size_t bytes, const std::uint8_t (&trans)[3])
+{
+    for (std::size_t i = 0; i < bytes; i += 4)
+        if (rgba[i] == trans[0] && rgba[i + 1] == trans[1] && rgba[i + 2] == trans[2]) rgba[i + 3] = 0;
+}
+
+// Rows of a banded picture's textures.
+constexpr int kBandRows = 128;
+
+} // namespace
+
 std::shared_ptr<Picture> MakePicture(Pixels&& pixels, bool reverseX)
 {
+    EnsureDecoded(pixels);
     if (pixels.width <= 0 || pixels.height <= 0) return nullptr;
     auto p = std::make_shared<Picture>();
     p->width = pixels.width;
@@ -279,15 +294,10 @@ std::shared_ptr<Picture> MakePicture(Pixels&& pixels, bool reverseX)
     p->rgba = std::move(pixels.rgba);
     const DrawState& st = State();
     if (!pixels.hasAlphaChannel && st.useTransColor) {
-        std::uint8_t tr = static_cast<std::uint8_t>(st.transR), tg = static_cast<std::uint8_t>(st.transG),
-                     tb = static_cast<std::uint8_t>(st.transB);
-        if (st.leftUpTrans) {
-            tr = p->rgba[0];
-            tg = p->rgba[1];
-            tb = p->rgba[2];
-        }
-        for (std::size_t i = 0; i < p->rgba.size(); i += 4)
-            if (p->rgba[i] == tr && p->rgba[i + 1] == tg && p->rgba[i + 2] == tb) p->rgba[i + 3] = 0;
+        std::uint8_t trans[3] = {static_cast<std::uint8_t>(st.transR), static_cast<std::uint8_t>(st.transG),
+                                 static_cast<std::uint8_t>(st.transB)};
+        if (st.leftUpTrans) std::memcpy(trans, p->rgba.data(), 3);
+        ApplyTrans(p->rgba.data(), p->rgba.size(), trans);
     }
     if (reverseX) {
         for (int y = 0; y < p->height; ++y) {
@@ -295,6 +305,23 @@ std::shared_ptr<Picture> MakePicture(Pixels&& pixels, bool reverseX)
             std::reverse(row, row + p->width);
         }
     }
+    return p;
+}
+
+std::shared_ptr<Picture> MakeBandedPicture(Pixels&& pixels)
+{
+    const DrawState& st = State();
+    if (!pixels.pending || pixels.width <= 0 || pixels.height <= 0 || st.leftUpTrans)
+        return MakePicture(std::move(pixels), false);
+    auto p = std::make_shared<Picture>();
+    p->width = pixels.width;
+    p->height = pixels.height;
+    p->banded = true;
+    p->transApplies = !pixels.hasAlphaChannel && st.useTransColor;
+    p->trans[0] = static_cast<std::uint8_t>(st.transR);
+    p->trans[1] = static_cast<std::uint8_t>(st.transG);
+    p->trans[2] = static_cast<std::uint8_t>(st.transB);
+    p->source = std::make_shared<const Pixels>(std::move(pixels));
     return p;
 }
 
@@ -382,6 +409,9 @@ void MaterialisePixels(Picture& p)
                     s.rgba.data() + (static_cast<std::size_t>(p.sourceY + row) * s.width + p.sourceX) * 4,
                     static_cast<std::size_t>(p.width) * 4);
     p.source.reset();
+    if (p.transApplies) ApplyTrans(p.rgba.data(), p.rgba.size(), p.trans);
+    p.transApplies = false;
+    p.banded = false;
 }
 
 // Drawing thread: the CPU pixels of an uploaded picture, read back from its
@@ -420,12 +450,103 @@ void ForTilesIn(const Picture& p, int x, int y, int w, int h, Write&& write)
     }
 }
 
+// The tiles (without textures) that cover a picture: a single texture when it
+// fits, else cores of limit - 2 pixels (rows: of bandRows, when given) with a
+// one-pixel border on every inner side.
+std::vector<Tile> CutTiles(int width, int height, int limit, int bandRows = 0)
+{
+    auto cut = [](int size, int stride, std::vector<std::pair<int, int>>& cores) {
+        for (int at = 0; at < size; at += stride) cores.emplace_back(at, std::min(size, at + stride));
+    };
+    std::vector<std::pair<int, int>> cx, cy;
+    cut(width, width <= limit ? width : limit - 2, cx);
+    cut(height, bandRows > 0 ? std::min(bandRows, limit - 2) : height <= limit ? height : limit - 2, cy);
+    std::vector<Tile> tiles;
+    for (auto [y0, y1] : cy) {
+        for (auto [x0, x1] : cx) {
+            Tile t;
+            t.coreX = x0;
+            t.coreY = y0;
+            t.coreW = x1 - x0;
+            t.coreH = y1 - y0;
+            t.texX = cx.size() > 1 ? std::max(0, x0 - 1) : 0;
+            t.texY = cy.size() > 1 ? std::max(0, y0 - 1) : 0;
+            t.texW = (cx.size() > 1 ? std::min(width, x1 + 1) : x1) - t.texX;
+            t.texH = (cy.size() > 1 ? std::min(height, y1 + 1) : y1) - t.texY;
+            tiles.push_back(t);
+        }
+    }
+    return tiles;
+}
+
+// Drawing thread: deletes a picture's textures after the draws queued with them.
+void DropTiles(Picture& p)
+{
+    if (p.tiles.empty()) return;
+    Flush();
+    for (const Tile& t : p.tiles)
+        if (t.texture) QueueTextureDelete(t.texture);
+    p.tiles.clear();
+    p.uploaded = false;
+    RunQueuedDeletes();
+}
+
+// A new texture holding `pixels` (rows of rowLength pixels) from (skipX, skipY) on.
+GLuint MakeTexture(const Tile& t, const std::uint8_t* pixels, int rowLength, int skipX, int skipY)
+{
+    using namespace kit::gl;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipX);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, skipY);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.texW, t.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    return texture;
+}
+
 } // namespace
+
+bool EnsureUploadedRows(Picture& p, int top, int bottom)
+{
+    if (!p.banded || !p.source || p.isScreen) return EnsureUploaded(p);
+    const int limit = TextureLimit();
+    if (!p.tiles.empty() && p.uploadedLimit != limit) DropTiles(p);
+    if (p.tiles.empty()) {
+        p.tiles = CutTiles(p.width, p.height, limit, kBandRows);
+        p.uploadedLimit = limit;
+        p.filter = GL_NEAREST;
+    }
+    std::vector<std::uint8_t> rows;
+    for (Tile& band : p.tiles) {
+        if (band.texture || band.coreY + band.coreH <= top || band.coreY >= bottom) continue;
+        // The band's rows, once for every tile across it.
+        rows.resize(static_cast<std::size_t>(p.width) * band.texH * 4);
+        DecodeRows(*p.source, band.texY, band.texH, rows.data());
+        if (p.transApplies) ApplyTrans(rows.data(), rows.size(), p.trans);
+        for (Tile& t : p.tiles)
+            if (t.texY == band.texY && !t.texture) t.texture = MakeTexture(t, rows.data(), p.width, t.texX, 0);
+    }
+    return true;
+}
 
 bool EnsureUploaded(Picture& p)
 {
     using namespace kit::gl;
     if (p.isScreen) return EnsureFramebuffer(p);
+    // A banded picture used whole, or written since its bands were made.
+    if (p.banded || (!p.uploaded && !p.tiles.empty())) {
+        DropTiles(p);
+        MaterialisePixels(p);
+    }
     int limit = TextureLimit();
     if (p.uploaded && !p.dirty && p.uploadedLimit == limit) return true;
     if (p.uploaded) Flush(); // draws queued with the textures as they are go to GL first
@@ -466,47 +587,8 @@ bool EnsureUploaded(Picture& p)
         skipX = p.sourceX;
         skipY = p.sourceY;
     }
-    // Cut into tiles: a single texture when it fits, else cores of limit-2
-    // pixels with a one-pixel border on every inner side.
-    auto cut = [limit](int size, std::vector<std::pair<int, int>>& cores) {
-        if (size <= limit) {
-            cores.emplace_back(0, size);
-            return;
-        }
-        int stride = limit - 2;
-        for (int at = 0; at < size; at += stride) cores.emplace_back(at, std::min(size, at + stride));
-    };
-    std::vector<std::pair<int, int>> cx, cy;
-    cut(p.width, cx);
-    cut(p.height, cy);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    for (auto [y0, y1] : cy) {
-        for (auto [x0, x1] : cx) {
-            Tile t;
-            t.coreX = x0;
-            t.coreY = y0;
-            t.coreW = x1 - x0;
-            t.coreH = y1 - y0;
-            t.texX = cx.size() > 1 ? std::max(0, x0 - 1) : 0;
-            t.texY = cy.size() > 1 ? std::max(0, y0 - 1) : 0;
-            t.texW = (cx.size() > 1 ? std::min(p.width, x1 + 1) : x1) - t.texX;
-            t.texH = (cy.size() > 1 ? std::min(p.height, y1 + 1) : y1) - t.texY;
-            glGenTextures(1, &t.texture);
-            glBindTexture(GL_TEXTURE_2D, t.texture);
-            glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipX + t.texX);
-            glPixelStorei(GL_UNPACK_SKIP_ROWS, skipY + t.texY);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.texW, t.texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            p.tiles.push_back(t);
-        }
-    }
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    p.tiles = CutTiles(p.width, p.height, limit);
+    for (Tile& t : p.tiles) t.texture = MakeTexture(t, pixels, rowLength, skipX + t.texX, skipY + t.texY);
     p.filter = GL_NEAREST;
     p.uploaded = true;
     p.dirty = false;
@@ -615,12 +697,12 @@ bool DecodeFile(const char* fileName, Pixels& px, bool later = false)
     if (!fileName) return false;
     std::string bytes;
     if (!win32::ReadWholeFile(fileName, bytes)) return false;
-    return later ? DecodeLater(bytes.data(), bytes.size(), px) : DecodeImage(bytes.data(), bytes.size(), px);
+    return later ? DecodeLater(bytes.data(), bytes.size(), px) : DecodeLargeLater(bytes.data(), bytes.size(), px);
 }
 
 int GraphFromPixels(Pixels&& px, bool reverse)
 {
-    auto pic = MakePicture(std::move(px), reverse);
+    auto pic = reverse ? MakePicture(std::move(px), true) : MakeBandedPicture(std::move(px));
     if (!pic) return -1;
     int w = pic->width, h = pic->height;
     return AddGraph(std::move(pic), 0, 0, w, h);
@@ -664,7 +746,7 @@ bool DecodeResource(const char* name, const char* type, Pixels& px)
 {
     const void* data = nullptr;
     std::size_t size = 0;
-    return ReadResource(name, type, data, size) && DecodeImage(data, size, px);
+    return ReadResource(name, type, data, size) && DecodeLargeLater(data, size, px);
 }
 
 bool DecodeResourceId(int id, Pixels& px)

@@ -51,25 +51,11 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
 
 void PngWarning(png_structp, png_const_charp) {}
 
-// Decodes a PNG; with headerOnly, only its size and alpha are read (every
-// check on them made), and no pixel is decoded.
-bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out, bool headerOnly = false)
+// Reads a PNG's header (png set up to read from `size` bytes) and sets the
+// transforms that give RGBA rows, after every check on its size. Errors go
+// through png_error to the caller's setjmp.
+void ReadPngHeader(png_structp png, png_infop info, std::size_t size, Pixels& out)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
-    MemReader reader{data, size, 0};
-    std::vector<png_bytep> rows;
-    Pixels result;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &reader, ReadFromMemory);
     png_set_user_limits(png, static_cast<png_uint_32>(kMaxPictureSide), static_cast<png_uint_32>(kMaxPictureSide));
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info);
@@ -91,23 +77,110 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out, bool hea
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) png_error(png, "unexpected layout");
-    result.width = static_cast<int>(w);
-    result.height = static_cast<int>(h);
-    result.hasAlphaChannel = alpha;
-    if (headerOnly) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        out = std::move(result);
-        return true;
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    out.hasAlphaChannel = alpha;
+}
+
+// Decodes a PNG; with headerOnly, only its size and alpha are read (every
+// check on them made), and no pixel is decoded.
+bool DecodePng(const std::uint8_t* data, std::size_t size, Pixels& out, bool headerOnly = false)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
     }
-    result.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = result.rgba.data() + static_cast<std::size_t>(y) * w * 4;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+    MemReader reader{data, size, 0};
+    std::vector<png_bytep> rows;
+    Pixels result;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    ReadPngHeader(png, info, size, result);
+    if (!headerOnly) {
+        const std::size_t w = static_cast<std::size_t>(result.width);
+        result.rgba.resize(w * result.height * 4);
+        rows.resize(result.height);
+        for (int y = 0; y < result.height; ++y) rows[y] = result.rgba.data() + y * w * 4;
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     out = std::move(result);
     return true;
 }
+
+// The rows of a PNG without interlacing, read one after the other from its
+// file; a row above the last two read starts the reading again from the top.
+class PngRowReader {
+public:
+    explicit PngRowReader(const std::vector<std::uint8_t>& file) : file_(file) {}
+    ~PngRowReader() { Stop(); }
+
+    bool Read(int y, std::uint8_t* out)
+    {
+        for (int k = 0; k < 2; ++k) {
+            if (kept_[k] == y) {
+                std::memcpy(out, keep_[k].data(), keep_[k].size());
+                return true;
+            }
+        }
+        if ((y < next_ || !png_) && !Start()) return false;
+        if (setjmp(png_jmpbuf(png_))) {
+            Stop();
+            return false;
+        }
+        while (next_ <= y) {
+            const int slot = next_ % 2;
+            png_read_row(png_, keep_[slot].data(), nullptr);
+            kept_[slot] = next_++;
+        }
+        std::memcpy(out, keep_[y % 2].data(), keep_[y % 2].size());
+        return true;
+    }
+
+private:
+    bool Start()
+    {
+        Stop();
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, PngWarning);
+        if (png_) info_ = png_create_info_struct(png_);
+        if (!info_) return false;
+        if (setjmp(png_jmpbuf(png_))) {
+            Stop();
+            return false;
+        }
+        reader_ = MemReader{file_.data(), file_.size(), 0};
+        png_set_read_fn(png_, &reader_, ReadFromMemory);
+        Pixels header;
+        ReadPngHeader(png_, info_, file_.size(), header);
+        if (png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE) png_error(png_, "interlaced");
+        for (auto& row : keep_) row.assign(static_cast<std::size_t>(header.width) * 4, 0);
+        kept_[0] = kept_[1] = -1;
+        next_ = 0;
+        return true;
+    }
+
+    void Stop()
+    {
+        if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+        png_ = nullptr;
+        info_ = nullptr;
+    }
+
+    const std::vector<std::uint8_t>& file_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    MemReader reader_{nullptr, 0, 0};
+    int next_ = 0;
+    std::vector<std::uint8_t> keep_[2];
+    int kept_[2] = {-1, -1};
+};
 
 std::uint32_t BigEndian32(const std::uint8_t* p)
 {
@@ -291,6 +364,8 @@ struct PendingPng {
     std::mutex mutex;
     std::atomic<bool> done{false};
     std::vector<std::uint8_t> file; // released once decoded
+    std::unique_ptr<PngRowReader> rows;
+    bool failed = false; // reading rows failed: the rest are transparent
 };
 
 bool DecodeLater(const void* data, std::size_t size, Pixels& out)
@@ -304,6 +379,16 @@ bool DecodeLater(const void* data, std::size_t size, Pixels& out)
     header.pending->file.assign(bytes, bytes + size);
     out = std::move(header);
     return true;
+}
+
+bool DecodeLargeLater(const void* data, std::size_t size, Pixels& out)
+{
+    const std::uint64_t large = GetCore().largePictureBytes;
+    auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (data && size >= 33 && png_sig_cmp(bytes, 0, 8) == 0 && std::memcmp(bytes + 12, "IHDR", 4) == 0 &&
+        bytes[28] == 0 && std::uint64_t{BigEndian32(bytes + 16)} * BigEndian32(bytes + 20) * 4 >= large)
+        return DecodeLater(data, size, out);
+    return DecodeImage(data, size, out);
 }
 
 void EnsureDecoded(const Pixels& pixels)
@@ -322,8 +407,35 @@ void EnsureDecoded(const Pixels& pixels)
     // Only this decoding writes the pixels of a pending picture, once, before
     // anyone reads them (they wait here or see done).
     const_cast<Pixels&>(pixels).rgba = std::move(decoded.rgba);
+    pending->rows.reset();
     std::vector<std::uint8_t>().swap(pending->file);
     pending->done.store(true, std::memory_order_release);
+}
+
+void DecodeRows(const Pixels& pixels, int first, int count, std::uint8_t* out)
+{
+    const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 4;
+    PendingPng* pending = pixels.pending.get();
+    if (!pending || pending->done.load(std::memory_order_acquire)) {
+        if (!pixels.rgba.empty()) std::memcpy(out, pixels.rgba.data() + first * rowBytes, count * rowBytes);
+        return;
+    }
+    std::lock_guard lock(pending->mutex);
+    if (pending->done.load(std::memory_order_relaxed)) {
+        std::memcpy(out, pixels.rgba.data() + first * rowBytes, count * rowBytes);
+        return;
+    }
+    if (!pending->rows) pending->rows = std::make_unique<PngRowReader>(pending->file);
+    for (int y = first; y < first + count; ++y) {
+        std::uint8_t* row = out + (y - first) * rowBytes;
+        if (pending->failed || !pending->rows->Read(y, row)) {
+            if (!pending->failed)
+                Diagnostic("A picture of " + std::to_string(pixels.width) + " x " + std::to_string(pixels.height) +
+                           " does not decode past row " + std::to_string(y) + "; the rest stays transparent.");
+            pending->failed = true;
+            std::memset(row, 0, rowBytes);
+        }
+    }
 }
 
 bool EncodePng(const std::string& hostPath, const std::uint8_t* rgba, int width, int height)

@@ -40,10 +40,18 @@ bool DecodeImage(const void* data, std::size_t size, Pixels& out);
 // the file kept to decode the pixels when they are first needed. Other
 // images are decoded at once (DecodeImage). False on anything it cannot read.
 bool DecodeLater(const void* data, std::size_t size, Pixels& out);
+// DecodeImage, except for a large PNG without interlacing (16 MiB or more
+// decoded, Core::largePictureBytes), which is read as DecodeLater reads it.
+bool DecodeLargeLater(const void* data, std::size_t size, Pixels& out);
 // The pixels of a picture made by DecodeLater, decoded now if they are not
 // yet (any thread; the decoding is done once). Pixels that turn out not to
 // decode after all are left transparent black, with a diagnostic line.
 void EnsureDecoded(const Pixels& pixels);
+// Rows first .. first + count - 1 of a picture made by DecodeLater into `out`
+// (RGBA, width * 4 bytes a row), read from the file as far as they need
+// (any thread). Rows that do not decode come out transparent black, with a
+// diagnostic line.
+void DecodeRows(const Pixels& pixels, int first, int count, std::uint8_t* out);
 bool EncodePng(const std::string& hostPath, const std::uint8_t* rgba, int width, int height);
 
 // ---------------------------------------------------------------------------
@@ -73,6 +81,12 @@ struct Picture {
     std::shared_ptr<const Pixels> source;
     int sourceX = 0, sourceY = 0;
     bool useAlpha = true; // the alpha channel counts when drawn with transparency
+    // A large picture loaded from a file (source, pending decoding) that
+    // rectangle draws upload band by band of rows as they first reach them;
+    // every other use decodes and uploads it whole.
+    bool banded = false;
+    bool transApplies = false; // the trans colour still has to be applied to source pixels
+    std::uint8_t trans[3] = {0, 0, 0};
     bool isScreen = false;          // a render target (MakeScreen / MakeGraph)
 
     // Drawing thread only.
@@ -104,6 +118,8 @@ int CountGraphs();
 // Makes a picture from decoded pixels, applying the trans colour to pictures
 // without an alpha channel, and the reverse flag.
 std::shared_ptr<Picture> MakePicture(Pixels&& pixels, bool reverseX);
+// A banded picture from pixels made by DecodeLater (else as MakePicture).
+std::shared_ptr<Picture> MakeBandedPicture(Pixels&& pixels);
 
 // GPU objects released by any thread are deleted on the drawing thread.
 void QueueTextureDelete(GLuint texture);
@@ -112,11 +128,17 @@ void RunQueuedDeletes();
 
 // Drawing thread: makes the textures of a picture (no-op when current).
 bool EnsureUploaded(Picture& picture);
+// Drawing thread: makes the textures of a banded picture that rows top ..
+// bottom - 1 need (the picture whole when it is not banded).
+bool EnsureUploadedRows(Picture& picture, int top, int bottom);
 // Drawing thread: makes the framebuffer of a screen picture.
 bool EnsureFramebuffer(Picture& picture);
 
 // ---------------------------------------------------------------------------
 // Core state
+
+// Pictures of this many bytes or more decoded are loaded in bands (DecodeLargeLater).
+constexpr std::uint64_t kLargePictureBytes = 16u << 20;
 
 struct Core {
     // Settings (any time).
@@ -160,6 +182,7 @@ struct Core {
     std::vector<int> captureFrames;
     int quitAfterFrames = -1;
     int maxTextureOverride = 0;
+    std::uint64_t largePictureBytes = kLargePictureBytes; // DecodeLargeLater's threshold
     bool flushEveryDraw = false; // every draw goes to GL on its own (batches of one)
     int glDrawCalls = 0;
 };

@@ -723,7 +723,8 @@ bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const flo
     if (sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || sx + sw > g.w || sy + sh > g.h) return false;
     Picture& p = *g.picture;
     if (&p == TargetPicture()) return false; // a screen cannot be drawn onto itself
-    if (!EnsureUploaded(p)) return false;
+    const int top = g.y + static_cast<int>(std::floor(sy)), bottom = g.y + static_cast<int>(std::ceil(sy + sh));
+    if (!EnsureUploadedRows(p, top, bottom)) return false;
     bool opaque = !trans || !p.useAlpha;
     if (CopyByBlit(p, g, sx, sy, sw, sh, px, py, opaque, zwrite)) return true;
     // Source rectangle in picture pixels.
@@ -741,6 +742,7 @@ bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const flo
         out.y = topY + (botY - topY) * fv;
     };
     for (const Tile& t : p.tiles) {
+        if (!t.texture) continue; // a band that the rectangle does not reach
         float cx0 = std::max<float>(ax, t.coreX), cx1 = std::min<float>(bx, t.coreX + t.coreW);
         float cy0 = std::max<float>(ay, t.coreY), cy1 = std::min<float>(by, t.coreY + t.coreH);
         if (cx0 >= cx1 || cy0 >= cy1) continue;

@@ -540,6 +540,8 @@ void SetMaxTextureSize(int size) { GetCore().maxTextureOverride = std::max(0, si
 
 int GetMaxTextureSize() { return TextureLimit(); }
 
+void SetLargePictureBytes(std::uint64_t bytes) { GetCore().largePictureBytes = bytes > 0 ? bytes : kLargePictureBytes; }
+
 void SetFlushEveryDraw(bool flag)
 {
     if (GetCore().initialised && OnGlThread()) Flush();

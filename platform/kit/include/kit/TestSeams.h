@@ -63,6 +63,11 @@ void RequestQuit();
 void SetMaxTextureSize(int size);
 int GetMaxTextureSize();
 
+// Pictures loaded from PNG files that are this many bytes or more decoded
+// (16 MiB by default) are uploaded in bands of rows as they are drawn;
+// 0 restores the default.
+void SetLargePictureBytes(std::uint64_t bytes);
+
 // Batching: true sends every draw to GL on its own, as if no two draws could
 // share a GL draw call (pictures must come out the same either way).
 void SetFlushEveryDraw(bool flag);
