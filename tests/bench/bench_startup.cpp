@@ -42,13 +42,12 @@
 
 #include "DxLib.h"
 #include "GameFixture.h"
+#include "TitleFrame.h"
 #include "frame/Globals.h"
-#include "frame/Input.h"
 #include "frame/Startup.h"
 #include "frame/SystemSettei.h"
 #include "frame/TitleState.h"
 #include "kit/TestSeams.h"
-#include "script/TextFunctions.h"
 #include "win32/System.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +109,17 @@ void SetRunEnvironment(const fs::path& dir, const fs::path& trace)
     ::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
 }
 
+// A child about to run the game: its environment, no output, the run folder
+// as its working folder.
+void EnterRunFolder(const fs::path& dir, const fs::path& trace)
+{
+    SetRunEnvironment(dir, trace);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+}
+
 // ---------------------------------------------------------------------------
 // Launch to the first title frame.
 
@@ -122,11 +132,7 @@ void BM_Startup(benchmark::State& state)
         fs::remove(trace);
         const pid_t pid = ::fork();
         if (pid == 0) {
-            SetRunEnvironment(dir, trace);
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-            if (::chdir(dir.c_str()) != 0) ::_exit(127);
+            EnterRunFolder(dir, trace);
             const std::string program = (dir / "tavringame").string();
             ::execl(program.c_str(), program.c_str(), "-lang=en", static_cast<char*>(nullptr));
             ::_exit(127);
@@ -158,21 +164,20 @@ struct IdleFigures {
     double fps = 0, processCpu = 0, mainCpu = 0, residentMb = 0;
 };
 
-double ThreadCpuSeconds(pthread_t thread)
+double ClockSeconds(clockid_t clock)
 {
-    clockid_t clock;
-    if (pthread_getcpuclockid(thread, &clock) != 0) return 0;
     timespec t{};
     clock_gettime(clock, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-double ProcessCpuSeconds()
+double ThreadCpuSeconds(pthread_t thread)
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
+    clockid_t clock;
+    return pthread_getcpuclockid(thread, &clock) == 0 ? ClockSeconds(clock) : 0;
 }
+
+double ProcessCpuSeconds() { return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 double ResidentMb()
 {
@@ -188,11 +193,7 @@ double ResidentMb()
 [[noreturn]] void RunIdleChild(const fs::path& dir, int rate, int resultFd)
 {
     const fs::path trace = dir / "trace.txt";
-    SetRunEnvironment(dir, trace);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 1);
-    ::dup2(devnull, 2);
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    EnterRunFolder(dir, trace);
     WriteSettings(dir, rate);
     win32::SetCommandLine("tavringame -lang=en");
 
@@ -266,13 +267,6 @@ BENCHMARK(BM_IdleTitle)->Arg(60)->Arg(30)->Arg(15)->UseManualTime()->Unit(benchm
 // ---------------------------------------------------------------------------
 // One title frame on the main thread, in this process.
 
-double ThisThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
 void BM_TitleFrame(benchmark::State& state)
 {
     // The game as start-up leaves it, in English, and the title scene (its
@@ -296,15 +290,7 @@ void BM_TitleFrame(benchmark::State& state)
     }
     TitleState title;
     int now = 0;
-    auto frame = [&] {
-        now += 16;
-        UpdateInput(0, now);
-        title.Move(0);
-        MoveBelowText();
-        ClearDrawScreen();
-        title.Draw();
-        DrawBelowText();
-    };
+    auto frame = [&] { gametest::TitleFramePass(title, now += 16); };
     // The first frames upload the pictures and glyphs and prepare the
     // driver's shaders; the help line slides in.
     for (int i = 0; i < 30; ++i) {
@@ -312,9 +298,9 @@ void BM_TitleFrame(benchmark::State& state)
         ScreenFlip();
     }
     for (auto _ : state) {
-        const double start = ThisThreadCpuSeconds();
+        const double start = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
         frame();
-        state.SetIterationTime(ThisThreadCpuSeconds() - start);
+        state.SetIterationTime(ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
         // Presented as the game does (not measured): frames left unpresented
         // pile up in the driver, which then draws them on this thread.
         ScreenFlip();

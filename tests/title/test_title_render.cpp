@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "DxLib.h"
+#include "TitleFrame.h"
 #include "TitleTestSupport.h"
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
@@ -116,35 +117,35 @@ protected:
     // Mean brightness (0..255) of a rectangle of the drawn frame.
     static double Brightness(int x1, int y1, int x2, int y2)
     {
-        std::vector<std::uint8_t> rgba;
-        int w = 0, h = 0;
-        if (!kit::test::ReadFrame(rgba, w, h)) return -1;
         double sum = 0;
         int n = 0;
-        for (int y = y1; y < y2 && y < h; ++y) {
-            for (int x = x1; x < x2 && x < w; ++x) {
-                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+        if (!ForPixels(x1, y1, x2, y2, [&](const std::uint8_t* p) {
                 sum += (p[0] + p[1] + p[2]) / 3.0;
                 ++n;
-            }
-        }
+            }))
+            return -1;
         return n > 0 ? sum / n : -1;
     }
 
     // Pixels of a rectangle of the drawn frame brighter than a dim grey.
     static int LitPixels(int x1, int y1, int x2, int y2)
     {
+        int lit = 0;
+        if (!ForPixels(x1, y1, x2, y2, [&](const std::uint8_t* p) { lit += p[0] + p[1] + p[2] > 3 * 96; })) return -1;
+        return lit;
+    }
+
+    // Calls each(RGBA bytes) for every pixel of a rectangle of the drawn
+    // frame (cut to the frame); false when the frame cannot be read.
+    template <class Each>
+    static bool ForPixels(int x1, int y1, int x2, int y2, Each&& each)
+    {
         std::vector<std::uint8_t> rgba;
         int w = 0, h = 0;
-        if (!kit::test::ReadFrame(rgba, w, h)) return -1;
-        int lit = 0;
-        for (int y = y1; y < y2 && y < h; ++y) {
-            for (int x = x1; x < x2 && x < w; ++x) {
-                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-                if (p[0] + p[1] + p[2] > 3 * 96) ++lit;
-            }
-        }
-        return lit;
+        if (!kit::test::ReadFrame(rgba, w, h)) return false;
+        for (int y = y1; y < y2 && y < h; ++y)
+            for (int x = x1; x < x2 && x < w; ++x) each(&rgba[(static_cast<std::size_t>(y) * w + x) * 4]);
+        return true;
     }
 
     // Keeps the frame for a person to look at (the build's scratch folder).
@@ -247,13 +248,7 @@ TEST_F(TitleRender, NoFontFileIsOpenedWhileTheTitleRuns)
     TitleState title;
     int now = 0;
     auto pass = [&] {
-        now += 16;
-        UpdateInput(0, now);
-        title.Move(0);
-        MoveBelowText();
-        ClearDrawScreen();
-        title.Draw();
-        DrawBelowText();
+        gametest::TitleFramePass(title, now += 16);
         ScreenFlip();
     };
     pass(); // the first frame makes the sizes it draws with
