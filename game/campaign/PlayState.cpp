@@ -198,6 +198,12 @@ BaseState* PlayState::MoveFrame(int arg)
             mode = PLAY_RUN;
         }
         return this;
+    case PLAY_GLIDE_TO_TEAM:
+        MoveGlideToTeam();
+        return this;
+    case PLAY_TEAM:
+        MoveTeamScreens(arg);
+        return this;
     case PLAY_TO_TITLE:
         if (gDecideLock == 0 && (gPadState & PAD_DECIDE) != 0) {
             gDecideLock = 1;
@@ -599,15 +605,8 @@ void PlayState::StartFromSaveData(SaveData& record, bool resume)
         SetDataFromResource(kChapterTextBase + chapter, "LOADSTART");
         if (stage != nullptr) stage->WaitAllRangeThread();
         delete team;
-        team = new Team(static_cast<unsigned>(chapter), &money, &army, &mapList, &convoy, stage, true);
-        // Until the screens run in mode 13 they end at once, as when the
-        // player leaves them.
-        delete team;
-        team = nullptr;
-        mode = PLAY_RUN;
-        pendingZoom = 0;
-        zoomTarget = gCameraZoom;
-        if (stage != nullptr) stage->SetShienkaiwaList(supportText);
+        // The army list gives the army, the flags its lineup.
+        team = new Team(static_cast<unsigned>(chapter), &money, &mapList, &army, &convoy, stage, true);
     } else if (resume) {
         // 5. Straight back to the battle.
         SetDataFromResource(kChapterTextBase + chapter);

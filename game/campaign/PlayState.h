@@ -332,6 +332,17 @@ private:
     void CmdBattleStart(const std::string& line);
     void CmdBoss(const std::string& line);
     void CmdTeam(const std::string& line);
+    // (StoryTeam.cpp) HTI: HT2, then the glide to the leader (mode 14).
+    void CmdTeamIntro(const std::string& line);
+    // Mode 14: the cursor glides, the camera and the zoom ease; then 13.
+    void MoveGlideToTeam();
+    // Mode 13: the team screens, or the save scene they asked for; their
+    // battle start ends them (mode 0).
+    void MoveTeamScreens(int arg);
+    // The save scene of the team screens for a frame; true once it is done
+    // (it and its record deleted).
+    bool MoveSaveSceneFor(int arg);
+    void DrawTeamScreens();
     // (ScenarioWalk.cpp)
     void CmdWalk(const std::string& line);
     void CmdWalkOn(const std::string& line);

@@ -93,7 +93,7 @@ const PlayState::Command PlayState::kCommands[] = {
     {"CP2", &PlayState::CmdBehaviour},
     {"CP3", &PlayState::CmdBehaviour},
     {"HT2", &PlayState::CmdTeam},
-    {"HTI", nullptr},
+    {"HTI", &PlayState::CmdTeamIntro},
     {"SHM", &PlayState::CmdFront},
     {"STR", &PlayState::CmdBattleStart},
     {"SN2", &PlayState::CmdStageMusic},

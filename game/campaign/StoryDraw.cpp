@@ -104,8 +104,7 @@ void PlayState::Draw()
             if (saveScene != nullptr) saveScene->Draw();
             break;
         case PLAY_TEAM:
-            // The team screens draw here when they exist.
-            SetFadeBlendMode();
+            DrawTeamScreens();
             break;
         case PLAY_STAFF_ROLL:
             DrawStaffRoll();

@@ -8,6 +8,7 @@
 #include "frame/Globals.h"
 #include "rules/Person.h"
 #include "script/LuaHost.h"
+#include "stage/Shop.h"
 #include "stage/StageState.h"
 
 namespace {
@@ -82,6 +83,7 @@ Team::~Team()
     delete lineup;
     delete itemWindowA;
     delete itemWindowB;
+    delete shop;
 }
 
 void Team::MakeItemWindows()

@@ -43,6 +43,37 @@ public:
     // The start-cell count of a chapter.
     static int StartCellCount(unsigned chapter);
 
+    // ---- the preparation screens (TeamMove.cpp, TeamDraw.cpp) ----
+    // One frame: the music, the frame counter, the item popup or the
+    // screen's step. Screen 5 asks the story scene to start the battle, 6 to
+    // save.
+    void Move();
+    // The unit grid: the cursor, the lineup (screen 1), the unit of the item
+    // screens and the trade partner (screen 4), the item popup (Y).
+    void UnitSelectMove();
+    // The item screens by item step.
+    void ItemMove();
+    // The map behind, then the screen.
+    void Draw();
+    void DrawUnitWaku();
+    void DrawUnitAnt(Person* unit, int i);
+    void DrawUnitStatus(Person* unit, bool withItems);
+    void DrawTeamUnion();
+    // Army units whose in-lineup flag is set.
+    int CountLineup() const;
+    // The merge candidates of an item: the identical items of its convoy
+    // list, then those of every army unit in order (the item itself not).
+    void CollectSameItems(Item* item);
+    // The grid index of the cursor, and the army unit there (null past the end).
+    int GridIndex() const;
+    Person* UnitUnderCursor() const;
+
+    // A merge candidate: its owner (null for the convoy) and the item.
+    struct ItemSlot {
+        Person* owner = nullptr;
+        Item* item = nullptr;
+    };
+
     // ---- members, in order ----
     int screen = 0;                      // 0 top menu .. 4 item screens; 5 battle start, 6 save
     int itemStep = 0;
@@ -70,10 +101,39 @@ public:
     Person* secondUnit = nullptr;
     YusouChange* convoyWindow = nullptr;
     ItemChangesList* tradeWindow = nullptr;
-    std::vector<Item*> itemSlots;        // not owned
+    std::vector<ItemSlot> itemSlots;     // the merge candidates (not owned)
     unsigned char opening = 0;
     unsigned char windowRefresh = 0;     // the screens refill the item window once
 
+    // The preparation shop's sold-out word: every row sells again at every visit.
+    int shopSoldOut = 0;
+
 private:
     void MakeItemWindows();
+    void MenuMove();
+    void MapViewMove();
+    void ShopMove();
+    // Decide on a grid unit: into or out of the lineup, the unit of the item
+    // screens or the trade partner.
+    void PickUnit(Person* unit);
+    // The first start cell no lineup unit stands on, else (-1, -1).
+    void PlaceOnFreeStartCell(Person* unit);
+    void ChooseUnitStep();
+    void ActionMenuStep();
+    void ItemsStep();
+    void ConvoyStep();
+    void TradeStep();
+    void MergeStep();
+    // Merges the slot under the slot cursor into the chosen item.
+    void Merge();
+    // Window B filled with the chosen unit's items and opened, cursor 0.
+    void FillItemWindowB();
+    Item* ItemUnderWindowB() const;
+    // The chosen item leaves the chosen unit and is deleted; both item
+    // windows list the unit's items again.
+    void DiscardChosenItem();
+    void DeleteConvoyWindow();
+    void DeleteTradeWindow();
+    void DrawItemStep();
+    void DrawItemWindowB();
 };

@@ -27,6 +27,7 @@
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/Tougijou.h"
+#include "stage/UnitList.h"
 #include "stage/YusouChange.h"
 
 using exlorn::Form;
@@ -132,6 +133,12 @@ void StageState::Draw()
             // 5.6 The trade and convoy windows.
             if (mode == STAGE_TRADE && trade != nullptr) trade->Draw();
             if (mode == STAGE_CONVOY && convoyWindow != nullptr) convoyWindow->Draw();
+            // 5.7 The unit list, with the play time and the turn.
+            if (unitList != nullptr) {
+                unitList->Draw();
+                LuaCall(lua_, "DrawTime", scriptName_).Run(0, playTime != nullptr ? *playTime : 0);
+                LuaCall(lua_, "DrawTurnNum", scriptName_).Run(0, MapId(), turn);
+            }
             // 5.8 The battle forecast.
             DrawAttackForecast();
             // 5.9 The battle on the map.

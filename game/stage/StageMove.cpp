@@ -14,11 +14,13 @@
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
+#include "campaign/PlayState.h"
 #include "frame/CommandWaku.h"
 #include "frame/ConfirmWaku.h"
 #include "frame/Input.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
+#include "rules/AttackField.h"
 #include "rules/AttackState.h"
 #include "rules/Enums.h"
 #include "rules/LevelUp.h"
@@ -216,8 +218,7 @@ void StageState::ModeStep()
         KeyWaitMove();
         break;
     case STAGE_UNIT_LIST:
-        // The unit list ends back in mode 1.
-        mode = STAGE_NORMAL;
+        UnitListMove();
         break;
     case STAGE_SHOP:
     case STAGE_SHOP2:
@@ -592,8 +593,20 @@ void StageState::ChangePositionMove()
 {
     CursorMove(gPadState);
     ScrollCamera(*cursorX, *cursorY);
-    // The swap of two units ends in the story issue's slide; until then the
-    // arrangement only selects.
+    // 1. Two units trade cells: each slides to the other's, then both face
+    // the viewer with their ranges to be computed again.
+    if (currentPerson != nullptr && currentPerson->target != nullptr) {
+        Person* partner = currentPerson->target;
+        MovePersonStep(currentPerson);
+        MovePersonStep(partner);
+        if (currentPerson->walking != 0 || partner->walking != 0) return;
+        currentPerson->facing = partner->facing = 4;
+        currentPerson->rangesValid = 0;
+        partner->rangesValid = 0;
+        currentPerson->target = nullptr;
+        currentPerson = nullptr;
+        return;
+    }
     if (gPadState == PAD_DECIDE && gDecideLock == 0) {
         Person* on = GetPersonOnMasu(*cursorX, *cursorY);
         if (on != nullptr && on->side == 0) {
@@ -602,6 +615,16 @@ void StageState::ChangePositionMove()
                 currentPerson->target = nullptr;
             } else {
                 currentPerson->target = on;
+                const double x = RoundOff(currentPerson->mapX), y = RoundOff(currentPerson->mapY);
+                const double partnerX = RoundOff(on->mapX), partnerY = RoundOff(on->mapY);
+                for (Person* unit : {currentPerson, on}) {
+                    unit->walkSpeed = unit->GetMoveSpeed();
+                    unit->walking = 1;
+                }
+                currentPerson->walkTargetX = partnerX;
+                currentPerson->walkTargetY = partnerY;
+                on->walkTargetX = x;
+                on->walkTargetY = y;
             }
             PlayWindowSound(kDecideSound);
         }

@@ -23,6 +23,7 @@
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/Tougijou.h"
+#include "stage/UnitList.h"
 #include "stage/YusouChange.h"
 
 using exlorn::Form;
@@ -224,8 +225,9 @@ void StageState::LoadLuaLibs()
 
 void StageState::DeleteSubScenes()
 {
-    // Each sub-scene joins here with its class: the trade and convoy windows
-    // and the unit list.
+    // The sub-scenes still open when the scene goes.
+    delete unitList;
+    unitList = nullptr;
     delete classUp;
     classUp = nullptr;
     delete shop;

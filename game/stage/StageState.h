@@ -454,6 +454,9 @@ public:
     void MessageMove();        // mode 32
     void ItemOverMove();       // mode 31
     void EquipItemMove();      // mode 20
+    // Mode 12: the unit list, made on the first frame and deleted when it is
+    // done (back to mode 1) (UnitList.cpp).
+    void UnitListMove();
 
     // ---- items, trade and convoy (StageItems.cpp) ----
     // Mode 16: the item window filled with the unit's items whenever it holds

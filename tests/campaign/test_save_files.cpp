@@ -27,6 +27,7 @@
 #include "campaign/SaveLoadGamanState.h"
 #include "campaign/ShienkaiwaTable.h"
 #include "campaign/StagedSave.h"
+#include "campaign/Team.h"
 #include "frame/BaseState.h"
 #include "frame/Globals.h"
 #include "frame/Input.h"
@@ -934,10 +935,15 @@ TEST_F(SaveFilesTest, ASaveFromTheTeamScreensComesBackToTheSameChapter)
         r.play = nullptr;
         loaded->StartFromSaveData(r, resume);
         EXPECT_EQ(loaded->chapter, 0);
-        EXPECT_EQ(loaded->mode, PLAY_RUN);
-        EXPECT_EQ(loaded->team, nullptr);
+        EXPECT_EQ(loaded->mode, PLAY_TEAM) << "the screens open again";
+        ASSERT_NE(loaded->team, nullptr);
+        EXPECT_EQ(loaded->team->screen, 0);
         EXPECT_FALSE(loaded->lines.empty());
         EXPECT_EQ(loaded->army.size(), 2u);
+        // The army is the army list's living player units, not only the lineup.
+        int living = 0;
+        for (const Person* unit : loaded->army) living += unit->side == 0 && unit->HP > 0 ? 1 : 0;
+        EXPECT_EQ(static_cast<int>(loaded->team->army->size()), living);
         delete loaded;
     }
 }

@@ -14,6 +14,7 @@
 #include "win32/Sjis.h"
 
 #include "campaign/PlayState.h"
+#include "campaign/Team.h"
 #include "frame/Globals.h"
 #include "frame/Input.h"
 #include "frame/SystemSettei.h"
@@ -623,9 +624,21 @@ TEST_F(StorySceneTest, AClearedChapterLeadsIntoTheNextWhoseEndReturnsToTheTitle)
     EXPECT_EQ(p.lines.front(), ";START");
     Frames(300);
     EXPECT_EQ(p.mode, PLAY_RUN);
-    // Chapter 1's start runs on to its map battle; its stage clear shows the
-    // records and chooses an ending, whose text ends in RST.
-    for (int i = 0; i < 3000 && p.mode != PLAY_MAP_BATTLE; ++i) Frames(1, PAD_X);
+    // Chapter 1's start runs on to its map battle (its preparation screens
+    // left with their battle start); its stage clear shows the records and
+    // chooses an ending, whose text ends in RST.
+    bool screens = false;
+    for (int i = 0; i < 3000 && p.mode != PLAY_MAP_BATTLE; ++i) {
+        if (p.mode == PLAY_TEAM && p.team != nullptr && p.team->screen == 0) {
+            screens = true;
+            p.team->menuCursor = 4;
+            Frames(1);
+            Frames(1, PAD_DECIDE);
+            continue;
+        }
+        Frames(1, PAD_X);
+    }
+    EXPECT_TRUE(screens);
     ASSERT_EQ(p.mode, PLAY_MAP_BATTLE);
     p.Stage()->SetScenarioLabel("STAGECLEAR");
     for (int i = 0; i < 3000 && p.mode != PLAY_ENDING_RECORDS; ++i) {
