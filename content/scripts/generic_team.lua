@@ -67,7 +67,7 @@ function DrawDefaultTeam(cursor)
         SetDrawBlendMode(DX_BLENDMODE_ALPHA, 160)
         DrawBox(0, 440, 640, 470, GetColor(0, 0, 0), 1)
         SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
-        DrawCenterTextImg(320, 445, help)
+        DrawCenterTextToHandle(320, 445, 18, help, false)
     end
 end
 
@@ -117,7 +117,7 @@ function DrawUnitWaku(targetScroll, count, index, lineup, cells, screen, shopSta
         help = "誰と交換しますか？"
     end
     if help ~= nil then
-        DrawTextImg(GRID_X, GRID_Y + GRID_ROWS * CELL_H + 12, help)
+        DrawTextToHandle(GRID_X, GRID_Y + GRID_ROWS * CELL_H + 14, 16, help, false)
     end
 end
 
@@ -205,7 +205,7 @@ function DrawTeamUnionWaku(count)
     local rows = math.max(1, math.min(count, 7))
     Frame(SLOT_X, SLOT_Y - 6, SLOT_X + SLOT_W, SLOT_Y + rows * SLOT_H + 10)
     if count <= 0 then
-        DrawTextImg(SLOT_X + 20, SLOT_Y, "まとめる物がありません", Dim())
+        DrawTextToHandle(SLOT_X + 20, SLOT_Y, 18, "まとめる物がありません", false)
     end
 end
 

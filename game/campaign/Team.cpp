@@ -8,7 +8,9 @@
 #include "frame/Globals.h"
 #include "rules/Person.h"
 #include "script/LuaHost.h"
+#include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
+#include "stage/YusouChange.h"
 #include "stage/StageState.h"
 
 namespace {
@@ -84,6 +86,8 @@ Team::~Team()
     delete itemWindowA;
     delete itemWindowB;
     delete shop;
+    delete convoyWindow;
+    delete tradeWindow;
 }
 
 void Team::MakeItemWindows()

@@ -16,8 +16,10 @@
 #include "rules/PersonPicture.h"
 #include "script/GameFunctions.h"
 #include "script/LuaHost.h"
+#include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/StageState.h"
+#include "stage/YusouChange.h"
 
 namespace {
 
@@ -85,11 +87,10 @@ void Team::DrawItemStep()
         break;
     }
     case 2:
-        // Join point: the convoy window's drawing (YusouChange::Draw) once it exists.
+        if (convoyWindow != nullptr) convoyWindow->Draw();
         break;
     case 3:
-        // Join point: the trade window's drawing (ItemChangesList::Draw) when
-        // it and the second unit exist.
+        if (tradeWindow != nullptr && secondUnit != nullptr) tradeWindow->Draw();
         break;
     case 4:
         DrawTeamUnion();

@@ -12,8 +12,10 @@
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "script/TextFunctions.h"
+#include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/StageState.h"
+#include "stage/YusouChange.h"
 
 namespace {
 
@@ -460,8 +462,8 @@ void Team::ConvoyStep()
         DeleteConvoyWindow();
         return;
     }
-    // Join point: the convoy window (YusouChange) for the chosen unit and
-    // the convoy, made when none exists and stepped here.
+    if (convoyWindow == nullptr) convoyWindow = new YusouChange(chosenUnit, convoy);
+    convoyWindow->Move();
 }
 
 void Team::TradeStep()
@@ -481,8 +483,16 @@ void Team::TradeStep()
         UnitSelectMove();
         return;
     }
-    // Join point: the trade window (ItemChangesList) for the chosen and the
-    // second unit's items, made when none exists and stepped here.
+    if (tradeWindow == nullptr) {
+        tradeWindow = new ItemChangesList(chosenUnit, secondUnit);
+        for (ItemCommandWaku* window : {tradeWindow->leftWindow, tradeWindow->rightWindow}) {
+            window->SetTargetSize(280, 165);
+            window->filled = 1;
+            window->cursor = 0;
+        }
+        tradeWindow->rightWindow->active = 0;
+    }
+    tradeWindow->Move();
 }
 
 void Team::MergeStep()
@@ -589,12 +599,12 @@ void Team::Merge()
 
 void Team::DeleteConvoyWindow()
 {
-    // Join point: deletes the convoy window (YusouChange) once it exists.
+    delete convoyWindow;
     convoyWindow = nullptr;
 }
 
 void Team::DeleteTradeWindow()
 {
-    // Join point: deletes the trade window (ItemChangesList) once it exists.
+    delete tradeWindow;
     tradeWindow = nullptr;
 }

@@ -21,7 +21,9 @@
 #include "frame/Input.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
+#include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
+#include "stage/YusouChange.h"
 #include "stage/StageState.h"
 
 #include "GameFixture.h"
@@ -356,7 +358,7 @@ TEST_F(TeamScreensTest, MergingThreeAndNineOfTenGivesTenAndTheSlotListStaysInsid
     EXPECT_TRUE(team.itemSlots.empty());
 }
 
-TEST_F(TeamScreensTest, TheTradePartnerMayBeTheChosenUnitItself)
+TEST_F(TeamScreensTest, TheTradePartnerMayBeTheChosenUnitItselfAndTheConvoyOpensForIt)
 {
     Army(2);
     Team& team = MakeTeam();
@@ -369,9 +371,28 @@ TEST_F(TeamScreensTest, TheTradePartnerMayBeTheChosenUnitItself)
     ASSERT_EQ(team.itemStep, 3);
     Press(team, PAD_DECIDE);
     EXPECT_EQ(team.secondUnit, team.chosenUnit);
+    Press(team, 0);
+    ASSERT_NE(team.tradeWindow, nullptr);
+    EXPECT_EQ(team.tradeWindow->leftUnit, team.chosenUnit);
+    EXPECT_EQ(team.tradeWindow->rightUnit, team.chosenUnit) << "the same unit on both sides";
+    EXPECT_EQ(team.tradeWindow->rightWindow->active, 0);
+    team.Draw();
     Press(team, PAD_CANCEL);
     EXPECT_EQ(team.itemStep, 5);
     EXPECT_EQ(team.secondUnit, nullptr);
+    EXPECT_EQ(team.tradeWindow, nullptr);
+
+    // The convoy: its window for the chosen unit while the step runs.
+    Tap(team, PAD_DOWN);
+    Tap(team, PAD_DECIDE);
+    ASSERT_EQ(team.itemStep, 2);
+    Press(team, 0);
+    ASSERT_NE(team.convoyWindow, nullptr);
+    EXPECT_EQ(team.convoyWindow->unit, team.chosenUnit);
+    team.Draw();
+    Press(team, PAD_CANCEL);
+    EXPECT_EQ(team.itemStep, 5);
+    EXPECT_EQ(team.convoyWindow, nullptr);
 }
 
 TEST_F(TeamScreensTest, AnEmptyArmyLeavesTheGridAndThePanelsAlone)

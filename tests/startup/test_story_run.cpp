@@ -1,6 +1,7 @@
 // Chapter 1 run by the program from the title: a copy of the runtime folder
 // whose chapter 0 only lets the leader join and clears at once, so that a new
-// game goes straight on to chapter 1, which fields the army, walks its units,
+// game goes straight on to chapter 1, which fields the army, opens its
+// preparation screens (left with their battle start), walks its units,
 // closes up on the boss and hands over to the map battle; the leader seizes
 // the throne from its unit menu in its first move. The clear's records,
 // staff roll, ending and title are the campaign run's (test_campaign_run.cpp):
@@ -25,16 +26,19 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
     fs::remove(dir_ / "data2.dll");
     fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_story.dll", dir_ / "data2.dll");
     // New game, then X held from frame 560: every message and wait is passed.
-    // On the map the leader is chosen, the cursor goes right and up onto the
-    // throne, decide walks it there; the first entry of its menu seizes, and
-    // yes: the map is won.
-    std::string input = "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n1250 0\n";
+    // The preparation screens open at about frame 981: X let go, down four
+    // times to the battle start, decide, then X again. On the map the leader
+    // is chosen, the cursor goes right and up onto the throne, decide walks it
+    // there; the first entry of its menu seizes, and yes: the map is won.
+    std::string input = "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n990 0\n"
+                        "1000 1\n1004 0\n1008 1\n1012 0\n1016 1\n1020 0\n1024 1\n1028 0\n"
+                        "1032 16\n1036 0\n1040 128\n1350 0\n";
     for (const auto& [frame, bits] :
-         std::vector<std::pair<int, int>>{{1300, 16}, {1320, 4}, {1330, 8}, {1350, 16}, {1440, 16}, {1460, 16}})
+         std::vector<std::pair<int, int>>{{1400, 16}, {1420, 4}, {1430, 8}, {1450, 16}, {1540, 16}, {1560, 16}})
         input += std::to_string(frame) + " " + std::to_string(bits) + "\n" + std::to_string(frame + 4) + " 0\n";
     WriteFile(dir_ / "input.txt", input);
-    constexpr int kCloseUp = 1040; // the camera on the boss after MV3
-    constexpr int kFrames = 1540;   // the clear's first line
+    constexpr int kCloseUp = 1140; // the camera on the boss after MV3
+    constexpr int kFrames = 1640;   // the clear's first line
     std::vector<std::string> story[2];
     for (int i = 0; i < 2; ++i) {
         const char* lang = i == 0 ? "-lang=ja" : "-lang=en";
@@ -52,7 +56,7 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
         for (const std::string& line : lines) {
             if (line.rfind("play cmd ", 0) == 0 || line.rfind("play walk ", 0) == 0 ||
                 line.rfind("play handover ", 0) == 0 || line.rfind("play unit ", 0) == 0 ||
-                line.rfind("play convoy ", 0) == 0 || line.rfind("chapter ", 0) == 0)
+                line.rfind("play convoy ", 0) == 0 || line.rfind("chapter ", 0) == 0 || line == "play mode 13")
                 story[i].push_back(line);
         }
         const std::vector<std::string>& s = story[i];
@@ -65,6 +69,10 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
         EXPECT_EQ(s[missing + 1], "play cmd CLR");
         EXPECT_LT(missing + 1, chapterOne);
         EXPECT_TRUE(Contains(run.output, "[messagebox] NOT FOUND ERROR: \xe8\xaa\xb0\xe3\x81\x8b")) << run.output;
+        // HTI opens the preparation screens; their battle start lets the script go on.
+        const int screens = Find(s, "play mode 13", chapterOne);
+        EXPECT_GT(screens, Find(s, "play cmd HTI", chapterOne));
+        EXPECT_GE(screens, 0);
 
         // Each walk ends where its command promises: MOV before the next
         // line runs, MV2's once WLK waits for them, MV4's before the next line.
