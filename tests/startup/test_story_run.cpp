@@ -122,3 +122,59 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
 }
 
 } // namespace
+
+namespace {
+
+using namespace startuptest;
+
+TEST_F(ProgramRunTest, ChapterOnesScreensShopForTheLeaderAndStartTheBattle)
+{
+    fs::remove(dir_ / "data2.dll");
+    fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_story.dll", dir_ / "data2.dll");
+    // The screens open at about frame 981: the shop (down twice, decide),
+    // "買う", the leader as customer, the first row bought; back out with
+    // cancel three times; down twice more to the battle start, decide; then
+    // X held through the rest of the start.
+    WriteFile(dir_ / "input.txt",
+              "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n990 0\n1000 1\n1004 0\n1008 1\n1012 0\n"
+              "1016 16\n1020 0\n1050 16\n1054 0\n1060 16\n1064 0\n1090 16\n1094 0\n1100 16\n1104 0\n1130 16\n"
+              "1134 0\n1140 32\n1144 0\n1150 32\n1154 0\n1160 32\n1164 0\n1200 1\n1204 0\n1208 1\n1212 0\n"
+              "1220 16\n1224 0\n1230 128\n");
+    constexpr int kShopMenu = 1045, kConfirm = 1095;
+    for (int i = 0; i < 2; ++i) {
+        const char* lang = i == 0 ? "-lang=ja" : "-lang=en";
+        SCOPED_TRACE(lang);
+        const fs::path trace = dir_ / ("trace-" + std::to_string(i) + ".txt");
+        fs::remove_all(dir_ / "capture");
+        fs::create_directories(dir_ / "capture");
+        const ProgramRun run = Run({lang}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
+                                            {"TAVRIN_KIT_FRAMES", "1700"},
+                                            {"TAVRIN_SEED", "7"},
+                                            {"TAVRIN_KIT_TRACE", trace.string()},
+                                            {"TAVRIN_KIT_CAPTURE", CaptureSpec({kShopMenu, kConfirm})}});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::vector<std::string> s;
+        for (const std::string& line : SplitLines(ReadFile(trace))) {
+            if (line.rfind("stage shop ", 0) == 0 || line.rfind("play mode 1", 0) == 0 ||
+                line.rfind("play handover ", 0) == 0 || line.rfind("play unit 0 ", 0) == 0 ||
+                line == "music 60010 SND")
+                s.push_back(line);
+        }
+        const int screens = Find(s, "play mode 13");
+        ASSERT_GE(screens, 0) << ReadFile(trace);
+        EXPECT_EQ(s[screens + 1], "music 60010 SND");
+        const int bought = Find(s, "stage shop -1 6 700", screens);
+        EXPECT_GT(bought, Find(s, "stage shop -1 8 1000", screens));
+        EXPECT_GT(Find(s, "stage shop -1 1 700", bought), bought);
+        const int handover = Find(s, "play handover 1 700", bought);
+        ASSERT_GE(handover, 0) << ReadFile(trace);
+        EXPECT_EQ(s[handover + 1], "play unit 0 12 3 0 18 0 4 1,105") << "the leader with its purchase";
+        for (int frame : {kShopMenu, kConfirm}) {
+            const std::vector<std::uint8_t> shot = Pixels(Capture(frame));
+            ASSERT_FALSE(shot.empty()) << frame;
+            EXPECT_GT(LitPixels(shot), 640 * 480 / 4) << frame;
+        }
+    }
+}
+
+} // namespace
