@@ -202,7 +202,7 @@ BaseState* PlayState::MoveFrame(int arg)
         MoveGlideToTeam();
         return this;
     case PLAY_TEAM:
-        MoveTeamScreens(arg);
+        MoveTeamScreens();
         return this;
     case PLAY_TO_TITLE:
         if (gDecideLock == 0 && (gPadState & PAD_DECIDE) != 0) {

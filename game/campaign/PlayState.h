@@ -281,6 +281,10 @@ private:
     void InitStaffSections();
     // Mode 5: the save scene runs with the save record until the player leaves it.
     void MoveSaveScreen();
+    // A frame of the save scene (made when absent, run with the save record);
+    // true once the player has left it and it and its record are deleted.
+    // Mode 5 and the team screens' save (mode 13) share it.
+    bool MoveSaveScene();
     // Modes 17, 18 and 6, one frame each.
     void MoveEndingRecords();
     void MoveBattleRecords();
@@ -338,10 +342,7 @@ private:
     void MoveGlideToTeam();
     // Mode 13: the team screens, or the save scene they asked for; their
     // battle start ends them (mode 0).
-    void MoveTeamScreens(int arg);
-    // The save scene of the team screens for a frame; true once it is done
-    // (it and its record deleted).
-    bool MoveSaveSceneFor(int arg);
+    void MoveTeamScreens();
     void DrawTeamScreens();
     // (ScenarioWalk.cpp)
     void CmdWalk(const std::string& line);

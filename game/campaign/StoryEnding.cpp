@@ -119,14 +119,18 @@ void PlayState::CmdSave(const std::string&)
     fadeB_ = 0;
 }
 
-void PlayState::MoveSaveScreen()
+bool PlayState::MoveSaveScene()
 {
     if (saveScene == nullptr) MakeSaveScene();
     saveScene->Move(saveRecord);
-    if (saveScene->finished != 0) {
-        DeleteSaveScene();
-        mode = PLAY_RUN;
-    }
+    if (saveScene->finished == 0) return false;
+    DeleteSaveScene();
+    return true;
+}
+
+void PlayState::MoveSaveScreen()
+{
+    if (MoveSaveScene()) mode = PLAY_RUN;
 }
 
 // ---- the ending's records ----

@@ -50,14 +50,14 @@ void PlayState::MoveGlideToTeam()
     if (glided && cameraArrived && (gCameraZoom == zoomTarget || !zoomMoved)) mode = PLAY_TEAM;
 }
 
-void PlayState::MoveTeamScreens(int arg)
+void PlayState::MoveTeamScreens()
 {
     if (team == nullptr) {
         mode = PLAY_RUN;
         return;
     }
     if (team->screen == kTeamSave) {
-        if (MoveSaveSceneFor(arg)) team->screen = 0;
+        if (MoveSaveScene()) team->screen = 0;
     } else {
         team->Move();
     }
@@ -76,15 +76,6 @@ void PlayState::MoveTeamScreens(int arg)
         stage->rangesStarted = 1;
     }
     stage->SetShienkaiwaList(supportText);
-}
-
-bool PlayState::MoveSaveSceneFor(int)
-{
-    // Join point: the save scene's step (made when absent with
-    // MakeSaveScene, run with the save record, deleted with its record once
-    // done). Until it exists the screens come straight back.
-    DeleteSaveScene();
-    return true;
 }
 
 void PlayState::DrawTeamScreens()

@@ -9,6 +9,8 @@
 #include "win32/Sjis.h"
 
 #include "campaign/PlayState.h"
+#include "campaign/SaveData.h"
+#include "campaign/SaveLoadGamanState.h"
 #include "campaign/Team.h"
 #include "frame/Globals.h"
 #include "frame/Input.h"
@@ -154,7 +156,7 @@ TEST_F(StoryTeamTest, TheBattleStartFromChapterSixteenRestartsTheRangesOnce)
     }
 }
 
-TEST_F(StoryTeamTest, TheSaveEntryComesBackToTheMenu)
+TEST_F(StoryTeamTest, TheSaveEntryRunsTheSaveSceneWithAScreensRecordAndComesBackToTheMenu)
 {
     PlayState& p = *play_;
     p.team = new Team(1u, &p.money, &p.mapList, &p.army, &p.convoy, p.Stage());
@@ -165,11 +167,22 @@ TEST_F(StoryTeamTest, TheSaveEntryComesBackToTheMenu)
     Frames(1, PAD_DECIDE);
     ASSERT_NE(p.team, nullptr);
     EXPECT_EQ(p.team->screen, 6);
-    for (int i = 0; i < 600 && p.team->screen == 6; ++i) {
-        Frames(1);
-        p.Draw();
-    }
+    // The next frame makes the save scene in save mode with a record of the
+    // screens' mode, and draws it in place of the screens.
+    Frames(1);
+    ASSERT_NE(p.saveScene, nullptr);
+    ASSERT_NE(p.saveRecord, nullptr);
+    EXPECT_EQ(p.saveScene->saveMode, 1);
+    EXPECT_EQ(p.saveRecord->storyMode, PLAY_TEAM);
+    EXPECT_EQ(p.saveRecord->chapter, 1);
+    p.Draw();
+    // Its exit row gives the frame back to the screens' top menu.
+    p.saveScene->page = -1;
+    p.saveScene->cursor = 10;
+    Frames(1, PAD_DECIDE);
+    EXPECT_EQ(p.saveScene, nullptr);
+    EXPECT_EQ(p.saveRecord, nullptr);
+    ASSERT_NE(p.team, nullptr);
     EXPECT_EQ(p.team->screen, 0);
     EXPECT_EQ(p.mode, PLAY_TEAM);
-    EXPECT_EQ(p.saveScene, nullptr);
 }
