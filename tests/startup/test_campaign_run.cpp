@@ -3,10 +3,12 @@
 // chapter 0 is a battle of one blow on map 0 (the leader beside a thief) won
 // by the pad, chapter 0's own clear with its save screen (a slot written),
 // chapter 1 begun, a soft reset to the title, continue and the slot loaded,
-// chapter 1 cleared (it goes straight to its clear), the chapter records,
-// the leader's battle record, the staff roll, the ending and the title again.
+// chapter 1's team screens left with their battle start and chapter 1
+// cleared (it goes from its team screens straight to its clear), the chapter
+// records, the leader's battle record, the staff roll, the ending and the
+// title again.
 //
-// Long for a test (12,720 frames, most of them the fixed lengths of the
+// Long for a test (12,840 frames, most of them the fixed lengths of the
 // records and the staff roll): it is the one run that shows the whole
 // campaign joined up.
 #include <string>
@@ -20,10 +22,10 @@ namespace {
 
 using namespace startuptest;
 
-constexpr int kSaveScreen = 1090, kRecords = 3200, kBattleRecord = 7600, kStaffRoll = 8400;
-constexpr int kFrames = 12720;
+constexpr int kSaveScreen = 1090, kTeamScreens = 2140, kRecords = 3280, kBattleRecord = 7680, kStaffRoll = 8480;
+constexpr int kFrames = 12840;
 
-// The pad, "FRAME BITS" lines: 8 up, 16 decide, 32 cancel, 128 X (held:
+// The pad, "FRAME BITS" lines: 1 down, 8 up, 16 decide, 32 cancel, 128 X (held:
 // messages pass), 3120 decide + cancel + L + R (held: the soft reset).
 std::string PadScript()
 {
@@ -48,8 +50,10 @@ std::string PadScript()
     tap(1500, 16); // to the title
     tap(1580, 16); // continue
     tap(1680, 16); // the slot written before
-    s += "2080 128\n"; // chapter 1's clear, the records and the ending
-    tap(12700, 16); // back to the title
+    for (int frame : {2110, 2118, 2126, 2134}) tap(frame, 1); // chapter 1's team screens: down to
+    tap(2142, 16);                                              // the battle start, and start it
+    s += "2160 128\n"; // chapter 1's clear, the records and the ending
+    tap(12820, 16); // back to the title
     return s;
 }
 
@@ -76,7 +80,7 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
                            {"TAVRIN_SEED", "5"},
                            {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
                            {"TAVRIN_KIT_TRACE", trace.string()},
-                           {"TAVRIN_KIT_CAPTURE", CaptureSpec({kSaveScreen, kRecords, kBattleRecord, kStaffRoll})}});
+                           {"TAVRIN_KIT_CAPTURE", CaptureSpec({kSaveScreen, kTeamScreens, kRecords, kBattleRecord, kStaffRoll})}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> s;
     for (const std::string& line : SplitLines(ReadFile(trace))) {
@@ -112,6 +116,14 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
     const int story = Find(s, "scene 1", loaded);
     ASSERT_GE(story, 0);
     EXPECT_EQ(Find(s, "chapter 1", loaded), story - 1) << "the slot goes on with chapter 1";
+    // Chapter 1's team screens open after the glide to the leader; their
+    // battle start lets the chapter's text go on.
+    const int hti = Find(s, "play cmd HTI", story);
+    ASSERT_GE(hti, 0) << all;
+    EXPECT_EQ(s[hti + 1], "play mode 14");
+    EXPECT_EQ(s[hti + 2], "play mode 13");
+    EXPECT_EQ(s[hti + 3], "play mode 0");
+    EXPECT_EQ(s[hti + 4], "play cmd SK2");
     // Chapter 1 cleared, the records, the roll, the ending, the title.
     const int cl2 = Find(s, "play cmd CL2", story);
     ASSERT_GE(cl2, 0) << all;
@@ -130,9 +142,9 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
     ASSERT_GE(rst, 0) << all;
     EXPECT_EQ(s.back(), "scene 0") << all;
 
-    // The save screen, the chapter records, the leader's battle record and
-    // the staff roll's first section.
-    for (int frame : {kSaveScreen, kRecords, kBattleRecord, kStaffRoll}) {
+    // The save screen, the team screens' top menu, the chapter records, the
+    // leader's battle record and the staff roll's first section.
+    for (int frame : {kSaveScreen, kTeamScreens, kRecords, kBattleRecord, kStaffRoll}) {
         const std::vector<std::uint8_t> picture = Pixels(Capture(frame));
         ASSERT_FALSE(picture.empty()) << frame;
         EXPECT_GT(LitPixels(picture), 2000) << frame;
