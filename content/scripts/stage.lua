@@ -70,12 +70,12 @@ function DrawTime(frames)
     local seconds = math.floor((frames or 0) / 60)
     local text = string.format("%d:%02d:%02d", math.floor(seconds / 3600), math.floor(seconds / 60) % 60,
         seconds % 60)
-    DrawTextToHandle(500, 8, 18, "プレイ時間", false)
-    DrawTextToHandle(580, 28, 18, text, false)
+    DrawTextToHandle(476, 8, 18, "プレイ時間", false)
+    DrawTextToHandle(572, 8, 18, text, false)
 end
 
 -- The chapter's turn beside the play time.
 function DrawTurnNum(mapId, turn)
-    DrawTextToHandle(400, 8, 18, "ターン", false)
-    DrawTextToHandle(420, 28, 18, tostring(turn or 0), false)
+    DrawTextToHandle(386, 8, 18, "ターン", false)
+    DrawTextToHandle(444, 8, 18, tostring(turn or 0), false)
 end
