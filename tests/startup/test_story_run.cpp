@@ -127,20 +127,29 @@ namespace {
 
 using namespace startuptest;
 
-TEST_F(ProgramRunTest, ChapterOnesScreensShopForTheLeaderAndStartTheBattle)
+TEST_F(ProgramRunTest, ChapterOnesScreensShopForTheLeaderStartTheBattleAndTheUnitListSorts)
 {
     fs::remove(dir_ / "data2.dll");
     fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_story.dll", dir_ / "data2.dll");
     // The screens open at about frame 981: the shop (down twice, decide),
     // "買う", the leader as customer, the first row bought; back out with
     // cancel three times; down twice more to the battle start, decide; then
-    // X held through the rest of the start.
+    // X held through the rest of the start. In the first player phase: up
+    // to an empty cell, its turn menu's "部隊表"; Y four times (the pages
+    // and back to the first), up to the header, right to "ＨＰ" and decide
+    // twice.
     WriteFile(dir_ / "input.txt",
               "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n990 0\n1000 1\n1004 0\n1008 1\n1012 0\n"
               "1016 16\n1020 0\n1050 16\n1054 0\n1060 16\n1064 0\n1090 16\n1094 0\n1100 16\n1104 0\n1130 16\n"
               "1134 0\n1140 32\n1144 0\n1150 32\n1154 0\n1160 32\n1164 0\n1200 1\n1204 0\n1208 1\n1212 0\n"
-              "1220 16\n1224 0\n1230 128\n");
+              "1220 16\n1224 0\n1230 128\n1520 0\n1540 8\n1544 0\n1550 16\n1554 0\n1570 16\n1574 0\n"
+              "1590 256\n1594 0\n1600 256\n1604 0\n1610 256\n1614 0\n1620 256\n1624 0\n1630 4\n1634 0\n"
+              "1638 4\n1642 0\n1646 4\n1650 0\n1654 4\n1658 0\n1662 16\n1666 0\n1672 16\n1676 0\n");
     constexpr int kShopMenu = 1045, kConfirm = 1095;
+    // The unit list's four pages, the first again, the sorted list.
+    const std::vector<int> kListPages{1585, 1595, 1605, 1615, 1625, 1690};
+    std::vector<int> captured{kShopMenu, kConfirm};
+    captured.insert(captured.end(), kListPages.begin(), kListPages.end());
     for (int i = 0; i < 2; ++i) {
         const char* lang = i == 0 ? "-lang=ja" : "-lang=en";
         SCOPED_TRACE(lang);
@@ -151,13 +160,13 @@ TEST_F(ProgramRunTest, ChapterOnesScreensShopForTheLeaderAndStartTheBattle)
                                             {"TAVRIN_KIT_FRAMES", "1700"},
                                             {"TAVRIN_SEED", "7"},
                                             {"TAVRIN_KIT_TRACE", trace.string()},
-                                            {"TAVRIN_KIT_CAPTURE", CaptureSpec({kShopMenu, kConfirm})}});
+                                            {"TAVRIN_KIT_CAPTURE", CaptureSpec(captured)}});
         EXPECT_EQ(run.exitCode, 0) << run.output;
         std::vector<std::string> s;
         for (const std::string& line : SplitLines(ReadFile(trace))) {
             if (line.rfind("stage shop ", 0) == 0 || line.rfind("play mode 1", 0) == 0 ||
                 line.rfind("play handover ", 0) == 0 || line.rfind("play unit 0 ", 0) == 0 ||
-                line == "music 60010 SND")
+                line == "music 60010 SND" || line == "stage mode 12" || line.rfind("stage sort ", 0) == 0)
                 s.push_back(line);
         }
         const int screens = Find(s, "play mode 13");
@@ -169,6 +178,18 @@ TEST_F(ProgramRunTest, ChapterOnesScreensShopForTheLeaderAndStartTheBattle)
         const int handover = Find(s, "play handover 1 700", bought);
         ASSERT_GE(handover, 0) << ReadFile(trace);
         EXPECT_EQ(s[handover + 1], "play unit 0 12 3 0 18 0 4 1,105") << "the leader with its purchase";
+        // The list: the leader (18 HP) and the axeman (25) sorted by HP,
+        // largest first, then smallest first.
+        const int list = Find(s, "stage mode 12", handover);
+        ASSERT_GE(list, 0) << ReadFile(trace);
+        ASSERT_GT(static_cast<int>(s.size()), list + 2);
+        EXPECT_EQ(s[list + 1], "stage sort 0 4 3,0");
+        EXPECT_EQ(s[list + 2], "stage sort 0 4 0,3");
+        for (int frame : kListPages) {
+            const std::vector<std::uint8_t> shot = Pixels(Capture(frame));
+            ASSERT_FALSE(shot.empty()) << frame;
+            EXPECT_GT(LitPixels(shot), 640 * 480 / 4) << frame;
+        }
         for (int frame : {kShopMenu, kConfirm}) {
             const std::vector<std::uint8_t> shot = Pixels(Capture(frame));
             ASSERT_FALSE(shot.empty()) << frame;
