@@ -160,12 +160,16 @@ void DrawTextImg(int x, int y, int w, int h, int sw, int sh, int, TextData*, con
         DrawInks(colour, [&](int ink) { sheet(ink, x, y, x + w + 20, y + h); });
         return;
     }
-    // Not pre-rendered: a plain string sized to fill the width.
+    // Not pre-rendered: a plain string sized to fill the width, two bytes to
+    // a full-width character of the font size. The string shown is measured,
+    // not the key: a translation is longer or shorter than its Japanese key.
     if (w <= 0) return;
-    int size = 2 * w / Length(text);
+    const std::string shown = Translate(text);
+    if (shown.empty()) return;
+    int size = 2 * w / Length(shown);
     if (size <= 0) return;
     SetFontSize(size);
-    DrawPlainShadowed(x, y, Translate(text), static_cast<unsigned int>(colour));
+    DrawPlainShadowed(x, y, shown, static_cast<unsigned int>(colour));
 }
 
 void DrawTextImg(int x, int y, int w, int h, int base, TextData* list, const std::string& text, int colour, bool flag,

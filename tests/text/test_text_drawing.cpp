@@ -301,14 +301,20 @@ TEST_F(TextDrawing, BuiltSheetsShowTheirLinesInBothLanguages)
         const std::string label = "戦闘アニメ"_sj;
         int w = GetLocTextWidth(label);
         EXPECT_EQ(w, language == 1 ? GetDrawStringWidthToHandle("Battle Anim", 11, gMainFont) : 100);
-        DrawTextImg(20, 20, label);
-        auto [left, right] = inkExtent(0, 0, kWidth, kHeight);
-        EXPECT_GE(left, 20) << "language " << language;
-        EXPECT_LE(left, 24) << "language " << language;
-        // The glyphs end near the laid-out width; the shadow adds a pixel.
-        EXPECT_GE(right, 20 + w - 12) << "language " << language;
-        EXPECT_LE(right, 20 + w + 2) << "language " << language;
-        EXPECT_TRUE(Finds(20, 20, 20 + w, 40, Rgba(255, 255, 255)));
+        // A label of the sheets, and one drawn with the font (a class name,
+        // on no sheet, translated in English): both fill their laid-out width.
+        for (const std::string& text : {label, std::string("戦士"_sj)}) {
+            ClearDrawScreen();
+            int width = GetLocTextWidth(text);
+            DrawTextImg(20, 20, text);
+            auto [left, right] = inkExtent(0, 0, kWidth, kHeight);
+            EXPECT_GE(left, 20) << "language " << language << ", width " << width;
+            EXPECT_LE(left, 24) << "language " << language << ", width " << width;
+            // The glyphs end near the laid-out width; the shadow adds a pixel.
+            EXPECT_GE(right, 20 + width - 12) << "language " << language << ", width " << width;
+            EXPECT_LE(right, 20 + width + 2) << "language " << language << ", width " << width;
+            EXPECT_TRUE(Finds(20, 20, 20 + width, 40, Rgba(255, 255, 255)));
+        }
 
         gTextImgManager = nullptr;
         gTextData = nullptr;
