@@ -3,12 +3,12 @@
 // chapter 0 is a battle of one blow on map 0 (the leader beside a thief) won
 // by the pad, chapter 0's own clear with its save screen (a slot written),
 // chapter 1 begun, a soft reset to the title, continue and the slot loaded,
-// chapter 1's team screens left with their battle start and chapter 1
-// cleared (it goes from its team screens straight to its clear), the chapter
-// records, the leader's battle record, the staff roll, the ending and the
-// title again.
+// chapter 1 played (the game's own text and map: its team screens left with
+// their battle start, then won on its first turn by the leader seizing the
+// throne), the chapter records, each unit's battle record, the staff roll, the
+// ending and the title again.
 //
-// Long for a test (12,840 frames, most of them the fixed lengths of the
+// Long for a test (13,790 frames, most of them the fixed lengths of the
 // records and the staff roll): it is the one run that shows the whole
 // campaign joined up.
 #include <string>
@@ -22,10 +22,10 @@ namespace {
 
 using namespace startuptest;
 
-constexpr int kSaveScreen = 1090, kTeamScreens = 2140, kRecords = 3280, kBattleRecord = 7680, kStaffRoll = 8480;
-constexpr int kFrames = 12840;
+constexpr int kSaveScreen = 1090, kTeamScreens = 2225, kRecords = 4270, kBattleRecord = 8670, kStaffRoll = 9470;
+constexpr int kFrames = 13790;
 
-// The pad, "FRAME BITS" lines: 1 down, 8 up, 16 decide, 32 cancel, 128 X (held:
+// The pad, "FRAME BITS" lines: 1 down, 4 right, 8 up, 16 decide, 32 cancel, 128 X (held:
 // messages pass), 3120 decide + cancel + L + R (held: the soft reset).
 std::string PadScript()
 {
@@ -50,20 +50,28 @@ std::string PadScript()
     tap(1500, 16); // to the title
     tap(1580, 16); // continue
     tap(1680, 16); // the slot written before
-    for (int frame : {2110, 2118, 2126, 2134}) tap(frame, 1); // chapter 1's team screens: down to
-    tap(2142, 16);                                              // the battle start, and start it
-    s += "2160 128\n"; // chapter 1's clear, the records and the ending
-    tap(12820, 16); // back to the title
+    hold(1760, 128, 2200); // chapter 1's first messages
+    for (int frame : {2230, 2238, 2246, 2254}) tap(frame, 1); // its team screens: down to
+    tap(2262, 16);                                              // the battle start, and start it
+    hold(2280, 128, 2550); // its messages and walks
+    tap(2600, 16); // the leader
+    tap(2620, 4);  // the cursor right
+    tap(2630, 8);  // and up, onto the throne
+    tap(2650, 16); // walk there
+    tap(2740, 16); // seize, the first entry of its menu
+    tap(2760, 16); // yes: the map is won
+    s += "2810 128\n"; // chapter 1's clear, the records and the ending
+    tap(13770, 16); // back to the title
     return s;
 }
 
 bool Picked(const std::string& line)
 {
     for (const char* prefix : {"scene ", "save ", "load ", "chapter ", "play mode ", "play ending ", "play cmd ",
-                               "battle ", "stage fall ", "stage phase "}) {
+                               "battle ", "stage fall ", "stage phase ", "stage menu "}) {
         if (line.rfind(prefix, 0) == 0) return true;
     }
-    return line == "label STAGECLEAR";
+    return line == "label STAGECLEAR" || line == "stage mode 34";
 }
 
 TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaffRollAndBack)
@@ -80,7 +88,8 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
                            {"TAVRIN_SEED", "5"},
                            {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
                            {"TAVRIN_KIT_TRACE", trace.string()},
-                           {"TAVRIN_KIT_CAPTURE", CaptureSpec({kSaveScreen, kTeamScreens, kRecords, kBattleRecord, kStaffRoll})}});
+                           {"TAVRIN_KIT_CAPTURE",
+                            CaptureSpec({kSaveScreen, kTeamScreens, kRecords, kBattleRecord, kStaffRoll})}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> s;
     for (const std::string& line : SplitLines(ReadFile(trace))) {
@@ -123,9 +132,14 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
     EXPECT_EQ(s[hti + 1], "play mode 14");
     EXPECT_EQ(s[hti + 2], "play mode 13");
     EXPECT_EQ(s[hti + 3], "play mode 0");
-    EXPECT_EQ(s[hti + 4], "play cmd SK2");
+    // Chapter 1's map: the leader seizes the throne in its first move.
+    const int turn = Find(s, "stage phase 1 1", hti);
+    ASSERT_GE(turn, 0) << all;
+    EXPECT_EQ(s[turn + 1], "stage menu unit 33 16 17 18");
+    EXPECT_EQ(s[turn + 2], "stage mode 34");
+    EXPECT_EQ(s[turn + 3], "label STAGECLEAR");
     // Chapter 1 cleared, the records, the roll, the ending, the title.
-    const int cl2 = Find(s, "play cmd CL2", story);
+    const int cl2 = Find(s, "play cmd CL2", turn);
     ASSERT_GE(cl2, 0) << all;
     const int records = Find(s, "play mode 17", cl2);
     ASSERT_GE(records, 0) << all;
@@ -142,8 +156,8 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
     ASSERT_GE(rst, 0) << all;
     EXPECT_EQ(s.back(), "scene 0") << all;
 
-    // The save screen, the team screens' top menu, the chapter records, the
-    // leader's battle record and the staff roll's first section.
+    // The save screen, the team screens' top menu, the chapter records, a
+    // battle record and the staff roll's first section.
     for (int frame : {kSaveScreen, kTeamScreens, kRecords, kBattleRecord, kStaffRoll}) {
         const std::vector<std::uint8_t> picture = Pixels(Capture(frame));
         ASSERT_FALSE(picture.empty()) << frame;
