@@ -4,6 +4,7 @@
 #include "stage/StageState.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "DxLib.h"
@@ -243,28 +244,56 @@ void StageState::DrawMas()
         const int margin = far ? 15 : 5;
         const double factor = far ? 4.5 : 1.5;
 
-        // Pass 1: the ground models of layer 1. Both passes read the
-        // terrain's tile table, not its script, for the cells of the map.
+        // Pass 1: the ground models of layer 1; pass 2: the billboards of
+        // layer 2 (3000 stands for nothing). Both read the terrain's tile
+        // table, not its script, for the cells of the map. The two passes are
+        // listed first: what they draw, with the camera, is the key of the
+        // ground's kept picture, so that a frame whose ground has not changed
+        // copies it instead of drawing the passes again.
+        struct Ground {
+            int x, y, handle;
+            float size; // 0: a ground model; else the billboard's size
+        };
+        std::vector<Ground> models, boards;
         ForEachCell(margin, factor, 480, 640, [&](int x, int y, int cx, int cy) {
             int layer1 = 0, layer2 = 0;
             terrain->GetMasTiles(cx, cy, layer1, layer2);
             const int model = LayerModel(layer1);
-            if (model < 0) return;
-            MV1SetPosition(model, VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)));
-            MV1DrawModel(model);
-        });
-
-        // Pass 2: the billboards of layer 2 (3000 stands for nothing).
-        ForEachCell(margin, factor, 480, 640, [&](int x, int y, int cx, int cy) {
-            int layer1 = 0, id = 0;
-            terrain->GetMasTiles(cx, cy, layer1, id);
-            if (id == 3000 || gMapImgManager == nullptr) return;
-            const int* image = gMapImgManager->Get(id, 1);
+            if (model >= 0) models.push_back({x, y, model, 0.0f});
+            if (layer2 == 3000 || gMapImgManager == nullptr) return;
+            const int* image = gMapImgManager->Get(layer2, 1);
             if (image == nullptr || *image <= 0) return;
-            const float size = id == 3283 ? 128.0f : (id == 3291 || id == 3322 || id == 3325) ? 96.0f : 64.0f;
-            DrawBillboard3D(VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)), 0.5f, 0.5f, size, 0.0f,
-                            *image, TRUE);
+            const float size =
+                layer2 == 3283 ? 128.0f : (layer2 == 3291 || layer2 == 3322 || layer2 == 3325) ? 96.0f : 64.0f;
+            boards.push_back({x, y, *image, size});
         });
+        std::uint64_t key = 14695981039346656037ull; // FNV-1a over every value drawn
+        auto mix = [&key](std::int64_t v) {
+            for (int i = 0; i < 8; ++i) {
+                key ^= static_cast<std::uint64_t>(v >> (8 * i)) & 0xFF;
+                key *= 1099511628211ull;
+            }
+        };
+        mix(MapId());
+        for (const std::vector<Ground>* list : {&models, &boards}) {
+            mix(static_cast<std::int64_t>(list->size()));
+            for (const Ground& g : *list) {
+                mix(g.x);
+                mix(g.y);
+                mix(g.handle);
+                mix(static_cast<std::int64_t>(g.size));
+            }
+        }
+        if (BeginCachedDraws(0, key) == FALSE) {
+            for (const Ground& g : models) {
+                MV1SetPosition(g.handle, VGet(static_cast<float>(g.x), 0.0f, static_cast<float>(g.y)));
+                MV1DrawModel(g.handle);
+            }
+            for (const Ground& g : boards)
+                DrawBillboard3D(VGet(static_cast<float>(g.x), 0.0f, static_cast<float>(g.y)), 0.5f, 0.5f, g.size,
+                                0.0f, g.handle, TRUE);
+            EndCachedDraws();
+        }
 
         // The seize marker, pulsing with the blink counter.
         const Zahyou seize = terrain->GetMasSeiatsu();

@@ -278,6 +278,43 @@ TEST_F(BatchingTest, DrawsSharingTheirStateBecomeOneGlDraw)
     EXPECT_EQ(kit::test::GlDrawCalls() - before, 2);
 }
 
+// Model draws wholly outside the view are not sent: interleaved with the
+// visible ones they neither show nor split the visible ones' GL draw, while
+// tiles across the screen's edges still draw their part.
+TEST_F(BatchingTest, ModelsOutsideTheViewAreNotSent)
+{
+    // A row of tiles wider than the screen: the outer ones lie across its
+    // left and right edges, or beyond them.
+    const auto visible = [&] {
+        for (int i = 0; i < 30; ++i) Tile(tile_, -640.0f + i * 64.0f, 240.0f);
+    };
+    std::vector<std::uint8_t> alone, mixed;
+    int w = 0, h = 0;
+    Fresh();
+    visible();
+    ASSERT_TRUE(kit::test::ReadFrame(alone, w, h));
+
+    Fresh();
+    const int before = kit::test::GlDrawCalls();
+    for (int i = 0; i < 12; ++i) {
+        // Far beyond each side, behind the camera and past the far plane.
+        Tile(other_, -5000.0f, 240.0f);
+        Tile(other_, 320.0f + 9000.0f * (i % 2 ? 1 : -1), 240.0f + 4000.0f);
+        MV1SetPosition(other_, VGet(320.0f, -2000.0f, 900.0f));
+        MV1DrawModel(other_);
+        Tile(other_, 320.0f, 60000.0f);
+        Tile(tile_, -640.0f + i * 64.0f, 240.0f);
+    }
+    for (int i = 12; i < 30; ++i) Tile(tile_, -640.0f + i * 64.0f, 240.0f);
+    ASSERT_TRUE(kit::test::ReadFrame(mixed, w, h));
+    EXPECT_EQ(kit::test::GlDrawCalls() - before, 1);
+    EXPECT_TRUE(alone == mixed);
+    // The tiles across the edges show their part there.
+    const int row = static_cast<int>(ConvWorldPosToScreenPos(VGet(320.0f, 0.0f, 240.0f)).y);
+    EXPECT_FALSE(Pixel(alone, w, 0, row) == (Rgb{0, 0, 0}));
+    EXPECT_FALSE(Pixel(alone, w, w - 1, row) == (Rgb{0, 0, 0}));
+}
+
 TEST_F(BatchingTest, FramesLargerThanABatchOrTheStreamBuffersKeepEveryDraw)
 {
     // 640 x 64 single pixels a frame are more vertices than 16-bit indices

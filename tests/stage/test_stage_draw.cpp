@@ -391,6 +391,47 @@ TEST_F(StageDrawTest, UnknownLayerIdsDrawNothing)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// The ground of a frame drawn on a freshly cleared screen is kept and copied
+// while nothing it shows changes: such a frame must be the one drawn straight
+// (on a screen not cleared whole, where nothing is kept), after a tile
+// changes and after the camera moves too.
+TEST_F(StageDrawTest, TheKeptGroundIsTheGroundDrawnAgain)
+{
+    StoryMembers story(0);
+    StageState& stage = story.MakeStage();
+    story.cursorX = 0;
+    story.cursorY = 0;
+    const auto straight = [&] {
+        const RECT all{0, 0, 640, 480};
+        ClearDrawScreen(&all);
+        stage.Draw();
+        Frame f;
+        kit::test::ReadFrame(f.rgba, f.w, f.h);
+        return f;
+    };
+    Look(4, 4);
+    const int hits = kit::test::CachedDrawHits();
+    const Frame first = DrawFrame(stage, "kept-first");
+    const Frame again = DrawFrame(stage, "kept-again");
+    EXPECT_EQ(kit::test::CachedDrawHits(), hits + 1);
+    EXPECT_TRUE(first.rgba == again.rgba);
+    EXPECT_TRUE(straight().rgba == again.rgba);
+
+    story.terrain->SetMasIndex(1, 4, 4, 33002); // a forest where the plain was
+    const Frame changed = DrawFrame(stage, "kept-tile");
+    EXPECT_EQ(kit::test::CachedDrawHits(), hits + 1);
+    EXPECT_GT(changed.Differences(again, 0, 0, 640, 480), 100);
+    EXPECT_TRUE(straight().rgba == changed.rgba);
+
+    Look(5, 4);
+    const Frame moved = DrawFrame(stage, "kept-moved");
+    EXPECT_GT(moved.Differences(changed, 0, 0, 640, 480), 100);
+    EXPECT_TRUE(straight().rgba == moved.rgba);
+    EXPECT_TRUE(DrawFrame(stage, "kept-moved-again").rgba == moved.rgba);
+    EXPECT_EQ(kit::test::CachedDrawHits(), hits + 2);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 } // namespace
 
 // The forecast panel while a target is chosen: on the side away from the

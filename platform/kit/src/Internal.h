@@ -184,7 +184,7 @@ struct Core {
     int maxTextureOverride = 0;
     std::uint64_t largePictureBytes = kLargePictureBytes; // DecodeLargeLater's threshold
     bool flushEveryDraw = false; // every draw goes to GL on its own (batches of one)
-    int glDrawCalls = 0;
+    std::uint64_t glDrawCalls = 0; // GL draws and blits of every target since the window opened
 };
 
 Core& GetCore();
@@ -310,6 +310,16 @@ bool ReadTargetPixel(int x, int y, std::uint8_t rgba[4]);
 GLuint BackFramebuffer();
 GLuint BackTexture();
 void ClearTarget(const RECT* rect);
+// Draws go to this picture (a screen picture of the back buffer's size)
+// instead of the draw screen's while it is set; null gives them back to the
+// draw screen. Sends what is queued first. Kept pictures (DrawCache.cpp) only.
+void SetTargetOverride(std::shared_ptr<Picture> picture);
+// True when the draw screen is the back buffer and nothing has been drawn on
+// it since it was last cleared whole (what is queued is sent first).
+bool BackBufferClean();
+// Copies a picture of the back buffer's size onto the back buffer whole:
+// colour, and depth and stencil too when withDepth. False when it cannot.
+bool CopyToBack(Picture& from, bool withDepth);
 
 // Blending for a blend mode (glBlendFunc and friends); returns the full
 // shader's mode for it (see Render.cpp).
@@ -323,6 +333,7 @@ GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const 
 void Reset3DCamera();   // the default camera for the current draw screen
 void Shutdown3D();      // deletes every model and the 3D pass's GL objects
 void Reset3DSettings(); // lights, materials and model load settings back to their defaults
+void DrawCacheShutdown(); // drops the kept pictures of cached draws (their GL names go with the context)
 
 // ---------------------------------------------------------------------------
 // Fonts and input

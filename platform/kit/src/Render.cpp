@@ -106,6 +106,12 @@ struct Renderer {
     bool batchSolid = true; // every vertex of the batch has alpha 255
     std::shared_ptr<Picture> back;
     std::shared_ptr<Picture> target; // the screen image drawn on, when it is not the back buffer
+    std::shared_ptr<Picture> override; // a kept picture being drawn, over the draw screen
+    // The back buffer was last cleared whole when the kit had made this many
+    // GL draws (backCleared false: a partial clear since, or none yet).
+    bool backCleared = false;
+    std::uint64_t backClearedAt = 0;
+    int backClearedColour[3] = {0, 0, 0};
     std::vector<Vertex> vertices;
     std::vector<std::uint16_t> indices; // into the batch's vertices
     GLuint batchTexture = 0;
@@ -132,6 +138,7 @@ Renderer& R()
 Picture* TargetPicture()
 {
     Renderer& r = R();
+    if (r.override) return r.override.get();
     int screen = State().drawScreen;
     if (screen != DX_SCREEN_BACK) {
         GraphInfo g;
@@ -855,6 +862,56 @@ void ClearTarget(const RECT* rect)
     glClear(GL_COLOR_BUFFER_BIT | (p->depthCleared ? 0 : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
     if (!rect) p->depthCleared = true;
     glDisable(GL_SCISSOR_TEST);
+    if (p == R().back.get()) {
+        R().backCleared = rect == nullptr;
+        R().backClearedAt = c.glDrawCalls;
+        R().backClearedColour[0] = c.backR;
+        R().backClearedColour[1] = c.backG;
+        R().backClearedColour[2] = c.backB;
+    }
+}
+
+void SetTargetOverride(std::shared_ptr<Picture> picture)
+{
+    if (!R().ready || !OnGlThread()) return;
+    Flush();
+    R().override = std::move(picture);
+    BindTarget();
+}
+
+bool BackBufferClean()
+{
+    Renderer& r = R();
+    if (!r.ready || !OnGlThread() || r.override || State().drawScreen != DX_SCREEN_BACK) return false;
+    Flush();
+    const Core& c = GetCore();
+    return r.backCleared && r.backClearedAt == c.glDrawCalls && r.backClearedColour[0] == c.backR &&
+           r.backClearedColour[1] == c.backG && r.backClearedColour[2] == c.backB;
+}
+
+bool CopyToBack(Picture& from, bool withDepth)
+{
+    Renderer& r = R();
+    if (!r.ready || !OnGlThread() || !r.back) return false;
+    Picture& back = *r.back;
+    if (from.width != back.width || from.height != back.height || !EnsureFramebuffer(from) ||
+        !EnsureFramebuffer(back))
+        return false;
+    Flush();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, back.fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLbitfield what = GL_COLOR_BUFFER_BIT;
+    if (withDepth) {
+        glDepthMask(GL_TRUE);
+        what |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        back.depthCleared = false;
+    }
+    glBlitFramebuffer(0, 0, back.width, back.height, 0, 0, back.width, back.height, what, GL_NEAREST);
+    ++GetCore().glDrawCalls;
+    BindTarget();
+    return true;
 }
 
 void MarkTargetDepthUsed()

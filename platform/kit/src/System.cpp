@@ -548,7 +548,7 @@ void SetFlushEveryDraw(bool flag)
     GetCore().flushEveryDraw = flag;
 }
 
-int GlDrawCalls() { return GetCore().glDrawCalls; }
+int GlDrawCalls() { return static_cast<int>(GetCore().glDrawCalls); }
 
 void Reset()
 {

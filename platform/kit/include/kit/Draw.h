@@ -50,6 +50,20 @@ int SetZBufferCmpType3D(int cmpType);
 int SetZBias3D(int bias);
 int SetDrawZ(float z);
 
+// --- kept pictures (this kit's own) ------------------------------------------
+// A run of draws whose picture depends only on key (made by the caller from
+// everything the draws show: positions, handles, ...) and on the drawing
+// state, camera, lights and background colour when the run starts.
+// BeginCachedDraws returns TRUE when the picture kept for the slot was made
+// under the same key and state: it has been copied onto the back buffer and
+// the caller skips the draws. FALSE: the caller makes the draws, then calls
+// EndCachedDraws. A picture is kept only of a run made first thing on a back
+// buffer cleared whole (the copy replaces the back buffer whole, pixels the
+// run leaves alone included); otherwise the draws go straight to the back
+// buffer. The draws must not change the draw screen.
+int BeginCachedDraws(int slot, unsigned long long key);
+int EndCachedDraws();
+
 // --- images ----------------------------------------------------------------
 int DrawGraph(int x, int y, int grHandle, int transFlag);
 int DrawGraphF(float xf, float yf, int grHandle, int transFlag);

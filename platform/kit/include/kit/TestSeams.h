@@ -73,6 +73,9 @@ void SetLargePictureBytes(std::uint64_t bytes);
 void SetFlushEveryDraw(bool flag);
 // GL draw calls issued since DxLib_Init (a batch of many draws counts once).
 int GlDrawCalls();
+// Runs of cached draws (BeginCachedDraws) answered with their kept picture
+// since DxLib_Init.
+int CachedDrawHits();
 // Screen targets (a texture with its framebuffer) made since the process
 // started; a screen made at the size of one deleted before reuses its target.
 int ScreenTargetsMade();

@@ -234,6 +234,11 @@ struct Renderer3D {
 
     // The camera and lights last asked for, by generation.
     std::uint64_t cameraGeneration = ~0ull, lightingGeneration = ~0ull;
+    // The view the last culled draw was tested against: its camera and target.
+    std::uint64_t viewGeneration = ~0ull;
+    int viewW = -1, viewH = -1;
+    MATRIX viewProj{};
+    float viewShift[2] = {0, 0};
     Camera camera;
     Lighting lighting;
 };
@@ -519,6 +524,43 @@ Scene SceneFor(const Key& k, int w, int h)
         scene.lighting = r.lighting;
     }
     return scene;
+}
+
+// Whether triangles whose corners lie at these points (in the model's space,
+// placed by `world`) are all beyond one plane of the view: GL would draw no
+// pixel of them, so they need not be sent. Clip space as the vertex shader
+// makes it; a margin keeps any triangle that rounding could bring to an edge.
+bool OutsideView(const Vertex3* v, std::size_t count, const MATRIX& world)
+{
+    Renderer3D& r = R3();
+    int w = 0, h = 0;
+    kit::detail::TargetSize(w, h);
+    std::uint64_t generation = 0;
+    const Camera& cam = CurrentCamera(generation);
+    if (generation != r.viewGeneration || w != r.viewW || h != r.viewH) {
+        r.viewProj = MMult(cam.view, ProjectionFor(cam, w, h));
+        r.viewShift[0] = w > 0 ? (cam.centerX - w / 2.0f) * 2.0f / w : 0.0f;
+        r.viewShift[1] = h > 0 ? (cam.centerY - h / 2.0f) * 2.0f / h : 0.0f;
+        r.viewGeneration = generation;
+        r.viewW = w;
+        r.viewH = h;
+    }
+    const MATRIX m = MMult(world, r.viewProj);
+    int inside = 0; // a bit per plane that some corner is not beyond
+    for (std::size_t i = 0; i < count && inside != 63; ++i) {
+        const float x = v[i].x, y = v[i].y, z = v[i].z;
+        const float cx = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
+        const float cy = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
+        const float cz = x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2];
+        const float cw = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+        const float X = cx + r.viewShift[0] * cw, Y = -cy + r.viewShift[1] * cw, Z = 2.0f * cz - cw, W = cw;
+        if (!std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Z) || !std::isfinite(W)) return false;
+        const float margin = 1e-3f * (std::fabs(X) + std::fabs(Y) + std::fabs(Z) + std::fabs(W)) + 1e-6f;
+        const float d[6] = {W - X, W + X, W - Y, W + Y, W - Z, W + Z};
+        for (int p = 0; p < 6; ++p)
+            if (d[p] >= -margin) inside |= 1 << p;
+    }
+    return inside != 63;
 }
 
 // Brightness, and the blend parameter times the opacity as alpha where the
@@ -807,7 +849,9 @@ bool DrawMesh(const Draw3D& d, const std::vector<Vertex3>& vertices, const std::
 {
     if (vertices.empty() || indices.empty()) return false;
     if (indices.size() <= kMaxQueuedIndices && vertices.size() <= 2 * kMaxQueuedIndices && IsAffine(d.world)) {
-        // Few triangles: put into world space here and queued with their neighbours.
+        // Few triangles: put into world space here and queued with their
+        // neighbours; none at all when they lie wholly outside the view.
+        if (CanDraw() && OutsideView(vertices.data(), vertices.size(), d.world)) return true;
         std::uint16_t* queuedIndices = nullptr;
         std::uint16_t first = 0;
         StreamVertex* out = Reserve(d, GL_TRIANGLES, vertices.size(), indices.size(), queuedIndices, first);
@@ -927,6 +971,7 @@ void EndFrameStreams3D()
 
 void Shutdown3D()
 {
+    DrawCacheShutdown();
     kit::detail3d::ModelsShutdown();
     kit::detail3d::RendererShutdown3D();
 }
