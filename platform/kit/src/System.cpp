@@ -261,12 +261,22 @@ int DxLib_Init()
     if (c.initialised) return 0;
     ParseEnvironment(c);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Mesa's software renderer draws with one thread per core by default. A
-    // 640 x 480 picture is too small to share out: on eight cores the idle
-    // title cost 20 % of a core with them against about 15 % with one, and a map
-    // frame took no longer. The user's own LP_NUM_THREADS wins; other GL
-    // drivers do not read it.
-    ::setenv("LP_NUM_THREADS", "1", 0);
+    // Mesa's software renderer (llvmpipe) rasterizes on the thread that
+    // flushes, not on threads of its own. Its rasterizer threads race with the
+    // caller over a fence's life (Mesa 22.3): the thread that finishes a scene
+    // counts the fence as signalled before it broadcasts and unlocks the
+    // fence's mutex, and the caller, which reads that count without the mutex,
+    // may free the fence in between. The rasterizer then writes into freed
+    // memory (its condition variable's and mutex's words), which by then
+    // belongs to someone else: a Lua table's size, a heap chunk's links. It
+    // takes the rasterizer being preempted inside that window, so it showed
+    // only on a loaded machine, as heap corruption found much later or as a
+    // rasterizer stuck in the broadcast for ever. A 640 x 480 picture gains
+    // nothing from the threads anyway: a 2D frame took 20-20.5 ms with none
+    // and 20-24 ms with one, a 3D map frame 4.5-5.2 ms against 5.8-6.1 ms, and
+    // the process spent less CPU on each. The user's own LP_NUM_THREADS wins;
+    // other GL drivers do not read it.
+    ::setenv("LP_NUM_THREADS", "0", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "[kit] SDL video: %s\n", SDL_GetError());
         return -1;
