@@ -417,7 +417,7 @@ TEST_F(StageDrawTest, TheKeptGroundIsTheGroundDrawnAgain)
     EXPECT_TRUE(first.rgba == again.rgba);
     EXPECT_TRUE(straight().rgba == again.rgba);
 
-    story.terrain->SetMasIndex(1, 4, 4, 33002); // a forest where the plain was
+    story.terrain->SetMasIndex(1, 4, 4, 3002); // a forest (ground 33002) where the plain was
     const Frame changed = DrawFrame(stage, "kept-tile");
     EXPECT_EQ(kit::test::CachedDrawHits(), hits + 1);
     EXPECT_GT(changed.Differences(again, 0, 0, 640, 480), 100);
