@@ -51,12 +51,18 @@ protected:
             Ground();
             EXPECT_EQ(EndCachedDraws(), 0);
         }
+        BoxAndRead(out);
+        return kit::test::CachedDrawHits() > hitsBefore;
+    }
+
+    // The see-through box over the ground, then the frame read.
+    static void BoxAndRead(std::vector<std::uint8_t>& out)
+    {
         SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
         DrawBox(100, 100, 300, 200, GetColor(200, 40, 40), TRUE);
         SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
         int w = 0, h = 0;
         EXPECT_TRUE(kit::test::ReadFrame(out, w, h));
-        return kit::test::CachedDrawHits() > hitsBefore;
     }
 
     int tile_ = -1, other_ = -1;
@@ -156,11 +162,7 @@ TEST_F(DrawCacheTest, OnlyARunOnAFreshlyClearedBackBufferIsKept)
     Ground();
     EXPECT_EQ(EndCachedDraws(), 0);
     EXPECT_EQ(EndCachedDraws(), 0);
-    SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
-    DrawBox(100, 100, 300, 200, GetColor(200, 40, 40), TRUE);
-    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-    int w = 0, h = 0;
-    ASSERT_TRUE(kit::test::ReadFrame(nested, w, h));
+    BoxAndRead(nested);
     EXPECT_TRUE(straight == nested);
 }
 
