@@ -7,9 +7,9 @@
 //   SDL_VIDEODRIVER=offscreen ./bench_kit
 //
 // Every timed frame ends with glFinish after presenting, so rasterization
-// counts. llvmpipe rasterizes on one thread of its own (LP_NUM_THREADS=1)
-// unless the environment says otherwise: its inline mode (0) is several times
-// slower. For one core, pin the whole process: taskset -c 0 ./bench_kit
+// counts. llvmpipe rasterizes on the drawing thread (LP_NUM_THREADS=0), as
+// the kit runs it in the game, unless the environment says otherwise. For one
+// core, pin the whole process: taskset -c 0 ./bench_kit
 // The kit's frame reports how many pixels change when every draw is sent to
 // GL on its own (0: batching draws exactly what one call at a time draws);
 // the raw frame, run after it, reports kit/raw (the ratio of the two real
@@ -63,7 +63,7 @@ std::string FontPath() { return std::string(TAVRIN_RUN_DIR) + "/alead.data"; }
 void Environment()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "1", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
 }
 
 // --- the kit ----------------------------------------------------------------

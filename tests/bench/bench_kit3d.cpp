@@ -8,9 +8,9 @@
 //   SDL_VIDEODRIVER=offscreen ./bench_kit3d
 //
 // Every timed frame ends with glFinish after presenting, so rasterization
-// counts. llvmpipe rasterizes on one thread of its own (LP_NUM_THREADS=1)
-// unless the environment says otherwise; for one core, pin the whole
-// process: taskset -c 0 ./bench_kit3d. The kit's frame reports how many
+// counts. llvmpipe rasterizes on the drawing thread (LP_NUM_THREADS=0), as
+// the kit runs it in the game, unless the environment says otherwise; for one
+// core, pin the whole process: taskset -c 0 ./bench_kit3d. The kit's frame reports how many
 // pixels change when every draw is sent to GL on its own (0: batching draws
 // exactly what one call at a time draws); the raw frame, run after it,
 // reports kit/raw (the ratio of the two real times per frame) and how many of
@@ -82,7 +82,7 @@ constexpr int kUnitW = 54, kUnitH = 72;
 void Environment()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "1", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
 }
 
 // The map scene's camera and the tile models' placement.

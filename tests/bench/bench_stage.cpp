@@ -5,12 +5,13 @@
 // times bench_kit3d's BM_Kit3DMapFrame (the kit's bare map frame) measured in
 // the same minute; BM_StageBareTiles draws this map's ground models at the
 // same cells and nothing else, for the in-process ratio stage_over_bare.
-// Both run llvmpipe as the game does, with one rasterizer thread beside the
-// drawing thread. Counters: frames per second, the process's CPU per frame
-// (every thread: on a busy machine the fairer measure, as bench_kit3d's
-// cpu_ms_per_frame), the map script's calls per frame (the terrain passes
-// read the terrain's tile table, not the script), the GL draw calls per frame
-// and the tiles of a frame. TAVRIN_BENCH_PICTURES=DIR writes the stage
+// Both run llvmpipe as the game does, rasterizing on the drawing thread.
+// Counters: frames per second, the process's CPU per frame (every thread: on
+// a busy machine the fairer measure, as bench_kit3d's cpu_ms_per_frame), the
+// map script's calls per frame (the terrain passes read the terrain's tile
+// table, not the script), the GL draw calls per frame, the frames whose
+// ground was copied from its kept picture (kept_ground_share, 1 when every
+// frame after the first) and the tiles of a frame. TAVRIN_BENCH_PICTURES=DIR writes the stage
 // frame's first picture there (stage_frame.png), to compare two builds.
 //
 //   SDL_VIDEODRIVER=offscreen ./bench_stage
@@ -159,7 +160,7 @@ struct World {
 void Environment()
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "1", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
     setenv("TAVRIN_HEADLESS", "1", 0);
     fs::current_path(TAVRIN_RUN_DIR);
 }
@@ -260,6 +261,7 @@ void BM_StageFrame(benchmark::State& state)
     Present();
     const long long callsBefore = ScriptCalls(w.terrain);
     const int glBefore = kit::test::GlDrawCalls();
+    const int keptBefore = kit::test::CachedDrawHits();
     const double cpuStart = ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -274,6 +276,7 @@ void BM_StageFrame(benchmark::State& state)
         state.counters["map_script_calls_per_frame"] =
             static_cast<double>(ScriptCalls(w.terrain) - callsBefore) / frames;
         state.counters["gl_draws_per_frame"] = static_cast<double>(kit::test::GlDrawCalls() - glBefore) / frames;
+        state.counters["kept_ground_share"] = static_cast<double>(kit::test::CachedDrawHits() - keptBefore) / frames;
         state.counters["cpu_ms_per_frame"] = (ProcessCpuSeconds() - cpuStart) / frames * 1e3;
         if (gBareSeconds > 0) state.counters["stage_over_bare"] = seconds / frames / gBareSeconds;
     }
