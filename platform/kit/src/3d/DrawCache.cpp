@@ -58,10 +58,11 @@ bool SameLighting(const Lighting& a, const Lighting& b)
 auto Drawing(const DrawState& s)
 {
     const bool param = s.blendMode != DX_BLENDMODE_NOBLEND && s.blendMode != DX_BLENDMODE_XOR && !s.noBlendModeParam;
-    return std::make_tuple(s.blendMode, param ? s.blendParam : -1, s.drawMode, s.brightR, s.brightG, s.brightB, s.area.left, s.area.top,
-                    s.area.right, s.area.bottom, s.blendGraph, s.blendBorder, s.blendRange, s.blendX, s.blendY, s.useZ,
-                    s.writeZ, s.zCmp, s.zBias, s.useZ3D, s.writeZ3D, s.zCmp3D, s.zBias3D, s.drawZ, s.alphaTest,
-                    s.noBlendModeParam, s.useGraphAlphaChannel, s.maxAnisotropy);
+    return std::make_tuple(s.blendMode, param ? s.blendParam : -1, s.drawMode, s.brightR, s.brightG, s.brightB,
+                           s.area.left, s.area.top, s.area.right, s.area.bottom, s.blendGraph, s.blendBorder,
+                           s.blendRange, s.blendX, s.blendY, s.useZ, s.writeZ, s.zCmp, s.zBias, s.useZ3D, s.writeZ3D,
+                           s.zCmp3D, s.zBias3D, s.drawZ, s.alphaTest, s.noBlendModeParam, s.useGraphAlphaChannel,
+                           s.maxAnisotropy);
 }
 
 // Everything a run was drawn under.

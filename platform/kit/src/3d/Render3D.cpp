@@ -505,6 +505,15 @@ Key KeyOf(const Draw3D& d, GLenum mode)
     return k;
 }
 
+// The camera's view and projection for a target of w x h pixels, and the
+// shift of the screen's centre in clip space.
+void ViewOf(const Camera& cam, int w, int h, MATRIX& viewProj, float shift[2])
+{
+    viewProj = MMult(cam.view, ProjectionFor(cam, w, h));
+    shift[0] = w > 0 ? (cam.centerX - w / 2.0f) * 2.0f / w : 0.0f;
+    shift[1] = h > 0 ? (cam.centerY - h / 2.0f) * 2.0f / h : 0.0f;
+}
+
 // The camera and lights of a key's generations (just fetched by KeyOf).
 Scene SceneFor(const Key& k, int w, int h)
 {
@@ -512,9 +521,7 @@ Scene SceneFor(const Key& k, int w, int h)
     Scene scene;
     std::uint64_t generation = 0;
     const Camera& cam = CurrentCamera(generation);
-    scene.viewProj = MMult(cam.view, ProjectionFor(cam, w, h));
-    scene.shift[0] = w > 0 ? (cam.centerX - w / 2.0f) * 2.0f / w : 0.0f;
-    scene.shift[1] = h > 0 ? (cam.centerY - h / 2.0f) * 2.0f / h : 0.0f;
+    ViewOf(cam, w, h, scene.viewProj, scene.shift);
     scene.eye = cam.eye;
     if (k.lit) {
         if (k.lighting != r.lightingGeneration) {
@@ -538,9 +545,7 @@ bool OutsideView(const Vertex3* v, std::size_t count, const MATRIX& world)
     std::uint64_t generation = 0;
     const Camera& cam = CurrentCamera(generation);
     if (generation != r.viewGeneration || w != r.viewW || h != r.viewH) {
-        r.viewProj = MMult(cam.view, ProjectionFor(cam, w, h));
-        r.viewShift[0] = w > 0 ? (cam.centerX - w / 2.0f) * 2.0f / w : 0.0f;
-        r.viewShift[1] = h > 0 ? (cam.centerY - h / 2.0f) * 2.0f / h : 0.0f;
+        ViewOf(cam, w, h, r.viewProj, r.viewShift);
         r.viewGeneration = generation;
         r.viewW = w;
         r.viewH = h;
