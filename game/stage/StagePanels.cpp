@@ -107,7 +107,9 @@ void StageState::DrawChikeiKouka()
         const int left = right ? 10 : 480;
         const int x = right ? 90 : 450;
         DrawWaku(left, 400, right ? 160 : 630, 1, 25);
-        DrawTextImgEx(left + 50, 416, 8, 18, "回避"_sj, static_cast<int>(White()), false, static_cast<int>(Black()));
+        // "Avoid" would run into the value: the window has its own word.
+        DrawTextImgEx(left + 50, 416, 8, 18, MakeContextKey("回避"_sj, "terrain window"), static_cast<int>(White()),
+                      false, static_cast<int>(Black()));
         DrawTextImgEx(left + 120, 416, 8, 18, "%", static_cast<int>(White()), false, static_cast<int>(Black()));
         DrawTextImgEx(left + 50, 436, 8, 18, "防御"_sj, static_cast<int>(White()), false, static_cast<int>(Black()));
         LuaCall(gLuaGeneric, "DrawChikeiWakuLua", gGenericScriptName)

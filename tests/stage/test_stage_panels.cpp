@@ -301,7 +301,8 @@ TEST_F(StagePanelTest, TradeConvoyAndTooManyItems)
 }
 
 // The English panels, for a look: the status panel's labels at 8/10 of their
-// width, the convoy's page plate, the terrain names.
+// width, the convoy's page plate, the terrain names, the terrain window's
+// avoid label narrowed to end before its value.
 TEST_F(StagePanelEnglishTest, EnglishPanels)
 {
     StoryMembers story(0);
@@ -316,6 +317,9 @@ TEST_F(StagePanelEnglishTest, EnglishPanels)
     story.cursorX = 4;
     story.cursorY = 4;
     const Frame none = DrawFrame(stage, "status-none-en");
+    // The terrain window (from x 480): the avoid label ends before its value
+    // (its field from x 575).
+    EXPECT_EQ(none.Varied(573, 416, 586, 436), 0);
     stage.currentPerson = unit;
     const Frame panel = DrawFrame(stage, "status-en");
     EXPECT_GT(panel.Differences(none, 115, 132, 215, 212), 800);
