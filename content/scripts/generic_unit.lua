@@ -49,15 +49,18 @@ function DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff,
         DrawCenterTextImgSquash(x + 149, y + 8, 10, 20, 90, item, White())
     end
     DrawTextImg(x + 10, y + 28, "ＨＰ", Label())
-    DrawIntData(x + 48, y + 28, shown, 2)
+    DrawIntData(x + 52, y + 28, shown, 2)
     DrawBar(x + 78, y + 33, 112, 10, shown, maximum, back, fill)
     if battle and notStaff then
         -- The rates as the player reads them: never below 0 nor above 100.
-        DrawTextImg(x + 10, y + 50, "威力", Label())
-        DrawIntData(x + 45, y + 50, damage, 2)
-        DrawTextImg(x + 72, y + 50, "命中", Label())
-        DrawIntData(x + 107, y + 50, Clamp(hit, 0, 100), 3)
-        DrawTextImg(x + 142, y + 50, "必殺", Label())
+        -- Three columns of a narrowed label and its value's field; the
+        -- longest label of either language ends before the field, and a full
+        -- field before the next column.
+        DrawTextImgEx(x + 6, y + 50, 7, 20, "威力", Label())
+        DrawIntData(x + 41, y + 50, damage, 2)
+        DrawTextImgEx(x + 66, y + 50, 7, 20, "命中", Label())
+        DrawIntData(x + 101, y + 50, Clamp(hit, 0, 100), 3)
+        DrawTextImgEx(x + 137, y + 50, 7, 20, "必殺", Label())
         DrawIntData(x + 175, y + 50, Clamp(critical, 0, 100), 2)
     end
 end
