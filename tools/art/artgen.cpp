@@ -536,6 +536,14 @@ Picture Backdrop(Font& font, int w, int h, Rgba top, Rgba bottom, const std::str
     return p;
 }
 
+// The background of a screen that draws its windows and lists over it (save
+// and load, shops, the arena, the records): its name and id only as the small
+// tag at the top, where they do not run into what is drawn over them.
+Picture UnderBackdrop(Font& font, Rgba top, Rgba bottom, const std::string& caption, const std::string& sub)
+{
+    return Backdrop(font, 640, 480, top, bottom, "", caption + "  " + sub);
+}
+
 Picture ItemIcon(Font& font, int size, Rgba colour, const std::string& mark)
 {
     Picture p(size, size, kClear);
@@ -762,7 +770,7 @@ Picture GeneralImage(Context& c, int id)
     }
     case IDB_NAMEWAKU: return Window(160, 36, Palette::kWindow, Palette::kWindowBorder);
     case IDB_BACK_SAVELOAD:
-        return Backdrop(f, 640, 480, {20, 50, 60, 255}, {10, 20, 30, 255}, U8(u8"セーブ／ロード"), idText);
+        return UnderBackdrop(f, {20, 50, 60, 255}, {10, 20, 30, 255}, U8(u8"セーブ／ロード"), idText);
     case IDB_ALPHA: return Picture(64, 64, WithAlpha(kBlack, 128));
     case IDB_STAR: {
         Picture p(32, 32, kClear);
@@ -792,7 +800,7 @@ Picture GeneralImage(Context& c, int id)
     case IDB_ITEMSHOPBACK:
     case IDB_MINKABACK:
     case IDB_BUKISHOPBACK:
-        return Backdrop(f, 640, 480, {90, 70, 40, 255}, {40, 30, 20, 255}, name.substr(4), idText);
+        return UnderBackdrop(f, {90, 70, 40, 255}, {40, 30, 20, 255}, name.substr(4), idText);
     case IDB_BULLET_YA: return Labelled(f, 64, 8, {200, 190, 160, 255}, "", "");
     case IDB_BULLET_TEYARI:
     case IDB_BULLET_TEONO: return Labelled(f, 64, 16, {180, 180, 200, 255}, "", "");
@@ -859,7 +867,7 @@ Picture GeneralImage(Context& c, int id)
         f.DrawCentred(p, 0, 250, 1040, 40, "OVERLAY " + idText, 24, kWhite, true);
         return p;
     }
-    case 100124: return Backdrop(f, 640, 480, {90, 40, 30, 255}, {30, 10, 10, 255}, "ARENA", idText);
+    case 100124: return UnderBackdrop(f, {90, 40, 30, 255}, {30, 10, 10, 255}, "ARENA", idText);
     case 100109: case 100112: return StoryBackdrop(f, id);
     case 100126: return Labelled(f, 32, 32, {120, 120, 120, 255}, "X", "");
     case 100133: return TextImage(f, 240, 48, "CLASS CHANGE!", {255, 240, 120, 255});
@@ -872,7 +880,7 @@ Picture GeneralImage(Context& c, int id)
     case 100160: case 100161: case 100162: case 100163: case 100164:
         return Sheet(f, 4, 14, 300, 100, {255, 160, 60, 255}, "breath");
     case 100165: return Sheet(f, 10, 12, 150, 150, {200, 255, 200, 255}, "stone");
-    case 100168: return Backdrop(f, 640, 480, {0, 0, 0, 255}, {40, 40, 60, 255}, "THE END", idText);
+    case 100168: return UnderBackdrop(f, {0, 0, 0, 255}, {40, 40, 60, 255}, "THE END", idText);
     case 100175: return Sheet(f, 5, 6, 60, 480, {255, 255, 120, 255}, "bolt");
     case 100176: case 100177: case 100179: return Sheet(f, 5, 6, 300, 250, {255, 150, 80, 255}, "blast");
     case 100178: return Strip(f, 4, 72, 48, {160, 100, 200, 255}, "worm");
@@ -908,7 +916,7 @@ void MakeGeneralImages(Context& c)
     SavePng(c, "data3", 17005, MenuEntry(f, "Settings"));
     SavePng(c, "data3", 17006, MenuEntry(f, "Key Config"));
     SavePng(c, "data3", 17008,
-            Backdrop(f, 640, 480, {20, 50, 60, 255}, {10, 20, 30, 255}, "Save / Load", "17008"));
+            UnderBackdrop(f, {20, 50, 60, 255}, {10, 20, 30, 255}, "Save / Load", "17008"));
     SavePng(c, "data3", 17009, TextImage(f, 480, 96, "TAVRIN MORVADE", {255, 230, 160, 255}));
     SavePng(c, "data3", 17010,
             Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "", "English edition"));
