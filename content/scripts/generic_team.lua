@@ -87,9 +87,11 @@ do
         DrawBox(0, 0, 640, 40, GetColor(0, 0, 0), 1)
         SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
         DrawTextImg(20, 10, "出撃", Label())
-        DrawIntData(80, 10, lineup, 2)
-        DrawTextImg(105, 10, "／")
-        DrawIntData(120, 10, cells, 2)
+        -- The count after the label, which is longer in English.
+        local countX = math.max(80, 26 + (GetTextWidth("出撃")))
+        DrawIntData(countX, 10, lineup, 2)
+        DrawTextImg(countX + 25, 10, "／")
+        DrawIntData(countX + 40, 10, cells, 2)
         DrawTextImg(420, 10, "所持金", Label())
         DrawIntData(500, 10, money, 7)
         DrawTextImg(580, 10, "Ｇ")
@@ -138,7 +140,10 @@ do
         local x = GRID_X + column * CELL_W + math.floor((CELL_W - 36) / 2)
         local y = math.floor(GRID_Y + (row - scroll) * CELL_H)
         if row - scroll > -0.5 and row - scroll < GRID_ROWS - 0.5 then
-            DrawCenterTextImgSquash(x + 18, y + 44, 7, 16, CELL_W - 8, name)
+            -- At 7/10 of its width in either language (English names are
+            -- otherwise drawn whole), and never wider than the cell.
+            local width = math.min(CELL_W - 8, math.floor((GetTextWidth(name)) * 7 / 10))
+            DrawCenterTextImgSquash(x + 18, y + 44, 7, 16, width, name)
         end
         return scroll, y, x
     end
@@ -154,9 +159,9 @@ do
         DrawTextImg(x, STATUS_Y + 64, "ＬＶ", Label())
         DrawIntData(x + 60, STATUS_Y + 64, level, 2)
         DrawTextImg(x, STATUS_Y + 94, "ＨＰ", Label())
-        DrawIntData(x + 40, STATUS_Y + 94, hp, 2)
-        DrawTextImg(x + 70, STATUS_Y + 94, "／")
-        DrawIntData(x + 85, STATUS_Y + 94, maxHP, 2)
+        DrawIntData(x + 50, STATUS_Y + 94, hp, 2)
+        DrawTextImg(x + 78, STATUS_Y + 94, "／")
+        DrawIntData(x + 93, STATUS_Y + 94, maxHP, 2)
         DrawTextImg(x, STATUS_Y + 124, "ＥＸ", Label())
         DrawIntData(x + 60, STATUS_Y + 124, exp, 2)
     end

@@ -37,7 +37,12 @@ function DrawShouriJouken(text, x, y, waku)
     DrawExtendGraph(x, SHOURI_TOP, x + SHOURI_W, SHOURI_TOP + SHOURI_H, waku, 1)
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
     DrawCenterTextToHandle(x + SHOURI_W / 2, SHOURI_TOP + 4, 14, "勝利条件", false)
-    DrawCenterTextToHandle(x + SHOURI_W / 2, SHOURI_TOP + 22, 18, text, false)
+    -- A long condition (English ones are) in a smaller size that fits the box.
+    local size = 18
+    while size > 10 and GetTextDrawWidth(text, size) > SHOURI_W - 12 do
+        size = size - 1
+    end
+    DrawCenterTextToHandle(x + SHOURI_W / 2, SHOURI_TOP + 22 + math.floor((18 - size) / 2), size, text, false)
 end
 
 -- The phase banner: it slides in from the left, rests in the middle with a
