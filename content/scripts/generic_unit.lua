@@ -160,6 +160,6 @@ function DrawBukiData(sword, lance, axe, bow, staff, magic)
         local x = 316 + ((i - 1) % 3) * 104
         local y = 118 + math.floor((i - 1) / 3) * 30
         DrawTextImg(x, y, BUKI_LABELS[i], Label())
-        DrawTextImg(x + 72, y, ConvertForBukiLevelToString(ranks[i]))
+        DrawTextImg(x + 78, y, ConvertForBukiLevelToString(ranks[i]))
     end
 end
