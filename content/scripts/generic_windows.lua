@@ -92,14 +92,15 @@ function DrawItemData(name, kindName, rank, might, weight, critical, hit, maxRan
             kindName, label)
         DrawTextImg(rankX, top + 86, rank)
     end
+    -- The values' fields start past the longest label of either language.
     DrawTextImg(x, top + 38, "威力", label)
     DrawIntData(x + 45, top + 38, might, 2)
     DrawTextImg(x + 110, top + 38, "重さ", label)
-    DrawIntData(x + 155, top + 38, weight, 2)
+    DrawIntData(x + 165, top + 38, weight, 2)
     DrawTextImg(x, top + 62, "命中", label)
-    DrawIntData(x + 35, top + 62, hit, 3)
+    DrawIntData(x + 42, top + 62, hit, 3)
     DrawTextImg(x + 110, top + 62, "必殺", label)
-    DrawIntData(x + 155, top + 62, critical, 2)
+    DrawIntData(x + 165, top + 62, critical, 2)
     DrawTextImg(x, top + 86, "射程", label)
     if maxRange >= 100 then
         DrawTextImg(x + 45, top + 86, "全域")
