@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -79,9 +80,21 @@ private:
     std::unique_ptr<PlayState> play_;
 };
 
+// The campaign's folder, removed at exit (the campaign itself is not
+// destroyed).
+fs::path gCampaignFolder;
+
 Campaign& TheCampaign()
 {
-    static Campaign* campaign = new Campaign(); // lives to the end: the kit's world goes with the process
+    static Campaign* campaign = [] {
+        Campaign* made = new Campaign(); // lives to the end: the kit's world goes with the process
+        gCampaignFolder = made->Folder();
+        std::atexit([] {
+            std::error_code e;
+            fs::remove_all(gCampaignFolder, e);
+        });
+        return made;
+    }();
     return *campaign;
 }
 

@@ -58,6 +58,10 @@ namespace {
 double gIdleSeconds = 10.0;
 double gSettleSeconds = 2.0;
 
+// The folder BM_TitleFrame runs in: it stays its working folder to the end
+// of the run, and main removes it then.
+fs::path gTitleFrameFolder;
+
 // A fresh folder holding the runtime folder's files (links to the large
 // read-only ones, copies of the rest).
 fs::path MakeRunFolder(const std::string& name)
@@ -273,6 +277,7 @@ void BM_TitleFrame(benchmark::State& state)
     // script is read from the working folder).
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     static const fs::path dir = MakeRunFolder("frame");
+    gTitleFrameFolder = dir;
     if (::chdir(dir.c_str()) != 0) {
         state.SkipWithError("no run folder");
         return;
@@ -323,5 +328,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!gTitleFrameFolder.empty()) {
+        std::error_code e;
+        fs::current_path(fs::temp_directory_path(), e);
+        fs::remove_all(gTitleFrameFolder, e);
+    }
     return 0;
 }
