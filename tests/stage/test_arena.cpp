@@ -333,7 +333,8 @@ TEST_F(ArenaSettingsTest, LeavingRestoresTheWeaponAndTheSetting)
 
 TEST_F(ArenaTest, TraceAtConstructionAndOnEveryChange)
 {
-    const std::filesystem::path trace = std::filesystem::temp_directory_path() / "tavrin-arena-trace.txt";
+    std::filesystem::create_directories(TAVRIN_TEST_TMP);
+    const std::filesystem::path trace = std::filesystem::path(TAVRIN_TEST_TMP) / "arena-trace.txt";
     std::filesystem::remove(trace);
     ::setenv("TAVRIN_KIT_TRACE", trace.c_str(), 1);
     int bet = 0;

@@ -412,7 +412,8 @@ TEST_F(ShopTest, BothVoicesWordForWord)
 
 TEST_F(ShopTest, TraceAtConstructionAndWhenTheStateOrMoneyChanges)
 {
-    const std::filesystem::path trace = std::filesystem::temp_directory_path() / "tavrin-shop-trace.txt";
+    std::filesystem::create_directories(TAVRIN_TEST_TMP);
+    const std::filesystem::path trace = std::filesystem::path(TAVRIN_TEST_TMP) / "shop-trace.txt";
     std::filesystem::remove(trace);
     ::setenv("TAVRIN_KIT_TRACE", trace.c_str(), 1);
     {

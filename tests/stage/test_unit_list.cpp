@@ -90,7 +90,8 @@ TEST_F(UnitListTest, EachColumnAlternatesOnItsOwnOverTheWholeListAndTracesTheOrd
         unit->level = levels[i];
         unit->experience = static_cast<unsigned>(i);
     }
-    const std::string trace = (fs::temp_directory_path() / "tavrin-unit-list-trace.txt").string();
+    fs::create_directories(TAVRIN_TEST_TMP);
+    const std::string trace = (fs::path(TAVRIN_TEST_TMP) / "unit-list-trace.txt").string();
     fs::remove(trace);
     setenv("TAVRIN_KIT_TRACE", trace.c_str(), 1);
     UnitList list(&story.cursorX, &story.cursorY, &story.units);
