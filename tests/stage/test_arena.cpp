@@ -7,14 +7,13 @@
 
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GameFixture.h"
 #include "StageFixture.h"
+#include "Units.h"
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
@@ -333,23 +332,18 @@ TEST_F(ArenaSettingsTest, LeavingRestoresTheWeaponAndTheSetting)
 
 TEST_F(ArenaTest, TraceAtConstructionAndOnEveryChange)
 {
-    std::filesystem::create_directories(TAVRIN_TEST_TMP);
-    const std::filesystem::path trace = std::filesystem::path(TAVRIN_TEST_TMP) / "arena-trace.txt";
-    std::filesystem::remove(trace);
-    ::setenv("TAVRIN_KIT_TRACE", trace.c_str(), 1);
     int bet = 0;
-    {
-        auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
-        Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
-        Answer(arena, 1);
-        bet = arena.bet;
-    }
-    ::unsetenv("TAVRIN_KIT_TRACE");
-    std::ifstream in(trace);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("stage arena", 0) == 0) lines.push_back(line);
-    std::filesystem::remove(trace);
+    {
+        gametest::TraceFile trace;
+        {
+            auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
+            Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
+            Answer(arena, 1);
+            bet = arena.bet;
+        }
+        lines = trace.Lines("stage arena");
+    }
     const std::string b = std::to_string(bet);
     const std::vector<std::string> expected = {"stage arena 0 0 1000", "stage arena 0 " + b + " 1000",
                                                "stage arena 1 " + b + " 1000", "stage arena 4 " + b + " 1000"};

@@ -7,8 +7,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "stage/Shop.h"
 
 #include "StageFixture.h"
+#include "Units.h"
 
 using gametest::GameFixture;
 using stagetest::Press;
@@ -412,22 +411,17 @@ TEST_F(ShopTest, BothVoicesWordForWord)
 
 TEST_F(ShopTest, TraceAtConstructionAndWhenTheStateOrMoneyChanges)
 {
-    std::filesystem::create_directories(TAVRIN_TEST_TMP);
-    const std::filesystem::path trace = std::filesystem::path(TAVRIN_TEST_TMP) / "shop-trace.txt";
-    std::filesystem::remove(trace);
-    ::setenv("TAVRIN_KIT_TRACE", trace.c_str(), 1);
-    {
-        Shop shop(&money, &convoy, &customer, 1, 11, &soldOut);
-        Press(shop, 0);
-        OpenBuyList(shop);
-        Buy(shop, 0);
-    }
-    ::unsetenv("TAVRIN_KIT_TRACE");
-    std::ifstream in(trace);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("stage shop", 0) == 0) lines.push_back(line);
-    std::filesystem::remove(trace);
+    {
+        gametest::TraceFile trace;
+        {
+            Shop shop(&money, &convoy, &customer, 1, 11, &soldOut);
+            Press(shop, 0);
+            OpenBuyList(shop);
+            Buy(shop, 0);
+        }
+        lines = trace.Lines("stage shop");
+    }
     const std::vector<std::string> expected = {"stage shop 11 1 1000", "stage shop 11 2 1000", "stage shop 11 8 1000",
                                                "stage shop 11 6 700"};
     EXPECT_EQ(lines, expected);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 
 #include "GameFixture.h"
 #include "StageFixture.h"
+#include "Units.h"
 
 using gametest::GameFixture;
 using gametest::GameOptions;
@@ -90,10 +90,7 @@ TEST_F(UnitListTest, EachColumnAlternatesOnItsOwnOverTheWholeListAndTracesTheOrd
         unit->level = levels[i];
         unit->experience = static_cast<unsigned>(i);
     }
-    fs::create_directories(TAVRIN_TEST_TMP);
-    const std::string trace = (fs::path(TAVRIN_TEST_TMP) / "unit-list-trace.txt").string();
-    fs::remove(trace);
-    setenv("TAVRIN_KIT_TRACE", trace.c_str(), 1);
+    gametest::TraceFile trace;
     UnitList list(&story.cursorX, &story.cursorY, &story.units);
     ToColumn(list, 2); // "ＬＶ"
     Press(list, PAD_DECIDE);
@@ -112,12 +109,8 @@ TEST_F(UnitListTest, EachColumnAlternatesOnItsOwnOverTheWholeListAndTracesTheOrd
     Press(list, PAD_LEFT);
     Press(list, PAD_DECIDE);
     EXPECT_EQ(list.units.front()->charaId, 12);
-    unsetenv("TAVRIN_KIT_TRACE");
 
-    std::vector<std::string> sorts;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("stage sort ", 0) == 0) sorts.push_back(line);
+    const std::vector<std::string> sorts = trace.Lines("stage sort ");
     ASSERT_EQ(sorts.size(), 5u);
     EXPECT_EQ(sorts[0], "stage sort 0 2 19,16,11,14,13,17,10,15,18,12");
     EXPECT_EQ(sorts[1], "stage sort 0 2 12,18,15,10,17,13,11,14,16,19");
