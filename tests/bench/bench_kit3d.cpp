@@ -10,11 +10,11 @@
 // Every timed frame ends with glFinish after presenting, so rasterization
 // counts. llvmpipe rasterizes on the drawing thread (LP_NUM_THREADS=0), as
 // the kit runs it in the game, unless the environment says otherwise; for one
-// core, pin the whole process: taskset -c 0 ./bench_kit3d. The kit's frame reports how many
-// pixels change when every draw is sent to GL on its own (0: batching draws
-// exactly what one call at a time draws); the raw frame, run after it,
-// reports kit/raw (the ratio of the two real times per frame) and how many of
-// its pixels differ from the kit's (see Baseline.h).
+// core, pin the whole process: taskset -c 0 ./bench_kit3d. The kit's frame
+// reports how many pixels change when every draw is sent to GL on its own
+// (0: batching draws exactly what one call at a time draws); the raw frame,
+// run after it, reports kit/raw (the ratio of the two real times per frame)
+// and how many of its pixels differ from the kit's (see Baseline.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -11,8 +11,9 @@
 // map script's calls per frame (the terrain passes read the terrain's tile
 // table, not the script), the GL draw calls per frame, the frames whose
 // ground was copied from its kept picture (kept_ground_share, 1 when every
-// frame after the first) and the tiles of a frame. TAVRIN_BENCH_PICTURES=DIR writes the stage
-// frame's first picture there (stage_frame.png), to compare two builds.
+// frame after the first) and the tiles of a frame. TAVRIN_BENCH_PICTURES=DIR
+// writes the stage frame's first picture there (stage_frame.png), to compare
+// two builds.
 //
 //   SDL_VIDEODRIVER=offscreen ./bench_stage
 //   SDL_VIDEODRIVER=offscreen ./bench_kit3d --benchmark_filter=BM_Kit3DMapFrame

@@ -162,7 +162,6 @@ int BeginCachedDraws(int slot, unsigned long long key)
             ++c.hits;
             return TRUE;
         }
-        kept.valid = false;
     }
     kept.valid = false;
     kept.look = look;
