@@ -128,6 +128,15 @@ void AfterFramePresented()
     }
 }
 
+// Waits for the loader thread to end, keeping the window answering; a quit
+// request ends the wait early (the loop sees it and the shutdown joins).
+void WaitForLoaderOrQuit()
+{
+    while (WaitForSingleObject(gLoaderThread, 10) == WAIT_TIMEOUT) {
+        if (ProcessMessage() != 0) return;
+    }
+}
+
 // The first pass that finds the loader ended; false when it failed.
 bool FinishLoading()
 {
@@ -158,7 +167,16 @@ bool MainLoopPass()
     gBlink += (gLoopCount % 100 < 50) ? 1 : -1;
 
     if (gLoaderThread != nullptr) {
+        // A stepped clock counts frames, not time: it shows one loading frame
+        // and then waits for the loader, so that a recorded run meets the
+        // title on the same frame however fast the loader got through.
+        const bool stepped = kit::test::GetClockMode() == kit::test::ClockMode::Step;
+        if (stepped) {
+            if (gLoadingFrameCount == 0) DrawLoadingScreen();
+            WaitForLoaderOrQuit();
+        }
         if (WaitForSingleObject(gLoaderThread, 0) != WAIT_OBJECT_0) {
+            if (stepped) return true; // a quit came first
             Sleep(kLoadingSleepMs);
             DrawLoadingScreen();
             return true;

@@ -64,6 +64,10 @@ int ZoomToward(double target)
 BaseState* StageState::Move(int arg)
 {
     return exlorn::Guard(Form::A, "StageState::Move", [&]() -> BaseState* {
+        // A stepped clock counts frames, not time: the range workers started
+        // on the frame before have ended before this one looks at their
+        // cells, so that a recorded run plays the same on any machine.
+        if (kit::test::GetClockMode() == kit::test::ClockMode::Step) WaitAllRangeThread();
         // 1. The help line of the overview.
         SetBelowText(mode == STAGE_OVERVIEW ? "X,Yボタンと十字キーで引いたり拡大したり出来ます"_sj : "");
         // 2. The units' own animation.

@@ -3,6 +3,7 @@
 // join with the loader thread, the loading screen, and the animated tiles.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -301,6 +302,8 @@ TEST_F(MainLoopTest, ANegativeOrOneSidedShakeEnds)
 
 TEST_F(MainLoopTest, WhileTheLoaderRunsOnlyLoadingFramesAreDrawn)
 {
+    // On the real clock the loading screen runs for as long as the loader does.
+    kit::test::SetClockMode(kit::test::ClockMode::Real);
     RecordingScene* scene = MakeScene("title");
     gScene = scene;
     StartFakeLoader(0);
@@ -333,6 +336,40 @@ TEST_F(MainLoopTest, WhileTheLoaderRunsOnlyLoadingFramesAreDrawn)
     EXPECT_EQ(gAnimTileTextures[2][127], first);
     ReleaseAnimTiles();
     EXPECT_EQ(AnimTilesBuilt(), 0);
+}
+
+TEST_F(MainLoopTest, OnTheSteppedClockOneLoadingFrameIsDrawnAndTheLoaderIsWaitedFor)
+{
+    // However long the loader takes, the title comes on the second frame.
+    for (const int loaderMs : {0, 120}) {
+        RecordingScene* scene = MakeScene("title");
+        gScene = scene;
+        gLoadingFrameCount = 0;
+        gLoadingPhase = 1;
+        const int flipsBefore = kit::test::FlipCount();
+        StartFakeLoader(0);
+        std::thread releaser([this, loaderMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(loaderMs));
+            release_ = true;
+        });
+        SetMultiThreadFlag(TRUE);
+        ASSERT_TRUE(MainLoopPass());
+        releaser.join();
+        EXPECT_EQ(gLoaderThread, nullptr) << loaderMs;
+        EXPECT_EQ(gLoadingFrameCount, 1) << loaderMs;
+        EXPECT_EQ(scene->draws, 1) << loaderMs;
+        EXPECT_EQ(kit::test::FlipCount() - flipsBefore, 2) << loaderMs;
+        delete gScene;
+        gScene = nullptr;
+    }
+
+    // A quit request ends the wait; the loop then stops and the join waits.
+    gLoadingFrameCount = 0;
+    StartFakeLoader(0);
+    kit::test::RequestQuit();
+    EXPECT_TRUE(MainLoopPass());
+    EXPECT_NE(gLoaderThread, nullptr);
+    EXPECT_EQ(gLoadingFrameCount, 1);
 }
 
 TEST_F(MainLoopTest, AFailedLoaderEndsTheLoopWithItsMessage)
