@@ -190,12 +190,13 @@ const CpuKouho* Cpu::ChooseAttackKouho() const
     if (kept.size() > 1) keep([](const CpuKouho& k) { return k.damageDealt >= SignedStat(k.target->HP); });
     // 3. No damage taken.
     if (kept.size() > 1) keep([](const CpuKouho& k) { return k.damageReceived == 0; });
-    // 4. The best trade, the first on ties.
+    // 4. The best trade, the first on ties; the first also when no trade gains anything.
     const CpuKouho* chosen = kept.front();
     if (kept.size() > 1) {
         for (const CpuKouho* k : kept) {
             if (k->damageDealt - k->damageReceived > chosen->damageDealt - chosen->damageReceived) chosen = k;
         }
+        if (chosen->damageDealt - chosen->damageReceived <= 0) chosen = kept.front();
     }
     // 5. The first candidate of the whole list for that target.
     for (const CpuKouho& k : attackKouho) {

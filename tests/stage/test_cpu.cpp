@@ -180,6 +180,9 @@ TEST_F(CpuTest, ChoiceFilters)
         {"no damage received", {{30, 0, 9, 2}, {30, 0, 4, 0}}, 1},
         {"best trade", {{30, 0, 4, 3}, {30, 0, 9, 5}, {30, 0, 8, 3}}, 2},
         {"ties and nothing above 0 take the first", {{30, 0, 2, 3}, {30, 0, 1, 2}}, 0},
+        {"differences -5 and -1: the first", {{30, 0, 1, 6}, {30, 0, 2, 3}}, 0},
+        {"differences -3 and 0: the first", {{30, 0, 0, 3}, {30, 0, 2, 2}}, 0},
+        {"differences -3 and 1: the gain", {{30, 0, 0, 3}, {30, 0, 3, 2}}, 1},
     };
     StoryMembers story(40);
     LoadMap(story.terrain, Plain(4, 4));
