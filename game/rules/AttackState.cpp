@@ -6,6 +6,7 @@
 #include "frame/SystemSettei.h"
 #include "rules/AttackField.h"
 #include "rules/Item.h"
+#include "rules/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
@@ -53,6 +54,7 @@ AttackState::~AttackState()
 {
     for (AttackField* strike : strikes) delete strike;
     delete message;
+    delete levelUp;
 }
 
 battle::Combatant AttackState::Gather(const Person* unit, MapState* terrain)
@@ -100,6 +102,8 @@ bool AttackState::SetBattle(Person* attacker, Person* defender, const std::vecto
     // 1. The battle's own state.
     this->mapId = mapId;
     droppedItem = nullptr;
+    delete levelUp; // left by an earlier battle that ended on its screen
+    levelUp = nullptr;
     this->staffUse = staffUse ? 1 : 0;
     this->defender = defender;
     this->attacker = attacker;

@@ -420,6 +420,34 @@ TEST_F(BattlePhases, CountUpWrapsIntoALevelUpConfirmedAfterItsScreen)
     EXPECT_EQ(bad.a->pendingExp, 0u);
 }
 
+// A level-up left on the screen by an earlier battle (its unit gone since) is
+// deleted when the next battle is set up: the next level-up is its own.
+TEST_F(BattlePhases, ALevelUpLeftFromAnEarlierBattleIsDeleted)
+{
+    Duel duel;
+    auto gone = Duel::Plain(0, 1, 1);
+    duel.battle.levelUp = new LevelUp(gone.get());
+    gone.reset();
+    Duel::Arm(duel.a.get(), 6);
+    Duel::Arm(duel.d.get(), 6);
+    duel.Set();
+    EXPECT_EQ(duel.battle.levelUp, nullptr);
+    FeedHits();
+    duel.battle.MakeAttackList();
+    while (duel.battle.phase == 0) duel.battle.Move();
+    duel.a->experience = 99;
+    duel.a->pendingExp = 100;
+    Feed(std::vector<int>(8, 0));
+    Run(duel.battle);
+    EXPECT_TRUE(duel.battle.done);
+    EXPECT_EQ(duel.a->level, 6);
+
+    // One still on the screen when the battle goes is deleted with it (the
+    // sanitizer build sees a leak otherwise).
+    Duel left;
+    left.battle.levelUp = new LevelUp(left.a.get());
+}
+
 TEST_F(BattlePhases, ACappedUnitOnlyWaits)
 {
     Duel duel;
