@@ -205,7 +205,7 @@ BaseState* PlayState::MoveFrame(int arg)
         MoveTeamScreens();
         return this;
     case PLAY_TO_TITLE:
-        if (gDecideLock == 0 && (gPadState & PAD_DECIDE) != 0) {
+        if (DecidePressed()) {
             gDecideLock = 1;
             nextState_ = STATE_TITLE;
             return ReturnNextState(nullptr);
@@ -339,7 +339,7 @@ void PlayState::GeneralStep(int arg)
     }
 
     // 7. - 8. Decide, or X held, goes on.
-    const bool decide = gDecideLock == 0 && (gPadState & PAD_DECIDE) != 0;
+    const bool decide = DecidePressed();
     const bool x = (gPadState & PAD_X) != 0;
     if (decide && (mode == PLAY_MESSAGE || mode == PLAY_TYPING)) {
         if (mode == PLAY_MESSAGE) {

@@ -142,7 +142,7 @@ void SaveLoadGamanState::MovePageList()
         gCursorRepeatLock = 1;
     }
     if (page >= 0) return; // into the grid this frame
-    if (Pressed(PAD_DECIDE) && gDecideLock == 0) {
+    if (DecidePressed()) {
         if (cursor == kExitRow) {
             PlayMenuSound(kCancelSound);
             finished = 1;
@@ -193,7 +193,7 @@ void SaveLoadGamanState::MoveGrid(SaveData* passed)
         gCursorRepeatLock = 1;
     }
     if (page < 0) return; // left the grid this frame
-    if (Pressed(PAD_DECIDE) && gDecideLock == 0) {
+    if (DecidePressed()) {
         if (saveMode != 0) DecideSave(passed);
         else DecideLoad();
         gDecideLock = 1;

@@ -30,19 +30,14 @@ constexpr int kGridRowsShown = 5;
 constexpr int kSlotRowsShown = 7;
 constexpr int kNoWeaponKind = 6;
 
-bool NewPress(int button, int lock)
-{
-    return (gPadState & button) != 0 && lock == 0;
-}
-
 bool NewDecide()
 {
-    return NewPress(PAD_DECIDE, gDecideLock);
+    return DecidePressed();
 }
 
 bool NewCancel()
 {
-    return NewPress(PAD_CANCEL, gCancelLock);
+    return ButtonPressed(PAD_CANCEL, gCancelLock);
 }
 
 // A direction alone, when the repeat lock lets it through.
@@ -266,7 +261,7 @@ void Team::UnitSelectMove()
         return;
     }
     // 6.
-    if (NewPress(PAD_Y, gYLock)) {
+    if (ButtonPressed(PAD_Y, gYLock)) {
         itemWindowA->Reset(false);
         opening = 1;
         gYLock = 1;
@@ -416,7 +411,7 @@ void Team::ItemsStep()
         if (itemWindowB->EntryCount() == 0) {
             itemStep = 5;
             itemWindowB->Reset(false);
-        } else if (gPadState == PAD_DECIDE && gDecideLock == 0) {
+        } else if (DecidePressed()) {
             PlayWindowSound(kDecideSound);
             chosenItem = ItemUnderWindowB();
             itemWindowB->active = 0;
@@ -429,7 +424,7 @@ void Team::ItemsStep()
     unsigned entry = static_cast<unsigned>(std::max(actionCursor, 0));
     JoypadUpDownMove(entry, equippable ? 2 : 1);
     actionCursor = static_cast<int>(entry);
-    if (!(gPadState == PAD_DECIDE && gDecideLock == 0)) return;
+    if (!DecidePressed()) return;
 
     PlayWindowSound(kDecideSound);
     const int discardEntry = equippable ? 1 : 0;
@@ -519,7 +514,7 @@ void Team::MergeStep()
         if (gPadState == PAD_DOWN || gPadState == PAD_UP) {
             // Window B's own cursor has moved this frame.
             CollectSameItems(ItemUnderWindowB());
-        } else if (gPadState == PAD_DECIDE && gDecideLock == 0) {
+        } else if (DecidePressed()) {
             PlayWindowSound(kDecideSound);
             if (Item* item = ItemUnderWindowB()) {
                 chosenItem = item;

@@ -31,7 +31,7 @@ void ConfirmWaku::Move()
         UpNum(cursor, 2, true, true);
         gCursorRepeatLock = 1;
     }
-    if (gPadState == PAD_DECIDE && gDecideLock == 0) {
+    if (DecidePressed()) {
         PlayWindowSound(1);
         done = 1;
         result = cursor == 0 ? 1 : 0;

@@ -59,6 +59,19 @@ extern int gLLock;
 extern int gRLock;
 extern int gCursorRepeatLock;
 
+// A press to act on: the button is among this pass's buttons and its lock is
+// clear. The one rule for every scene; decide is alone among the pass's
+// buttons whenever it is held (UpdateInput), so an exact test of decide
+// gives the same answer.
+inline bool ButtonPressed(int button, int lock)
+{
+    return (gPadState & button) != 0 && lock == 0;
+}
+inline bool DecidePressed()
+{
+    return ButtonPressed(PAD_DECIDE, gDecideLock);
+}
+
 // Reads the kit's pad-1-and-keyboard state and maps it through the active masks.
 int GetMappedPadState();
 void UpdateInput(int bits, int nowMs);

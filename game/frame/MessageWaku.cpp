@@ -27,7 +27,7 @@ MessageWaku::MessageWaku(const std::vector<std::string>& texts)
 void MessageWaku::Move()
 {
     const double len = static_cast<double>(currentText.size());
-    const bool newDecide = (gPadState & PAD_DECIDE) != 0 && gDecideLock == 0;
+    const bool newDecide = DecidePressed();
 
     if (shown < len) {
         if (newDecide) {
@@ -47,7 +47,7 @@ void MessageWaku::Move()
     }
 
     if (shown >= len && !IsLastPage()) {
-        if ((gPadState & PAD_DECIDE) != 0 && gDecideLock == 0) {
+        if (DecidePressed()) {
             shown = 0;
             page += 1;
             currentText = pages[static_cast<std::size_t>(page)];
@@ -59,7 +59,7 @@ void MessageWaku::Move()
         pageDone = 1;
     }
 
-    if (pageDone == 1 && (gPadState & PAD_DECIDE) != 0 && gDecideLock == 0 && !closed) {
+    if (pageDone == 1 && DecidePressed() && !closed) {
         gDecideLock = 1;
         closed = 1;
         pages.clear();

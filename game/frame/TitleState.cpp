@@ -125,7 +125,7 @@ BaseState* TitleState::Move(int arg)
             idle_ = 0;
             if (demo_ != nullptr) {
                 // The press that ends the demo chooses no entry.
-                if (gPadState == PAD_DECIDE) gDecideLock = 1;
+                if (DecidePressed()) gDecideLock = 1;
                 EndDemo();
                 return this;
             }
@@ -173,7 +173,7 @@ BaseState* TitleState::Move(int arg)
             gCursorRepeatLock = 1;
             break;
         case PAD_DECIDE:
-            if (gDecideLock == 0) {
+            if (DecidePressed()) {
                 gDecideLock = 1;
                 switch (cursor_) {
                 case 0: nextState_ = STATE_RESUME; break;

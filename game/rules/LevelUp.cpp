@@ -190,7 +190,7 @@ void LevelUp::Move()
 {
     ++frameCounter;
     if (frameCounter > 100000) frameCounter = 10000;
-    if (gPadState == PAD_DECIDE && gDecideLock == 0 && displayFinished && !confirmed) {
+    if (DecidePressed() && displayFinished && !confirmed) {
         if (gSounds != nullptr) gSounds->Play(70002, 1, DX_PLAYTYPE_BACK);
         confirmed = 1;
         gDecideLock = 1;

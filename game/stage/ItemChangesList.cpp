@@ -95,7 +95,7 @@ void ItemChangesList::Move()
 
         // 2. Decide chooses the row under the active window's cursor (one
         // side a frame).
-        if ((gPadState & PAD_DECIDE) != 0 && gDecideLock == 0) {
+        if (DecidePressed()) {
             if (activeSide == 1 && rightChoice == nullptr) {
                 rightChoice = RowItem(rightItems, rightWindow->cursor);
                 if (rightChoice != nullptr) PlayWindowSound(kDecideSound);

@@ -151,7 +151,7 @@ void Shop::Move()
             // 2. Input while the list is open.
             if (Has(PAD_CANCEL) && gCancelLock == 0) {
                 Cancel();
-            } else if (Has(PAD_DECIDE) && gDecideLock == 0) {
+            } else if (DecidePressed()) {
                 Decide();
             }
             if (state == BUY_WAIT || state == SELL_WAIT) WaitForCustomer();

@@ -113,7 +113,7 @@ void StageState::AttackChoiceMove(bool staff)
         // 6. The weapon or staff keys.
         if (AttackItemChoiceMove(staff)) SetBattleOfCurrent(staff);
         // 7. Decide: the next mode by the equipped item's name.
-        if (unit->target == nullptr || !Pressed(PAD_DECIDE) || gDecideLock != 0) return;
+        if (unit->target == nullptr || !DecidePressed()) return;
         const std::string name = unit->equipped != nullptr ? unit->equipped->name : std::string();
         int next = STAGE_BATTLE;
         if (name == "ワープ"_sj && battle != nullptr && battle->destination.x == -1) next = STAGE_WARP_CELL;
@@ -184,7 +184,7 @@ void StageState::DanceChoiceMove()
 {
     if (currentPerson == nullptr) return;
     TargetChoice(currentPerson->danceTargets);
-    if (currentPerson->target == nullptr || !Pressed(PAD_DECIDE) || gDecideLock != 0) return;
+    if (currentPerson->target == nullptr || !DecidePressed()) return;
     PlayWindowSound(kDecideSoundIndex);
     if (battle != nullptr && units != nullptr)
         battle->SetBattle(currentPerson, currentPerson->target, *units, supportTable, MapId(), true, false);
@@ -218,7 +218,7 @@ void StageState::TalkMove()
             }
         }
         // 3. Decide: the talk runs.
-        if (unit->target == nullptr || !Pressed(PAD_DECIDE) || gDecideLock != 0) return;
+        if (unit->target == nullptr || !DecidePressed()) return;
         PlayWindowSound(kDecideSoundIndex);
         const TalkEntry entry = list.at(unit->targetIndex);
         Person* listener = unit->target;

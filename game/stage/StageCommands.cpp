@@ -177,7 +177,7 @@ void StageState::ItemOverMove()
         }
     }
     // 3. Decide asks whether to send the item away.
-    if (gPadState == PAD_DECIDE && gDecideLock == 0 && unit->items.size() > 5) {
+    if (DecidePressed() && unit->items.size() > 5) {
         if (confirm == nullptr) {
             PlayWindowSound(1);
             confirm = new ConfirmWaku("よろしいですか"_sj, "はい"_sj, "いいえ"_sj, 0);

@@ -118,7 +118,7 @@ void StageState::ItemWakuMove(ItemCommandWaku* window)
 {
     const int count = window != nullptr ? window->EntryCount() : 0;
     if (count == 0) return;
-    if (gPadState == PAD_DECIDE && gDecideLock == 0) {
+    if (DecidePressed()) {
         mode = STAGE_ITEM_SELECTED;
         gDecideLock = 1;
     } else if (gPadState == PAD_DOWN) {
@@ -231,7 +231,7 @@ void StageState::ItemChangeMove()
         if (unit == nullptr) return;
         if (unit->target == nullptr && unit->targetIndex >= unit->neighbours.size()) unit->targetIndex = 0;
         TargetChoice(unit->neighbours);
-        if (unit->target == nullptr || (gPadState & PAD_DECIDE) == 0 || gDecideLock != 0) return;
+        if (unit->target == nullptr || !DecidePressed()) return;
         PlayWindowSound(kDecideSound);
         delete trade;
         trade = nullptr;

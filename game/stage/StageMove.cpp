@@ -462,7 +462,7 @@ void StageState::CommandMove(CommandWaku* window)
 {
     exlorn::Guard(Form::A, "StageState::CommandMove", [&] {
         if (window == nullptr || window->EntryCount() == 0) return;
-        if (gPadState == PAD_DECIDE && gDecideLock == 0) {
+        if (DecidePressed()) {
             PlayWindowSound(kDecideSound);
             const int index = std::clamp(window->cursor, 0, window->EntryCount() - 1);
             const CommandEntry entry = window->commands[static_cast<std::size_t>(index)];
@@ -583,8 +583,8 @@ void StageState::MoveCursor()
 
 void StageState::KeyWaitMove()
 {
-    if ((gPadState == PAD_DECIDE && gDecideLock == 0) || (gPadState == PAD_CANCEL && gCancelLock == 0)) {
-        const bool decide = gPadState == PAD_DECIDE;
+    const bool decide = DecidePressed();
+    if (decide || (gPadState == PAD_CANCEL && gCancelLock == 0)) {
         Cancel();
         (decide ? gDecideLock : gCancelLock) = 1;
     } else if ((gPadState & PAD_DIRECTIONS) != 0 && gCursorRepeatLock == 0) {
@@ -611,7 +611,7 @@ void StageState::ChangePositionMove()
         currentPerson = nullptr;
         return;
     }
-    if (gPadState == PAD_DECIDE && gDecideLock == 0) {
+    if (DecidePressed()) {
         Person* on = GetPersonOnMasu(*cursorX, *cursorY);
         if (on != nullptr && on->side == 0) {
             if (currentPerson == nullptr) {
@@ -633,7 +633,7 @@ void StageState::ChangePositionMove()
             PlayWindowSound(kDecideSound);
         }
         gDecideLock = 1;
-    } else if ((gPadState & PAD_Y) != 0 && gYLock == 0) {
+    } else if (ButtonPressed(PAD_Y, gYLock)) {
         if (Person* on = GetPersonOnMasu(*cursorX, *cursorY)) {
             statusPerson = on;
             savedMode = STAGE_ARRANGE;

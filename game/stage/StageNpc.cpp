@@ -52,7 +52,7 @@ void StageState::NormalMove()
         const int cx = static_cast<int>(*cursorX), cy = static_cast<int>(*cursorY);
         const bool onCell = *cursorX == cx && *cursorY == cy;
 
-        if (gPadState == PAD_DECIDE && gDecideLock == 0) {
+        if (DecidePressed()) {
             bool chosen = false; // 2.2 to 2.4 ran
             if (hoveredPerson == nullptr && currentPerson == nullptr) {
                 PlaySe(kDecideSound, false);
@@ -97,14 +97,14 @@ void StageState::NormalMove()
             }
         }
 
-        if (gPadState == PAD_Y && gYLock == 0 && hoveredPerson != nullptr) {
+        if (ButtonPressed(PAD_Y, gYLock) && hoveredPerson != nullptr) {
             savedMode = mode;
             mode = STAGE_STATUS;
             statusPerson = hoveredPerson;
             PlaySe(kDecideSound, false);
             gYLock = 1;
         }
-        if (gPadState == PAD_X && gXLock == 0 && phase == 1) {
+        if (ButtonPressed(PAD_X, gXLock) && phase == 1) {
             enemyRange = enemyRange != 0 ? 0 : 1;
             PlaySe(kDecideSound, false);
             gXLock = 1;

@@ -66,11 +66,6 @@ bool NotFilled(const CommandWaku* window)
     return window->EntryCount() == 0;
 }
 
-bool DecidePressed()
-{
-    return (gPadState & PAD_DECIDE) != 0 && gDecideLock == 0;
-}
-
 // Up and down over the window's rows with wrap-around and the cursor sound.
 void MoveListCursor(CommandWaku* window)
 {

@@ -345,7 +345,7 @@ void Tougijou::Move()
     case CONFIRM:
         confirmWindow->Move();
         confirmWindow->MoveCommandWaku();
-        if (gPadState != PAD_DECIDE || gDecideLock != 0) break;
+        if (!DecidePressed()) break;
         if (confirmWindow->cursor == 1) {
             state = LEAVE;
             Say(wins != 0 ? "そうか、じゃあな！"_sj : "なんだ冷やかしか。とっとと帰りな"_sj);

@@ -218,7 +218,7 @@ void UnitList::Move()
         gCancelLock = 1;
         break;
     case PAD_DECIDE:
-        if (gDecideLock != 0) break;
+        if (!DecidePressed()) break;
         if (row == 0) {
             Sort();
         } else if (row <= units.size()) {

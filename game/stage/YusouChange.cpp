@@ -119,7 +119,7 @@ void YusouChange::Move()
         // 3. The cursor of the state's window.
         if (gCursorRepeatLock == 0) CursorStep();
         // 4. Decide.
-        if (gDecideLock == 0 && gCancelLock == 0 && (gPadState & PAD_DECIDE) != 0) DecideStep();
+        if (DecidePressed() && gCancelLock == 0) DecideStep();
         TraceView();
     });
 }

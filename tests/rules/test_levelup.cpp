@@ -256,11 +256,13 @@ TEST_F(LevelUpTest, ConfirmedOnlyAfterTheScreenHasRun)
     EXPECT_GT(frames, 1);
     EXPECT_TRUE(trace.Lines("se ").empty());
 
-    // A press still held (its latch set) is not taken; a new one is.
+    // A press still held (its latch set) is not taken; a new one is, also
+    // beside another button.
     gPadState = PAD_DECIDE;
     gDecideLock = 1;
     up.Move();
     EXPECT_EQ(up.confirmed, 0);
+    gPadState = PAD_DECIDE | PAD_L;
     gDecideLock = 0;
     up.Move();
     EXPECT_EQ(up.confirmed, 1);

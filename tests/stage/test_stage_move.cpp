@@ -157,6 +157,26 @@ TEST_F(StageMoveTest, CancelKeyOnlyInThePlayerPhase)
     EXPECT_EQ(stage.currentPerson, unit);
 }
 
+// Y and X in the free step act when they are among the pass's buttons: both
+// going down on one pass open the hovered unit's status and toggle the enemy
+// range overlay (with a direction they move the camera instead).
+TEST_F(StageMoveTest, YAndXTogetherInTheFreeStep)
+{
+    StoryMembers story(0);
+    Person* foe = story.Bare(104, 4, 3, 20);
+    foe->side = 1;
+    StageState& stage = FreeCursor(story);
+    story.cursorX = 4;
+    story.cursorY = 3;
+    Frame(stage, 0, 0);
+    ASSERT_EQ(stage.hoveredPerson, foe);
+    const int range = stage.enemyRange;
+    Frame(stage, PAD_X | PAD_Y, 20);
+    EXPECT_EQ(stage.mode, STAGE_STATUS);
+    EXPECT_EQ(stage.statusPerson, foe);
+    EXPECT_NE(stage.enemyRange, range);
+}
+
 // Holding right: a step at once, again after 250 ms, then every 60 ms; the
 // glide moves 0.3, 0.2 and 0.15 of a cell and the cursor then snaps.
 TEST_F(StageMoveTest, CursorRepeatAndGlide)
