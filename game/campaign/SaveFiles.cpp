@@ -825,10 +825,13 @@ int LoadSlot(SaveData& record, int slot)
         // 3. - 5.
         step = "pp2.dat";
         int remembered = -1;
-        if (ReadFile(SlotFilePath(slot, "pp2.dat"), bytes)) {
+        const std::string units = SlotFilePath(slot, "pp2.dat");
+        if (ReadFile(units, bytes)) {
             remembered = LoadUnits(load, bytes);
-        } else if (record.unitCount > 0) {
-            ShowUnitsDamaged(load, "the file does not open");
+        } else if (record.unitCount > 0 && GetFileAttributesA(units.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            // A missing file is skipped like the others; one that is there and
+            // does not read is damage.
+            ShowUnitsDamaged(load, "the file does not read");
         }
         if (ReadFile(SlotFilePath(slot, "pp3.dat"), bytes)) LoadForms(load, bytes, remembered);
         if (ReadFile(SlotFilePath(slot, "pp4.dat"), bytes)) LoadCounters(load, bytes);

@@ -500,7 +500,7 @@ TEST_F(SaveFilesTest, DamagedFilesAreRefusedOrSkippedAsTheFileDecides)
     const std::string unitsText = Translate("セーブデータが不正です。キャラデータロードをスキップします"_sj);
     struct Row {
         const char* suffix;
-        int damage;       // 0 missing, 1 cut short, 2 malformed
+        int damage;       // 0 missing, 1 cut short, 2 malformed, 3 a folder in its place
         int result;       // E_LoadResult
         const char* box;  // caption of the box shown, "" for none
         std::size_t units;
@@ -511,7 +511,8 @@ TEST_F(SaveFilesTest, DamagedFilesAreRefusedOrSkippedAsTheFileDecides)
         {"ge.dat", 0, LOAD_EMPTY, "", 0, false},
         {"ge.dat", 1, LOAD_REFUSED, "load", 0, true},
         {"ge.dat", 2, LOAD_REFUSED, "load", 0, true},
-        {"pp2.dat", 0, LOAD_OK, "load", 0, true},
+        {"pp2.dat", 0, LOAD_OK, "", 0, false},
+        {"pp2.dat", 3, LOAD_OK, "load", 0, true},
         {"pp2.dat", 1, LOAD_OK, "load", 1, true},
         {"pp2.dat", 2, LOAD_OK, "load", 0, true},
         {"pp3.dat", 1, LOAD_OK, "", 2, true},
@@ -535,13 +536,16 @@ TEST_F(SaveFilesTest, DamagedFilesAreRefusedOrSkippedAsTheFileDecides)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.suffix) + " damage " + std::to_string(row.damage));
         for (const char* s : kSuffixes) {
-            fs::copy_file(keep / (std::string("5") + s), dir / (std::string("5") + s),
-                          fs::copy_options::overwrite_existing);
+            fs::remove_all(dir / (std::string("5") + s));
+            fs::copy_file(keep / (std::string("5") + s), dir / (std::string("5") + s));
         }
         const fs::path file = dir / (std::string("5") + row.suffix);
         std::string bytes = ReadBytes(file);
         if (row.damage == 0) {
             fs::remove(file);
+        } else if (row.damage == 3) {
+            fs::remove(file);
+            fs::create_directories(file);
         } else if (row.damage == 1) {
             // other.dat: within its last block.
             const bool last = std::string(row.suffix) == "other.dat";
