@@ -6,6 +6,7 @@
 
 #include "ExlornGuard.h"
 #include "kit/TestSeams.h"
+#include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 
 #include "campaign/PlayState.h"
@@ -85,8 +86,12 @@ Person* PlayState::MakePersonFromName(const std::string& name, int level, bool a
                           animB, job, levelCap))
             return nullptr; // the table has said so
         if (name == "シューター"_sj) move = 0;
-        Person* unit = new Person(charaId, level, levelDataId, imageId, battleWidth, battleHeight, move, attackMotion,
-                                  animA, animB, job);
+        Person* unit = BuildTableUnit(charaId, level, levelDataId, imageId, battleWidth, battleHeight, move,
+                                      attackMotion, animA, animB, job);
+        if (unit == nullptr) {
+            MessageBoxA(nullptr, name.c_str(), "NO FOUND CHARACTOR ERROR", MB_OK);
+            return nullptr;
+        }
         unit->levelCap = levelCap;
         unit->job = job;
         unit->side = 1;

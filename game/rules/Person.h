@@ -403,3 +403,9 @@ void RemovePerson(std::vector<Person*>& list, Person* unit);
 // those of the old army not yet in it (by character id); computer-side units
 // of the old army are deleted. Every unit taken is reset for the next chapter.
 void ResetArmy(std::vector<Person*>& mapUnits, std::vector<Person*>& army);
+// A new unit from the values of its character-table row, or null when none
+// can be built: its level-data text is not in the unit data library (it would
+// have no statistics at all), or there is no memory for it. A line in the
+// error trail says which; the caller tells the player.
+Person* BuildTableUnit(int chara, int level, int levelData, int image, int width, int height, int move, int motion,
+                       int animA, int animB, int cls);

@@ -1,6 +1,7 @@
 // A unit's character data: its level row, weapon levels, growth rates and
 // defeat line from its level-data text, the sprite values of the character
 // table, and the starting items of generic units.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -188,5 +189,23 @@ void Person::SetDefaultItems()
         if (kind == BUKI_MAHOU && band == 0 && level > 3) code = GetGameRand() % 2 != 0 ? 21 : 20;
         if (kind == BUKI_MAHOU && band == 1) code = GetGameRand() % 2 != 0 ? 22 : 36;
         give(code, kind != BUKI_TUE);
+    }
+}
+
+Person* BuildTableUnit(int chara, int level, int levelData, int image, int width, int height, int move, int motion,
+                       int animA, int animB, int cls)
+{
+    if (LoadLevelDataText(levelData).empty()) {
+        CExlorn log;
+        log.WriteLog("Person: level data " + std::to_string(levelData) + " of character " + std::to_string(chara) +
+                     " is not in the unit data library; no unit is made");
+        return nullptr;
+    }
+    try {
+        return new Person(chara, level, levelData, image, width, height, move, motion, animA, animB, cls);
+    } catch (const std::bad_alloc&) {
+        CExlorn log;
+        log.WriteLog("Person: out of memory for character " + std::to_string(chara) + "; no unit is made");
+        return nullptr;
     }
 }

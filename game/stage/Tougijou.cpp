@@ -219,8 +219,11 @@ bool Tougijou::MakeOpponent()
     }
 
     // 5.-6. The new unit replaces the previous opponent.
-    Person* unit =
-        new Person(charaId, level, levelDataId, imageId, battleWidth, battleHeight, move, motion, 0, 0, job);
+    Person* unit = BuildTableUnit(charaId, level, levelDataId, imageId, battleWidth, battleHeight, move, motion, 0, 0, job);
+    if (unit == nullptr) {
+        MessageBoxA(nullptr, name.c_str(), "NO FOUND CHARACTOR ERROR", MB_OK);
+        return false;
+    }
     unit->job = job;
     unit->side = 1;
     delete opponent;

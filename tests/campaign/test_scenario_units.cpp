@@ -101,6 +101,24 @@ TEST_F(ScenarioUnitsTest, WalkTextsGiveTheCellAndTheSpeedOrTheirDefault)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// A unit whose level data the unit data library lacks cannot be made: the box
+// names it, the trail says why, and the command makes nothing.
+TEST_F(ScenarioUnitsTest, AUnitThatCannotBeMadeIsNamedInItsBox)
+{
+    const HMODULE units = gData3Module;
+    gData3Module = gData1Module; // a real library without the level data
+    const std::string trailBefore = Trail();
+    Person* made = P().MakeCharaOnMap("勇者 3,3"_sj, true);
+    gData3Module = units;
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(P().army.empty());
+    EXPECT_TRUE(P().mapList.empty());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "NO FOUND CHARACTOR ERROR");
+    EXPECT_EQ(Boxes()[0].text, "勇者"_sj);
+    EXPECT_NE(Trail().substr(trailBefore.size()).find("no unit is made"), std::string::npos);
+}
+
 TEST_F(ScenarioUnitsTest, AnUnknownWalkerOrNoFreeCellShowsItsBoxAndTheScriptGoesOn)
 {
     Person* boss = Unit("オルグレン 9,4 5"_sj, 1);

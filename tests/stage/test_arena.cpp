@@ -17,6 +17,7 @@
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
+#include "frame/Globals.h"
 #include "frame/Input.h"
 #include "frame/MessageWaku.h"
 #include "frame/SystemSettei.h"
@@ -215,6 +216,30 @@ TEST_F(ArenaTest, DecliningTheFirstOfferLeavesTheUnitFree)
     Read(arena);
     EXPECT_EQ(arena.done, 1);
     EXPECT_EQ(arena.noFightYet, 1);
+    EXPECT_EQ(money, 1000);
+}
+
+// An opponent whose level data the unit data library lacks cannot be made:
+// the box names its class, the trail says why, and the arena ends unfought.
+TEST_F(ArenaTest, AnOpponentThatCannotBeMadeIsNamedInItsBox)
+{
+    auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
+    const HMODULE units = gData3Module;
+    gData3Module = gData1Module; // a real library without the level data (nor the arena's pictures)
+    FeedGameRand({0, 7});          // level 10, class 10
+    Boxes().clear();
+    const std::string trailBefore = Trail();
+    Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
+    gData3Module = units;
+    EXPECT_EQ(arena.opponent, nullptr);
+    EXPECT_EQ(arena.done, 1);
+    // (The arena's pictures are missing from that library too: their boxes aside.)
+    std::vector<std::string> named;
+    for (const auto& box : Boxes()) {
+        if (box.caption == "NO FOUND CHARACTOR ERROR") named.push_back(box.text);
+    }
+    EXPECT_EQ(named, std::vector<std::string>{"傭兵"_sj});
+    EXPECT_NE(Trail().substr(trailBefore.size()).find("no unit is made"), std::string::npos);
     EXPECT_EQ(money, 1000);
 }
 
