@@ -16,6 +16,7 @@
 #include "campaign/SaveLoadGamanState.h"
 #include "frame/TitleState.h"
 #include "script/LuaHost.h"
+#include "win32/Resource.h"
 
 using namespace titletest;
 
@@ -313,6 +314,10 @@ TEST_F(TitleScene, KeyConfigPanelOpensAndCloses)
 
 TEST_F(TitleScene, IdleCountsPassesWithoutInput)
 {
+    // The class demo's units are made from the unit data library's level data.
+    const HMODULE units = gData3Module;
+    gData3Module = LoadLibraryA((std::string(TAVRIN_RUN_DIR) + "/data3.dll").c_str());
+    ASSERT_NE(gData3Module, nullptr);
     TitleState title;
     for (int i = 0; i < 10; ++i) Pass(title, 0);
     EXPECT_EQ(title.Idle(), 10);
@@ -321,4 +326,6 @@ TEST_F(TitleScene, IdleCountsPassesWithoutInput)
     for (int i = 0; i < 2000; ++i) Pass(title, 0);
     EXPECT_EQ(title.Idle(), 1801) << "stops where the class demo would start";
     EXPECT_EQ(title.Panel(), 0);
+    FreeLibrary(gData3Module);
+    gData3Module = units;
 }
