@@ -20,6 +20,7 @@
 #include <boost/serialization/tracking.hpp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -38,6 +39,7 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/ShienkaiwaTable.h"
+#include "campaign/SaveJournal.h"
 #include "campaign/StagedSave.h"
 #include "frame/Actor.h"
 #include "frame/Globals.h"
@@ -277,14 +279,20 @@ void Trail(const std::string& line)
     log.WriteLog(line);
 }
 
-// Writes a whole file (the staged path of a slot file, or the slot cursor).
+// Writes a whole staged file of the save.
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::FILE* f = win32::OpenFile(path, "w");
-    if (f == nullptr) throw std::runtime_error("Cannot open staged save data");
+    if (f == nullptr) {
+        const int error = errno;
+        throw SaveError("Cannot open staged save data", SystemReason(path, error));
+    }
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = std::fflush(f) == 0 && std::ferror(f) == 0;
-    if (std::fclose(f) != 0 || !written || !flushed) throw std::runtime_error("Cannot finish staged save data");
+    const bool flushed = written && std::fflush(f) == 0 && std::ferror(f) == 0;
+    int error = written && flushed ? 0 : errno;
+    const bool closed = std::fclose(f) == 0;
+    if (error == 0 && !closed) error = errno;
+    if (!closed || !written || !flushed) throw SaveError("Cannot finish staged save data", SystemReason(path, error));
 }
 
 // One archive of the slot: its staged file gets what body writes.
@@ -385,7 +393,8 @@ void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, Staged
     if (record.stage != nullptr) record.stage->WaitAllRangeThread();
     record.date = DateText();
 
-    // 4. The page and cursor of this scene.
+    // 4. The page and cursor of this scene, replaced with the slot's files
+    // as one group.
     {
         std::ostringstream os;
         {
@@ -393,7 +402,7 @@ void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, Staged
             ar & scene.page;
             ar & scene.cursor;
         }
-        WriteFile(gDataFolder + "savedata\\savedat.dat", os.str());
+        WriteFile(staged.AddFile(gDataFolder + "savedata\\" + savejournal::kSlotCursorFileName), os.str());
     }
 
     // 5.
@@ -474,17 +483,21 @@ void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, Staged
     // 7. The support table.
     const std::string points = staged.AddFile(SlotFilePath(slot, "_data400.txt"));
     const std::string levels = staged.AddFile(SlotFilePath(slot, "_data401.txt"));
+    errno = 0;
     if (record.play == nullptr || record.play->supportTable == nullptr ||
         !record.play->supportTable->SaveFile(slot, points, levels)) {
-        throw std::runtime_error("Cannot write support save data");
+        const int error = errno;
+        throw SaveError("Cannot write support save data", SystemReason(points + ", " + levels, error));
     }
 
     // 8. The map changes of a suspended battle.
     if (suspend) {
         const std::string changes = staged.AddFile(SlotFilePath(slot, "_data500.txt"));
+        errno = 0;
         if (record.stage == nullptr || record.stage->terrain == nullptr ||
             !record.stage->terrain->SaveMasChanges(slot, changes)) {
-            throw std::runtime_error("Cannot write map save data");
+            const int error = errno;
+            throw SaveError("Cannot write map save data", SystemReason(changes, error));
         }
     }
 
@@ -903,6 +916,9 @@ bool SaveLoadGamanState::SaveSaveData(SaveData& record, bool suspend)
     } catch (CExlorn* e) {
         delete e;
         why = "a story scene could not be saved";
+    } catch (const SaveError& e) {
+        why = e.what();
+        if (!e.Reason().empty()) why += " (" + e.Reason() + ")";
     } catch (const std::exception& e) {
         why = e.what();
         if (why.empty()) why = "failure";

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -206,6 +207,7 @@ Parsed Parse(const std::string& text, std::vector<Entry>& entries, std::string& 
 
 bool IsSlotFileName(const std::string& name)
 {
+    if (name == kSlotCursorFileName) return true;
     size_t digits = 0;
     while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
     if (digits == 0 || digits > 4 || (digits > 1 && name[0] == '0')) return false;
@@ -385,18 +387,22 @@ bool RecoverStagedSaves(const std::string& folder)
 {
     using namespace savejournal;
     try {
+        std::vector<std::string> notes;
+        // A folder that cannot be listed is left as it is: nothing in it is
+        // known to be a leftover.
+        bool listed = true;
         auto listNames = [&]() {
             std::vector<std::string> names;
-            std::error_code ec;
-            for (const auto& item : std::filesystem::directory_iterator(win32::HostPath(folder), ec)) {
-                names.push_back(item.path().filename().string());
+            if (!win32::ListFolder(folder, names)) {
+                const int error = errno;
+                if (listed && error != ENOENT) notes.push_back("cannot list the folder (" + SystemReason(folder, error) + ")");
+                listed = false;
             }
             std::sort(names.begin(), names.end());
             return names;
         };
 
         bool changed = false;
-        std::vector<std::string> notes;
         for (const std::string& name : listNames()) {
             if (!IsJournalFileName(name)) continue;
             const Result r = Resolve(folder, name);
@@ -411,7 +417,7 @@ bool RecoverStagedSaves(const std::string& folder)
         const bool journalRemains = std::any_of(names.begin(), names.end(), [](const std::string& n) {
             return IsJournalFileName(n) || (n.size() > 4 && n.ends_with(".bad") && IsJournalFileName(n.substr(0, n.size() - 4)));
         });
-        if (!journalRemains) {
+        if (listed && !journalRemains) {
             int removed = 0;
             for (const std::string& name : names) {
                 if (!IsStagedFileName(name) && !IsBackupFileName(name)) continue;

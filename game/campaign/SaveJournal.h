@@ -42,9 +42,12 @@ enum class Parsed {
 // why says what was refused.
 Parsed Parse(const std::string& text, std::vector<Entry>& entries, std::string& why);
 
-// Name forms: the files of a save slot ("<slot><suffix>"), staged files
-// ("csv<1-4 hex digits>.tmp"), backups (".bak") and journals (".jnl") of the
-// same stem.
+// The slot cursor file, saved with a slot in the same group.
+inline constexpr char kSlotCursorFileName[] = "savedat.dat";
+
+// Name forms: the files of a save slot ("<slot><suffix>") and the slot cursor
+// file, staged files ("csv<1-4 hex digits>.tmp"), backups (".bak") and
+// journals (".jnl") of the same stem.
 bool IsSlotFileName(const std::string& name);
 bool IsStagedFileName(const std::string& name);
 bool IsBackupFileName(const std::string& name);

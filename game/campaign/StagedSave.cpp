@@ -3,7 +3,8 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -41,34 +42,44 @@ bool MovedAnyway(const std::string& from, const std::string& to)
 
 // Journals of earlier commits in folder that no process holds any more: one
 // whose rollback failed would undo, at the next start, a later save of the
-// same files, so it is settled before another commit begins. False when one
-// remains that could not be settled.
-bool SettleEarlierJournals(const std::string& folder)
+// same files, so it is settled before another commit begins. Raises when the
+// folder cannot be listed whole or a journal remains that could not be
+// settled: the commit must not go on.
+void SettleEarlierJournals(const std::string& folder, const std::function<void(const char*, const std::string&)>& fail)
 {
-    std::error_code ec;
-    std::vector<std::string> notes;
-    bool settled = true;
     std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(win32::HostPath(folder), ec)) {
-        names.push_back(item.path().filename().string());
+    if (!win32::ListFolder(folder, names)) {
+        const int error = errno;
+        fail(kCannotInspect, "cannot list the folder " + SystemReason(folder, error));
     }
+    std::vector<std::string> notes;
+    std::string unsettled;
     for (const std::string& name : names) {
         if (!savejournal::IsJournalFileName(name)) continue;
         const savejournal::Result r = savejournal::Resolve(folder, name);
         if (!r.note.empty()) notes.push_back(r.note);
-        if (r.outcome == savejournal::Outcome::Kept || r.outcome == savejournal::Outcome::Unreadable) settled = false;
+        if (r.outcome == savejournal::Outcome::Kept || r.outcome == savejournal::Outcome::Unreadable) unsettled = name;
     }
     if (!notes.empty()) savejournal::WriteTrailLine(folder, notes);
-    return settled;
+    if (!unsettled.empty()) fail(kRollbackFailed, "the earlier save's journal " + unsettled + " could not be settled");
 }
 
 } // namespace
+
+std::string SystemReason(const std::string& path, int error)
+{
+    if (error == 0) return path;
+    return path + ": " + std::generic_category().message(error);
+}
 
 std::string CreateStagedSaveFile(const std::string& target)
 {
     const std::string folder = savejournal::FolderOf(target);
     char path[MAX_PATH] = {};
-    if (GetTempFileNameA(folder.c_str(), "csv", 0, path) == 0) throw std::runtime_error(kCannotCreate);
+    if (GetTempFileNameA(folder.c_str(), "csv", 0, path) == 0) {
+        const int error = errno;
+        throw SaveError(kCannotCreate, "in " + SystemReason(folder, error));
+    }
     return path;
 }
 
@@ -84,10 +95,10 @@ std::string StagedSave::AddFile(const std::string& target)
     return staged;
 }
 
-void StagedSave::Fail(const char* text)
+void StagedSave::Fail(const char* text, const std::string& reason)
 {
-    if (Rollback()) throw std::runtime_error(text);
-    throw std::runtime_error(kRollbackFailed);
+    if (Rollback()) throw SaveError(text, reason);
+    throw SaveError(kRollbackFailed, std::string(text) + ": " + reason + "; restoring the old files failed too");
 }
 
 void StagedSave::Commit()
@@ -115,11 +126,14 @@ void StagedSave::Commit()
 void StagedSave::Prepare()
 {
     const std::string folder = savejournal::FolderOf(entries_.front().target);
-    if (!SettleEarlierJournals(folder)) Fail(kRollbackFailed);
+    SettleEarlierJournals(folder, [this](const char* text, const std::string& reason) { Fail(text, reason); });
 
     for (const StagedSaveEntry& e : entries_) {
         win32::File staged;
-        if (!staged.Open(e.staged, O_RDONLY) || !staged.Sync() || !staged.Close()) Fail(kCannotInstall);
+        if (!staged.Open(e.staged, O_RDONLY) || !staged.Sync() || !staged.Close()) {
+            const int error = errno;
+            Fail(kCannotInstall, SystemReason(e.staged, error));
+        }
     }
 
     backupNames_.assign(entries_.size(), std::string());
@@ -127,10 +141,11 @@ void StagedSave::Prepare()
         const StagedSaveEntry& e = entries_[i];
         const DWORD attributes = GetFileAttributesA(e.target.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
-            if (GetLastError() != ERROR_FILE_NOT_FOUND) Fail(kCannotInspect);
+            const int error = errno;
+            if (GetLastError() != ERROR_FILE_NOT_FOUND) Fail(kCannotInspect, SystemReason(e.target, error));
             continue; // a missing target needs no backup
         }
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(kTargetIsFolder);
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) Fail(kTargetIsFolder, SystemReason(e.target, EISDIR));
         // Beside its staged file, and made only by moving the target there:
         // a backup that exists always holds the old file.
         backupNames_[i] = savejournal::WithSuffix(e.staged, ".bak");
@@ -155,12 +170,18 @@ void StagedSave::WriteJournal()
     const std::string text = savejournal::Compose(lines, stateOffset_);
     journalPath_ = savejournal::WithSuffix(entries_.front().staged, ".jnl");
     if (!journal_.Open(journalPath_, O_RDWR | O_CREAT | O_EXCL)) {
+        const int error = errno;
+        const std::string path = journalPath_;
         journalPath_.clear();
-        Fail(kCannotCreate);
+        Fail(kCannotCreate, SystemReason(path, error));
     }
-    if (!journal_.Lock() || !journal_.Write(text.data(), text.size()) || !journal_.Sync() ||
-        !win32::SyncFolder(folder)) {
-        Fail(kCannotCreate);
+    if (!journal_.Lock() || !journal_.Write(text.data(), text.size()) || !journal_.Sync()) {
+        const int error = errno;
+        Fail(kCannotCreate, SystemReason(journalPath_, error));
+    }
+    if (!win32::SyncFolder(folder)) {
+        const int error = errno;
+        Fail(kCannotCreate, SystemReason(folder, error));
     }
 }
 
@@ -171,18 +192,20 @@ void StagedSave::Install()
         if (!backupNames_[i].empty()) {
             const std::string& backup = backupNames_[i];
             if (!MoveFileExA(e.target.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                const int error = errno;
                 if (MovedAnyway(e.target, backup)) {
                     e.backup = backup;
                     e.backedUp = 1;
                 }
-                Fail(kCannotBackUp);
+                Fail(kCannotBackUp, SystemReason(e.target, error));
             }
             e.backup = backup;
             e.backedUp = 1;
         }
         if (!MoveFileExA(e.staged.c_str(), e.target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            const int error = errno;
             if (MovedAnyway(e.staged, e.target)) e.installed = 1;
-            Fail(kCannotInstall);
+            Fail(kCannotInstall, SystemReason(e.target, error));
         }
         e.installed = 1;
     }
@@ -194,7 +217,8 @@ void StagedSave::MarkCommitted()
 {
     markWritten_ = true;
     if (!journal_.WriteAt(stateOffset_, savejournal::kCommitted, savejournal::kStateLength) || !journal_.Sync()) {
-        Fail(kCannotInstall);
+        const int error = errno;
+        Fail(kCannotInstall, SystemReason(journalPath_, error));
     }
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win32/Files.h"
@@ -17,12 +19,27 @@ struct StagedSaveEntry {
     unsigned char backedUp = 0;  // 1 while the old target lies at the backup path
 };
 
+// A failure of a save: what() is one of the fixed texts of the save files and
+// the staged save; Reason() tells what the system said and of which file
+// (empty when no system call failed).
+class SaveError : public std::runtime_error {
+public:
+    SaveError(const char* text, std::string reason) : std::runtime_error(text), reason_(std::move(reason)) {}
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+// "<path>: <the system's text for error>", or "<path>" when error is 0.
+std::string SystemReason(const std::string& path, int error);
+
 // A new, empty file with a unique name ("csv<hex>.tmp") in the target's folder
 // ("." when the target has no folder part). Raises "Cannot create a staged
 // save file".
 std::string CreateStagedSaveFile(const std::string& target);
 
-// Raises std::runtime_error with one of the texts of StagedSave.cpp. Lives on
+// Raises SaveError with one of the texts of StagedSave.cpp. Lives on
 // the stack of the save sequence; main thread only.
 class StagedSave {
 public:
@@ -51,7 +68,7 @@ private:
     void WriteJournal();
     void Install();
     void MarkCommitted();
-    [[noreturn]] void Fail(const char* text);
+    [[noreturn]] void Fail(const char* text, const std::string& reason);
     bool FinishJournal(bool restored);
 
     std::vector<StagedSaveEntry> entries_;

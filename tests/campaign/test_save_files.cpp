@@ -15,7 +15,9 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <cerrno>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Exlorn.h"
@@ -833,33 +835,41 @@ TEST_F(SaveFilesTest, ASaveStoppedAtAnyFileCallRecoversToTheOldOrTheNewSlot)
     fs::create_directories(base / "savedata");
     gDataFolder = base.string() + "/";
     const fs::path dir = base / "savedata";
+    // The slot's files and the slot cursor file, saved as one group.
     auto read = [&](int slot) {
         std::vector<std::string> files;
         for (const char* s : kSuffixes) {
             const fs::path f = dir / (std::to_string(slot) + s);
             files.push_back(fs::exists(f) ? ReadBytes(f) : std::string("(none)"));
         }
+        const fs::path cursor = dir / "savedat.dat";
+        files.push_back(fs::exists(cursor) ? ReadBytes(cursor) : std::string("(none)"));
         return files;
     };
+    const std::string ioError = std::generic_category().message(EIO);
     auto p = Campaign();
     for (bool suspend : {false, true}) {
         SCOPED_TRACE(suspend ? "suspend" : "save");
         const int slot = suspend ? 1000 : 3;
+        // A suspend is saved from another page than the old one: the cursor
+        // file differs too.
+        const int newPage = suspend ? 1 : 0;
         p->money = 100;
         ASSERT_TRUE(Save(*p, suspend));
         const std::vector<std::string> oldFiles = read(slot);
         p->money = 200;
-        ASSERT_TRUE(Save(*p, suspend));
+        ASSERT_TRUE(Save(*p, suspend, newPage));
         const std::vector<std::string> newFiles = read(slot);
         p->money = 100;
         ASSERT_TRUE(Save(*p, suspend));
         ASSERT_NE(oldFiles, newFiles);
+        if (suspend) ASSERT_NE(oldFiles.back(), newFiles.back());
 
         // The calls of a whole save; of a run of writes to one file (the
         // support grids write value by value) only its first and last.
         p->money = 200;
         p->MakeSaveScene();
-        p->saveScene->page = 0;
+        p->saveScene->page = newPage;
         p->saveScene->cursor = 3;
         win32::StartFileSeam();
         ASSERT_TRUE(p->saveScene->SaveSaveData(*p->saveRecord, suspend));
@@ -885,13 +895,21 @@ TEST_F(SaveFilesTest, ASaveStoppedAtAnyFileCallRecoversToTheOldOrTheNewSlot)
         for (unsigned n : points) {
             p->money = 200;
             p->MakeSaveScene();
-            p->saveScene->page = 0;
+            p->saveScene->page = newPage;
             p->saveScene->cursor = 3;
+            const std::string trailBefore = Trail();
             win32::StartFileSeam();
             win32::FailFileCall(n, EIO, true);
             const bool ok = p->saveScene->SaveSaveData(*p->saveRecord, suspend);
             finished = ok && win32::FileCallCount() < n;
             win32::StopFileSeam();
+            if (!ok) {
+                // The failure's trail line says what the system said.
+                const std::string added = Trail().substr(trailBefore.size());
+                const std::size_t line = added.find("SaveLoadGamanState::SaveSaveData");
+                ASSERT_NE(line, std::string::npos) << "call " << n;
+                EXPECT_NE(added.find(ioError, line), std::string::npos) << "call " << n << ": " << added;
+            }
             p->DeleteSaveScene();
             RecoverStagedSaves(gDataFolder + "savedata\\");
             const std::vector<std::string> now = read(slot);

@@ -242,6 +242,32 @@ TEST_F(StagedSaveTest, ARollbackWhoseRestoreFailsKeepsItsBackupForTheNextStart)
     EXPECT_EQ(TrailLinesWith("Save recovery: " + Dir()).size(), 1u);
 }
 
+// A folder that cannot be listed may hold an earlier journal that would undo
+// this save at the next start: the commit stops before anything moves, and
+// says why.
+TEST_F(StagedSaveTest, AFolderThatCannotBeListedStopsTheCommitBeforeAnythingMoves)
+{
+    Put(kFiveOld);
+    ASSERT_EQ(Save(kFiveNew, Arm()), "");
+    const unsigned list = Find(win32::FileCalls(), [](const FileCall& c) { return c.op == FileOp::List; });
+    ASSERT_NE(list, 0u);
+    Restore(kFiveOld);
+    std::string reason;
+    try {
+        StagedSave save;
+        for (const auto& [name, text] : kFiveNew) WriteHost(win32::HostPath(save.AddFile(Dir() + "\\" + name)), text);
+        Arm([list] { win32::FailFileCall(list, EACCES); })();
+        save.Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const SaveError& e) {
+        EXPECT_STREQ(e.what(), "Cannot inspect the existing save file");
+        reason = e.Reason();
+    }
+    win32::StopFileSeam();
+    EXPECT_NE(reason.find(std::generic_category().message(EACCES)), std::string::npos) << reason;
+    EXPECT_EQ(Snapshot(), kFiveOld);
+}
+
 // A journal left by a failed rollback is settled before the next commit in
 // its folder, so that it can never undo that later save.
 TEST_F(StagedSaveTest, ALaterSaveSettlesAJournalThatARollbackLeft)

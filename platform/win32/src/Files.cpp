@@ -1,6 +1,7 @@
 #include "win32/Files.h"
 
 #include <sys/file.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,6 +52,7 @@ int UsualFault(win32::FileOp op)
     case FileOp::Open:
     case FileOp::Move:
     case FileOp::Delete:
+    case FileOp::List:
         return EACCES;
     case FileOp::Lock:
         return EWOULDBLOCK;
@@ -145,6 +147,7 @@ const char* FileOpName(FileOp op)
     case FileOp::Move: return "Move";
     case FileOp::Delete: return "Delete";
     case FileOp::Lock: return "Lock";
+    case FileOp::List: return "List";
     }
     return "?";
 }
@@ -353,6 +356,31 @@ bool File::Close()
 bool SyncFolder(const std::string& cp932Folder)
 {
     return detail::SyncHostFolder(HostPath(cp932Folder));
+}
+
+bool ListFolder(const std::string& cp932Folder, std::vector<std::string>& names)
+{
+    names.clear();
+    const std::string host = HostPath(cp932Folder);
+    if (!detail::PassFileCall(FileOp::List, host)) return false;
+    DIR* dir = ::opendir(host.c_str());
+    if (dir == nullptr) return detail::FailWith(errno, FileOp::List, host);
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            error = errno;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names.push_back(Utf8ToCp932(name));
+    }
+    ::closedir(dir);
+    if (error == 0) return true;
+    names.clear();
+    return detail::FailWith(error, FileOp::List, host);
 }
 
 // ---- streams ----

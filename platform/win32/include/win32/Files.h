@@ -30,6 +30,7 @@ enum class FileOp {
     Move,
     Delete,
     Lock,
+    List,       // reading the names of a folder
 };
 
 const char* FileOpName(FileOp op);
@@ -77,6 +78,10 @@ private:
 bool SyncFolder(const std::string& cp932Folder);
 // The folder part of a host path: "." for a bare name, "/" for the root.
 std::string HostFolderOf(const std::string& hostPath);
+// The names in a folder (CP932 path and names; "." and ".." left out), in no
+// particular order. False when the folder cannot be listed whole: `names` is
+// then empty, and errno and the last error say why.
+bool ListFolder(const std::string& cp932Folder, std::vector<std::string>& names);
 
 // Streams of OpenFile: the buffered bytes reach the system by FlushFile (or
 // when the buffer fills, or at fclose), SyncFile also makes them durable.
