@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "DxLib.h"
 #include "frame/Globals.h"
@@ -45,6 +46,15 @@ int Green(int colour)
 int Blue(int colour)
 {
     return colour & 255;
+}
+
+// Coordinates, sizes and scales reach these functions from scripts as any
+// int: sums and products of them are made in 64 bits and brought back into
+// the int range, so that every number a script passes is drawn somewhere.
+int Clamp(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
 }
 
 int Length(const std::string& text)
@@ -96,7 +106,7 @@ bool FindSheetLine(const std::string& text, int& line, int& sheetBase, TextImgMa
 
 void DrawPlainShadowed(int x, int y, const std::string& text, unsigned int colour)
 {
-    DrawString(x + 1, y + 1, text.c_str(), Black());
+    DrawString(Clamp(x + 1LL), Clamp(y + 1LL), text.c_str(), Black());
     DrawString(x, y, text.c_str(), colour);
 }
 
@@ -150,14 +160,14 @@ void DrawTextImg(int x, int y, int w, int h, int sw, int sh, int, TextData*, con
                      manager->Get(sheetBase, 1) != nullptr &&
                      manager->GetLineHandle(sheetBase, line, &offset) > 0;
     if (fromSheet) {
-        int sourceWidth = std::min(sw + 20, kSheetLineWidth);
+        int sourceWidth = static_cast<int>(std::min(sw + 20LL, static_cast<long long>(kSheetLineWidth)));
         auto sheet = [&](int ink, int x1, int y1, int x2, int y2) {
             int inkOffset = 0;
             int handle = manager->GetLineHandle(sheetBase + ink, line, &inkOffset);
             if (handle > 0) DrawRectExtendGraph(x1, y1, x2, y2, inkOffset, 0, sourceWidth, sh, handle, TRUE);
         };
-        sheet(4, x + 1, y + 1, x + w + 21, y + h + 1);
-        DrawInks(colour, [&](int ink) { sheet(ink, x, y, x + w + 20, y + h); });
+        sheet(4, Clamp(x + 1LL), Clamp(y + 1LL), Clamp(x + 21LL + w), Clamp(y + 1LL + h));
+        DrawInks(colour, [&](int ink) { sheet(ink, x, y, Clamp(x + 20LL + w), Clamp(static_cast<long long>(y) + h)); });
         return;
     }
     // Not pre-rendered: a plain string sized to fill the width, two bytes to
@@ -166,7 +176,7 @@ void DrawTextImg(int x, int y, int w, int h, int sw, int sh, int, TextData*, con
     if (w <= 0) return;
     const std::string shown = Translate(text);
     if (shown.empty()) return;
-    int size = 2 * w / Length(shown);
+    int size = Clamp(2LL * w / Length(shown));
     if (size <= 0) return;
     SetFontSize(size);
     DrawPlainShadowed(x, y, shown, static_cast<unsigned int>(colour));
@@ -203,21 +213,22 @@ void DrawTextImg(int x, int y, const std::string& text, int colour)
 void DrawCenterTextImg(int x, int y, const std::string& text, int colour, bool flag, int edge)
 {
     int w = GetLocTextWidth(text);
-    DrawTextImg(x - w / 2, y, w, 20, w, 20, gTextImgBase, gTextData, text, colour, flag, edge);
+    DrawTextImg(Clamp(static_cast<long long>(x) - w / 2), y, w, 20, w, 20, gTextImgBase, gTextData, text, colour, flag,
+                edge);
 }
 
 void DrawTextImgEx(int x, int y, int scale, int height, const std::string& text, int colour, bool flag, int edge)
 {
     int w = GetLocTextWidth(text);
-    DrawTextImg(x, y, scale * w / 10, height, w, 20, gTextImgBase, gTextData, text, colour, flag, edge);
+    DrawTextImg(x, y, Clamp(1LL * scale * w / 10), height, w, 20, gTextImgBase, gTextData, text, colour, flag, edge);
 }
 
 void DrawCenterTextImgEx(int x, int y, int scale, int height, const std::string& text, int colour, bool flag,
                          int edge)
 {
     int w = GetLocTextWidth(text);
-    DrawTextImg(x - scale * w / 20, y, scale * w / 10, height, w, 20, gTextImgBase, gTextData, text, colour, flag,
-                edge);
+    DrawTextImg(Clamp(x - 1LL * scale * w / 20), y, Clamp(1LL * scale * w / 10), height, w, 20, gTextImgBase, gTextData,
+                text, colour, flag, edge);
 }
 
 void DrawTextImgCtx(int x, int y, const std::string& text, const std::string& context, int colour)
@@ -239,7 +250,7 @@ void DrawTextImgByLang(int x, int y, int scale, int height, int maxWidth, const 
         return;
     }
     int w = GetLocTextWidth(text);
-    DrawTextImg(x, y, scale * w / 10, height, w, 20, gTextImgBase, gTextData, text, colour, false,
+    DrawTextImg(x, y, Clamp(1LL * scale * w / 10), height, w, 20, gTextImgBase, gTextData, text, colour, false,
                 static_cast<int>(Black()));
 }
 
@@ -247,11 +258,11 @@ void DrawCenterTextImgSquash(int x, int y, int scale, int height, int maxWidth, 
 {
     int w = GetLocTextWidth(text);
     if (gLanguage == 1) {
-        DrawTextImgClamp(x - std::min(maxWidth, w) / 2, y, maxWidth, height, text, colour);
+        DrawTextImgClamp(Clamp(static_cast<long long>(x) - std::min(maxWidth, w) / 2), y, maxWidth, height, text, colour);
         return;
     }
-    DrawTextImg(x - scale * w / 20, y, scale * w / 10, height, w, 20, gTextImgBase, gTextData, text, colour, false,
-                static_cast<int>(Black()));
+    DrawTextImg(Clamp(x - 1LL * scale * w / 20), y, Clamp(1LL * scale * w / 10), height, w, 20, gTextImgBase, gTextData,
+                text, colour, false, static_cast<int>(Black()));
 }
 
 // ---- plain-font family ----
@@ -266,7 +277,7 @@ void DrawTextToHandle(int x, int y, const char* text, bool bigFont)
 {
     int font = bigFont ? gMainFont : gSubFont;
     std::string shown = Translate(TextOf(text));
-    DrawStringToHandle(x + 1, y + 1, shown.c_str(), Black(), font);
+    DrawStringToHandle(Clamp(x + 1LL), Clamp(y + 1LL), shown.c_str(), Black(), font);
     DrawStringToHandle(x, y, shown.c_str(), White(), font, Black());
 }
 
@@ -278,12 +289,12 @@ void DrawTextToHandleFit(int x, int y, int maxWidth, const char* text, bool bigF
         int width = GetDrawStringWidthToHandle(shown.c_str(), Length(shown), font);
         if (width > 0 && width > maxWidth) {
             double rate = static_cast<double>(maxWidth) / width;
-            DrawExtendStringToHandle(x + 1, y + 1, rate, 1.0, shown.c_str(), Black(), font);
+            DrawExtendStringToHandle(Clamp(x + 1LL), Clamp(y + 1LL), rate, 1.0, shown.c_str(), Black(), font);
             DrawExtendStringToHandle(x, y, rate, 1.0, shown.c_str(), White(), font);
             return;
         }
     }
-    DrawStringToHandle(x + 1, y + 1, shown.c_str(), Black(), font);
+    DrawStringToHandle(Clamp(x + 1LL), Clamp(y + 1LL), shown.c_str(), Black(), font);
     DrawStringToHandle(x, y, shown.c_str(), White(), font, Black());
 }
 
@@ -306,15 +317,15 @@ void DrawCenterTextToHandle(int x, int y, int size, const char* text, bool flag)
         SetFontSize(size);
         int width = GetDrawStringWidth(shown.c_str(), Length(shown));
         if (width > 624) {
-            size = size * 624 / width;
+            size = Clamp(624LL * size / width);
             SetFontSize(size);
             width = GetDrawStringWidth(shown.c_str(), Length(shown));
         }
-        DrawShadowText(x - width / 2, y, size, shown.c_str());
+        DrawShadowText(Clamp(static_cast<long long>(x) - width / 2), y, size, shown.c_str());
         return;
     }
     int bytes = Length(TextOf(text));
-    DrawTextToHandle(x - size * (bytes / 2) / 2, y, size, text, flag);
+    DrawTextToHandle(Clamp(x - 1LL * size * (bytes / 2) / 2), y, size, text, flag);
 }
 
 void DrawCenterTextToHandleEx(int x, int y, int width, const char* text, bool flag)
@@ -322,8 +333,9 @@ void DrawCenterTextToHandleEx(int x, int y, int width, const char* text, bool fl
     int n = Length(Translate(TextOf(text)));
     if (n == 0) return;
     double exact = gLanguage == 1 ? static_cast<double>(width) / n : width / (n * 0.5);
-    int size = static_cast<int>(exact < 0 ? exact - 0.5 : exact + 0.5);
-    DrawTextToHandle(x - width / 2, y, size, text, flag);
+    double rounded = std::clamp(exact < 0 ? exact - 0.5 : exact + 0.5, static_cast<double>(std::numeric_limits<int>::min()),
+                                static_cast<double>(std::numeric_limits<int>::max()));
+    DrawTextToHandle(Clamp(static_cast<long long>(x) - width / 2), y, static_cast<int>(rounded), text, flag);
 }
 
 void DrawDoubleData(int x, int y, double value, int colour)
@@ -341,23 +353,26 @@ void DrawRectExtendIntData(int x, int y, int cw, int ch, int sw, int sh, int val
     int family = sw == 10 ? IDB_NUMBER_IMG : IDB_NUMBER2_IMG;
     bool drawn = false;
     // Digit images show 0 and above; a negative value has no digits to show.
-    if (value >= 0 && gImgManager != nullptr) {
+    if (value >= 0 && digits > 0 && gImgManager != nullptr) {
         int inks[5];
         for (int i = 0; i < 5; ++i) inks[i] = gImgManager->GetHandle(family + i, 1);
         // inks[0] white, [1..3] red, green, blue, [4] black: the family's order.
-        for (int p = digits - 1; p >= 0; --p) {
+        // An int has at most ten digits: the places before them stay blank.
+        for (int p = std::min(digits, std::numeric_limits<int>::digits10 + 1) - 1; p >= 0; --p) {
             long long scaled = value;
             for (int k = 0; k < p && scaled > 0; ++k) scaled /= 10;
             int digit = static_cast<int>(scaled % 10);
             if (!(digit != 0 || drawn || (p == 0 && !noZero))) continue;
             drawn = true;
-            int left = x + (digits - 1 - p) * cw;
-            int right = left + cw;
-            auto ink = [&](int i, int x1, int y1, int x2, int y2) {
-                if (inks[i] > 0) DrawRectExtendGraph(x1, y1, x2, y2, sw * digit, 0, sw, sh, inks[i], TRUE);
+            const long long left = x + static_cast<long long>(digits - 1 - p) * cw;
+            const long long right = left + cw;
+            auto ink = [&](int i, long long x1, long long y1, long long x2, long long y2) {
+                if (inks[i] > 0)
+                    DrawRectExtendGraph(Clamp(x1), Clamp(y1), Clamp(x2), Clamp(y2), Clamp(1LL * sw * digit), 0, sw, sh,
+                                        inks[i], TRUE);
             };
-            ink(4, left + 1, y + 1, right + 1, y + ch + 1);
-            DrawInks(colour, [&](int i) { ink(i, left, y, right, y + ch); });
+            ink(4, left + 1, y + 1LL, right + 1, y + 1LL + ch);
+            DrawInks(colour, [&](int i) { ink(i, left, y, right, static_cast<long long>(y) + ch); });
         }
     }
     if (!drawn) {
@@ -391,7 +406,7 @@ void DrawMessageText(int x, int y, int lineHeight, int width, const std::string&
     std::vector<int> consumed;
     WrapText(text, lineHeight, width, font, lines, consumed);
     DrawShownLines(text, lines, consumed, shown, 0, [&](int i, const std::string& line) {
-        DrawStringToHandle(x, y + i * lineHeight, line.c_str(), White(), font, 0, FALSE);
+        DrawStringToHandle(x, Clamp(y + 1LL * i * lineHeight), line.c_str(), White(), font, 0, FALSE);
     });
 }
 
@@ -404,7 +419,7 @@ void DrawWrappedTextToHandle(int x, int y, int size, int width, const std::strin
     std::vector<int> consumed;
     WrapText(translated, size, width, -1, lines, consumed);
     DrawShownLines(translated, lines, consumed, shown, lineLimit, [&](int i, const std::string& line) {
-        DrawPlainShadowed(x, y + i * size, line, White());
+        DrawPlainShadowed(x, Clamp(y + 1LL * i * size), line, White());
     });
 }
 
@@ -432,14 +447,14 @@ void WrapText(const std::string& text, int size, int width, int font, std::vecto
     const std::size_t n = text.size();
     if (gLanguage != 1) {
         // By bytes: two per full-width character of the font size.
-        int limit = size > 0 ? 2 * (width / size) - 2 : 2;
+        long long limit = size > 0 ? 2LL * (width / size) - 2 : 2;
         if (limit < 2) limit = 2;
         std::size_t start = 0;
         while (start < n) {
             std::size_t end = start;
             while (end < n) {
                 std::size_t next = end + CharLength(text, end);
-                if (static_cast<int>(next - start) > limit) break;
+                if (static_cast<long long>(next - start) > limit) break;
                 end = next;
             }
             lines.push_back(text.substr(start, end - start));

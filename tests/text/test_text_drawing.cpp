@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include <lua.hpp>
+
+#include "script/LuaHost.h"
 #include "script/TextFunctions.h"
 
 namespace {
@@ -372,6 +375,85 @@ TEST_F(TextDrawing, MessagesShowWholeCharactersAndStopAtTheLineLimit)
     DrawCenterTextToHandleEx(100, 10, 80, nullptr, false);
     EXPECT_EQ(rightmostInk(0, kHeight), -1);
     DeleteFontToHandle(font);
+}
+
+} // namespace
+
+namespace {
+
+// A script may pass any number where these functions take a coordinate, a
+// size, a scale or a count: 2^31 and -2^31 (which reach them as the largest
+// and smallest int) and NaN (0), in each numeric place of every text and
+// number binding and in all of them at once, on a listed text (its sheets)
+// and an unlisted one (the font), in both languages. The sanitizer build
+// stops at the first overflow.
+TEST_F(TextDrawing, TextBindingsTakeAnyNumberAScriptPasses)
+{
+    MakeSheets(0, 1, [](int) { return kWhite; });
+    MakeDigits(IDB_NUMBER_IMG, 10, DigitColour);
+    MakeDigits(IDB_NUMBER2_IMG, 12, DigitColour);
+    TextData first = TextData::FromText("色"_sj);
+    gTextData = &first;
+    gMainFont = gSubFont = texttest::MakeMainFont();
+    ASSERT_GT(gMainFont, 0);
+    lua_State* L = nullptr;
+    ASSERT_EQ(InitLuaState(L, static_cast<const char*>(nullptr)), 0);
+    const std::string listed = "色"_sj;
+    lua_pushlstring(L, listed.data(), listed.size());
+    lua_setglobal(L, "listed");
+
+    // n a number, s a text, b a flag, l a text list (nil).
+    const char* chunk = R"(
+local calls = {
+  {"DrawTextImg", "nns"}, {"DrawTextImg", "nnsnb"}, {"DrawTextImg", "nnsnbn"},
+  {"DrawTextImg", "nnnls"}, {"DrawTextImg", "nnnlsnb"}, {"DrawTextImg", "nnnlsnbn"},
+  {"DrawTextImg", "nnnnnls"}, {"DrawTextImg", "nnnnnlsnb"}, {"DrawTextImg", "nnnnnlsnbn"},
+  {"DrawTextImg", "nnnnnnnls"}, {"DrawTextImg", "nnnnnnnlsnb"}, {"DrawTextImg", "nnnnnnnlsnbn"},
+  {"DrawCenterTextImg", "nns"}, {"DrawCenterTextImg", "nnsnb"}, {"DrawCenterTextImg", "nnsnbn"},
+  {"DrawTextImgEx", "nnnns"}, {"DrawTextImgEx", "nnnnsnb"}, {"DrawTextImgEx", "nnnnsnbn"},
+  {"DrawCenterTextImgEx", "nnnns"}, {"DrawCenterTextImgEx", "nnnnsnb"}, {"DrawCenterTextImgEx", "nnnnsnbn"},
+  {"DrawTextImgCtx", "nnss"}, {"DrawCenterTextImgSquash", "nnnnns"}, {"DrawCenterTextImgSquash", "nnnnnsn"},
+  {"DrawTextToHandle", "nnnsb"}, {"DrawTextToHandle", "nnsb"},
+  {"DrawCenterTextToHandle", "nnnsb"}, {"DrawCenterTextToHandleEx", "nnnsb"},
+  {"DrawWrappedTextToHandle", "nnnnsnnb"},
+  {"DrawIntData", "nnnn"}, {"DrawIntData", "nnnnbn"},
+  {"DrawExtendIntData", "nnnnnn"}, {"DrawExtendIntData", "nnnnnnbn"},
+  {"DrawRectExtendIntData", "nnnnnnnn"}, {"DrawRectExtendIntData", "nnnnnnnnbn"},
+  {"DrawDoubleData", "nnnn"}, {"GetTextDrawWidth", "sn"},
+  {"UpNum", "nnbb"}, {"DownNum", "nnbb"}, {"ConvertForBukiLevelToString", "n"},
+  {"GetRGB", "nnn"}, {"band", "nn"}, {"bor", "nn"}, {"VGetFromLua", "nnn"},
+}
+local extremes = {2^31, -2^31, 0/0}
+local function call(name, form, text, place, value)
+  local args = {}
+  for i = 1, #form do
+    local kind = form:sub(i, i)
+    if kind == "n" then args[i] = (place == i or place == 0) and value or 7
+    elseif kind == "s" then args[i] = text
+    elseif kind == "b" then args[i] = false
+    else args[i] = nil end
+  end
+  local ok, err = pcall(_G[name], unpack(args, 1, #form))
+  if not ok then error(name .. "(" .. form .. ") place " .. place .. ": " .. tostring(err)) end
+end
+for _, c in ipairs(calls) do
+  for _, text in ipairs({listed, "zz"}) do
+    for place = 0, #c[2] do
+      if place == 0 or c[2]:sub(place, place) == "n" then
+        for _, value in ipairs(extremes) do call(c[1], c[2], text, place, value) end
+      end
+    end
+  end
+end
+)";
+    for (int language : {0, 1}) {
+        gLanguage = language;
+        InitLocalization(language, nullptr);
+        ClearDrawScreen();
+        ASSERT_EQ(luaL_dostring(L, chunk), 0) << "language " << language << ": " << LuaErrorText(L, -1);
+    }
+    lua_close(L);
+    DeleteFontToHandle(gMainFont);
 }
 
 } // namespace
