@@ -22,7 +22,6 @@ strace
 libfreetype-dev
 fonts-ipafont-gothic
 python3-fonttools
-libassimp-dev
 libstb-dev
 libpng-dev
 zlib1g-dev

@@ -1,6 +1,6 @@
-// The pre-scan of .x models: files that would crash the importer or make it
-// allocate what they declare are refused (-1 and one diagnostic line) before
-// the importer sees them; every shape of a well-made file still loads.
+// The reader of .x models: damaged files and files that declare more than
+// they hold are refused (-1 and one diagnostic line); every shape of a
+// well-made file loads, and what it reads shows when the model is drawn.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,7 +29,7 @@ const std::string kHeader = "xof 0302txt 0032\n";
 const std::string kTriangle = "3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;";
 const std::string kMaterial = "Material{1;1;1;1;;0;0;0;0;;0;0;0;;}";
 
-class ModelCheckTest : public ::testing::Test {
+class XFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -52,7 +52,7 @@ protected:
 
 } // namespace
 
-TEST_F(ModelCheckTest, FilesTheImporterMustNotSeeAreRefused)
+TEST_F(XFileTest, DamagedFilesAreRefusedWithOneLine)
 {
     std::string deep = kHeader;
     for (int i = 0; i < 1000; ++i) deep += "Frame F{";
@@ -61,7 +61,6 @@ TEST_F(ModelCheckTest, FilesTheImporterMustNotSeeAreRefused)
         const char* what;
         std::string file;
     } cases[] = {
-        // 83 bytes that end the process inside the importer without the check.
         {"a material list that holds no material",
          kHeader + "Mesh{" + kTriangle + "MeshMaterialList{1;1;0;;}}\n"},
         {"a face naming a material beyond the list", kHeader + "Mesh{" + kTriangle + "MeshMaterialList{2;1;1;;" + kMaterial + "}}"},
@@ -78,10 +77,12 @@ TEST_F(ModelCheckTest, FilesTheImporterMustNotSeeAreRefused)
         {"more normal faces than faces", kHeader + "Mesh{" + kTriangle + "MeshNormals{1;0;0;1;;2;3;0,0,0;,3;0,0,0;;}}"},
         {"a colour of a vertex the mesh lacks",
          kHeader + "Mesh{" + kTriangle + "MeshVertexColors{3;0;1;1;1;1;,1;1;1;1;1;,9;1;1;1;1;;}}"},
-        {"a skin weight of a vertex the mesh lacks",
-         kHeader + "Mesh{" + kTriangle +
-             "SkinWeights{\"Bone\";1;5;1.0;1;0;0;0;0;1;0;0;0;0;1;0;0;0;0;1;;}}"},
         {"texture coordinates for a billion vertices", kHeader + "Mesh{" + kTriangle + "MeshTextureCoords{1000000000;0;0;;}}"},
+        {"texture coordinates for fewer vertices", kHeader + "Mesh{" + kTriangle + "MeshTextureCoords{2;0;0;,1;0;;}}"},
+        {"a number beyond any double", kHeader + "Mesh{3;1e999;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;}"},
+        {"a frame matrix of fifteen numbers", kHeader + "Frame F{FrameTransformMatrix{1,0,0,0,0,1,0,0,0,0,1,0,0,0,0;;}}"},
+        {"a decimal comma", kHeader + "Mesh{3;0,5;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;}"},
+        {"no face of three corners", kHeader + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;2;1;0;,2;1,2;;}"},
         {"frames nested a thousand deep", deep},
         {"a template whose brace hides a mesh", kHeader + "template T{<0> { } Mesh{1000000000;0;0;0;;} }"},
         {"the binary form", "xof 0302bin 0032" + std::string(64, '\0')},
@@ -98,7 +99,7 @@ TEST_F(ModelCheckTest, FilesTheImporterMustNotSeeAreRefused)
     }
 }
 
-TEST_F(ModelCheckTest, WellMadeFilesOfEveryShapeLoad)
+TEST_F(XFileTest, WellMadeFilesOfEveryShapeLoad)
 {
     const std::string skin = "SkinWeights{\"Bone\";2;0,2;0.5;1.0;1;0;0;0;0;1;0;0;0;0;1;0;0;0;0;1;;}";
     const struct {
@@ -114,6 +115,15 @@ TEST_F(ModelCheckTest, WellMadeFilesOfEveryShapeLoad)
          kHeader + "Material Red{1;0;0;1;;0;0;0;0;;0;0;0;;}\nMesh{" + kTriangle + "MeshMaterialList{1;1;0;;{Red}}}"},
         {"one material index for every face", kHeader + "Mesh{4;0;0;0;,1;0;0;,0;1;0;,1;1;0;;2;3;0,1,2;,3;1,3,2;;"
                                                         "MeshMaterialList{1;1;0;;" + kMaterial + "}}"},
+        // Ended the process inside the importer the kit used before.
+        {"a point and a line beside a triangle",
+         kHeader + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;3;1;0;,2;0,1;,3;0,1,2;;}"},
+        {"objects the kit does not read, skipped whole though they name what is not there",
+         kHeader + "Mesh{" + kTriangle + "SkinWeights{\"Bone\";1;5;1.0;1;0;0;0;0;1;0;0;0;0;1;0;0;0;0;1;;}}"
+                   "AnimationSet{Animation{{Nowhere}AnimationKey{2;1000000000;}}}"},
+        {"a material reference that names no material", kHeader + "Mesh{" + kTriangle + "MeshMaterialList{1;1;0;;{Gone}}}"},
+        {"numbers of every spelling",
+         kHeader + "Mesh{3;-1.5e+2;+.5;1.;,1E-3;NaN;-INF;,1.#IND00;-1.#IND00;1.#QNAN0;;1;3;0,1,2;;}"},
         {"colours, texture coordinates, skin weights and unknown objects",
          kHeader + "Mesh{" + kTriangle + "MeshVertexColors{3;0;1;0;0;1;;,1;0;1;0;1;;,2;0;0;1;1;;;}" +
              "MeshTextureCoords{3;0;0;,1;0;,0;1;;}VertexDuplicationIndices{3;3;0,1,2;}" +
@@ -137,4 +147,92 @@ TEST_F(ModelCheckTest, WellMadeFilesOfEveryShapeLoad)
         MV1DeleteModel(model);
     }
     EXPECT_EQ(Lines(), std::vector<std::string>{});
+}
+
+namespace {
+
+// The drawing side of the reader, on the flat tile of the content.
+class XFileDrawing : public Kit3DTest {
+protected:
+    // The tile's colours under the map camera, placed at (320 + dx, 240).
+    std::vector<Rgb> Quadrants(int model, float dx = 0.0f)
+    {
+        SetUpFlatTile(model);
+        MV1SetPosition(model, VGet(320, 0, 240));
+        MapCamera();
+        ClearDrawScreen();
+        EXPECT_EQ(MV1DrawModel(model), 0);
+        Read();
+        auto at = [&](float x, float z) { return AtWorld(VGet(320.0f + dx + x, 0.0f, 240.0f + z)); };
+        return {at(-16, -16), at(16, -16), at(-16, 16), at(16, 16)};
+    }
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+const std::string kTileFaces = "  2;\n  3;0,2,1;,\n  3;0,3,2;;\n";
+
+} // namespace
+
+TEST_F(XFileDrawing, AFaceOfFourCornersIsAFanOfTwoTriangles)
+{
+    std::string quad = Replaced(TileX("tile.tga"), kTileFaces, "  1;\n  4;0,3,2,1;;\n");
+    quad = Replaced(quad, "   2;\n   3;0,0,0;,\n   3;0,0,0;;\n", "   1;\n   4;0,0,0,0;;\n");
+    quad = Replaced(quad, "   2;\n   0,\n   0;\n", "   1;\n   0;\n");
+    const int model = files_.Load(quad);
+    ASSERT_GT(model, 0);
+    EXPECT_EQ(Quadrants(model), (std::vector<Rgb>{kRed, kGreen, kBlue, kYellow}));
+}
+
+TEST_F(XFileDrawing, EachMaterialDrawsTheFacesThatNameIt)
+{
+    files_.files["red.tga"] = Tga(4, 4, [](int, int) { return 0xFF0000FFu; });
+    files_.files["green.tga"] = Tga(4, 4, [](int, int) { return 0x00FF00FFu; });
+    const std::string body = "1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n1.0;1.0;1.0;;\n";
+    // The first face, the tile's top right half, takes the first material
+    // (green, put before the tile's own); the second, its bottom left, red.
+    const std::string two = Replaced(TileX("red.tga"), "   2;\n   0,\n   0;\n",
+                                     "   2;\n   0,\n   1;\n   Material {\n" + body +
+                                         "    TextureFilename { \"green.tga\"; }\n   }\n");
+    const int model = files_.Load(Replaced(two, "   1;\n   2;\n", "   2;\n   2;\n"));
+    ASSERT_GT(model, 0);
+    EXPECT_EQ(MV1GetMeshNum(model), 2);
+    EXPECT_EQ(MV1GetTextureNum(model), 2);
+    const std::vector<Rgb> seen = Quadrants(model);
+    EXPECT_EQ(seen[1], kGreen) << "top right";
+    EXPECT_EQ(seen[2], kRed) << "bottom left";
+}
+
+TEST_F(XFileDrawing, FramesPlaceTheirMeshesByTheirRowMatrices)
+{
+    // The frame's translation in its last row, its numbers parted by commas.
+    const std::string moved = Replaced(TileX("tile.tga"), "0.0,0.0,0.0,1.0;;", "0.15,0,0,1;;");
+    int model = files_.Load(moved);
+    ASSERT_GT(model, 0);
+    EXPECT_EQ(MV1GetFrameNum(model), 1);
+    EXPECT_EQ(Quadrants(model, 64.0f), (std::vector<Rgb>{kRed, kGreen, kBlue, kYellow})) << "64 pixels right";
+    EXPECT_EQ(Quadrants(model)[0], kBlack) << "nothing where it would be unmoved";
+
+    // Two frames at the top hang from a root; a mesh outside every frame is the root's.
+    const std::string frame = moved.substr(std::string("xof 0303txt 0032\n").size());
+    const std::string mesh = frame.substr(frame.find("Mesh"), frame.rfind('}') - frame.find("Mesh"));
+    const struct {
+        std::string file;
+        int frames;
+    } cases[] = {
+        {"xof 0303txt 0032\n" + frame + frame, 3},
+        {"xof 0303txt 0032\n" + mesh, 1},
+        {"xof 0303txt 0032\nFrame Outer {" + frame + "}", 2},
+    };
+    for (const auto& c : cases) {
+        model = files_.Load(c.file);
+        ASSERT_GT(model, 0) << c.file;
+        EXPECT_EQ(MV1GetFrameNum(model), c.frames) << c.file;
+    }
 }

@@ -2,8 +2,10 @@
 // the model store. Not part of the public surface.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -131,9 +133,45 @@ bool CanDraw();
 
 void RendererShutdown3D();
 void ModelsShutdown();
-// The bounded check of a model file before the importer reads it: false, with
-// the reason, for what the importer must not see (ModelCheck.cpp).
-bool PrescanModel(const void* fileImage, std::size_t size, std::string& why);
+
+// ---------------------------------------------------------------------------
+// DirectX .x models as their text form holds them (XFile.cpp)
+
+struct XMaterial {
+    COLOR_F faceColour{1, 1, 1, 1};
+    float power = 0.0f;
+    COLOR_F specular{0, 0, 0, 1}, emissive{0, 0, 0, 1};
+    std::string texture; // the first texture file name, as written; empty when none
+};
+
+struct XMesh {
+    std::vector<VECTOR> positions;
+    std::vector<std::uint32_t> faceSizes;   // corners of each face
+    std::vector<std::uint32_t> faceIndices; // the faces' vertices, face after face
+    std::vector<VECTOR> normals;            // empty when the mesh has none
+    std::vector<std::uint32_t> normalIndices; // laid out as faceIndices
+    std::vector<std::array<float, 2>> uvs;  // one per vertex, or none
+    std::vector<COLOR_F> colours;           // one per vertex, or none
+    std::vector<std::uint32_t> faceMaterials; // one per face (an index into materials), or none
+    std::vector<int> materials;             // indices into XScene::materials
+};
+
+struct XFrame {
+    std::string name;
+    int parent = -1; // parents come before their children
+    MATRIX local = MGetIdent();
+    std::vector<int> meshes;
+};
+
+struct XScene {
+    std::vector<XFrame> frames; // at least the root when read
+    std::vector<XMesh> meshes;
+    std::vector<XMaterial> materials;
+};
+
+// Reads a model file of the text form; false, with the reason, for a file
+// it refuses. Its time and memory are bounded by the file's size.
+bool ReadXModel(const void* fileImage, std::size_t size, XScene& scene, std::string& why);
 
 // Colour helpers.
 inline std::uint8_t ToByte(float f)

@@ -1,11 +1,8 @@
-// Models: DirectX .x files read with assimp (kept in the file's left-handed
-// coordinates, face winding and texture coordinates), their textures asked of
-// the caller's read function, a handle table of models that share mesh data
-// and keep their own placement and drawing state, and their drawing.
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-
+// Models: DirectX .x files of the text form (read by XFile.cpp, kept in the
+// file's left-handed coordinates, face winding and texture coordinates),
+// their textures asked of the caller's read function, a handle table of
+// models that share mesh data and keep their own placement and drawing state,
+// and their drawing.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -220,22 +217,6 @@ LoadSettings& Settings()
 
 // --- reading -----------------------------------------------------------------------------------
 
-MATRIX FromAssimp(const aiMatrix4x4& a)
-{
-    // assimp keeps column vectors (translation in a4, b4, c4); ours are rows.
-    MATRIX m{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) m.m[i][j] = a[j][i];
-    return m;
-}
-
-COLOR_F ColourOf(const aiMaterial* mat, const char* key, unsigned type, unsigned index, COLOR_F fallback)
-{
-    aiColor4D c;
-    if (mat->Get(key, type, index, c) != AI_SUCCESS) return fallback;
-    return COLOR_F{c.r, c.g, c.b, c.a};
-}
-
 bool Translucent(const Picture& p)
 {
     for (std::size_t i = 3; i < p.rgba.size(); i += 4)
@@ -332,60 +313,123 @@ void MakeNormals(MeshData& mesh, float smoothingAngle)
     mesh.indices = std::move(indices);
 }
 
-void AddNode(const aiScene* scene, const aiNode* node, int parent, ModelData& out, bool remakeNormals,
-             float smoothingAngle)
+// Every mesh's vertex records made the same are kept once.
+void JoinIdenticalVertices(MeshData& mesh)
 {
-    const int frame = static_cast<int>(out.frames.size());
-    FrameData f;
-    f.name = node->mName.C_Str();
-    f.parent = parent;
-    f.local = FromAssimp(node->mTransformation);
-    out.frames.push_back(f);
-    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
-        unsigned index = node->mMeshes[i];
-        if (index >= scene->mNumMeshes) continue;
-        const aiMesh* src = scene->mMeshes[index];
+    std::vector<Vertex3> vertices;
+    std::unordered_map<std::string, std::uint32_t> seen;
+    vertices.reserve(mesh.vertices.size());
+    for (std::uint32_t& index : mesh.indices) {
+        const Vertex3& v = mesh.vertices[index];
+        std::string key(reinterpret_cast<const char*>(&v), sizeof v);
+        auto [it, added] = seen.emplace(std::move(key), static_cast<std::uint32_t>(vertices.size()));
+        if (added) vertices.push_back(v);
+        index = it->second;
+    }
+    mesh.vertices = std::move(vertices);
+}
+
+// The kit's material of a material of the file, made on its first use, with
+// its texture asked of the read function once per name.
+struct MaterialMaker {
+    const XScene& scene;
+    ModelData& out;
+    MV1FileReadFunc readFunc;
+    MV1FileReleaseFunc releaseFunc;
+    void* data;
+    std::vector<int> made; // per material of the file: its index in out.materials, or -1
+
+    int Of(int fileMaterial)
+    {
+        if (fileMaterial < 0 || fileMaterial >= static_cast<int>(scene.materials.size())) return -1;
+        if (made.empty()) made.assign(scene.materials.size(), -1);
+        int& index = made[static_cast<std::size_t>(fileMaterial)];
+        if (index >= 0) return index;
+        const XMaterial& src = scene.materials[static_cast<std::size_t>(fileMaterial)];
+        MaterialData m;
+        // A .x material has no ambient colour: the diffuse one serves.
+        m.dif = src.faceColour;
+        m.amb = COLOR_F{m.dif.r, m.dif.g, m.dif.b, 1};
+        m.spc = src.specular;
+        m.emi = src.emissive;
+        if (std::isfinite(src.power)) m.power = std::max(0.0f, src.power);
+        if (!src.texture.empty()) {
+            auto found = std::find_if(out.textures.begin(), out.textures.end(),
+                                      [&](const TextureData& t) { return t.name == src.texture; });
+            if (found == out.textures.end()) {
+                out.textures.push_back(ReadTexture(src.texture, readFunc, releaseFunc, data));
+                m.texture = static_cast<int>(out.textures.size()) - 1;
+            } else {
+                m.texture = static_cast<int>(found - out.textures.begin());
+            }
+        }
+        index = static_cast<int>(out.materials.size());
+        out.materials.push_back(m);
+        return index;
+    }
+};
+
+// The drawn meshes of one mesh of the file: one per material its faces use,
+// in the order of its material list (one without a material when it has no
+// list). Every face corner is a vertex of its own; faces of more than three
+// corners are fans of triangles from their first corner, as Direct3D's reader
+// makes them; faces of fewer than three corners draw nothing.
+void AddMesh(const XMesh& src, int frame, MaterialMaker& materials, ModelData& out, bool remakeNormals,
+             float smoothingAngle, bool joinVertices)
+{
+    const std::size_t faces = src.faceSizes.size();
+    const bool hasNormals = !src.normals.empty() && src.normalIndices.size() == src.faceIndices.size();
+    const std::size_t parts = src.faceMaterials.empty() ? 1 : std::max<std::size_t>(src.materials.size(), 1);
+    for (std::size_t part = 0; part < parts; ++part) {
         auto mesh = std::make_unique<MeshData>();
         mesh->frame = frame;
-        mesh->material = src->mMaterialIndex < out.materials.size() ? static_cast<int>(src->mMaterialIndex) : -1;
-        mesh->hasColors = src->HasVertexColors(0);
-        mesh->vertices.reserve(src->mNumVertices);
-        for (unsigned v = 0; v < src->mNumVertices; ++v) {
-            Vertex3 o{};
-            o.x = src->mVertices[v].x;
-            o.y = src->mVertices[v].y;
-            o.z = src->mVertices[v].z;
-            if (src->HasNormals()) {
-                o.nx = src->mNormals[v].x;
-                o.ny = src->mNormals[v].y;
-                o.nz = src->mNormals[v].z;
-            }
-            if (src->HasTextureCoords(0)) {
-                o.u = src->mTextureCoords[0][v].x;
-                o.v = src->mTextureCoords[0][v].y;
-            }
-            if (mesh->hasColors) {
-                const aiColor4D& c = src->mColors[0][v];
+        mesh->material = src.faceMaterials.empty() || src.materials.empty()
+                             ? -1
+                             : materials.Of(src.materials[part]);
+        mesh->hasColors = !src.colours.empty();
+        std::size_t corner = 0;
+        for (std::size_t f = 0; f < faces; ++f) {
+            const std::size_t n = src.faceSizes[f];
+            const std::size_t first = corner;
+            corner += n;
+            if (n < 3 || (!src.faceMaterials.empty() && src.faceMaterials[f] != part)) continue;
+            auto vertex = [&](std::size_t k) {
+                const std::uint32_t index = src.faceIndices[k];
+                const VECTOR& p = src.positions[index];
+                Vertex3 o{};
+                o.x = p.x;
+                o.y = p.y;
+                o.z = p.z;
+                if (hasNormals) {
+                    const VECTOR& normal = src.normals[src.normalIndices[k]];
+                    o.nx = normal.x;
+                    o.ny = normal.y;
+                    o.nz = normal.z;
+                }
+                if (!src.uvs.empty()) {
+                    o.u = src.uvs[index][0];
+                    o.v = src.uvs[index][1];
+                }
+                const COLOR_F c = mesh->hasColors ? src.colours[index] : COLOR_F{1, 1, 1, 1};
                 o.dr = ToByte(c.r);
                 o.dg = ToByte(c.g);
                 o.db = ToByte(c.b);
                 o.da = ToByte(c.a);
-            } else {
-                o.dr = o.dg = o.db = o.da = 255;
+                o.sr = o.sg = o.sb = o.sa = 255;
+                mesh->vertices.push_back(o);
+                return static_cast<std::uint32_t>(mesh->vertices.size() - 1);
+            };
+            const std::uint32_t a = vertex(first);
+            std::uint32_t b = vertex(first + 1);
+            for (std::size_t k = first + 2; k < first + n; ++k) {
+                const std::uint32_t c = vertex(k);
+                mesh->indices.insert(mesh->indices.end(), {a, b, c});
+                b = c;
             }
-            o.sr = o.sg = o.sb = o.sa = 255;
-            mesh->vertices.push_back(o);
-        }
-        for (unsigned fi = 0; fi < src->mNumFaces; ++fi) {
-            const aiFace& face = src->mFaces[fi];
-            if (face.mNumIndices != 3) continue; // points and lines are not drawn
-            bool inside = true;
-            for (unsigned k = 0; k < 3; ++k) inside = inside && face.mIndices[k] < src->mNumVertices;
-            if (!inside) continue;
-            for (unsigned k = 0; k < 3; ++k) mesh->indices.push_back(face.mIndices[k]);
         }
         if (mesh->indices.empty()) continue;
-        if (remakeNormals || !src->HasNormals()) MakeNormals(*mesh, smoothingAngle);
+        if (remakeNormals || !hasNormals) MakeNormals(*mesh, smoothingAngle);
+        else if (joinVertices) JoinIdenticalVertices(*mesh);
         VECTOR lo{mesh->vertices[0].x, mesh->vertices[0].y, mesh->vertices[0].z}, hi = lo;
         for (const Vertex3& v : mesh->vertices) {
             lo = VGet(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
@@ -395,69 +439,41 @@ void AddNode(const aiScene* scene, const aiNode* node, int parent, ModelData& ou
         mesh->boundsMax = hi;
         out.meshes.push_back(std::move(mesh));
     }
-    for (unsigned i = 0; i < node->mNumChildren; ++i)
-        AddNode(scene, node->mChildren[i], frame, out, remakeNormals, smoothingAngle);
 }
 
 std::shared_ptr<ModelData> ReadModel(const void* fileImage, int fileSize, MV1FileReadFunc readFunc,
                                      MV1FileReleaseFunc releaseFunc, void* data)
 {
     if (!fileImage || fileSize <= 0) return nullptr;
+    XScene scene;
     std::string why;
-    if (!PrescanModel(fileImage, static_cast<std::size_t>(fileSize), why)) {
+    if (!ReadXModel(fileImage, static_cast<std::size_t>(fileSize), scene, why)) {
         kit::detail::Diagnostic("model refused: " + why);
         return nullptr;
     }
+    // The file's coordinates, winding and texture coordinates are kept as
+    // they are: the kit's 3D space is left-handed, as Direct3D's.
     LoadSettings& settings = Settings();
-    // assimp turns .x data right-handed; the last three flags undo exactly
-    // that. Normals are made here, from the restored winding (assimp would
-    // make them between its two steps, facing the wrong way).
-    unsigned flags = aiProcess_Triangulate | aiProcess_ValidateDataStructure | aiProcess_MakeLeftHanded |
-                     aiProcess_FlipUVs | aiProcess_FlipWindingOrder;
-    if (settings.positionOptimize.load()) flags |= aiProcess_JoinIdenticalVertices;
     const bool remakeNormals = settings.remakeNormal.load();
     const float smoothingAngle = settings.smoothingAngle.load();
-    Assimp::Importer importer;
-
-    const aiScene* scene = nullptr;
-    try {
-        scene = importer.ReadFileFromMemory(fileImage, static_cast<std::size_t>(fileSize), flags, "x");
-    } catch (...) {
-        scene = nullptr;
+    const bool joinVertices = settings.positionOptimize.load();
+    auto model = std::make_shared<ModelData>();
+    MaterialMaker materials{scene, *model, readFunc, releaseFunc, data, {}};
+    for (std::size_t i = 0; i < scene.frames.size(); ++i) {
+        const XFrame& src = scene.frames[i];
+        FrameData f;
+        f.name = src.name;
+        f.parent = src.parent;
+        f.local = src.local;
+        model->frames.push_back(std::move(f));
+        for (int mesh : src.meshes)
+            AddMesh(scene.meshes[static_cast<std::size_t>(mesh)], static_cast<int>(i), materials, *model, remakeNormals,
+                    smoothingAngle, joinVertices);
     }
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || scene->mNumMeshes == 0) {
-        std::fprintf(stderr, "[kit] model could not be read: %s\n", importer.GetErrorString());
+    if (model->meshes.empty()) {
+        kit::detail::Diagnostic("model refused: no face of three or more corners");
         return nullptr;
     }
-
-    auto model = std::make_shared<ModelData>();
-    for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
-        const aiMaterial* src = scene->mMaterials[i];
-        MaterialData m;
-        m.dif = ColourOf(src, AI_MATKEY_COLOR_DIFFUSE, COLOR_F{1, 1, 1, 1});
-        float opacity = 1.0f;
-        if (src->Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS && opacity < 1.0f) m.dif.a *= opacity;
-        m.amb = ColourOf(src, AI_MATKEY_COLOR_AMBIENT, COLOR_F{m.dif.r, m.dif.g, m.dif.b, 1});
-        m.spc = ColourOf(src, AI_MATKEY_COLOR_SPECULAR, COLOR_F{0, 0, 0, 0});
-        m.emi = ColourOf(src, AI_MATKEY_COLOR_EMISSIVE, COLOR_F{0, 0, 0, 0});
-        float power = 0.0f;
-        if (src->Get(AI_MATKEY_SHININESS, power) == AI_SUCCESS && std::isfinite(power)) m.power = std::max(0.0f, power);
-        aiString path;
-        if (src->GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS && path.length > 0) {
-            std::string name(path.C_Str(), path.length);
-            auto found = std::find_if(model->textures.begin(), model->textures.end(),
-                                      [&](const TextureData& t) { return t.name == name; });
-            if (found == model->textures.end()) {
-                model->textures.push_back(ReadTexture(name, readFunc, releaseFunc, data));
-                m.texture = static_cast<int>(model->textures.size()) - 1;
-            } else {
-                m.texture = static_cast<int>(found - model->textures.begin());
-            }
-        }
-        model->materials.push_back(m);
-    }
-    AddNode(scene, scene->mRootNode, -1, *model, remakeNormals, smoothingAngle);
-    if (model->meshes.empty()) return nullptr;
     return model;
 }
 
