@@ -15,6 +15,14 @@ function(tavrin_target_options target)
                                              -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all)
   endif()
+  if(TAVRIN_FUZZ)
+    # Every target of a fuzz tree carries libFuzzer's coverage, so that a
+    # search is guided by all the code an input reaches (the kit, Win32 and
+    # game libraries as much as the target itself); only the fuzz targets
+    # link libFuzzer (tests/fuzz).
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   if(TAVRIN_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread)
     target_link_options(${target} PRIVATE -fsanitize=thread)
