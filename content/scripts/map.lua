@@ -10,7 +10,9 @@
 --
 -- "SetMasIndex" receives tiles of 3000 or more as tile - 3000, so layers 1 and
 -- 2 are kept as those offsets and read back as 33000 + offset and 3000 +
--- offset. Cells outside the map read 0, 3000, 0, 0, 0.
+-- offset. Cells outside the map read ground (below), 3000, 0, 0, 0: the
+-- land goes on past the edges as far as the camera shows, though no unit
+-- ever stands there.
 --
 -- Each map is a part file map_<id>.lua that fills MAPS[id]. The file runs
 -- again after an error in one of its functions: the map in play (Live) is
@@ -54,9 +56,62 @@ local function CellIndex(y, x)
     return y * Live.width + x + 1
 end
 
+-- Ground beyond the map's edges. Next to an edge the land goes on as the
+-- edge cell has it (water, sand, woods and hills stay what they are, a road
+-- leads on straight out of the map; walls, forts and the like give way to
+-- open ground); further out it turns into woods, hills and mountains, with
+-- water and sand going on as the sea and its shore.
+local BEYOND_KEEP = { [2] = true, [9] = true, [21] = true, [54] = true, [79] = true, [171] = true }
+local BEYOND_WILD = { 1, 1, 2, 2, 2, 21, 1, 79, 2, 1, 21, 2 }
+
+-- A fixed scatter over the cells: 0 .. 999.
+local function Scatter(y, x)
+    return (x * 7919 + y * 104729 + (x * y) % 97 * 131) % 1000
+end
+
+local function BeyondGround(y, x)
+    if Live.width <= 0 or Live.height <= 0 then
+        return nil
+    end
+    local ex = math.min(math.max(x, 0), Live.width - 1)
+    local ey = math.min(math.max(y, 0), Live.height - 1)
+    local edge = Live.layers[1][ey * Live.width + ex + 1] or 0
+    local far = math.max(math.abs(x - ex), math.abs(y - ey))
+    local n = Scatter(y, x)
+    if edge == 54 or edge == 171 then
+        -- The sea and its shore, with a few shoals far out.
+        if far > 3 and n < 60 then
+            return 171
+        end
+        return edge
+    end
+    if far <= 2 then
+        if BEYOND_KEEP[edge] then
+            return edge
+        end
+        if edge == 11 and (x == ex or y == ey) then
+            return 11
+        end
+        if n < 150 then
+            return 2
+        end
+        return 1
+    end
+    if far == 3 and edge == 11 and (x == ex or y == ey) then
+        return 11
+    end
+    return BEYOND_WILD[n % #BEYOND_WILD + 1]
+end
+
 local function Layer(n, y, x)
     local i = CellIndex(y, x)
     if i == nil then
+        if n == 1 and type(y) == "number" and type(x) == "number" then
+            local ground = BeyondGround(math.floor(y), math.floor(x))
+            if ground ~= nil then
+                return BASE[1] + ground
+            end
+        end
         return OUTSIDE[n]
     end
     return BASE[n] + (Live.layers[n][i] or 0)

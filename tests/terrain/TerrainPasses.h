@@ -12,7 +12,8 @@
 
 namespace terraintest {
 
-// Calls draw(screen x, screen y, cell x, cell y) for every cell the passes visit.
+// Calls draw(screen x, screen y, cell x, cell y) for every cell the passes
+// visit, those beyond the map's edges too.
 template <class Draw>
 void ForEachPassCell(Draw&& draw)
 {
@@ -23,7 +24,6 @@ void ForEachPassCell(Draw&& draw)
         for (int x = (-gCameraX) % 64 - 64 * margin; x <= 640 * factor; x += 64) {
             const int cx = (x + gCameraX) / 64;
             const int cy = (y + gCameraY) / 64;
-            if (cx < 0 || cy < 0) continue;
             draw(x, y, cx, cy);
         }
     }

@@ -4,10 +4,12 @@
 // real "map.bin" with map 1.
 #include "TerrainTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "rules/MapState.h"
 #include "script/LuaHost.h"
@@ -326,9 +328,20 @@ TEST(MapStateTest, MapOneOfTheGame)
         kinds += found ? 1 : 0;
     }
     EXPECT_EQ(kinds, 6);
-    // Outside: 0, 3000, 0, 0, 0.
+    // Outside: ground, then 3000, 0, 0, 0. Next to an edge the ground goes
+    // on as the edge has it (the lake, the road out of the top edge for three
+    // cells, the walls as open ground); further out woods, hills, mountains.
+    EXPECT_EQ(map.GetMasIndex1(-1, 9), 33054);
+    EXPECT_EQ(map.GetMasIndex1(-2, 9), 33054);
+    EXPECT_EQ(map.GetMasIndex1(-1, 11), 33171);
+    for (int y : {-1, -2, -3}) EXPECT_EQ(map.GetMasIndex1(7, y), 33011) << y;
+    const int beyondWall = map.GetMasIndex1(16, 0);
+    EXPECT_TRUE(beyondWall == 33001 || beyondWall == 33002) << beyondWall;
+    const std::vector<int> wild = {33001, 33002, 33021, 33079};
+    for (auto [x, y] : {std::pair{-10, 5}, {30, -20}, {8, 40}, {100, 100}, {-5, -5}}) {
+        EXPECT_NE(std::find(wild.begin(), wild.end(), map.GetMasIndex1(x, y)), wild.end()) << x << " " << y;
+    }
     for (auto [x, y] : {std::pair{-1, 0}, {16, 3}, {2, 12}, {-5, -5}, {100, 100}}) {
-        EXPECT_EQ(map.GetMasIndex1(x, y), 0);
         EXPECT_EQ(map.GetMasIndex2(x, y), 3000);
         EXPECT_EQ(map.GetMasIndex3(x, y), 0);
         EXPECT_EQ(map.GetMasIndex4(x, y), 0);
@@ -347,6 +360,7 @@ TEST(MapStateTest, MapOneOfTheGame)
     MapState none(99);
     EXPECT_EQ(none.Width(), 0);
     EXPECT_EQ(none.Height(), 0);
+    EXPECT_EQ(none.GetMasIndex1(0, 0), 0) << "no map, no ground";
     EXPECT_EQ(none.GetMasIndex2(0, 0), 3000);
     EXPECT_EQ(none.GetMasSeiatsu().x, -1);
     EXPECT_EQ(none.GetMasSeiatsu().y, -1);

@@ -1,0 +1,275 @@
+// The screen tour: the program run from the title with recorded input, the
+// stepped clock and a fixed seed, in each language, through the screens a
+// player meets, its frames written under the build's test folder
+// (build/test-tmp/screen-tour/<language>/<run>-<screen>.png, kept after the
+// run) so that whoever reviews the screens looks at the same pictures.
+//
+// Three runs per language, each from the title:
+// - chapter: the title, its settings and key configuration, a new game of the
+//   game's own chapter 0 (the title card, the story, the map), the unit
+//   status screen, the map's top-left corner, the status panel by the left
+//   edge, the forecast, the boss's lines over the battle, the battle, the
+//   enemy's phase (its battle and the thief's loot), then the suspend
+//   question and the farewell, after which the game ends by itself;
+// - camp: a chapter 0 that clears at once, then chapter 1's preparation
+//   screens (the lineup, the map, the shop, the items, the save screen), its
+//   map down to the bottom rows, the unit list, the seize and the stage
+//   clear, and the chapter records;
+// - shops: chapter 1's map with units on the vendor, the members' shop and
+//   the arena (its greeting and a round).
+//
+// About 10,000 frames per language (on an idle core about 80 s of CPU each;
+// the two languages run as two tests).
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProgramRunTest.h"
+
+namespace {
+
+using namespace startuptest;
+
+constexpr int kDown = 1, kLeft = 2, kRight = 4, kUp = 8, kDecide = 16, kCancel = 32, kX = 128, kY = 256, kL = 1024,
+              kR = 2048;
+
+// One press: the bits from `frame` for `hold` frames.
+struct Press {
+    int frame;
+    int bits;
+    int hold = 4;
+};
+
+struct Shot {
+    int frame;
+    const char* screen;
+};
+
+struct TourRun {
+    const char* name;
+    const char* library; // the fixture text library in place of data2.dll, or empty
+    const char* config;  // config.txt, or empty for the defaults
+    std::vector<Press> presses;
+    int frames;
+    std::vector<Shot> shots;
+    // Trace lines the run must show, in this order (other lines between them).
+    std::vector<std::string> visits;
+};
+
+std::string PadScript(std::vector<Press> presses)
+{
+    std::vector<std::pair<int, int>> changes;
+    for (const Press& p : presses) {
+        changes.push_back({p.frame, p.bits});
+        changes.push_back({p.frame + p.hold, 0});
+    }
+    std::sort(changes.begin(), changes.end());
+    std::string s = "# frame bits\n0 0\n";
+    for (const auto& [frame, bits] : changes) s += std::to_string(frame) + " " + std::to_string(bits) + "\n";
+    return s;
+}
+
+// Battle animation on, game speed 2, automatic turn end off.
+constexpr const char* kTourConfig = "1\n2\n0\n1\n0\n0\n1\n50\n50\n0\n0\n";
+
+// The title's menu, its settings and key configuration (the same ten
+// buttons given again), then a new game of chapter 0 played for two turns
+// and suspended.
+TourRun ChapterRun()
+{
+    std::vector<Press> p = {
+        {200, kDown}, {215, kDown}, {230, kDecide}, {280, kCancel}, // the settings
+        {300, kDown}, {315, kDecide},                               // the key configuration
+    };
+    int frame = 360;
+    for (int bits : {kUp, kDown, kLeft, kRight, kDecide, kCancel, kX, kY, kL, kR}) {
+        p.push_back({frame, bits});
+        frame += 12;
+    }
+    for (Press q : std::vector<Press>{{490, kDecide}, {520, kUp}, {535, kUp}, {550, kUp}, {565, kUp}, {590, kDecide},
+                                      {940, kX, 340}})
+        p.push_back(q);
+    // The first player phase, from frame 1340: Y on the leader (its status
+    // screen), up four and left four to the map's corner, down four and
+    // right one onto the thief beside the left edge, right three back to the
+    // leader; it walks right and attacks the boss, whose lines come first.
+    constexpr int d = 380;
+    for (Press q : std::vector<Press>{{960, kY},      {1000, kCancel}, {1020, kUp},     {1040, kUp},     {1060, kUp},
+                                      {1080, kUp},    {1100, kLeft},   {1120, kLeft},   {1140, kLeft},   {1160, kLeft},
+                                      {1200, kDown},  {1220, kDown},   {1240, kDown},   {1260, kDown},   {1280, kRight},
+                                      {1320, kRight}, {1340, kRight},  {1360, kRight},  {1400, kDecide}, {1420, kRight},
+                                      {1450, kDecide}, {1520, kDecide}, {1560, kDecide}, {1680, kDecide},
+                                      // The turn ends from the turn menu of the cell above the boss.
+                                      {1960, kUp},    {2000, kDecide}, {2020, kDown},   {2035, kDown},   {2050, kDown},
+                                      {2065, kDown},  {2100, kDecide},
+                                      // The second player phase: the turn menu's suspend, yes.
+                                      {3150, kUp},    {3190, kDecide}, {3210, kDown},   {3225, kDown},   {3240, kDown},
+                                      {3270, kDecide}, {3310, kDecide}}) {
+        q.frame += d;
+        p.push_back(q);
+    }
+    return {"chapter",
+            "",
+            kTourConfig,
+            p,
+            4080,
+            {{190, "title"},
+             {260, "settings"},
+             {345, "key-config"},
+             {700, "title-card"},
+             {955, "story"},
+             {1030, "phase-banner"},
+             {1360, "unit-status"},
+             {1570, "map-corner"},
+             {1670, "status-panel-left-edge"},
+             {1880, "unit-menu"},
+             {1925, "forecast"},
+             {2020, "boss-lines-over-battle"},
+             {2140, "battle"},
+             {2500, "enemy-phase-banner"},
+             {2800, "enemy-battle"},
+             {3430, "looted-village"},
+             {3580, "turn-menu"},
+             {3670, "suspend-question"},
+             {3720, "farewell"}},
+            {"chapter 0", "stage phase 1 1", "stage mode 30", "stage mode 10", "label STAGE_0", "stage mode 2",
+             "stage mode 4", "stage arrive 113 15 8", "stage phase 1 2", "stage mode 13", "save 1000 ok",
+             "stage mode 35"}};
+}
+
+// A chapter 0 that clears at once; chapter 1's preparation screens, its map,
+// the unit list, the seize, the clear and the records.
+TourRun CampRun()
+{
+    return {"camp",
+            "data2_story.dll",
+            kTourConfig,
+            {{200, kUp},     {210, kDecide},  {560, kX, 430},  {1000, kDecide}, {1040, kCancel}, {1060, kDown},
+             {1075, kDecide}, {1110, kCancel}, {1130, kDown},  {1145, kDecide}, {1175, kDecide}, {1195, kDecide},
+             {1240, kCancel}, {1255, kCancel}, {1270, kCancel}, {1290, kDown},  {1305, kDecide}, {1335, kDecide},
+             {1375, kCancel}, {1390, kCancel}, {1410, kDown},  {1425, kDown},   {1440, kDecide}, {1500, kCancel},
+             {1520, kCancel}, {1540, kDecide}, {1580, kUp},    {1600, kDecide}, {1620, kX, 300},
+             // Chapter 1's map: down to its bottom rows, the turn menu's unit list
+             // and its second page, back up to the leader, onto the throne, seize.
+             {1920, kDown},  {1940, kDown},   {1960, kDown},   {1980, kDown},   {2000, kDown},   {2020, kDown},
+             {2040, kDown},  {2060, kDown},   {2120, kDecide}, {2140, kDecide}, {2190, kY},      {2230, kCancel},
+             {2260, kUp},    {2280, kUp},     {2300, kUp},     {2320, kUp},     {2340, kUp},     {2360, kUp},
+             {2380, kUp},    {2400, kUp},     {2440, kDecide}, {2460, kRight},  {2480, kUp},     {2510, kDecide},
+             {2600, kDecide}, {2630, kDecide}, {2700, kX, 1500}},
+            4300,
+            {{995, "team-menu"},
+             {1020, "lineup"},
+             {1090, "map-view"},
+             {1160, "shop"},
+             {1215, "shop-list"},
+             {1320, "items-unit"},
+             {1355, "items"},
+             {1470, "save-screen"},
+             {1800, "phase-banner"},
+             {2100, "bottom-rows"},
+             {2170, "unit-list"},
+             {2200, "unit-list-page-2"},
+             {2590, "unit-menu"},
+             {2620, "seize-question"},
+             {2665, "stage-clear"},
+             {4290, "records"}},
+            {"chapter 1", "play mode 13", "stage phase 1 1", "stage mode 12", "stage mode 33", "label STAGECLEAR",
+             "play cmd CL2", "play mode 17"}};
+}
+
+// Chapter 1's map with three units on the vendor, the members' shop and the
+// arena (the presses of the map-command run's shop and arena visit).
+TourRun ShopsRun()
+{
+    std::vector<Press> p = {{200, kUp}, {210, kDecide}, {1060, kDecide}, {1090, kDecide}, {1140, kDecide}};
+    for (int t : {1200, 1260, 1320, 1380}) p.push_back({t, kDecide});
+    for (int t : {1440, 1500}) p.push_back({t, kCancel});
+    p.push_back({1560, kUp});
+    p.push_back({1590, kDecide});
+    p.push_back({1660, kR});
+    for (int t : {1680, 1710, 1760, 1820, 1880, 1940, 2000, 2060, 2120, 2180}) p.push_back({t, kDecide});
+    for (int t : {2240, 2300}) p.push_back({t, kCancel});
+    p.push_back({2360, kUp});
+    p.push_back({2390, kDecide});
+    p.push_back({2460, kR});
+    for (int t : {2480, 2510, 2560}) p.push_back({t, kDecide});
+    for (int t = 2620; t <= 2860; t += 60) p.push_back({t, kDecide});
+    return {"shops",
+            "data2_shops.dll",
+            "",
+            p,
+            3000,
+            {{1290, "vendor"}, {2130, "members-shop"}, {2650, "arena-greeting"}, {2725, "arena-question"},
+             {2770, "arena-choice"}, {2950, "arena-round"}},
+            {"stage shop 11 1 6000", "stage shop 90 1 5700", "stage arena 0 0 4200"}};
+}
+
+class ScreenTour : public ProgramRunTest {
+protected:
+    // Runs one tour run in `lang` ("ja" or "en") and keeps its frames in
+    // `frames`/<run>-<screen>.png.
+    void Tour(const TourRun& tour, const std::string& lang, const fs::path& frames)
+    {
+        SCOPED_TRACE(std::string(tour.name) + " " + lang);
+        fs::remove(dir_ / "data2.dll");
+        fs::copy_file(fs::path(tour.library[0] != '\0' ? STARTUP_FIXTURE_DIR : TAVRIN_RUN_DIR) /
+                          (tour.library[0] != '\0' ? tour.library : "data2.dll"),
+                      dir_ / "data2.dll");
+        fs::remove(dir_ / "config.txt");
+        if (tour.config[0] != '\0') WriteFile(dir_ / "config.txt", tour.config);
+        fs::remove(dir_ / "keyconfig.txt");
+        fs::remove_all(dir_ / "savedata");
+        fs::remove_all(dir_ / "capture");
+        fs::create_directories(dir_ / "capture");
+        WriteFile(dir_ / "input.txt", PadScript(tour.presses));
+        std::vector<int> captured;
+        for (const Shot& s : tour.shots) captured.push_back(s.frame);
+        const fs::path trace = dir_ / "trace.txt";
+        fs::remove(trace);
+        const ProgramRun run = Run({"-lang=" + lang}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
+                                                        {"TAVRIN_KIT_FRAMES", std::to_string(tour.frames)},
+                                                        {"TAVRIN_SEED", "5"},
+                                                        {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
+                                                        {"TAVRIN_KIT_TRACE", trace.string()},
+                                                        {"TAVRIN_KIT_CAPTURE", CaptureSpec(captured)}});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+
+        const std::vector<std::string> lines = SplitLines(ReadFile(trace));
+        int at = 0;
+        for (const std::string& visit : tour.visits) {
+            const int found = Find(lines, visit, at);
+            EXPECT_GE(found, 0) << "the run never reached \"" << visit << "\" after line " << at;
+            if (found >= 0) at = found + 1;
+        }
+        for (const Shot& s : tour.shots) {
+            const fs::path shot = Capture(s.frame);
+            ASSERT_TRUE(fs::exists(shot)) << s.screen << " (frame " << s.frame << ")";
+            EXPECT_GT(LitPixels(Pixels(shot)), 300) << s.screen << " is black";
+            fs::copy_file(shot, frames / (std::string(tour.name) + "-" + s.screen + ".png"),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+
+    void TourIn(const std::string& lang)
+    {
+        const fs::path frames = fs::path(TAVRIN_TEST_TMP) / "screen-tour" / lang;
+        fs::remove_all(frames);
+        fs::create_directories(frames);
+        for (const TourRun& tour : {ChapterRun(), CampRun(), ShopsRun()}) Tour(tour, lang, frames);
+    }
+};
+
+TEST_F(ScreenTour, Japanese)
+{
+    TourIn("ja");
+}
+
+TEST_F(ScreenTour, English)
+{
+    TourIn("en");
+}
+
+} // namespace
