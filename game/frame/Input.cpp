@@ -48,15 +48,24 @@ const Command kCommands[4] = {
 
 const char* const kFileName = "keyconfig.txt";
 
-// One line of the file as a mask: a decimal integer, blanks around it allowed.
-// Anything else (empty, text, a value out of range, 0 or less, which no screen
-// press can produce) is not a usable mask.
+const char* const kRowNames[kButtonCount] = {"up", "down", "left", "right", "decide",
+                                             "cancel", "X", "Y", "L", "R"};
+
+// One line of the file as a number: a decimal integer, blanks around it
+// allowed. Anything else (empty, text, a value out of range) does not read.
 bool ParseMask(const std::string& line, int& out)
 {
     long v = 0;
-    if (!ParseIntegerLine(line, v) || v <= 0 || v > 0x7FFFFFFFL) return false;
+    if (!ParseIntegerLine(line, v) || v < -0x80000000L || v > 0x7FFFFFFFL) return false;
     out = static_cast<int>(v);
     return true;
+}
+
+// One of the sixteen buttons of the pad and keyboard: a single bit from 1 to
+// 32768. No other value can be pressed alone.
+bool IsOnePadBit(int v)
+{
+    return v > 0 && v <= 0x8000 && (v & (v - 1)) == 0;
 }
 
 int ReadDevice()
@@ -157,21 +166,35 @@ void KeyConfig::Load()
     }
     if (text.size() > 65536) text.resize(65536);
 
-    // Line by line in file order; a line that does not hold a usable mask (or a
-    // missing line) keeps that button's default, so a damaged file can never
-    // leave decide or cancel without a button.
+    // Line by line in file order; a line that does not hold one pad button (or
+    // a missing line) keeps that button's default, and decide and cancel never
+    // share a button (cancel would win every press), so a damaged file can
+    // never leave decide or cancel without a button.
     std::size_t pos = 0;
-    int bad = 0;
+    std::string problems;
+    auto note = [&](const std::string& what) { problems += (problems.empty() ? "" : "; ") + what; };
     for (int row = 0; row < kButtonCount; ++row) {
+        const bool present = pos < text.size();
         const std::string line = NextLine(text, pos);
         int value = 0;
-        if (ParseMask(line, value)) masks_[kRowToSlot[row]] = value;
-        else ++bad;
+        const std::string where = "line " + std::to_string(row + 1) + " (" + kRowNames[row] + ")";
+        if (!ParseMask(line, value)) {
+            note(where + (present ? " does not read" : " is missing"));
+        } else if (!IsOnePadBit(value)) {
+            note(where + " holds " + std::to_string(value) + ", not one pad button");
+        } else {
+            masks_[kRowToSlot[row]] = value;
+        }
     }
-    if (bad > 0) {
+    constexpr int kDecide = 4, kCancel = 5;
+    if ((masks_[kDecide] & masks_[kCancel]) != 0) {
+        note("decide and cancel have the same button");
+        masks_[kDecide] = kDefaultMasks[kDecide];
+        masks_[kCancel] = kDefaultMasks[kCancel];
+    }
+    if (!problems.empty()) {
         CExlorn log;
-        log.WriteLog("KeyConfig::Load: " + std::to_string(bad) +
-                     " unreadable line(s) in keyconfig.txt; those buttons keep their defaults");
+        log.WriteLog("KeyConfig::Load: keyconfig.txt: " + problems + "; those buttons keep their defaults");
     }
 }
 

@@ -201,6 +201,16 @@ TEST_F(TitleInput, DamagedKeyConfigKeepsDefaultsWhereItCannotBeRead)
         {"trailing text", "8\n1\n2\n4\n16x\n99999999999999999999\n128\n256\n1024\n2048\n",
          {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
         {"binary", std::string("\x01\x02\xff\n\0\n", 6), {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
+        // Values that read but are no one pad button: two bits, a bit beyond
+        // the pad's sixteen, every bit.
+        {"not one button", "8\n1\n2\n4\n48\n65536\n-1\n256\n2147483647\n2048\n",
+         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
+        {"decide and cancel on one button", "8\n1\n2\n4\n32\n32\n128\n256\n1024\n2048\n",
+         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
+        {"cancel on the default decide", "8\n1\n2\n4\nx\n16\n128\n256\n1024\n2048\n",
+         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
+        {"decide and cancel swapped", "8\n1\n2\n4\n32\n16\n128\n256\n1024\n32768\n",
+         {8, 1, 2, 4, 32, 16, 128, 256, 1024, 32768}},
     };
     ScratchFolder scratch;
     for (const Case& c : cases) {
@@ -208,8 +218,13 @@ TEST_F(TitleInput, DamagedKeyConfigKeepsDefaultsWhereItCannotBeRead)
         WriteFile("keyconfig.txt", c.text);
         KeyConfig kc;
         kc.AssignButton(2048, 4);
+        const std::size_t trailBefore = ReadTrail().size();
         kc.Load();
         for (int row = 0; row < 10; ++row) EXPECT_EQ(kc.Mask(row), c.expected[row]) << "row " << row;
+        // Every fallback is in the trail; a file that holds ten buttons is not.
+        const std::string added = ReadTrail().substr(trailBefore);
+        const bool fellBack = std::string(c.what) != "decide and cancel swapped";
+        EXPECT_EQ(added.find("KeyConfig::Load: keyconfig.txt: ") != std::string::npos, fellBack) << added;
     }
     fs::remove("keyconfig.txt");
     KeyConfig missing;
