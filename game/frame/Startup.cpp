@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <new>
 #include <sstream>
 #include <string>
@@ -73,10 +74,30 @@ const Message kLoaderNotStarted{"Could not start the resource loading thread.",
 
 struct VersionCheck {
     HMODULE* module;
+    const char* file;
     int textId;
     const char* expected;
     Message mismatch;
+    Message missing;
+    Message damaged;
 };
+
+// Why each library that start-up loads did not load (the last error of its
+// LoadLibraryA), by its handle.
+std::map<const HMODULE*, DWORD> gLibraryErrors;
+
+HMODULE LoadRecorded(HMODULE* handle, const char* file)
+{
+    *handle = LoadLibraryA(file);
+    if (*handle == nullptr) gLibraryErrors[handle] = GetLastError();
+    else gLibraryErrors.erase(handle);
+    return *handle;
+}
+
+bool IsMissingError(DWORD error)
+{
+    return error == ERROR_MOD_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 void ShowBox(const char* text, const char* caption)
 {
@@ -133,14 +154,6 @@ void SetUpKit(const std::string& commandLine)
     if (!Contains(commandLine, "-d3d11")) SetUseDirect3DVersion(DX_DIRECT3D_9);
     SetOutApplicationLogValidFlag(Contains(commandLine, "-dxlog") ? TRUE : FALSE);
     SetUseCharCodeFormat(DX_CHARCODEFORMAT_SHIFTJIS);
-}
-
-void LoadDataLibraries()
-{
-    gData1Module = LoadLibraryA("data1.dll");
-    gSoundModule = LoadLibraryA("data1_2.dll");
-    gData3Module = LoadLibraryA("data3.dll");
-    gData2Module = LoadLibraryA("data2.dll");
 }
 
 // False when the player answered No to the 16-bit question.
@@ -410,16 +423,56 @@ bool FindMeasureFileName(const std::string& commandLine, std::string& fileName)
     return true;
 }
 
+void LoadDataLibraries()
+{
+    LoadRecorded(&gData1Module, "data1.dll");
+    LoadRecorded(&gSoundModule, "data1_2.dll");
+    LoadRecorded(&gData3Module, "data3.dll");
+    LoadRecorded(&gData2Module, "data2.dll");
+}
+
 bool CheckDataLibraryVersions()
 {
     const VersionCheck checks[] = {
-        {&gData1Module, 999998, "1.1", {"DATA1.DLL version mismatch.", "DATA1.DLLのバージョンが違います"_sj}},
-        {&gData2Module, 99998, "1.27t", {"DATA2.DLL version mismatch.", "DATA2.DLLのバージョンが違います。"_sj}},
-        {&gData3Module, 1286608618, "1.27", {"DATA3.DLL version mismatch.", "DATA3.DLLのバージョンが違います。"_sj}},
+        {&gData1Module, "data1.dll", 999998, "1.1",
+         {"DATA1.DLL version mismatch.", "DATA1.DLLのバージョンが違います"_sj},
+         {"DATA1.DLL is missing.", "DATA1.DLLが見つかりません。"_sj},
+         {"DATA1.DLL is damaged.", "DATA1.DLLが壊れています。"_sj}},
+        {&gData2Module, "data2.dll", 99998, "1.27t",
+         {"DATA2.DLL version mismatch.", "DATA2.DLLのバージョンが違います。"_sj},
+         {"DATA2.DLL is missing.", "DATA2.DLLが見つかりません。"_sj},
+         {"DATA2.DLL is damaged.", "DATA2.DLLが壊れています。"_sj}},
+        {&gData3Module, "data3.dll", 1286608618, "1.27",
+         {"DATA3.DLL version mismatch.", "DATA3.DLLのバージョンが違います。"_sj},
+         {"DATA3.DLL is missing.", "DATA3.DLLが見つかりません。"_sj},
+         {"DATA3.DLL is damaged.", "DATA3.DLLが壊れています。"_sj}},
     };
     for (const VersionCheck& check : checks) {
-        if (GetTextDataFromResource(*check.module, check.textId, 0) != check.expected) {
-            ShowBox(check.mismatch.Text(), "ERROR SELDRAN MORVADE");
+        // A library that is not there, or not whole, is no older version.
+        std::string why;
+        const Message* message = nullptr;
+        if (*check.module == nullptr) {
+            const auto recorded = gLibraryErrors.find(check.module);
+            const DWORD error = recorded != gLibraryErrors.end() ? recorded->second : ERROR_MOD_NOT_FOUND;
+            if (IsMissingError(error)) {
+                message = &check.missing;
+                why = "is missing";
+            } else {
+                message = &check.damaged;
+                why = error == ERROR_BAD_EXE_FORMAT ? "is damaged: empty, or no resource library"
+                                                    : "cannot be read (error " + std::to_string(error) + ")";
+            }
+        } else if (!win32::IsLibraryWhole(*check.module)) {
+            message = &check.damaged;
+            why = "is damaged: the file is cut short";
+        } else if (GetTextDataFromResource(*check.module, check.textId, 0) != check.expected) {
+            message = &check.mismatch;
+            why = "is of another version";
+        }
+        if (message != nullptr) {
+            CExlorn log;
+            log.WriteLog(std::string("WinMain: ") + check.file + " " + why);
+            ShowBox(message->Text(), "ERROR SELDRAN MORVADE");
             return false;
         }
     }

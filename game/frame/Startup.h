@@ -30,9 +30,15 @@ int DecideLanguage(LCID locale, const std::string& dataFolder, const std::string
 // of the command line (possibly empty).
 bool FindMeasureFileName(const std::string& commandLine, std::string& fileName);
 
-// Compares the version texts of "data1.dll", "data2.dll" and "data3.dll"; the
-// first that differs (a missing library or text counts) shows its message and
-// gives false.
+// Loads "data1.dll", "data1_2.dll" (the sound library until one is chosen),
+// "data3.dll" and "data2.dll" from the working directory, keeping why one did
+// not load.
+void LoadDataLibraries();
+
+// Checks "data1.dll", "data2.dll" and "data3.dll" in this order: the first
+// that is missing, damaged (empty, no resource library, cut short) or of
+// another version (its version text differs) gets its message, with a trail
+// line saying which, and the result is false.
 bool CheckDataLibraryVersions();
 
 // Replaces the sound library by "data1_3.dll", or "data1_2.dll" again when

@@ -77,7 +77,7 @@ TEST_F(ProgramRunTest, AnOutdatedOrMissingLibraryEndsBeforeAnyShutdownStep)
     run = Run({"-lang=ja"}, {{"TAVRIN_KIT_FRAMES", "20"}});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR SELDRAN MORVADE: " +
-                                         win32::Cp932ToUtf8("DATA3.DLLのバージョンが違います。"_sj)))
+                                         win32::Cp932ToUtf8("DATA3.DLLが見つかりません。"_sj)))
         << run.output;
     EXPECT_FALSE(fs::exists(dir_ / "missing_loc.txt"));
 

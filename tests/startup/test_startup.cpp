@@ -2,6 +2,9 @@
 // switch and its report, the version check, the sound library choice and the
 // entry point's handlers at the end of a failure's trail.
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -266,8 +269,8 @@ TEST_F(DataLibraries, TheFirstMismatchIsReportedInTheChosenLanguage)
     const Case cases[] = {
         {1, true, true, "ERROR SELDRAN MORVADE: DATA2.DLL version mismatch."},
         {0, true, true, std::string("ERROR SELDRAN MORVADE: ") + "DATA2.DLLのバージョンが違います。"_sj},
-        {1, false, true, "ERROR SELDRAN MORVADE: DATA1.DLL version mismatch."},
-        {0, false, false, std::string("ERROR SELDRAN MORVADE: ") + "DATA1.DLLのバージョンが違います"_sj},
+        {1, false, true, "ERROR SELDRAN MORVADE: DATA1.DLL is missing."},
+        {0, false, false, std::string("ERROR SELDRAN MORVADE: ") + "DATA1.DLLが見つかりません。"_sj},
     };
     for (const Case& c : cases) {
         BoxCatcher boxes;
@@ -280,6 +283,60 @@ TEST_F(DataLibraries, TheFirstMismatchIsReportedInTheChosenLanguage)
         EXPECT_EQ(boxes.Boxes(), std::vector<std::string>{c.box});
         FreeLibraries();
     }
+}
+
+// A library that is missing, empty, no resource library, cut short or not a
+// file is named as missing or damaged, never as another version, and the
+// trail says which.
+TEST_F(DataLibraries, AMissingOrDamagedLibraryIsNamed)
+{
+    const std::string whole = [] {
+        std::ifstream in(std::string(TAVRIN_RUN_DIR) + "/data2.dll", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_GT(whole.size(), 4096u);
+    struct Case {
+        const char* what;
+        std::function<void()> make; // data2.dll in the working folder
+        const char* box;
+        const char* trail;
+    };
+    auto write = [](const std::string& bytes) {
+        std::ofstream("data2.dll", std::ios::binary) << bytes;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "DATA2.DLL is missing.", "WinMain: data2.dll is missing"},
+        {"empty", [&] { write(""); }, "DATA2.DLL is damaged.", "WinMain: data2.dll is damaged: empty"},
+        {"no library", [&] { write("not a library"); }, "DATA2.DLL is damaged.", "WinMain: data2.dll is damaged: empty"},
+        {"cut short", [&] { write(whole.substr(0, whole.size() / 2)); }, "DATA2.DLL is damaged.",
+         "WinMain: data2.dll is damaged: the file is cut short"},
+        {"a folder", [] { fs::create_directory("data2.dll"); }, "DATA2.DLL is damaged.",
+         "WinMain: data2.dll is damaged: empty"},
+    };
+    for (const char* name : {"data1.dll", "data1_2.dll", "data3.dll"}) {
+        fs::copy_file(fs::path(TAVRIN_RUN_DIR) / name, name);
+    }
+    gLanguage = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("data2.dll");
+        c.make();
+        BoxCatcher boxes;
+        LoadDataLibraries();
+        EXPECT_FALSE(CheckDataLibraryVersions());
+        EXPECT_EQ(boxes.Boxes(), std::vector<std::string>{std::string("ERROR SELDRAN MORVADE: ") + c.box});
+        const std::vector<std::string> trail = scratch_->Trail();
+        ASSERT_FALSE(trail.empty());
+        EXPECT_EQ(trail.back().rfind(c.trail, 0), 0u) << trail.back();
+        FreeLibraries();
+    }
+    fs::remove_all("data2.dll");
+    gLanguage = 0;
+    BoxCatcher boxes;
+    LoadDataLibraries();
+    EXPECT_FALSE(CheckDataLibraryVersions());
+    EXPECT_EQ(boxes.Boxes(),
+              std::vector<std::string>{std::string("ERROR SELDRAN MORVADE: ") + "DATA2.DLLが見つかりません。"_sj});
 }
 
 TEST_F(DataLibraries, SoundLibraryIsData13ElseData12)

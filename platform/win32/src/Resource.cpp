@@ -153,6 +153,7 @@ constexpr std::size_t kSectionHeaderSize = 40;
 struct Module {
     explicit Module(const std::string& hostPath) : file(hostPath) {}
     MappedFile file; // the whole file
+    bool cutShort = false; // the file ends before section data its headers place in it
     // type -> name -> resource (first language)
     std::map<Key, std::map<Key, ResourceRef*>> index;
     std::vector<std::unique_ptr<ResourceRef>> resources;
@@ -217,6 +218,7 @@ private:
             // Only the bytes that lie in the file can be read; the rest of a
             // section is zero-filled memory that a data file does not have.
             DWORD extent = virtualSize != 0 && virtualSize < rawSize ? virtualSize : rawSize;
+            if (rawSize != 0 && std::uint64_t(rawOffset) + rawSize > image_.Size()) module_.cutShort = true;
             if (rawOffset >= image_.Size()) extent = 0;
             else if (extent > image_.Size() - rawOffset) extent = static_cast<DWORD>(image_.Size() - rawOffset);
             sections_.push_back({virtualAddress, extent, rawOffset});
@@ -354,13 +356,32 @@ std::set<const Module*> gModules;
 
 HMODULE LoadLibraryA(LPCSTR name)
 {
-    if (name == nullptr || name[0] == '\0') return nullptr;
+    if (name == nullptr || name[0] == '\0') {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
     auto module = std::make_unique<win32::Module>(win32::HostPath(name));
-    if (module->file.Data() == nullptr) return nullptr;
-    if (!win32::Parser(*module).Parse()) return nullptr;
+    if (module->file.Data() == nullptr) {
+        // Opening failed (its error is set), or the file is empty or no
+        // regular file.
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) SetLastError(ERROR_MOD_NOT_FOUND);
+        else if (error == ERROR_SUCCESS) SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
+    if (!win32::Parser(*module).Parse()) {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+    }
     std::lock_guard<std::mutex> lock(win32::gModulesMutex);
     win32::gModules.insert(module.get());
     return module.release();
+}
+
+bool win32::IsLibraryWhole(HMODULE module)
+{
+    return module != nullptr && !module->cutShort;
 }
 
 BOOL FreeLibrary(HMODULE module)

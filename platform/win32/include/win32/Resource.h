@@ -13,9 +13,18 @@
 #define IS_INTRESOURCE(p) ((reinterpret_cast<std::uintptr_t>(p) >> 16) == 0)
 
 // Opens name (a CP932 file name, relative to the working directory) as a data
-// library. Null when the file is missing or not a valid PE file.
+// library. Null when the file is missing or not a valid PE file; the last
+// error then says which: ERROR_MOD_NOT_FOUND for a missing file,
+// ERROR_BAD_EXE_FORMAT for one that is empty or no PE file, or what opening
+// it gave (ERROR_ACCESS_DENIED, ...).
 HMODULE LoadLibraryA(LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
+
+namespace win32 {
+// False when the library's file ends before the section data that its headers
+// place in it: a copy cut short, whose resources past the cut are missing.
+bool IsLibraryWhole(HMODULE module);
+} // namespace win32
 
 // name: an integer resource name (MAKEINTRESOURCE) or a text; type: a text
 // such as "PNG", "X", "TGA", "WAV", "SND", "TEXT" (compared without regard to
