@@ -217,7 +217,7 @@ TEST_F(StageDrawTest, PhaseBannersSlideWithTheirCounter)
         const Frame f = DrawFrame(stage, "banner-" + std::to_string(c.mode) + "-" + std::to_string(c.counter));
         // The banner's picture is translucent over the map: its tint dominates.
         const Rgb right = Pixel(600, 215);
-        const Rgb left = Pixel(20, 215);
+        const Rgb left = Pixel(60, 215); // clear of the emblem in the middle of the banner
         EXPECT_EQ(f.Differences(plain, 600, 205, 610, 225) > 150, c.fullyIn) << c.mode << " " << c.counter;
         EXPECT_GT(f.Differences(plain, 10, 205, 20, 225), 150) << c.mode << " " << c.counter;
         EXPECT_TRUE(Near(left, c.colour, 60)) << c.mode << " " << left.r << " " << left.g << " " << left.b;

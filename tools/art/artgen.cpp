@@ -137,6 +137,38 @@ public:
             }
         }
     }
+    // An ellipse, anti-aliased at its rim.
+    void Ellipse(double cx, double cy, double rx, double ry, Rgba c)
+    {
+        if (rx <= 0 || ry <= 0) return;
+        for (int j = static_cast<int>(cy - ry - 1); j <= static_cast<int>(cy + ry + 1); ++j) {
+            for (int i = static_cast<int>(cx - rx - 1); i <= static_cast<int>(cx + rx + 1); ++i) {
+                const double dx = (i + 0.5 - cx) / rx, dy = (j + 0.5 - cy) / ry;
+                const double d = std::sqrt(dx * dx + dy * dy);
+                const double cover = std::clamp((1.0 - d) * std::min(rx, ry) + 0.5, 0.0, 1.0);
+                if (cover > 0) Blend(i, j, c, static_cast<int>(cover * 255));
+            }
+        }
+    }
+    // A straight stroke of the given width with round ends.
+    void Line(double x0, double y0, double x1, double y1, double width, Rgba c)
+    {
+        const double r = width / 2.0;
+        const int minX = static_cast<int>(std::floor(std::min(x0, x1) - r - 1));
+        const int maxX = static_cast<int>(std::ceil(std::max(x0, x1) + r + 1));
+        const int minY = static_cast<int>(std::floor(std::min(y0, y1) - r - 1));
+        const int maxY = static_cast<int>(std::ceil(std::max(y0, y1) + r + 1));
+        const double vx = x1 - x0, vy = y1 - y0, len2 = vx * vx + vy * vy;
+        for (int j = minY; j <= maxY; ++j) {
+            for (int i = minX; i <= maxX; ++i) {
+                const double px = i + 0.5 - x0, py = j + 0.5 - y0;
+                const double t = len2 > 0 ? std::clamp((px * vx + py * vy) / len2, 0.0, 1.0) : 0.0;
+                const double d = std::hypot(px - t * vx, py - t * vy);
+                const double cover = std::clamp(r - d + 0.5, 0.0, 1.0);
+                if (cover > 0) Blend(i, j, c, static_cast<int>(cover * 255));
+            }
+        }
+    }
     void Paste(const Picture& other, int x, int y)
     {
         for (int j = 0; j < other.h_; ++j)
@@ -432,19 +464,22 @@ Picture MenuEntry(Font& font, const std::string& text)
     return TextImage(font, 240, 30, text, kWhite);
 }
 
-// A sheet of equal cells, each numbered.
+// A sheet of equal cells of an effect: a glow in each (the label names the
+// effect here only).
 Picture Sheet(Font& font, int columns, int rows, int cw, int ch, Rgba tint, const std::string& label)
 {
+    (void)font;
+    (void)label;
     Picture p(columns * cw, rows * ch, kClear);
     for (int r = 0; r < rows; ++r) {
         for (int col = 0; col < columns; ++col) {
             int index = r * columns + col;
             int x = col * cw, y = r * ch;
             double phase = (index % 8) / 8.0;
-            p.Disc(x + cw / 2.0, y + ch / 2.0, std::min(cw, ch) * (0.2 + 0.25 * phase), WithAlpha(tint, 170));
-            p.Frame(x, y, cw, ch, 1, WithAlpha(tint, 90));
-            font.DrawCentred(p, x + 2, y + 2, cw - 4, std::min(ch - 4, 16), label + " " + std::to_string(index), 14,
-                             kWhite, true);
+            // A glow that swells and thins as the cells advance.
+            const double radius = std::min(cw, ch) * (0.2 + 0.25 * phase);
+            for (int k = 4; k >= 1; --k)
+                p.Disc(x + cw / 2.0, y + ch / 2.0, radius * k / 4.0, WithAlpha(Shade(tint, 80 + 20 * (4 - k)), 60));
         }
     }
     return p;
@@ -536,23 +571,6 @@ Picture Backdrop(Font& font, int w, int h, Rgba top, Rgba bottom, const std::str
     return p;
 }
 
-// The background of a screen that draws its windows and lists over it (save
-// and load, shops, the arena, the records): its name and id only as the small
-// tag at the top, where they do not run into what is drawn over them.
-Picture UnderBackdrop(Font& font, Rgba top, Rgba bottom, const std::string& caption, const std::string& sub)
-{
-    return Backdrop(font, 640, 480, top, bottom, "", caption + "  " + sub);
-}
-
-Picture ItemIcon(Font& font, int size, Rgba colour, const std::string& mark)
-{
-    Picture p(size, size, kClear);
-    p.Disc(size / 2.0, size / 2.0, size / 2.0 - 1, WithAlpha(Shade(colour, 50), 230));
-    p.Disc(size / 2.0, size / 2.0, size / 2.0 - 3, colour);
-    font.DrawCentred(p, 0, 0, size, size, mark, size - 8, kWhite, true);
-    return p;
-}
-
 // A story background (640 x 480): sky, far hills, near ground; 100109 a
 // castle at dawn, 100112 a fort on the border at dusk.
 Picture StoryBackdrop(Font& font, int id)
@@ -581,22 +599,458 @@ Picture StoryBackdrop(Font& font, int id)
     }
     p.VerticalGradient(0, 320, 640, 160, castle ? Rgba{80, 120, 60, 255} : Rgba{90, 80, 60, 255},
                        castle ? Rgba{40, 70, 30, 255} : Rgba{40, 35, 30, 255});
-    font.DrawCentred(p, 0, 8, 640, 24, std::to_string(id), 18, WithAlpha(kWhite, 120), true);
+    (void)font;
     return p;
 }
 
-// A head and shoulders over a coloured ground, the name below.
-Picture Portrait(Font& font, Rgba colour, const std::string& label)
+// A fixed scatter over two numbers: 0 .. 999.
+int Scatter(int a, int b)
 {
+    std::uint32_t h = static_cast<std::uint32_t>(a) * 374761393u + static_cast<std::uint32_t>(b) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<int>((h ^ (h >> 16)) % 1000u);
+}
+
+// A face: head and shoulders over a coloured ground, no words. `look` picks
+// the skin, the hair (colour and cut) and whether a helmet covers it.
+Picture Face(Rgba ground, Rgba cloth, int look)
+{
+    static const Rgba skins[] = {{240, 212, 182, 255}, {226, 188, 152, 255}, {196, 148, 108, 255},
+                                 {250, 222, 204, 255}};
+    static const Rgba hairs[] = {{70, 46, 32, 255},  {212, 164, 72, 255},  {36, 34, 46, 255},
+                                 {160, 64, 42, 255}, {226, 226, 236, 255}, {96, 66, 120, 255}};
+    static const Rgba irises[] = {{60, 90, 170, 255}, {70, 120, 60, 255}, {110, 70, 40, 255}};
+    const Rgba skin = skins[look % 4];
+    const Rgba hair = hairs[(look / 4) % 6];
+    const Rgba iris = irises[look % 3];
+    const int cut = (look / 3) % 3; // 0 short, 1 long, 2 helmet
     Picture p(160, 160, kClear);
-    p.VerticalGradient(0, 0, 160, 160, Shade(colour, 90), Shade(colour, 40));
-    p.Disc(80, 150, 56, Shade(colour, 130));
-    p.Disc(80, 66, 34, {240, 210, 180, 255});
-    p.Disc(68, 62, 3, kBlack);
-    p.Disc(92, 62, 3, kBlack);
-    p.Frame(0, 0, 160, 160, 3, Shade(colour, 150));
-    font.DrawCentred(p, 4, 126, 152, 28, label, 22, kWhite, true);
+    p.VerticalGradient(0, 0, 160, 160, Shade(ground, 115), Shade(ground, 45));
+    for (int r = 70; r > 0; r -= 10) p.Disc(80, 66, r, WithAlpha(kWhite, 10));
+    if (cut == 1) p.Ellipse(80, 92, 41, 52, Shade(hair, 85)); // hair falling behind
+    p.Ellipse(80, 170, 64, 50, cloth);                       // shoulders
+    p.Ellipse(80, 170, 64, 50, WithAlpha(kBlack, 0));
+    p.Fill(69, 98, 22, 26, Shade(skin, 88));                 // neck
+    p.Triangle(60, 124, 100, 124, 80, 150, Shade(cloth, 65)); // collar
+    p.Triangle(66, 124, 94, 124, 80, 142, Shade(skin, 88));
+    p.Ellipse(48, 76, 5, 9, Shade(skin, 92)); // ears
+    p.Ellipse(112, 76, 5, 9, Shade(skin, 92));
+    p.Ellipse(80, 72, 31, 38, skin);          // head
+    if (cut == 2) {
+        const Rgba steel{150, 156, 170, 255};
+        p.Ellipse(80, 54, 36, 28, steel);
+        p.Fill(44, 54, 72, 8, Shade(steel, 80));
+        p.Line(80, 30, 80, 60, 4, Shade(steel, 125));
+    } else {
+        p.Ellipse(80, 48, 34, 20, hair); // the crown of the head, parted on one side
+        p.Triangle(47, 50, 90, 36, 52, 78, hair);
+        p.Triangle(113, 50, 92, 40, 110, 70, hair);
+        p.Line(62, 38, 74, 34, 2, Shade(hair, 130));
+    }
+    for (double ex : {67.0, 93.0}) {
+        p.Ellipse(ex, 77, 6.5, 4.5, {250, 250, 250, 255});
+        p.Disc(ex + 1, 77, 3.4, iris);
+        p.Disc(ex + 1, 77, 1.6, kBlack);
+        p.Disc(ex + 2, 76, 0.9, kWhite);
+    }
+    const Rgba brow = cut == 2 ? Shade(skin, 60) : Shade(hair, 75);
+    p.Line(59, 69, 74, 67, 2.5, brow);
+    p.Line(86, 67, 101, 69, 2.5, brow);
+    p.Line(80, 81, 77, 90, 2, Shade(skin, 78)); // nose
+    p.Line(72, 98, 88, 98, 2.2, {176, 92, 82, 255});
+    p.Frame(0, 0, 160, 160, 3, Shade(ground, 150));
     return p;
+}
+
+// The pictogram of an item kind on a small round plate.
+Picture ItemPicture(int size, Rgba plate, Rgba metal, char kind)
+{
+    Picture p(size, size, kClear);
+    const double s = size / 32.0;
+    p.Disc(size / 2.0, size / 2.0, size / 2.0 - 1, WithAlpha(Shade(plate, 45), 230));
+    p.Disc(size / 2.0, size / 2.0, size / 2.0 - 2.5, WithAlpha(plate, 235));
+    const Rgba wood{130, 86, 46, 255}, dark{40, 30, 30, 255};
+    switch (kind) {
+    case 'S': // sword
+        p.Line(9 * s, 23 * s, 24 * s, 8 * s, 3.6 * s, dark);
+        p.Line(10 * s, 22 * s, 24 * s, 8 * s, 2.4 * s, metal);
+        p.Line(8 * s, 17 * s, 15 * s, 24 * s, 2.6 * s, {200, 170, 80, 255});
+        p.Line(6 * s, 26 * s, 10 * s, 22 * s, 2.6 * s, wood);
+        break;
+    case 'L': // lance
+        p.Line(6 * s, 26 * s, 21 * s, 11 * s, 2.2 * s, wood);
+        p.Triangle(18 * s, 10 * s, 27 * s, 5 * s, 22 * s, 14 * s, metal);
+        break;
+    case 'A': // axe
+        p.Line(8 * s, 26 * s, 21 * s, 8 * s, 2.4 * s, wood);
+        p.Ellipse(21 * s, 11 * s, 7 * s, 5 * s, metal);
+        p.Ellipse(19 * s, 14 * s, 4 * s, 3 * s, WithAlpha(plate, 255));
+        break;
+    case 'B': // bow and arrow
+        for (int i = 0; i < 12; ++i) {
+            const double a0 = -1.2 + i * 0.2, a1 = a0 + 0.2;
+            p.Line(10 * s + 12 * s * std::cos(a0), 16 * s + 12 * s * std::sin(a0), 10 * s + 12 * s * std::cos(a1),
+                   16 * s + 12 * s * std::sin(a1), 2.2 * s, wood);
+        }
+        p.Line(10 * s + 12 * s * std::cos(-1.2), 16 * s + 12 * s * std::sin(-1.2), 10 * s + 12 * s * std::cos(1.2),
+               16 * s + 12 * s * std::sin(1.2), 1 * s, {230, 230, 230, 255});
+        p.Line(7 * s, 16 * s, 25 * s, 16 * s, 1.4 * s, metal);
+        p.Triangle(25 * s, 13 * s, 29 * s, 16 * s, 25 * s, 19 * s, metal);
+        break;
+    case 'M': // tome
+        p.Fill(static_cast<int>(8 * s), static_cast<int>(7 * s), static_cast<int>(16 * s), static_cast<int>(19 * s),
+               metal);
+        p.Fill(static_cast<int>(10 * s), static_cast<int>(9 * s), static_cast<int>(13 * s), static_cast<int>(3 * s),
+               {240, 230, 200, 255});
+        p.Disc(16 * s, 18 * s, 3.5 * s, {255, 240, 150, 255});
+        p.Line(8 * s, 7 * s, 8 * s, 26 * s, 2 * s, Shade(metal, 60));
+        break;
+    case 'T': // staff
+        p.Line(11 * s, 27 * s, 20 * s, 10 * s, 2.4 * s, wood);
+        p.Disc(21 * s, 8 * s, 5 * s, WithAlpha({255, 250, 200, 255}, 120));
+        p.Disc(21 * s, 8 * s, 3 * s, metal);
+        break;
+    default: // a flask
+        p.Disc(16 * s, 19 * s, 7.5 * s, WithAlpha({230, 240, 255, 255}, 220));
+        p.Disc(16 * s, 20 * s, 5.5 * s, metal);
+        p.Fill(static_cast<int>(13 * s), static_cast<int>(6 * s), static_cast<int>(6 * s), static_cast<int>(7 * s),
+               WithAlpha({230, 240, 255, 255}, 220));
+        p.Fill(static_cast<int>(13 * s), static_cast<int>(4 * s), static_cast<int>(6 * s), static_cast<int>(3 * s), wood);
+        break;
+    }
+    return p;
+}
+
+// Kinds of landscape behind a battle.
+enum class Land { Plains, Valley, Forest, Mountain, Hall, Bridge, Snow, Desert, Ruins, Night, Arena, Dark, Waste };
+
+void Hills(Picture& p, int w, int baseY, int amplitude, double wave, int phase, Rgba colour)
+{
+    for (int x = 0; x < w; ++x) {
+        const double t = x / wave + phase;
+        const int top = baseY - static_cast<int>(amplitude * (0.6 * std::sin(t) + 0.4 * std::sin(t * 2.3 + 1.0)));
+        p.Fill(x, top, 1, p.Height() - top, colour);
+    }
+}
+
+void Tree(Picture& p, double x, double groundY, double height, Rgba leaves)
+{
+    p.Fill(static_cast<int>(x - height * 0.05), static_cast<int>(groundY - height * 0.35),
+           std::max(2, static_cast<int>(height * 0.1)), static_cast<int>(height * 0.35), {80, 56, 36, 255});
+    p.Triangle(x - height * 0.3, groundY - height * 0.3, x + height * 0.3, groundY - height * 0.3, x, groundY - height,
+               leaves);
+    p.Triangle(x - height * 0.24, groundY - height * 0.55, x + height * 0.24, groundY - height * 0.55, x,
+               groundY - height * 1.15, Shade(leaves, 115));
+}
+
+void Peak(Picture& p, double x, double baseY, double width, double height, Rgba rock, bool snow)
+{
+    p.Triangle(x - width / 2, baseY, x + width / 2, baseY, x, baseY - height, rock);
+    p.Triangle(x, baseY - height, x + width / 2, baseY, x + width * 0.1, baseY, Shade(rock, 80));
+    if (snow) p.Triangle(x - width * 0.12, baseY - height * 0.76, x + width * 0.12, baseY - height * 0.76, x,
+                         baseY - height, {240, 244, 250, 255});
+}
+
+// A landscape of w x h with its horizon at 55 % of the height: sky, far
+// hills, the ground the fighters stand on, and what the kind of land shows.
+Picture Landscape(int w, int h, Land land, int seed)
+{
+    Picture p(w, h, kBlack);
+    const int horizon = h * 55 / 100;
+    Rgba skyTop{110, 160, 220, 255}, skyLow{200, 225, 240, 255}, far{120, 150, 170, 255};
+    Rgba groundTop{110, 170, 80, 255}, groundLow{70, 120, 50, 255};
+    switch (land) {
+    case Land::Forest: groundTop = {70, 130, 60, 255}, groundLow = {40, 90, 40, 255}, far = {60, 100, 80, 255}; break;
+    case Land::Mountain: groundTop = {140, 130, 100, 255}, groundLow = {100, 90, 70, 255}; break;
+    case Land::Snow:
+        skyTop = {150, 170, 200, 255}, skyLow = {225, 230, 240, 255}, far = {180, 190, 210, 255};
+        groundTop = {235, 240, 248, 255}, groundLow = {190, 200, 215, 255};
+        break;
+    case Land::Desert:
+        skyTop = {100, 150, 210, 255}, skyLow = {240, 220, 180, 255}, far = {210, 180, 130, 255};
+        groundTop = {230, 200, 140, 255}, groundLow = {190, 160, 100, 255};
+        break;
+    case Land::Waste:
+        skyTop = {120, 110, 110, 255}, skyLow = {210, 180, 150, 255}, far = {130, 110, 100, 255};
+        groundTop = {150, 130, 100, 255}, groundLow = {100, 85, 70, 255};
+        break;
+    case Land::Night:
+        skyTop = {10, 14, 40, 255}, skyLow = {50, 60, 110, 255}, far = {30, 40, 60, 255};
+        groundTop = {50, 70, 60, 255}, groundLow = {25, 35, 30, 255};
+        break;
+    case Land::Dark:
+        skyTop = {30, 20, 40, 255}, skyLow = {90, 60, 80, 255}, far = {50, 40, 60, 255};
+        groundTop = {80, 70, 80, 255}, groundLow = {40, 35, 45, 255};
+        break;
+    case Land::Ruins: groundTop = {150, 150, 130, 255}, groundLow = {100, 100, 90, 255}; break;
+    case Land::Valley: far = {100, 140, 120, 255}; break;
+    default: break;
+    }
+    p.VerticalGradient(0, 0, w, horizon, skyTop, skyLow);
+    if (land == Land::Hall || land == Land::Arena) {
+        // Inside: a stone wall with pillars, a floor (the arena's of sand).
+        const Rgba stone = land == Land::Hall ? Rgba{120, 110, 130, 255} : Rgba{150, 120, 90, 255};
+        p.VerticalGradient(0, 0, w, horizon, Shade(stone, 70), stone);
+        for (int x = 40; x < w; x += 160) {
+            p.VerticalGradient(x, 0, 36, horizon, Shade(stone, 130), Shade(stone, 95));
+            if (land == Land::Arena) p.Ellipse(x + 98, horizon * 0.55, 34, 46, Shade(stone, 45));
+        }
+        if (land == Land::Hall) {
+            for (int x = 118; x < w; x += 160) {
+                p.Fill(x, 30, 4, horizon / 2, {180, 150, 60, 255});
+                p.Fill(x - 14, 30 + horizon / 2, 32, 40, {150, 40, 50, 255}); // banners on the wall
+            }
+        }
+        const Rgba floorTop = land == Land::Hall ? Rgba{150, 60, 60, 255} : Rgba{220, 190, 140, 255};
+        p.VerticalGradient(0, horizon, w, h - horizon, floorTop, Shade(floorTop, 70));
+        if (land == Land::Hall) p.Fill(0, horizon, w, 4, {210, 170, 70, 255});
+        return p;
+    }
+    if (land == Land::Night || land == Land::Dark) {
+        for (int i = 0; i < w / 8; ++i) {
+            const int sx = Scatter(i, seed) * w / 1000, sy = Scatter(seed, i) * horizon / 1000;
+            p.Blend(sx, sy, WithAlpha(kWhite, 120 + Scatter(i, i) % 120));
+        }
+        p.Disc(w * 0.8, horizon * 0.3, 22, {240, 236, 210, 255});
+        p.Disc(w * 0.8 + 9, horizon * 0.3 - 5, 19, skyTop);
+    } else {
+        for (int i = 0; i < 5; ++i) { // clouds
+            const double cx = (Scatter(i, seed) * w) / 1000.0, cy = 20 + Scatter(seed, i) % 60;
+            for (int k = 0; k < 4; ++k) p.Ellipse(cx + k * 22, cy + (k % 2) * 6, 30, 12, WithAlpha(kWhite, 90));
+        }
+    }
+    if (land == Land::Mountain || land == Land::Snow) {
+        for (int i = 0; i < 7; ++i)
+            Peak(p, i * w / 6.0 + Scatter(i, seed) % 80, horizon + 10, 260, 110 + Scatter(seed, i) % 60, far, true);
+    } else {
+        Hills(p, w, horizon - 18, 16, 90.0, seed, far);
+    }
+    Hills(p, w, horizon, 6, 50.0, seed + 2, Shade(groundTop, 85));
+    p.VerticalGradient(0, horizon, w, h - horizon, groundTop, groundLow);
+    // Tufts and stones on the ground, a little denser toward the viewer.
+    for (int i = 0; i < w / 6; ++i) {
+        const int gx = Scatter(i, seed + 7) * w / 1000;
+        const int gy = horizon + 8 + Scatter(seed + 7, i) * (h - horizon - 8) / 1000;
+        p.BlendRect(gx, gy, 3 + i % 4, 2, WithAlpha(Shade(groundTop, 70), 140));
+    }
+    switch (land) {
+    case Land::Forest:
+        for (int i = 0; i < 18; ++i) Tree(p, i * w / 17.0, horizon + 4, 90 + Scatter(i, seed) % 50, {40, 96, 50, 255});
+        break;
+    case Land::Valley:
+    case Land::Plains:
+        for (int i = 0; i < 4; ++i)
+            Tree(p, (Scatter(i, seed + 3) * w) / 1000.0, horizon + 2, 50 + Scatter(seed, i + 3) % 20, {60, 120, 60, 255});
+        break;
+    case Land::Bridge:
+        p.VerticalGradient(0, horizon, w, h - horizon, {70, 120, 190, 255}, {40, 80, 150, 255});
+        p.VerticalGradient(0, h - 110, w, 70, {150, 110, 70, 255}, {110, 80, 50, 255});
+        for (int x = 0; x < w; x += 40) p.Fill(x, h - 110, 3, 70, {90, 60, 40, 255});
+        break;
+    case Land::Desert:
+        for (int i = 0; i < 6; ++i)
+            p.Ellipse(i * w / 5.0, horizon + 30 + Scatter(i, seed) % 40, 140, 20, Shade(groundTop, 92));
+        break;
+    case Land::Ruins:
+        for (int i = 0; i < 5; ++i) {
+            const int x = 60 + i * w / 5, top = horizon - 60 - Scatter(i, seed) % 60;
+            p.VerticalGradient(x, top, 26, horizon + 10 - top, {190, 185, 170, 255}, {130, 125, 115, 255});
+        }
+        break;
+    default: break;
+    }
+    return p;
+}
+
+// A full-screen backdrop of a shop or a house: a plank wall, shelves and a
+// counter (the shop's wares, or a window and a hearth in a house).
+Picture Interior(int kind)
+{
+    Picture p(640, 480, kBlack);
+    const Rgba wood{120, 84, 52, 255};
+    p.VerticalGradient(0, 0, 640, 480, Shade(wood, 90), Shade(wood, 50));
+    for (int x = 0; x < 640; x += 48) p.BlendRect(x, 0, 2, 480, WithAlpha(kBlack, 60));
+    p.Fill(0, 360, 640, 120, Shade(wood, 60)); // the floor
+    if (kind == 1) { // a house: a window and a hearth
+        p.VerticalGradient(420, 70, 150, 120, {140, 190, 230, 255}, {210, 230, 240, 255});
+        p.Frame(416, 66, 158, 128, 6, Shade(wood, 60));
+        p.Fill(491, 66, 6, 128, Shade(wood, 60));
+        p.Fill(60, 220, 200, 140, {110, 100, 95, 255});
+        p.Fill(90, 260, 140, 100, {30, 20, 20, 255});
+        p.Ellipse(160, 340, 40, 24, {240, 150, 60, 255});
+        p.Ellipse(160, 336, 22, 16, {255, 220, 120, 255});
+        return p;
+    }
+    for (int shelf = 0; shelf < 3; ++shelf) {
+        const int y = 90 + shelf * 80;
+        p.Fill(200, y, 420, 8, Shade(wood, 130));
+        for (int i = 0; i < 9; ++i) {
+            const double x = 225 + i * 45;
+            if (kind == 0) { // jars and flasks
+                const Rgba glass[] = {{90, 160, 220, 255}, {200, 80, 80, 255}, {110, 190, 110, 255}, {220, 200, 90, 255}};
+                p.Ellipse(x, y - 16, 12, 15, glass[(i + shelf) % 4]);
+                p.Fill(static_cast<int>(x) - 4, y - 40, 8, 10, {150, 110, 70, 255});
+            } else { // blades and axes on the rack
+                const Rgba metal{200, 205, 215, 255};
+                if ((i + shelf) % 2 == 0) {
+                    p.Line(x, y - 6, x, y - 60, 4, metal);
+                    p.Line(x - 9, y - 16, x + 9, y - 16, 3, {190, 160, 70, 255});
+                } else {
+                    p.Line(x, y - 4, x, y - 62, 3, {130, 86, 46, 255});
+                    p.Ellipse(x + 8, y - 52, 10, 8, metal);
+                }
+            }
+        }
+    }
+    p.VerticalGradient(0, 330, 640, 40, Shade(wood, 140), Shade(wood, 100)); // the counter
+    return p;
+}
+
+// The screen behind the save and load slots: a quiet study by lamplight.
+Picture StudyBackdrop()
+{
+    Picture p(640, 480, kBlack);
+    p.VerticalGradient(0, 0, 640, 480, {26, 60, 70, 255}, {8, 20, 28, 255});
+    for (int r = 300; r > 0; r -= 20) p.Disc(320, 150, r, WithAlpha({120, 200, 200, 255}, 6));
+    for (int x = 0; x < 640; x += 80) p.BlendRect(x, 0, 1, 480, WithAlpha(kWhite, 14));
+    p.Frame(12, 12, 616, 456, 2, WithAlpha({150, 210, 210, 255}, 90));
+    p.Frame(18, 18, 604, 444, 1, WithAlpha({150, 210, 210, 255}, 60));
+    return p;
+}
+
+// The night sky behind the chapter records.
+Picture NightSky()
+{
+    Picture p = Landscape(640, 480, Land::Night, 11);
+    return p;
+}
+
+// A land map on old paper, for the world map.
+Picture WorldMap(int w, int h)
+{
+    Picture p(w, h, kBlack);
+    p.VerticalGradient(0, 0, w, h, {220, 200, 160, 255}, {190, 165, 120, 255});
+    const double k = w / 640.0;
+    p.Ellipse(w * 0.5, h * 0.5, w * 0.44, h * 0.4, {90, 130, 170, 255}); // the inland sea's basin
+    for (int i = 0; i < 7; ++i)
+        p.Ellipse(w * (0.2 + 0.1 * i), h * (0.3 + 0.06 * (i % 3)), (70 + Scatter(i, 1) % 50) * k,
+                  (40 + Scatter(1, i) % 40) * k, {110, 150, 90, 255});
+    for (int i = 0; i < 5; ++i) Peak(p, w * (0.3 + 0.1 * i), h * 0.45, 40 * k, 30 * k, {130, 110, 80, 255}, false);
+    p.Frame(0, 0, w, h, std::max(2, static_cast<int>(8 * k)), {120, 90, 60, 255});
+    return p;
+}
+
+// A phase banner, 640 x 80, without words: a band in the side's colour with
+// an emblem in the middle (the player's shield, the enemy's crossed axes,
+// the clear's star in a wreath).
+Picture Banner(Rgba colour, int emblem)
+{
+    Picture p(640, 80, kClear);
+    for (int x = 0; x < 640; ++x) {
+        const int fade = std::min({255, x * 32, (639 - x) * 32});
+        p.VerticalGradient(x, 8, 1, 64, WithAlpha(Shade(colour, 130), fade * 220 / 255),
+                           WithAlpha(Shade(colour, 60), fade * 220 / 255));
+    }
+    const Rgba gold{240, 210, 110, 255};
+    for (int x = 40; x < 600; ++x) {
+        p.Set(x, 10, gold);
+        p.Set(x, 69, gold);
+    }
+    for (int x = 60; x < 600; x += 40) {
+        if (x > 250 && x < 390) continue;
+        p.Triangle(x, 40, x + 8, 32, x + 16, 40, WithAlpha(gold, 200));
+        p.Triangle(x, 40, x + 8, 48, x + 16, 40, WithAlpha(gold, 200));
+    }
+    p.Disc(320, 40, 34, Shade(colour, 45));
+    p.Disc(320, 40, 31, Shade(colour, 95));
+    switch (emblem) {
+    case 0: // a shield with a sword
+        p.Triangle(300, 22, 340, 22, 320, 64, gold);
+        p.Fill(300, 18, 40, 8, gold);
+        p.Line(320, 14, 320, 58, 4, {235, 240, 250, 255});
+        p.Line(310, 24, 330, 24, 4, {120, 80, 40, 255});
+        break;
+    case 1: // crossed axes
+        p.Line(302, 62, 338, 18, 4, {150, 100, 60, 255});
+        p.Line(338, 62, 302, 18, 4, {150, 100, 60, 255});
+        p.Ellipse(334, 22, 10, 8, {220, 220, 230, 255});
+        p.Ellipse(306, 22, 10, 8, {220, 220, 230, 255});
+        break;
+    default: // a star in a wreath
+        p.Triangle(320, 14, 334, 50, 306, 50, gold);
+        p.Triangle(320, 62, 304, 28, 336, 28, gold);
+        for (int i = 0; i < 9; ++i) {
+            const double a = 2.4 + i * 0.18;
+            p.Ellipse(320 + 28 * std::cos(a), 40 + 28 * std::sin(a), 5, 3, {120, 190, 90, 255});
+            p.Ellipse(320 - 28 * std::cos(a), 40 + 28 * std::sin(a), 5, 3, {120, 190, 90, 255});
+        }
+        break;
+    }
+    return p;
+}
+
+// Rising gold chevrons with sparks: the level-up sign (240 x 48), or a crown
+// for the class change.
+Picture RisingSign(bool crown)
+{
+    Picture p(240, 48, kClear);
+    const Rgba gold{255, 226, 110, 255}, edge{120, 80, 20, 230};
+    if (crown) {
+        p.Fill(92, 30, 56, 12, edge);
+        p.Fill(94, 31, 52, 10, gold);
+        for (int i = 0; i < 3; ++i) {
+            p.Triangle(92 + i * 20, 31, 108 + i * 20, 31, 100 + i * 20, 6, edge);
+            p.Triangle(95 + i * 20, 31, 105 + i * 20, 31, 100 + i * 20, 10, gold);
+            p.Disc(100 + i * 20, 8, 3, {255, 120, 120, 255});
+        }
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            const double x = 90 + i * 30;
+            p.Line(x - 12, 34, x, 14, 7, edge);
+            p.Line(x, 14, x + 12, 34, 7, edge);
+            p.Line(x - 12, 34, x, 14, 4, gold);
+            p.Line(x, 14, x + 12, 34, 4, gold);
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        const double x = 30 + i * 26 + (i % 2) * 6, y = 10 + (i * 13) % 28;
+        p.Line(x - 4, y, x + 4, y, 1.5, WithAlpha(kWhite, 220));
+        p.Line(x, y - 4, x, y + 4, 1.5, WithAlpha(kWhite, 220));
+    }
+    return p;
+}
+
+// A missed blow: a pale sweep of the air (96 x 32).
+Picture MissSign()
+{
+    Picture p(96, 32, kClear);
+    for (int i = 0; i < 16; ++i) {
+        const double a0 = 3.6 + i * 0.11, a1 = a0 + 0.11;
+        p.Line(48 + 40 * std::cos(a0), 40 + 30 * std::sin(a0), 48 + 40 * std::cos(a1), 40 + 30 * std::sin(a1),
+               2 + i * 0.35, WithAlpha({220, 230, 255, 255}, 60 + i * 10));
+    }
+    for (int i = 0; i < 3; ++i) p.Line(10 + i * 6, 12 + i * 7, 26 + i * 6, 12 + i * 7, 1.5, WithAlpha(kWhite, 160));
+    return p;
+}
+
+// A blow that did nothing: a shield with a spark glancing off (128 x 32).
+Picture GuardSign()
+{
+    Picture p(128, 32, kClear);
+    const Rgba steel{200, 205, 220, 255};
+    p.Triangle(50, 4, 78, 4, 64, 30, Shade(steel, 60));
+    p.Triangle(53, 6, 75, 6, 64, 27, steel);
+    for (int i = 0; i < 6; ++i) {
+        const double a = -0.9 + i * 0.36;
+        p.Line(86, 12, 86 + 14 * std::cos(a), 12 + 14 * std::sin(a), 1.5, WithAlpha({255, 240, 160, 255}, 220));
+    }
+    return p;
+}
+
+// A portrait of 160 x 160 (see Face).
+Picture Portrait(Rgba colour, int look)
+{
+    return Face(Shade(colour, 80), Shade(colour, 120), look);
 }
 
 // ---------------------------------------------------------------------------
@@ -610,23 +1064,6 @@ struct Palette {
     static constexpr Rgba kWindowBorder{200, 210, 255, 255};
     static constexpr Rgba kLabel{70, 70, 110, 255};
 };
-
-// Battle backdrops by number that need a picture of the battle screen's size:
-// the arena (100125) and the two of map 22 (100171, 100173).
-Picture ExtraBattleBack(Font& f, int id)
-{
-    Rgba top{130, 160, 200, 255}, bottom{90, 110, 70, 255};
-    std::string caption = "BATTLE BACK";
-    if (id == 100125) {
-        top = {200, 170, 110, 255};
-        bottom = {120, 90, 60, 255};
-        caption = "ARENA";
-    } else if (id == 100171) {
-        top = {90, 90, 120, 255};
-        bottom = {40, 40, 60, 255};
-    }
-    return Backdrop(f, 1040, 330, top, bottom, caption, std::to_string(id));
-}
 
 // The battle frame: drawn stretched over (-14, 25)-(654, 420) above the
 // 640 x 330 battle window at (0, 75), so its clear middle is the part of the
@@ -681,26 +1118,38 @@ Picture GeneralImage(Context& c, int id)
 
     // Weapon and item icons.
     if (id >= IDB_KEN && id <= IDB_OTHER_ITEM) {
-        static const char* const marks[] = {"Sw", "Sw", "Sw", "Sw", "Sw", "Ln", "Ln", "Ln", "Ln", "Ax",
-                                            "Ax", "Ax", "Ax", "Bw", "Bw", "Bw", "Bw", "Mg", "St", "It"};
-        const std::string mark = marks[id - IDB_KEN];
-        Rgba tint{150, 150, 170, 255};
-        if (mark == "Ln") tint = {90, 120, 170, 255};
-        if (mark == "Ax") tint = {150, 100, 60, 255};
-        if (mark == "Bw") tint = {70, 140, 70, 255};
-        if (mark == "Mg") tint = {140, 70, 190, 255};
-        if (mark == "St") tint = {190, 180, 120, 255};
-        if (mark == "It") tint = {200, 160, 40, 255};
-        return ItemIcon(f, 32, tint, mark);
+        // Pictograms: sword, lance, axe and bow (plain, iron, steel, silver,
+        // and a sword of its own), tome, staff and a flask.
+        static const char kinds[] = "SSSSSLLLLAAAABBBBMTI";
+        const char kind = kinds[id - IDB_KEN];
+        Rgba plate{70, 70, 90, 255};
+        if (kind == 'L') plate = {60, 80, 120, 255};
+        if (kind == 'A') plate = {110, 70, 50, 255};
+        if (kind == 'B') plate = {50, 100, 60, 255};
+        if (kind == 'M') plate = {90, 50, 130, 255};
+        if (kind == 'T') plate = {130, 120, 70, 255};
+        if (kind == 'I') plate = {140, 110, 40, 255};
+        static const Rgba metals[] = {{190, 190, 200, 255}, {170, 175, 185, 255}, {150, 190, 220, 255},
+                                      {240, 245, 255, 255}, {240, 200, 120, 255}};
+        Rgba metal = metals[(id - IDB_KEN) < 5 ? id - IDB_KEN : (id - IDB_KEN - 5) % 4];
+        if (kind == 'M') metal = {150, 80, 200, 255};
+        if (kind == 'T') metal = {255, 240, 170, 255};
+        if (kind == 'I') metal = {120, 200, 120, 255};
+        return ItemPicture(32, plate, metal, kind);
     }
 
     switch (id) {
     case IDB_MESSAGEWAKU: return Window(600, 120, Palette::kWindow, Palette::kWindowBorder);
     case IDB_KORVEN_MAP:
-        return Backdrop(f, 640, 480, {40, 90, 60, 255}, {20, 50, 90, 255}, "WORLD MAP", "data3 " + idText);
+        return WorldMap(640, 480);
     case IDB_PNG_ALERT1:
     case IDB_PNG_ALERT2:
-        return Backdrop(f, 1040, 330, {80, 20, 90, 200}, {20, 0, 40, 200}, name, idText);
+    {
+        // A dark flash over the battle.
+        Picture p(1040, 330, kClear);
+        p.VerticalGradient(0, 0, 1040, 330, {80, 20, 90, 170}, {20, 0, 40, 200});
+        return p;
+    }
     case IDB_TITLE_BACK:
         return Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "", U8(TAVRIN_JAPANESE_NAME_U8));
     case IDB_CURSOR_IMG: return CursorFrame(64, {255, 230, 60, 255});
@@ -709,9 +1158,9 @@ Picture GeneralImage(Context& c, int id)
     case IDB_CHIRYOUMASU_IMG: return CellOverlay(green);
     case IDB_KOMMAND_WAKU: return Window(96, 96, Palette::kCommandWindow, Palette::kWindowBorder);
     case IDB_FINGER_ICON: return Finger(32, 24);
-    case 100011: return Labelled(f, 640, 80, {140, 30, 30, 220}, "ENEMY PHASE", "");
-    case 100012: return Labelled(f, 640, 80, {30, 60, 150, 220}, "PLAYER PHASE", "");
-    case 100013: return Labelled(f, 640, 80, {150, 120, 30, 220}, "STAGE CLEAR", "");
+    case 100011: return Banner({170, 40, 36, 255}, 1);
+    case 100012: return Banner({40, 76, 180, 255}, 0);
+    case 100013: return Banner({170, 130, 40, 255}, 2);
     case IDB_SENTAKU_WAKU: {
         Picture p(128, 25, WithAlpha({120, 160, 255, 255}, 150));
         p.Frame(0, 0, 128, 25, 1, WithAlpha(kWhite, 200));
@@ -755,13 +1204,13 @@ Picture GeneralImage(Context& c, int id)
     case IDB_HPBAR3: return Window(240, 60, Palette::kWindow, Palette::kWindowBorder);
     case IDB_LEVELUP_WAKU:
     case IDB_LEVELUP_WAKU2: return Window(400, 300, Palette::kWindow, Palette::kWindowBorder);
-    case IDB_LEVELUP: return TextImage(f, 240, 48, "LEVEL UP!", {255, 240, 120, 255});
+    case IDB_LEVELUP: return RisingSign(false);
     case IDB_LEVELUP_LETTER: return TextImage(f, 48, 24, "+1", {255, 240, 120, 255});
-    case IDB_MISS: return TextImage(f, 96, 32, "MISS", {200, 200, 255, 255});
-    case IDB_NODAMAGE: return TextImage(f, 128, 32, "NO DAMAGE", {220, 220, 220, 255});
+    case IDB_MISS: return MissSign();
+    case IDB_NODAMAGE: return GuardSign();
     case IDB_TOUMEI_IMG: return Shimmer(192);
-    case IDB_BATTLE_BLUE: return Labelled(f, 320, 75, {30, 60, 160, 230}, "BLUE", "");
-    case IDB_BATTLE_RED: return Labelled(f, 320, 75, {160, 40, 30, 230}, "RED", "");
+    case IDB_BATTLE_BLUE: return Window(320, 75, {30, 60, 160, 230}, {160, 190, 255, 255});
+    case IDB_BATTLE_RED: return Window(320, 75, {160, 40, 30, 230}, {255, 180, 160, 255});
     case IDB_EQUIP: {
         Picture p(35, 40, kClear);
         p.Frame(0, 0, 35, 40, 2, {255, 220, 80, 255});
@@ -770,7 +1219,7 @@ Picture GeneralImage(Context& c, int id)
     }
     case IDB_NAMEWAKU: return Window(160, 36, Palette::kWindow, Palette::kWindowBorder);
     case IDB_BACK_SAVELOAD:
-        return UnderBackdrop(f, {20, 50, 60, 255}, {10, 20, 30, 255}, U8(u8"セーブ／ロード"), idText);
+        return StudyBackdrop();
     case IDB_ALPHA: return Picture(64, 64, WithAlpha(kBlack, 128));
     case IDB_STAR: {
         Picture p(32, 32, kClear);
@@ -789,18 +1238,24 @@ Picture GeneralImage(Context& c, int id)
     case IDB_SAIKAISURU: return MenuEntry(f, U8(u8"再開する"));
     case IDB_SHURYOU: return MenuEntry(f, U8(u8"終了"));
     case IDB_TITLE_LOGO: return TextImage(f, 480, 96, U8(TAVRIN_JAPANESE_NAME_U8), {255, 230, 160, 255});
-    case IDB_CHUUIJIKOU:
-        return Backdrop(f, 640, 480, {40, 40, 40, 255}, {10, 10, 10, 255}, U8(u8"注意事項"), idText);
+    case IDB_CHUUIJIKOU: {
+        // The notice: a plain dark page with a warning sign.
+        Picture p(640, 480, kBlack);
+        p.VerticalGradient(0, 0, 640, 480, {40, 40, 40, 255}, {10, 10, 10, 255});
+        p.Triangle(320, 40, 360, 110, 280, 110, {230, 190, 60, 255});
+        p.Line(320, 62, 320, 88, 6, kBlack);
+        p.Disc(320, 99, 4, kBlack);
+        return p;
+    }
     case IDB_SHOURIWAKU: return Window(200, 60, Palette::kWindow, Palette::kWindowBorder);
     case IDB_KING:
     case IDB_WOMAN:
     case IDB_MAN:
     case IDB_SHOPPERSON:
-    case IDB_SHOPPERSON2: return Portrait(f, {110, 90, 70, 255}, name.substr(4));
-    case IDB_ITEMSHOPBACK:
-    case IDB_MINKABACK:
-    case IDB_BUKISHOPBACK:
-        return UnderBackdrop(f, {90, 70, 40, 255}, {40, 30, 20, 255}, name.substr(4), idText);
+    case IDB_SHOPPERSON2: return Portrait({110, 90, 70, 255}, id - IDB_KING + 5);
+    case IDB_ITEMSHOPBACK: return Interior(0);
+    case IDB_MINKABACK: return Interior(1);
+    case IDB_BUKISHOPBACK: return Interior(2);
     case IDB_BULLET_YA: return Labelled(f, 64, 8, {200, 190, 160, 255}, "", "");
     case IDB_BULLET_TEYARI:
     case IDB_BULLET_TEONO: return Labelled(f, 64, 16, {180, 180, 200, 255}, "", "");
@@ -814,9 +1269,8 @@ Picture GeneralImage(Context& c, int id)
             }
         return p;
     }
-    case IDB_BACK_SOUGEN:
-    case IDB_BACK_JUUTAN:
-        return Backdrop(f, 1040, 330, {110, 160, 220, 255}, {60, 140, 60, 255}, name.substr(4), idText);
+    case IDB_BACK_SOUGEN: return Landscape(1040, 330, Land::Plains, 1);
+    case IDB_BACK_JUUTAN: return Landscape(1040, 330, Land::Hall, 2);
     case IDB_KANKYOUSETTEI: return MenuEntry(f, U8(u8"環境設定"));
     case IDB_KEYCONFIG: return MenuEntry(f, U8(u8"キーコンフィグ"));
     case IDB_ATTACK_NAME_WAKU:
@@ -834,11 +1288,10 @@ Picture GeneralImage(Context& c, int id)
     // Images used by number.
     case 100105: case 100106: case 100107: case 100122: case 100123: case 100132: case 100167:
     case 100183: case 100184:
-        return Portrait(f, {110, 90, 120, 255}, idText);
+        return Portrait({110, 90, 120, 255}, id % 97);
     case 100108: case 100136: case 100137: {
         Picture p(128, 128, kClear);
-        p.Disc(64, 64, 60, WithAlpha({255, 230, 150, 255}, 120));
-        f.DrawCentred(p, 0, 48, 128, 32, idText, 20, kWhite, true);
+        for (int r = 60; r > 0; r -= 10) p.Disc(64, 64, r, WithAlpha({255, 230, 150, 255}, 40));
         return p;
     }
     case 100110: return Strip(f, 49, 160, 120, {255, 120, 40, 255}, "fire");
@@ -854,23 +1307,41 @@ Picture GeneralImage(Context& c, int id)
     }
     case 100116: return Arrow(24, 32, false, {255, 255, 255, 220});
     case 100117: return Arrow(24, 32, true, {255, 255, 255, 220});
-    case 100111: case 100118: case 100119: case 100127: case 100129: case 100135:
-    case 100139: case 100140: case 100141: case 100172: case 100174:
-        return Backdrop(f, 1040, 330, {120, 170, 220, 255}, {80, 120, 60, 255}, "BATTLE BACK", idText);
-    case 100128:
-        // A backdrop of the screen's size: a strike stretches its band from y 75.
-        return Backdrop(f, 640, 480, {150, 110, 190, 255}, {70, 50, 40, 255}, "HALL", idText);
-    case 100125: case 100171: case 100173: return ExtraBattleBack(f, id);
+    // Battle backdrops, by the lands of the maps that use them.
+    case 100111: return Landscape(1040, 330, Land::Forest, 3);
+    case 100118: return Landscape(1040, 330, Land::Valley, 4);
+    case 100119: return Landscape(1040, 330, Land::Mountain, 5);
+    case 100127: return Landscape(1040, 330, Land::Plains, 6);
+    case 100129: return Landscape(1040, 330, Land::Ruins, 7);
+    case 100135: return Landscape(1040, 330, Land::Bridge, 8);
+    case 100139: return Landscape(1040, 330, Land::Snow, 9);
+    case 100140: return Landscape(1040, 330, Land::Desert, 10);
+    case 100141: return Landscape(1040, 330, Land::Ruins, 12);
+    case 100172: return Landscape(1040, 330, Land::Waste, 13);
+    case 100174: return Landscape(1040, 330, Land::Night, 14);
+    case 100125: return Landscape(1040, 330, Land::Arena, 15);
+    case 100171: return Landscape(1040, 330, Land::Dark, 16);
+    case 100173: return Landscape(1040, 330, Land::Hall, 17);
+    // A backdrop of the screen's size: a strike stretches its band from y 75.
+    case 100128: return Landscape(640, 480, Land::Hall, 18);
     case 100130: case 100131: {
+        // The fort's and the gate's walls in front of the fighters.
         Picture p(1040, 330, kClear);
-        p.Fill(0, 230, 1040, 100, WithAlpha({90, 80, 70, 255}, 200));
-        f.DrawCentred(p, 0, 250, 1040, 40, "OVERLAY " + idText, 24, kWhite, true);
+        const Rgba stone = id == 100130 ? Rgba{140, 130, 115, 255} : Rgba{120, 110, 100, 255};
+        p.VerticalGradient(0, 250, 1040, 80, stone, Shade(stone, 60));
+        for (int x = 0; x < 1040; x += 52) p.Fill(x, 236, 30, 16, stone);
+        for (int y = 262; y < 330; y += 16) p.BlendRect(0, y, 1040, 1, WithAlpha(kBlack, 70));
         return p;
     }
-    case 100124: return UnderBackdrop(f, {90, 40, 30, 255}, {30, 10, 10, 255}, "ARENA", idText);
+    case 100124: {
+        // The arena from its floor: stands in a ring of arches above the sand.
+        Picture p = Landscape(640, 480, Land::Arena, 19);
+        for (int x = 0; x < 640; x += 24) p.Ellipse(x + 12, 60 + (x / 24 % 2) * 8, 8, 10, WithAlpha({60, 40, 30, 255}, 160));
+        return p;
+    }
     case 100109: case 100112: return StoryBackdrop(f, id);
     case 100126: return Labelled(f, 32, 32, {120, 120, 120, 255}, "X", "");
-    case 100133: return TextImage(f, 240, 48, "CLASS CHANGE!", {255, 240, 120, 255});
+    case 100133: return RisingSign(true);
     case 100148: return Labelled(f, 30, 4, {60, 220, 80, 255}, "", "");
     case 100149: case 100150: return Labelled(f, 4, 4, {220, 220, 80, 255}, "", "");
     case 100151: return Labelled(f, 30, 4, {40, 40, 40, 255}, "", "");
@@ -880,7 +1351,7 @@ Picture GeneralImage(Context& c, int id)
     case 100160: case 100161: case 100162: case 100163: case 100164:
         return Sheet(f, 4, 14, 300, 100, {255, 160, 60, 255}, "breath");
     case 100165: return Sheet(f, 10, 12, 150, 150, {200, 255, 200, 255}, "stone");
-    case 100168: return UnderBackdrop(f, {0, 0, 0, 255}, {40, 40, 60, 255}, "THE END", idText);
+    case 100168: return NightSky();
     case 100175: return Sheet(f, 5, 6, 60, 480, {255, 255, 120, 255}, "bolt");
     case 100176: case 100177: case 100179: return Sheet(f, 5, 6, 300, 250, {255, 150, 80, 255}, "blast");
     case 100178: return Strip(f, 4, 72, 48, {160, 100, 200, 255}, "worm");
@@ -888,7 +1359,10 @@ Picture GeneralImage(Context& c, int id)
     case 100181: return Sheet(f, 15, 16, 80, 60, {120, 0, 0, 255}, "over");
     default: break;
     }
-    return Labelled(f, 128, 64, Palette::kLabel, name == "IMAGE" ? "IMAGE" : name.substr(4), idText);
+    // Anything else: a plain panel.
+    (void)name;
+    (void)idText;
+    return Window(128, 64, Palette::kWindow, Palette::kWindowBorder);
 }
 
 void MakeGeneralImages(Context& c)
@@ -904,8 +1378,7 @@ void MakeGeneralImages(Context& c)
         SavePng(c, library, id, GeneralImage(c, id));
     }
     // The world map is also in data1 (smaller): data3 comes first.
-    SavePng(c, "data1", IDB_KORVEN_MAP,
-            Backdrop(c.font, 320, 240, {90, 40, 60, 255}, {60, 20, 90, 255}, "WORLD MAP", "data1"));
+    SavePng(c, "data1", IDB_KORVEN_MAP, WorldMap(320, 240));
 
     // English twins; 17007 (notice) is left out so that the Japanese one stands in.
     auto& f = c.font;
@@ -915,8 +1388,7 @@ void MakeGeneralImages(Context& c)
     SavePng(c, "data3", 17004, MenuEntry(f, "Quit"));
     SavePng(c, "data3", 17005, MenuEntry(f, "Settings"));
     SavePng(c, "data3", 17006, MenuEntry(f, "Key Config"));
-    SavePng(c, "data3", 17008,
-            UnderBackdrop(f, {20, 50, 60, 255}, {10, 20, 30, 255}, "Save / Load", "17008"));
+    SavePng(c, "data3", 17008, StudyBackdrop());
     SavePng(c, "data3", 17009, TextImage(f, 480, 96, "TAVRIN MORVADE", {255, 230, 160, 255}));
     SavePng(c, "data3", 17010,
             Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "", "English edition"));
@@ -1000,10 +1472,10 @@ void MakeUnitImages(Context& c)
         SavePng(c, "data3", map + 1, StrikeSheet(54, 72, [k](Picture& p, int x, int y, int frame) {
                     Figure(p, x, y, 54, 72, 2, frame, UnitColour(k));
                 }));
-        SavePng(c, k == 7 ? "data1" : "data3", map + 2, Portrait(f, UnitColour(k), "UNIT " + std::to_string(k)));
+        SavePng(c, k == 7 ? "data1" : "data3", map + 2, Portrait(UnitColour(k), k * 7 + 1));
     }
     // Only in the text library, which unit images never search.
-    SavePng(c, "data2", 10272, Portrait(f, {90, 90, 90, 255}, "UNIT 89"));
+    SavePng(c, "data2", 10272, Portrait({90, 90, 90, 255}, 89));
 }
 
 // The intro form of character 2: 4 x 3 cells of 272 x 272 (stand, strike,
@@ -1038,17 +1510,6 @@ void MakeIntroSheet(Context& c)
 // image id i of a row, the map sheet i (4 x 5 cells, cut as the unit image
 // manager cuts it), the battle sheet i + 1 (4 columns of the row's sprite
 // size; rows: stand, strike, evade) and the portrait i + 2.
-
-const char* ClassLabel(int job)
-{
-    static const char* const labels[] = {
-        "ARCHER", "MYRMIDON", "PRIEST", "CAVALIER", "MAGE", "ARMOR", "PIRATE", "FIGHTER", "DARK MAGE",
-        "HUNTER", "MERC", "SAGE", "BISHOP", "SNIPER", "SWORDMASTER", "WYVERN RIDER", "PALADIN", "WARRIOR",
-        "GENERAL", "SORCERER", "BERSERKER", "HORSE FAIRY", "HERO", "LORD", "DANCER", "THIEF", "PEGASUS",
-        "SHOOTER", "SOLDIER", "COMMANDO", "DEMON DRAGON", "EARTH DRAGON", "FIRE DRAGON", "ICE DRAGON",
-        "WYVERN", "MANAKETE"};
-    return job >= 0 && job < 36 ? labels[job] : "UNIT";
-}
 
 Rgba ClassColour(int job)
 {
@@ -1104,7 +1565,7 @@ void MakeCharaTableUnitImages(Context& c)
         done.push_back(r.image);
         SavePng(c, "data3", r.image, UnitMapSheet(r));
         SavePng(c, "data3", r.image + 1, UnitBattleSheet(r));
-        SavePng(c, "data3", r.image + 2, Portrait(c.font, ClassColour(r.job), ClassLabel(r.job)));
+        SavePng(c, "data3", r.image + 2, Portrait(ClassColour(r.job), r.image / 3 + r.job));
     }
 }
 
@@ -1115,7 +1576,7 @@ struct Tile {
     int id;          // map image 3000-3332; its model is id + 30000 when terrain
     const char* label;
     Rgba ground;
-    int pattern;     // 0 flat, 1 trees, 2 waves, 3 bricks, 4 peaks, 5 dots, 6 building
+    int pattern;     // 0 flat, 1 trees, 2 waves, 3 bricks, 4 peaks, 5 dots, 6 building, 7 houses behind a shut gate
     bool terrainModel;
 };
 
@@ -1127,22 +1588,123 @@ const Tile kTiles[] = {
     {3010, "cliff", {90, 80, 70, 255}, 4, true},
     {3011, "road", {190, 170, 120, 255}, 0, true},
     {3021, "hill", {140, 160, 80, 255}, 4, true},
-    {3042, "door", {140, 90, 40, 255}, 6, true},
+    {3042, "door", {110, 105, 100, 255}, 0, true},
     {3054, "water", {40, 90, 200, 255}, 2, true},
     {3282, "fort", {150, 140, 120, 255}, 6, true},
-    {3292, "throne", {170, 40, 60, 255}, 6, true},
-    {3330, "sign", {160, 130, 80, 255}, 6, true},
+    {3292, "throne", {120, 110, 120, 255}, 3, true},
+    {3330, "sign", {160, 130, 80, 255}, 0, true},
     // Billboards and markers.
-    {3283, "gate", {120, 110, 100, 255}, 6, false},
-    {3284, "arena", {170, 130, 90, 255}, 6, false},
+    {3283, "gate", {120, 110, 100, 255}, 3, false},
+    {3284, "arena", {170, 130, 90, 255}, 0, false},
     {3285, "shop", {160, 120, 60, 255}, 6, false},
     {3286, "house", {180, 90, 60, 255}, 6, false},
     {3291, "village", {200, 120, 60, 255}, 6, false},
-    {3322, "tower", {140, 140, 160, 255}, 6, false},
-    {3323, "chest", {190, 150, 40, 255}, 6, false},
-    {3324, "open chest", {120, 100, 40, 255}, 6, false},
-    {3325, "bridge", {150, 110, 70, 255}, 3, false},
+    {3322, "village, visited", {150, 110, 80, 255}, 7, false},
+    {3323, "chest", {110, 170, 80, 255}, 0, false},
+    {3324, "open chest", {110, 170, 80, 255}, 0, false},
+    {3325, "drawbridge", {150, 110, 70, 255}, 0, false},
 };
+
+// What tells one tile from another, drawn over its pattern: a door's planks,
+// a fort's battlements and flag, a throne, a signpost, a gate's arch, the
+// arena's ring, a shop's sign, a house's chimney, a village's open gate, a
+// chest's bands, a drawbridge's chains; grass on the plain, ruts on the road.
+void TileDetails(Picture& p, const Tile& t)
+{
+    const Rgba dark = Shade(t.ground, 70), light = Shade(t.ground, 130);
+    const Rgba wood{130, 86, 46, 255}, gold{230, 190, 70, 255}, iron{60, 60, 70, 255};
+    switch (t.id) {
+    case 3001:
+    case 3171:
+        // Tufts of grass, off the middle rows of the cell.
+        for (int i = 0; i < 10; ++i) {
+            const int x = 4 + Scatter(i, t.id) % 56, y = (i % 2 == 0 ? 9 : 44) + Scatter(t.id, i) % 16;
+            p.Line(x, y, x - 2, y - 5, 1.2, dark);
+            p.Line(x, y, x + 2, y - 5, 1.2, dark);
+        }
+        break;
+    case 3011:
+        p.Fill(20, 0, 3, 64, Shade(t.ground, 88));
+        p.Fill(41, 0, 3, 64, Shade(t.ground, 88));
+        break;
+    case 3042: // a door in a stone frame
+        p.Fill(10, 6, 44, 54, {120, 115, 110, 255});
+        p.Fill(16, 12, 32, 48, wood);
+        for (int x = 24; x < 48; x += 8) p.Fill(x, 12, 1, 48, Shade(wood, 60));
+        p.Disc(40, 38, 3, iron);
+        break;
+    case 3282: // a fort: battlements and a flag over the dark body
+        for (int x = 10; x < 54; x += 10) p.Fill(x, 18, 6, 8, light);
+        p.Line(32, 4, 32, 24, 2, iron);
+        p.Triangle(33, 4, 46, 8, 33, 12, {200, 50, 50, 255});
+        break;
+    case 3292: // a throne on its carpet
+        p.Fill(22, 0, 20, 64, {150, 30, 40, 255});
+        p.Fill(24, 12, 16, 30, gold);
+        p.Fill(20, 30, 24, 8, gold);
+        p.Fill(27, 16, 10, 14, {170, 40, 60, 255});
+        break;
+    case 3330: // a signpost
+        p.Fill(30, 24, 4, 36, wood);
+        p.Fill(14, 14, 36, 14, Shade(wood, 120));
+        p.Triangle(50, 14, 58, 21, 50, 28, Shade(wood, 120));
+        break;
+    case 3283: // a gate: an arch between two towers
+        p.Fill(8, 10, 14, 46, light);
+        p.Fill(42, 10, 14, 46, light);
+        p.Ellipse(32, 40, 10, 14, iron);
+        p.Fill(22, 40, 20, 16, iron);
+        break;
+    case 3284: // the arena: a ring of arches
+        p.Ellipse(32, 36, 26, 16, light);
+        p.Ellipse(32, 36, 18, 9, {220, 190, 140, 255});
+        for (int i = 0; i < 6; ++i) p.Fill(10 + i * 8, 40, 4, 6, dark);
+        break;
+    case 3285: // a shop: a striped awning and a hanging sign
+        for (int x = 8; x < 56; x += 8) p.Fill(x, 26, 4, 6, (x / 8) % 2 == 0 ? Rgba{220, 60, 60, 255} : kWhite);
+        p.Line(48, 34, 48, 44, 1.5, iron);
+        p.Disc(48, 48, 5, gold);
+        break;
+    case 3286: // a house: a chimney and a lit window
+        p.Fill(42, 8, 6, 14, {120, 100, 90, 255});
+        p.Fill(20, 34, 10, 10, {255, 220, 120, 255});
+        p.Fill(36, 38, 10, 18, wood);
+        break;
+    case 3291: // a village: houses behind a fence, its gate open
+        p.Fill(14, 34, 10, 10, {255, 220, 120, 255});
+        for (int x = 4; x < 62; x += 6) {
+            if (x > 24 && x < 40) continue;
+            p.Fill(x, 50, 3, 10, Shade(t.ground, 80));
+        }
+        p.Fill(4, 54, 22, 2, Shade(t.ground, 80));
+        p.Fill(40, 54, 20, 2, Shade(t.ground, 80));
+        break;
+    case 3323: // a closed chest
+    case 3324: // an opened one
+        p.Fill(12, 30, 40, 26, wood);
+        if (t.id == 3323) {
+            p.Fill(12, 22, 40, 10, Shade(wood, 120));
+            p.Fill(12, 30, 40, 3, gold);
+            p.Fill(29, 32, 6, 8, gold);
+        } else {
+            p.Fill(12, 12, 40, 10, Shade(wood, 80));
+            p.Fill(14, 32, 36, 6, {30, 20, 15, 255});
+        }
+        break;
+    case 3325: // a drawbridge: planks and two chains
+    case 3105:
+        for (int y = 2; y < 64; y += 8) p.Fill(0, y, 64, 1, dark);
+        if (t.id == 3325) {
+            p.Line(6, 2, 14, 62, 2, iron);
+            p.Line(58, 2, 50, 62, 2, iron);
+        }
+        break;
+    case 3304: // ruins: broken columns
+        for (int i = 0; i < 3; ++i) p.Fill(8 + i * 18, 20 + (i % 2) * 12, 10, 40 - (i % 2) * 12, light);
+        break;
+    default: break;
+    }
+}
 
 Picture TilePicture(Font& font, const Tile& t)
 {
@@ -1177,10 +1739,21 @@ Picture TilePicture(Font& font, const Tile& t)
         p.Fill(12, 24, 40, 32, dark);
         p.Triangle(8, 26, 32, 6, 56, 26, light);
         break;
+    case 7:
+        // The village's houses, quiet, behind a fence with its gate shut.
+        for (int i = 0; i < 2; ++i) {
+            p.Fill(8 + i * 26, 22, 22, 20, dark);
+            p.Triangle(5 + i * 26, 24, 19 + i * 26, 10, 33 + i * 26, 24, light);
+        }
+        p.Fill(2, 42, 60, 16, Shade(t.ground, 55));
+        for (int x = 4; x < 62; x += 6) p.Fill(x, 40, 3, 20, Shade(t.ground, 80));
+        p.Fill(26, 44, 12, 14, Shade(t.ground, 40));
+        break;
     default: break;
     }
+    TileDetails(p, t);
     p.Frame(0, 0, 64, 64, 1, WithAlpha(Shade(t.ground, 50), 160));
-    font.DrawCentred(p, 2, 46, 60, 16, t.label, 12, kWhite, true);
+    (void)font;
     return p;
 }
 
@@ -1306,9 +1879,9 @@ void SaveModel(Context& c, int model, const Picture& texture)
 // the deck that a lowered drawbridge lays (3105).
 const Tile kMapOneTiles[] = {
     {3079, "mountain", {120, 100, 80, 255}, 4, true},
-    {3105, "bridge", {150, 110, 70, 255}, 3, true},
+    {3105, "bridge", {150, 110, 70, 255}, 0, true},
     {3171, "sand", {220, 200, 140, 255}, 5, true},
-    {3304, "ruins", {150, 150, 140, 255}, 3, true},
+    {3304, "ruins", {150, 150, 140, 255}, 5, true},
 };
 
 void MakeMapOneTiles(Context& c)
