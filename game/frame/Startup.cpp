@@ -308,6 +308,7 @@ int RunProgram()
     SetDrawScreen(DX_SCREEN_BACK);
     SetAlwaysRunFlag(TRUE);
 
+    if (!CheckScriptFiles()) return 1;
     InitLuaState(gLuaGeneric, gGenericScriptName);
     InitLuaState(gLuaAttack, gAttackScriptName);
 
@@ -420,6 +421,22 @@ bool FindMeasureFileName(const std::string& commandLine, std::string& fileName)
     const std::size_t at = commandLine.find(kSwitch);
     if (at == std::string::npos) return false;
     fileName = commandLine.substr(at + kSwitch.size());
+    return true;
+}
+
+bool CheckScriptFiles()
+{
+    const std::string files[] = {gGenericScriptName, gAttackScriptName, "title.bin", "play.bin",
+                                 "stage.bin",        "shop.bin",        "map.bin"};
+    for (const std::string& name : files) {
+        const char* file = name.c_str();
+        std::string error;
+        if (ScriptFileLoads(file, error)) continue;
+        CExlorn log;
+        log.WriteLog(std::string("WinMain: the script file ") + file + " does not load: " + error);
+        ShowBox(error.c_str(), "");
+        return false;
+    }
     return true;
 }
 

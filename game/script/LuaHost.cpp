@@ -11,6 +11,8 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,10 +23,56 @@
 
 namespace {
 
-// Shows a script error: the text, an empty caption, an OK button.
-int ShowScriptError(const std::string& text)
+// The failures whose box has been shown in this run, by what failed.
+struct ShownFailures {
+    std::mutex mutex;
+    std::set<std::string> keys;
+};
+
+ShownFailures& GetShownFailures()
 {
+    static ShownFailures shown;
+    return shown;
+}
+
+// The name of the global that LuaCall is calling on this thread, if any.
+thread_local const char* tCallName = nullptr;
+
+// Shows a script error: the text, an empty caption, an OK button, the first
+// time `what` fails; a trail line every time.
+int ShowScriptError(const std::string& what, const std::string& text)
+{
+    {
+        CExlorn log;
+        log.WriteLog("Lua: " + what + ": " + text);
+    }
+    ShownFailures& shown = GetShownFailures();
+    {
+        std::lock_guard lock(shown.mutex);
+        if (!shown.keys.insert(what).second) return IDOK;
+    }
     return MessageBoxA(nullptr, text.c_str(), "", MB_OK);
+}
+
+// Where the function below the top argCount values was defined ("" when it
+// is no function), for a failure of a call that has no global's name.
+std::string DefinedAt(lua_State* L, int argCount)
+{
+    if (argCount < 0 || lua_gettop(L) < argCount + 1 || !lua_isfunction(L, -(argCount + 1)) || !lua_checkstack(L, 1))
+        return std::string();
+    lua_Debug ar{};
+    lua_pushvalue(L, -(argCount + 1));
+    lua_getinfo(L, ">S", &ar);
+    return std::string("function at ") + ar.short_src + ":" + std::to_string(ar.linedefined);
+}
+
+// What failed, for its trail line and its one box: the script file and the
+// global's name (or where the function was defined).
+std::string CalledFunction(const char* scriptFileName, const char* global, const std::string& definedAt)
+{
+    const std::string file = scriptFileName != nullptr ? scriptFileName : "(no script file)";
+    if (global != nullptr) return file + " " + global;
+    return file + " " + (definedAt.empty() ? std::string("a value that is no function") : definedAt);
 }
 
 // An error raised outside any protected call. Lua would end the process; the
@@ -216,10 +264,32 @@ int RunFile(lua_State* L, const char* name)
     int status = LoadAndRun(L, name);
     if (status == 0 || ScriptsInterrupted()) return 0;
     std::string text = lua_gettop(L) > top ? LuaErrorText(L, -1) : std::string("not enough memory");
-    return ShowScriptError(text);
+    return ShowScriptError(std::string("script file ") + name, text);
 }
 
 } // namespace
+
+void ForgetShownScriptFailures()
+{
+    ShownFailures& shown = GetShownFailures();
+    std::lock_guard lock(shown.mutex);
+    shown.keys.clear();
+}
+
+bool ScriptFileLoads(const char* scriptFileName, std::string& error)
+{
+    error.clear();
+    if (scriptFileName == nullptr) return true;
+    std::string bytes;
+    if (!ReadScriptFile(scriptFileName, bytes, error)) return false;
+    lua_State* L = luaL_newstate();
+    if (L == nullptr) throw std::bad_alloc();
+    const std::string chunkName = std::string("@") + scriptFileName;
+    const bool loads = luaL_loadbuffer(L, bytes.data(), bytes.size(), chunkName.c_str()) == 0;
+    if (!loads) error = LuaErrorText(L, -1);
+    lua_close(L);
+    return loads;
+}
 
 std::string LuaErrorText(lua_State* L, int index)
 {
@@ -249,7 +319,14 @@ int DoLuaFile(lua_State* L, const char* scriptFileName)
 
 int CallLuaFcuntion(lua_State* L, int argCount, int resultCount, int, const char* scriptFileName)
 {
+    // The name a LuaCall gave is for this call only, not for calls the
+    // function makes in turn.
+    const char* global = tCallName;
+    tCallName = nullptr;
     if (L == nullptr) return LUA_ERRRUN;
+    // A call from a script (no global's name) is known by where its function
+    // was defined, read before the call replaces it.
+    const std::string definedAt = global == nullptr ? DefinedAt(L, argCount) : std::string();
     int status;
     if (argCount < 0 || resultCount < LUA_MULTRET || lua_gettop(L) < argCount + 1) {
         // Counts that do not match the stack would make Lua read or write
@@ -267,7 +344,7 @@ int CallLuaFcuntion(lua_State* L, int argCount, int resultCount, int, const char
         status = ProtectedCall(L, argCount, resultCount);
         if (status == 0 || ScriptsInterrupted()) return status;
     }
-    ShowScriptError(LuaErrorText(L, -1));
+    ShowScriptError(CalledFunction(scriptFileName, global, definedAt), LuaErrorText(L, -1));
     if (scriptFileName != nullptr) DoLuaFile(L, scriptFileName);
     return status;
 }
@@ -311,7 +388,7 @@ int LuaNumberToInt(double value)
 }
 
 LuaCall::LuaCall(lua_State* L, const char* function, const char* scriptFileName)
-    : L_(L), scriptFileName_(scriptFileName), height_(L != nullptr ? lua_gettop(L) : 0),
+    : L_(L), scriptFileName_(scriptFileName), function_(function), height_(L != nullptr ? lua_gettop(L) : 0),
       exceptionsAtStart_(std::uncaught_exceptions())
 {
     if (L_ == nullptr || function == nullptr) return;
@@ -354,10 +431,14 @@ int LuaCall::Call(int resultCount)
         lua_settop(L_, height_);
         status_ = LUA_ERRRUN;
         errorText_ = "stack overflow (too many arguments)";
-        ShowScriptError(errorText_);
+        ShowScriptError(std::string(scriptFileName_ != nullptr ? scriptFileName_ : "(no script file)") + " " +
+                            (function_ != nullptr ? function_ : "?"),
+                        errorText_);
         return status_;
     }
+    tCallName = function_;
     status_ = CallLuaFcuntion(L_, argCount_, resultCount_, 0, scriptFileName_);
+    tCallName = nullptr;
     if (status_ != 0) {
         // The error text sits where the function was; the re-run may have
         // left more above it.

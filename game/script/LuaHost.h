@@ -38,6 +38,19 @@
 #include <string_view>
 #include <type_traits>
 
+// Failures of scripts: every failed call of a script function and every
+// script file that does not load or run leaves a line in the error trail
+// ("Lua: ..."). The box with the error text is shown only the first time a
+// function (by its script file and name) or a script file fails in a run, so
+// a script that fails on every call cannot bury the game under boxes; later
+// failures are quiet and answer as if the box had been confirmed (IDOK).
+// Forgets which failures were shown (tests that start again in one process).
+void ForgetShownScriptFailures();
+
+// True when the script file can be read and compiles as a Lua chunk (nothing
+// is run); otherwise `error` holds the Lua error text.
+bool ScriptFileLoads(const char* scriptFileName, std::string& error);
+
 // Makes a new state in `state`, opens the standard libraries, registers the
 // binding table, then loads and runs the script file (no arguments, all its
 // results kept on the stack). On an error the box is shown and the state stays
@@ -61,7 +74,8 @@ inline int DoLuaFile(lua_State* L, const std::string& scriptFileName)
 
 // Calls the function below the top `argCount` values in protected mode, with
 // `resultCount` results (LUA_MULTRET for all). Returns 0 on success. On an
-// error shows the error text in a box and, when scriptFileName is not null,
+// error shows the error text in a box (the first time that function fails; see
+// above) and, when scriptFileName is not null,
 // runs that file again (an empty name is tried as a file name too); returns
 // the error status. The stack then holds the error text where the function
 // was (and whatever the re-run left above it).
@@ -163,6 +177,7 @@ private:
 
     lua_State* L_;
     const char* scriptFileName_;
+    const char* function_ = nullptr;
     int height_;
     int argCount_ = 0;
     int resultCount_ = 0;

@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         kit::test::Reset();
+        ForgetShownScriptFailures();
         SetGraphMode(640, 480, 32);
         SetWaitVSyncFlag(FALSE);
         ASSERT_EQ(DxLib_Init(), 0);

@@ -36,10 +36,11 @@ TEST_F(ScriptTable, DrawTextImgAddsWhiteFalseAndBlackForWhatTheScriptLeavesOut)
 TEST_F(ScriptTable, CallLuaFcuntionCallsOnTheScriptsOwnStateAndRefusesCountsBeyondItsArguments)
 {
     // With 0 to 3 arguments the called value is one of the binding's own
-    // arguments: the call fails, one box, and its status comes back.
+    // arguments: the call fails and its status comes back; the box of a call
+    // of no function is shown once (the second failure is in the trail only).
     EXPECT_EQ(Results("CallLuaFcuntion(0, 0, 0, nil)"), (std::vector<std::string>{"2"}));
     EXPECT_EQ(Results("CallLuaFcuntion(3, 1, 0, nil)"), (std::vector<std::string>{"2"}));
-    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_.size(), 1u);
 
     // A script name is run again after the failure.
     const std::filesystem::path script = std::filesystem::path(TAVRIN_TEST_TMP) / "bindings-rerun.lua";
@@ -55,7 +56,7 @@ TEST_F(ScriptTable, CallLuaFcuntionCallsOnTheScriptsOwnStateAndRefusesCountsBeyo
         {"CallLuaFcuntion(0, 100000, 0, nil)", {"error: error in function 'CallLuaFcuntion'.\n     argument #2 is 100000; 0 to 20 expected."}},
     };
     for (const Call& call : refused) EXPECT_EQ(Results(call.expression), call.results) << call.expression;
-    EXPECT_EQ(boxes_.size(), 3u) << "refused calls show no box";
+    EXPECT_EQ(boxes_.size(), 2u) << "refused calls show no box";
 }
 
 TEST_F(ScriptTable, NilTextsReachTheGameFunctionsSafely)

@@ -1,14 +1,18 @@
 // The Lua host: states, script files, the protected call and its error boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Exlorn.h"
+#include "FreshTrail.h"
 #include "script/LuaHost.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
@@ -40,6 +44,21 @@ protected:
             boxes_.push_back({text, caption, type});
             return IDOK;
         });
+        ForgetShownScriptFailures();
+        trail_ = std::make_unique<gametest::FreshTrail>();
+    }
+
+    // The "Lua: " lines the calls have left in the trail.
+    static std::vector<std::string> LuaTrail()
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(gametest::ReadTrail());
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const std::size_t at = line.find("Lua: ");
+            if (at != std::string::npos) lines.push_back(line.substr(at));
+        }
+        return lines;
     }
 
     void TearDown() override
@@ -47,6 +66,7 @@ protected:
         if (L_ != nullptr) lua_close(L_);
         win32::SetMessageBoxHook({});
         fs::current_path(oldDir_);
+        trail_.reset();
     }
 
     static void Write(const std::string& name, const std::string& bytes)
@@ -64,6 +84,7 @@ protected:
     }
 
     lua_State* L_ = nullptr;
+    std::unique_ptr<gametest::FreshTrail> trail_;
     std::vector<Box> boxes_;
     fs::path dir_;
     fs::path oldDir_;
@@ -75,30 +96,52 @@ const char* kCountingScript =
     "function Fail() error('boom') end\n"
     "function Twice(n) return n * 2 end\n";
 
-TEST_F(LuaHostTest, ErrorShowsOneBoxPerCallAndRunsTheScriptAgain)
+// A function that fails on every call shows its box the first time only;
+// every failure leaves a trail line and runs the script again. Another
+// function, or the same name in another script, has a box of its own.
+TEST_F(LuaHostTest, AFailingFunctionShowsOneBoxARunAndATrailLineEachTime)
 {
     Write("s.bin", kCountingScript);
+    Write("t.bin", kCountingScript);
     EXPECT_EQ(InitLuaState(L_, "s.bin", 0), 0);
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(Global("loads"), 1);
 
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         LuaCall call(L_, "Fail", "s.bin");
         EXPECT_NE(call.Run(0), 0);
+        EXPECT_EQ(call.String(0), "s.bin:2: boom") << "the caller still reads the error";
     }
-    ASSERT_EQ(boxes_.size(), 2u);
+    ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, "s.bin:2: boom");
     EXPECT_EQ(boxes_[0].caption, "");
     EXPECT_EQ(boxes_[0].type, MB_OK);
-    EXPECT_EQ(Global("loads"), 3);
+    EXPECT_EQ(Global("loads"), 4);
     EXPECT_EQ(lua_gettop(L_), 0);
+    EXPECT_EQ(LuaTrail(), std::vector<std::string>(3, "Lua: s.bin Fail: s.bin:2: boom"));
 
     // A successful call shows nothing and runs nothing again.
     LuaCall ok(L_, "Twice", "s.bin");
     EXPECT_EQ(ok.Run(1, 21), 0);
     EXPECT_EQ(ok.Int(0), 42);
-    EXPECT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(Global("loads"), 3);
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(Global("loads"), 4);
+
+    // Another function, and the same name of another script file.
+    LuaCall(L_, "Missing", "s.bin").Run(0);
+    LuaCall(L_, "Missing", "s.bin").Run(0);
+    LuaCall(L_, "Fail", "t.bin").Run(0);
+    EXPECT_EQ(boxes_.size(), 3u);
+
+    // A script file that has gone: its box once, a trail line each re-run.
+    fs::remove("t.bin");
+    for (int i = 0; i < 3; ++i) LuaCall(L_, "Fail", "t.bin").Run(0);
+    ASSERT_EQ(boxes_.size(), 4u);
+    EXPECT_EQ(boxes_[3].text.rfind("cannot open t.bin", 0), 0u) << boxes_[3].text;
+    const std::vector<std::string> trail = LuaTrail();
+    EXPECT_EQ(std::count_if(trail.begin(), trail.end(),
+                            [](const std::string& l) { return l.rfind("Lua: script file t.bin: cannot open", 0) == 0; }),
+              3);
 }
 
 TEST_F(LuaHostTest, ReRunDependsOnTheScriptName)
@@ -368,6 +411,8 @@ TEST_F(LuaHostTest, CountsThatDoNotFitTheStackAreReportedNotObeyed)
     lua_getglobal(L_, "One");
     EXPECT_NE(CallLuaFcuntion(L_, 0, 100000, 0, nullptr), 0);
     EXPECT_EQ(boxes_.size(), 2u);
+    ASSERT_EQ(LuaTrail().size(), 2u);
+    EXPECT_NE(LuaTrail()[1].find("no stack space for 100000 results"), std::string::npos) << LuaTrail()[1];
     lua_settop(L_, 0);
 
     // Too many arguments for the helper: reported, nothing called.

@@ -88,6 +88,34 @@ TEST_F(ProgramRunTest, AnOutdatedOrMissingLibraryEndsBeforeAnyShutdownStep)
     EXPECT_TRUE(fs::exists(dir_ / "missing_loc.txt"));
 }
 
+// Every script file is compiled at start-up: one that is missing or does not
+// compile ends the game with exit code 1, its Lua error in a box and the
+// trail, before any scene could fail on it call after call.
+TEST_F(ProgramRunTest, AScriptFileThatDoesNotLoadEndsTheGameAtStart)
+{
+    struct Case {
+        const char* file;
+        const char* text; // null: removed
+        const char* box;
+    };
+    const Case cases[] = {
+        {"map.bin", nullptr, "[messagebox] : cannot open map.bin"},
+        {"generic.bin", "function (\n", "[messagebox] : generic.bin:1:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string kept = ReadFile(dir_ / c.file);
+        if (c.text == nullptr) fs::remove(dir_ / c.file);
+        else WriteFile(dir_ / c.file, c.text);
+        const ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "20"}});
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.box)) << run.output;
+        EXPECT_TRUE(Contains(ReadFile(dir_ / "data-home/tavrin-morvade/error/error.txt"),
+                             std::string("WinMain: the script file ") + c.file + " does not load"));
+        WriteFile(dir_ / c.file, kept);
+    }
+}
+
 TEST_F(ProgramRunTest, AKitThatCannotStartEndsWithMinusOne)
 {
     const ProgramRun run = Run({"-lang=en"}, {{"SDL_VIDEODRIVER", "no-such-driver"}});

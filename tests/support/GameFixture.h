@@ -57,6 +57,7 @@ public:
     explicit GameWorld(const GameOptions& options = {}) : options_(options)
     {
         kit::test::Reset();
+        ForgetShownScriptFailures();
         gLanguage = options.language;
         gTextListBase = options.language == 1 ? 12100 : 10100;
         gTextImgBase = options.language == 1 ? 26000 : 21000;
