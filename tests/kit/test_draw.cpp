@@ -216,6 +216,49 @@ TEST_F(KitTest, PlainCopiesKeepTheirPlaceAmongOtherDraws)
     SetDrawArea(0, 0, 64, 48);
     EXPECT_EQ(Px(5, 6), colour(4, 2));
     EXPECT_EQ(Px(6, 6), kBlack);
+
+    // Alpha blending at full opacity is the same copy; below it, a blend.
+    DrawBox(0, 0, 64, 48, GetColor(255, 255, 255), TRUE);
+    SetDrawBlendMode(DX_BLENDMODE_ALPHA, 255);
+    DrawGraph(4, 6, part, FALSE);
+    SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
+    DrawGraph(20, 6, part, FALSE);
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    EXPECT_EQ(Px(4, 6), colour(3, 2));
+    EXPECT_EQ(Px(8, 9), colour(7, 5));
+    EXPECT_EQ(Px(3, 6), kWhite);
+    EXPECT_NE(Px(20, 6), colour(3, 2));
+    EXPECT_NE(Px(20, 6), kWhite);
+}
+
+TEST_F(KitTest, AClearHoldsUntilSomethingNeedsIt)
+{
+    // The back buffer's clear waits for the first draw, read or copy: what
+    // is read is always the cleared screen with what was drawn over it.
+    const int w = width_, h = height_;
+    auto colour = [](int x, int y) { return Rgba(x % 256, y % 256, 90); };
+    const int whole = MakeGraphFrom(w, h, colour);
+    const int part = MakeGraphFrom(8, 8, colour);
+    DrawBox(0, 0, w, h, GetColor(255, 255, 255), TRUE);
+    SetBackgroundColor(0, 0, 255);
+    ClearDrawScreen();
+    EXPECT_EQ(Px(3, 3), kBlue) << "read";
+    DrawBox(0, 0, w, h, GetColor(255, 255, 255), TRUE);
+    ClearDrawScreen();
+    DrawGraph(10, 10, part, FALSE);
+    EXPECT_EQ(Px(9, 9), kBlue) << "around a copy of a part";
+    EXPECT_EQ(Px(10, 10), colour(0, 0));
+    ClearDrawScreen();
+    DrawGraph(0, 0, whole, FALSE);
+    EXPECT_EQ(Px(w - 1, h - 1), colour(w - 1, h - 1)) << "a copy of the whole screen";
+    ClearDrawScreen();
+    DrawBox(2, 2, 4, 4, GetColor(255, 0, 0), TRUE);
+    EXPECT_EQ(Px(2, 2), kRed) << "a draw";
+    EXPECT_EQ(Px(5, 5), kBlue);
+    ClearDrawScreen();
+    ScreenFlip();
+    EXPECT_EQ(Px(w / 2, h / 2), kBlue) << "a frame presented with nothing drawn";
+    SetBackgroundColor(0, 0, 0);
 }
 
 TEST_F(KitTest, TransparencyAndTheTransColour)

@@ -228,6 +228,22 @@ TEST_F(BatchingTest, MixedScenesDrawWhatOneCallAtATimeDraws)
                  DrawBillboard3D(VGet(220.0f + round * 60, 0.0f, 260.0f), 0.5f, 0.5f, 48.0f, 0.0f, paint_, TRUE);
              }
          }},
+        {"labels in several inks, some overlapping, with blend modes between them",
+         [&] {
+             // As text from ink sheets: a shadow, a ground, then colour added;
+             // rows 2 and 3 overlap, and a box crosses rows 5 and 6.
+             const int rows[8] = {10, 40, 70, 80, 120, 150, 180, 210};
+             for (int i = 0; i < 8; ++i) {
+                 const int x = 20 + (i % 3) * 6, y = rows[i];
+                 DrawGraph(x + 1, y + 1, blue_, TRUE);
+                 DrawGraph(x, y, red_, TRUE);
+                 SetDrawBlendMode(DX_BLENDMODE_ADD, 40 * i);
+                 DrawGraph(x, y, green_, TRUE);
+                 SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+                 DrawGraph(x + 40, y, paint_, TRUE);
+                 if (i == 5) DrawBox(10, 140, 120, 200, GetColor(200, 0, 200), TRUE);
+             }
+         }},
         {"billboards with alpha over 2D, under 2D",
          [&] {
              DrawBox(100, 100, 540, 380, GetColor(40, 80, 160), TRUE);
@@ -263,6 +279,23 @@ TEST_F(BatchingTest, DrawsSharingTheirStateBecomeOneGlDraw)
     }
     ScreenFlip();
     EXPECT_EQ(kit::test::GlDrawCalls() - before, 2);
+
+    // Rows of labels, each a shadow from one sheet and a face from another: a
+    // draw joins an earlier batch of its state when it touches no pixel of
+    // the draws queued since, so the rows take one GL draw per sheet. Rows
+    // that overlap keep their order and cost more.
+    auto labels = [&](int rowStep) {
+        Fresh();
+        const int start = kit::test::GlDrawCalls();
+        for (int i = 0; i < 10; ++i) {
+            DrawGraph(11, 11 + i * rowStep, blue_, TRUE);
+            DrawGraph(10, 10 + i * rowStep, red_, TRUE);
+        }
+        ScreenFlip();
+        return kit::test::GlDrawCalls() - start;
+    };
+    EXPECT_EQ(labels(40), 2);
+    EXPECT_EQ(labels(20), 20);
 
     // 3D: a map of tiles and billboards of one picture, each kind one GL draw;
     // opacity and brightness changes do not end a batch.

@@ -236,6 +236,11 @@ void RendererShutdown();
 void Flush();
 void Flush2D();
 void Flush3D();
+// A whole clear of the back buffer waits for what needs it (ClearTarget):
+// GL draws onto the back buffer are preceded by BeforeDrawingOnTarget, and
+// Flush sends it too.
+void BeforeDrawingOnTarget();
+void SendPendingClear();
 void EndFrameStreams3D();
 // Ends a frame for the stream buffers (ScreenFlip, after the last flush).
 void EndFrameStreams();

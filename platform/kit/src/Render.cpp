@@ -96,14 +96,35 @@ struct Program {
     GLint uScreen = -1, uTex = -1, uBlendTex = -1, uMode = -1, uUseBlend = -1, uBlendRect = -1, uBlendBorder = -1;
 };
 
+// A rectangle of the target that a draw may touch (its vertices' bounds).
+struct Box {
+    float x1, y1, x2, y2;
+    // Whether the two can share a pixel: a pixel belongs to a draw when its
+    // centre lies inside, so boxes that only touch share none.
+    bool Meets(const Box& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
+};
+
+// One GL draw call in the making: draws that share a texture, its filter,
+// the opacity kind, the Z-buffer mask kind and the blend mode.
+struct Batch {
+    GLuint texture = 0;
+    int filter = -1;
+    ZWrite z = ZWrite::None;
+    bool opaque = false;
+    bool solid = true; // every vertex has alpha 255
+    int blendMode = DX_BLENDMODE_NOBLEND;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint16_t> indices; // into the batch's vertices
+    std::vector<Box> boxes;             // each draw's
+    Box bounds{};                       // all of them
+};
+
 struct Renderer {
     bool ready = false;
     Program programs[kProgramCount];
     GLuint vao = 0, white = 0;
     GLuint readFbo = 0; // reads a picture's texture for a copy by blit
     StreamRing stream, indexStream;
-    bool batchOpaque = false;
-    bool batchSolid = true; // every vertex of the batch has alpha 255
     std::shared_ptr<Picture> back;
     std::shared_ptr<Picture> target; // the screen image drawn on, when it is not the back buffer
     std::shared_ptr<Picture> override; // a kept picture being drawn, over the draw screen
@@ -112,11 +133,18 @@ struct Renderer {
     bool backCleared = false;
     std::uint64_t backClearedAt = 0;
     int backClearedColour[3] = {0, 0, 0};
-    std::vector<Vertex> vertices;
-    std::vector<std::uint16_t> indices; // into the batch's vertices
-    GLuint batchTexture = 0;
-    int batchFilter = -1;
-    ZWrite batchZ = ZWrite::None;
+    // A whole clear of the back buffer not yet sent to GL: it goes with the
+    // first draw, read or copy that needs it, and not at all when a copy
+    // covers the whole back buffer first (a background or a kept picture).
+    bool clearPending = false;
+    GLbitfield clearBits = 0;
+    float clearColour[4] = {0, 0, 0, 1};
+    // The queued batches, in the order they go to GL; `queued` of them are
+    // in use (the rest keep their storage for the next ones).
+    std::vector<Batch> batches;
+    std::size_t queued = 0;
+    std::vector<Vertex> sendVertices;       // the queued batches' vertices, one after another
+    std::vector<std::uint16_t> sendIndices; // and their indices
 };
 
 // Room for several frames of the 2D streams before they are reused.
@@ -402,9 +430,8 @@ bool RendererInit()
     r.back->isScreen = true;
     r.back->useAlpha = false;
     if (!EnsureFramebuffer(*r.back)) return false;
-    r.vertices.reserve(1 << 15);
-    r.indices.reserve(1 << 15);
-    r.batchTexture = 0;
+    r.batches.clear();
+    r.queued = 0;
     r.ready = true;
     DrawState& s = State();
     s.drawScreen = DX_SCREEN_BACK;
@@ -417,7 +444,8 @@ void RendererShutdown()
 {
     Renderer& r = R();
     if (!r.ready) return;
-    r.vertices.clear();
+    r.batches.clear();
+    r.queued = 0;
     r.back.reset();
     r.target.reset();
     RunQueuedDeletes();
@@ -466,11 +494,32 @@ struct Sending {
 };
 } // namespace
 
+void SendPendingClear()
+{
+    Renderer& r = R();
+    if (!r.ready || !r.clearPending) return;
+    r.clearPending = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, r.back->fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(r.clearColour[0], r.clearColour[1], r.clearColour[2], r.clearColour[3]);
+    glClearDepth(1.0);
+    glClear(r.clearBits);
+    BindTarget();
+}
+
+void BeforeDrawingOnTarget()
+{
+    if (R().ready && R().clearPending && TargetPicture() == R().back.get()) SendPendingClear();
+}
+
 void Flush()
 {
     if (gSending) return;
     Flush3D();
     Flush2D();
+    SendPendingClear();
 }
 
 void EndFrameStreams()
@@ -485,16 +534,14 @@ void EndFrameStreams()
 void Flush2D()
 {
     Renderer& r = R();
-    if (!r.ready || r.vertices.empty() || gSending) return;
+    if (!r.ready || r.queued == 0 || gSending) return;
     Sending sending;
     DrawState& s = State();
     Picture* target = TargetPicture();
-    if (!EnsureFramebuffer(*target)) {
-        r.vertices.clear();
-        r.indices.clear();
-        r.batchSolid = true;
-        return;
-    }
+    const std::size_t count = r.queued;
+    r.queued = 0;
+    if (!EnsureFramebuffer(*target)) return;
+    if (target == r.back.get()) SendPendingClear();
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
     glViewport(0, 0, target->width, target->height);
     glBindVertexArray(r.vao);
@@ -506,109 +553,179 @@ void Flush2D()
     glEnable(GL_SCISSOR_TEST);
     glScissor(x1, y1, std::max(0, x2 - x1), std::max(0, y2 - y1));
 
-    // Depth and blending; they decide which program can draw the batch.
-    int shaderMode = 0;
-    bool depthTest = false;
-    if (r.batchZ != ZWrite::None) {
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_ALWAYS);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glDisable(GL_COLOR_LOGIC_OP);
-        depthTest = true;
-    } else {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        if (s.useZ) {
+    // Every batch's vertices and indices in one write each.
+    r.sendVertices.clear();
+    r.sendIndices.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Batch& b = r.batches[i];
+        r.sendVertices.insert(r.sendVertices.end(), b.vertices.begin(), b.vertices.end());
+        r.sendIndices.insert(r.sendIndices.end(), b.indices.begin(), b.indices.end());
+    }
+    const std::size_t at = r.stream.Write(r.sendVertices.data(), r.sendVertices.size() * sizeof(Vertex), sizeof(Vertex));
+    const std::size_t indexAt = r.indexStream.Write(r.sendIndices.data(), r.sendIndices.size() * sizeof(std::uint16_t),
+                                                    sizeof(std::uint16_t));
+    std::size_t firstVertex = at / sizeof(Vertex), firstIndex = 0;
+
+    GraphInfo bg;
+    const bool blendGraph = s.blendGraph > 0 && GetGraph(s.blendGraph, bg) && EnsureUploaded(*bg.picture) &&
+                            bg.picture->tiles.size() == 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Batch& b = r.batches[i];
+        // Depth and blending; they decide which program can draw the batch.
+        int shaderMode = 0;
+        bool depthTest = false;
+        if (b.z != ZWrite::None) {
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glEnable(GL_DEPTH_TEST);
-            glDepthFunc(DepthFunc(s.zCmp));
-            glDepthMask(s.writeZ ? GL_TRUE : GL_FALSE);
+            glDepthFunc(GL_ALWAYS);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            glDisable(GL_COLOR_LOGIC_OP);
             depthTest = true;
         } else {
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            if (s.useZ) {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(DepthFunc(s.zCmp));
+                glDepthMask(s.writeZ ? GL_TRUE : GL_FALSE);
+                depthTest = true;
+            } else {
+                glDisable(GL_DEPTH_TEST);
+                glDepthMask(GL_FALSE);
+            }
+            shaderMode = ApplyBlend(b.blendMode, target->useAlpha);
         }
-        shaderMode = ApplyBlend(s.blendMode, target->useAlpha);
-    }
-    if (depthTest) target->depthCleared = false;
-    GraphInfo bg;
-    bool useBlend = s.blendGraph > 0 && r.batchZ == ZWrite::None && GetGraph(s.blendGraph, bg) &&
-                    EnsureUploaded(*bg.picture) && bg.picture->tiles.size() == 1;
-    // Transparent texels must not write depth or take part in a logic op: those need the full shader.
-    bool full = useBlend || shaderMode != 0 || depthTest || s.blendMode == DX_BLENDMODE_XOR;
-    // An opaque batch without a blend mode writes alpha 1 everywhere, which
-    // blending would leave as it is: drawn without blending, the software
-    // renderer never reads the target back.
-    if (!full && r.batchOpaque && r.batchSolid && s.blendMode == DX_BLENDMODE_NOBLEND) glDisable(GL_BLEND);
-    const Program& prog = r.programs[full ? kFull : (r.batchOpaque ? kOpaque : kPlain)];
-    glUseProgram(prog.id);
-    glUniform2f(prog.uScreen, static_cast<float>(target->width), static_cast<float>(target->height));
-    if (full) {
-        glUniform1i(prog.uMode, shaderMode);
-        glUniform1i(prog.uUseBlend, useBlend ? 1 : 0);
-    }
-    if (useBlend) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, bg.picture->tiles[0].texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        bg.picture->filter = GL_NEAREST;
+        if (depthTest) target->depthCleared = false;
+        const bool useBlend = blendGraph && b.z == ZWrite::None;
+        // Transparent texels must not write depth or take part in a logic op: those need the full shader.
+        const bool full = useBlend || shaderMode != 0 || depthTest || b.blendMode == DX_BLENDMODE_XOR;
+        // An opaque batch without a blend mode writes alpha 1 everywhere, which
+        // blending would leave as it is: drawn without blending, the software
+        // renderer never reads the target back.
+        // Alpha blending of such a batch is the same copy (source times 1,
+        // destination times 0).
+        if (!full && b.opaque && b.solid && (b.blendMode == DX_BLENDMODE_NOBLEND || b.blendMode == DX_BLENDMODE_ALPHA))
+            glDisable(GL_BLEND);
+        const Program& prog = r.programs[full ? kFull : (b.opaque ? kOpaque : kPlain)];
+        glUseProgram(prog.id);
+        glUniform2f(prog.uScreen, static_cast<float>(target->width), static_cast<float>(target->height));
+        if (full) {
+            glUniform1i(prog.uMode, shaderMode);
+            glUniform1i(prog.uUseBlend, useBlend ? 1 : 0);
+        }
+        if (useBlend) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, bg.picture->tiles[0].texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            bg.picture->filter = GL_NEAREST;
+            glActiveTexture(GL_TEXTURE0);
+            float range = std::clamp(s.blendRange, 1, 255) / 255.0f;
+            glUniform4f(prog.uBlendRect, static_cast<float>(s.blendX), static_cast<float>(s.blendY),
+                        static_cast<float>(bg.picture->width), static_cast<float>(bg.picture->height));
+            glUniform2f(prog.uBlendBorder, std::clamp(s.blendBorder, 0, 255) / 255.0f, range);
+        }
+
+        GLuint tex = b.texture ? b.texture : r.white;
         glActiveTexture(GL_TEXTURE0);
-        float range = std::clamp(s.blendRange, 1, 255) / 255.0f;
-        glUniform4f(prog.uBlendRect, static_cast<float>(s.blendX), static_cast<float>(s.blendY),
-                    static_cast<float>(bg.picture->width), static_cast<float>(bg.picture->height));
-        glUniform2f(prog.uBlendBorder, std::clamp(s.blendBorder, 0, 255) / 255.0f, range);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        GLint filter = b.filter == DX_DRAWMODE_NEAREST || b.texture == 0 ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<const void*>(indexAt + firstIndex * sizeof(std::uint16_t)),
+                                 static_cast<GLint>(firstVertex));
+        ++GetCore().glDrawCalls;
+        firstVertex += b.vertices.size();
+        firstIndex += b.indices.size();
+        glDisable(GL_COLOR_LOGIC_OP);
     }
-
-    GLuint tex = r.batchTexture ? r.batchTexture : r.white;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    GLint filter = r.batchFilter == DX_DRAWMODE_NEAREST || r.batchTexture == 0 ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-
-    std::size_t at = r.stream.Write(r.vertices.data(), r.vertices.size() * sizeof(Vertex), sizeof(Vertex));
-    std::size_t indexAt =
-        r.indexStream.Write(r.indices.data(), r.indices.size() * sizeof(std::uint16_t), sizeof(std::uint16_t));
-    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(r.indices.size()), GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(indexAt), static_cast<GLint>(at / sizeof(Vertex)));
-    ++GetCore().glDrawCalls;
-    r.vertices.clear();
-    r.indices.clear();
-    r.batchSolid = true;
-    glDisable(GL_COLOR_LOGIC_OP);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
 }
 
 namespace {
 
+// Batches queued at once, and how far back a draw looks for one to join.
+constexpr std::size_t kMaxQueuedBatches = 128, kSearchBatches = 32;
+// A batch with more draws than this that a draw's box reaches counts as met
+// without looking at each draw (a frame of many sprites stays linear).
+constexpr std::size_t kMaxBoxesLooked = 256;
+
+// Whether a draw in `box` may touch a pixel that a draw of the batch touches.
+bool Meets(const Batch& b, const Box& box)
+{
+    if (!b.bounds.Meets(box)) return false;
+    if (b.boxes.size() > kMaxBoxesLooked) return true;
+    for (const Box& d : b.boxes)
+        if (d.Meets(box)) return true;
+    return false;
+}
+
 // Queues vertices and their triangles (`indices` into `v`, `indexCount` of
-// them) with the current state; the batch goes to GL first when its state
-// differs or it has no room.
+// them) with the current state. A draw joins the last batch of its state; it
+// may also join an earlier one, going to GL before the batches queued after
+// that one, when it touches none of their pixels: every pixel then sees the
+// same draws in the same order, so the picture is the same to the byte with
+// fewer draw calls (text in several inks, icons beside labels).
 void Queue(GLuint texture, const Vertex* v, int count, const std::uint16_t* indices, int indexCount, ZWrite zwrite,
            int filterOverride)
 {
     Renderer& r = R();
     Flush3D();
-    int filter = filterOverride >= 0 ? filterOverride : State().drawMode;
-    bool opaque = v[0].opaque > 0.5f;
-    if (!r.vertices.empty() &&
-        (texture != r.batchTexture || filter != r.batchFilter || zwrite != r.batchZ || opaque != r.batchOpaque ||
-         r.vertices.size() + static_cast<std::size_t>(count) > kMaxBatchVertices))
-        Flush2D();
-    r.batchOpaque = opaque;
-    r.batchTexture = texture;
-    r.batchFilter = filter;
-    r.batchZ = zwrite;
-    const auto first = static_cast<std::uint16_t>(r.vertices.size());
-    r.vertices.insert(r.vertices.end(), v, v + count);
-    for (int i = 0; i < count && r.batchSolid; ++i) r.batchSolid = v[i].a == 255;
+    const int filter = filterOverride >= 0 ? filterOverride : State().drawMode;
+    const bool opaque = v[0].opaque > 0.5f;
+    const int blendMode = State().blendMode;
+    Box box{v[0].x, v[0].y, v[0].x, v[0].y};
+    for (int i = 1; i < count; ++i) {
+        box.x1 = std::min(box.x1, v[i].x);
+        box.y1 = std::min(box.y1, v[i].y);
+        box.x2 = std::max(box.x2, v[i].x);
+        box.y2 = std::max(box.y2, v[i].y);
+    }
+    auto fits = [&](const Batch& b) {
+        return b.texture == texture && b.filter == filter && b.z == zwrite && b.opaque == opaque &&
+               b.blendMode == blendMode && b.vertices.size() + static_cast<std::size_t>(count) <= kMaxBatchVertices;
+    };
+    Batch* into = nullptr;
+    for (std::size_t k = 0; k < kSearchBatches && k < r.queued; ++k) {
+        Batch& b = r.batches[r.queued - 1 - k];
+        if (fits(b)) {
+            into = &b;
+            break;
+        }
+        if (Meets(b, box)) break; // the draw stays after this batch
+    }
+    if (into == nullptr) {
+        if (r.queued == kMaxQueuedBatches) Flush2D();
+        if (r.batches.size() == r.queued) r.batches.emplace_back();
+        into = &r.batches[r.queued++];
+        into->texture = texture;
+        into->filter = filter;
+        into->z = zwrite;
+        into->opaque = opaque;
+        into->blendMode = blendMode;
+        into->solid = true;
+        into->vertices.clear();
+        into->indices.clear();
+        into->boxes.clear();
+        into->bounds = box;
+    }
+    Batch& b = *into;
+    const auto first = static_cast<std::uint16_t>(b.vertices.size());
+    b.vertices.insert(b.vertices.end(), v, v + count);
+    for (int i = 0; i < count && b.solid; ++i) b.solid = v[i].a == 255;
     if (zwrite != ZWrite::None) {
         float z = zwrite == ZWrite::Mask ? 0.0f : 1.0f;
-        for (auto it = r.vertices.end() - count; it != r.vertices.end(); ++it) it->z = z;
+        for (auto it = b.vertices.end() - count; it != b.vertices.end(); ++it) it->z = z;
     }
-    for (int i = 0; i < indexCount; ++i) r.indices.push_back(static_cast<std::uint16_t>(first + indices[i]));
+    for (int i = 0; i < indexCount; ++i) b.indices.push_back(static_cast<std::uint16_t>(first + indices[i]));
+    b.boxes.push_back(box);
+    b.bounds.x1 = std::min(b.bounds.x1, box.x1);
+    b.bounds.y1 = std::min(b.bounds.y1, box.y1);
+    b.bounds.x2 = std::max(b.bounds.x2, box.x2);
+    b.bounds.y2 = std::max(b.bounds.y2, box.y2);
     if (GetCore().flushEveryDraw) Flush2D();
 }
 
@@ -683,16 +800,20 @@ bool Whole(float v) { return v == std::floor(v); }
 
 // A draw that only copies pixels: an opaque picture in one texture, placed
 // whole pixel for pixel (not scaled, turned or mirrored), inside the draw
-// area, without blending, brightness, depth or a blend graph, onto a target
-// without alpha (whose alpha reads 1 whatever is copied). It goes to GL as a
-// blit, which the software renderer does as a plain copy of memory instead of
-// running a shader over every pixel (a full-screen background costs a tenth).
+// area, without blending (or alpha blending at full opacity, the same copy:
+// scenes fading in and out set it while no fade runs), brightness, depth or a
+// blend graph, onto a target without alpha (whose alpha reads 1 whatever is
+// copied). It goes to GL as a blit, which the software renderer does as a
+// plain copy of memory instead of running a shader over every pixel (a
+// full-screen background costs a tenth).
 bool CopyByBlit(const Picture& p, const GraphInfo& g, float sx, float sy, float sw, float sh, const float (&px)[4],
                 const float (&py)[4], bool opaque, ZWrite zwrite)
 {
     const DrawState& s = State();
-    if (!opaque || p.tiles.size() != 1 || zwrite != ZWrite::None || s.useZ || s.blendMode != DX_BLENDMODE_NOBLEND ||
-        s.blendGraph > 0 || s.brightR != 255 || s.brightG != 255 || s.brightB != 255)
+    const bool copies = s.blendMode == DX_BLENDMODE_NOBLEND ||
+                        (s.blendMode == DX_BLENDMODE_ALPHA && (s.noBlendModeParam || s.blendParam >= 255));
+    if (!opaque || p.tiles.size() != 1 || zwrite != ZWrite::None || s.useZ || !copies || s.blendGraph > 0 ||
+        s.brightR != 255 || s.brightG != 255 || s.brightB != 255)
         return false;
     if (px[0] != px[3] || px[1] != px[2] || py[0] != py[1] || py[2] != py[3] || px[1] - px[0] != sw ||
         py[3] - py[0] != sh || !Whole(px[0]) || !Whole(py[0]) || !Whole(sx) || !Whole(sy) || !Whole(sw) || !Whole(sh))
@@ -704,8 +825,15 @@ bool CopyByBlit(const Picture& p, const GraphInfo& g, float sx, float sy, float 
     if (x < std::max<int>(s.area.left, 0) || y < std::max<int>(s.area.top, 0) ||
         x + w > std::min<int>(s.area.right, target->width) || y + h > std::min<int>(s.area.bottom, target->height))
         return false;
-    Flush(); // what was drawn before lies below
     Renderer& r = R();
+    // What was drawn before lies below; a pending clear that the copy covers
+    // whole need not be made.
+    Flush3D();
+    Flush2D();
+    if (target == r.back.get() && r.clearPending && x == 0 && y == 0 && w == target->width && h == target->height &&
+        (r.clearBits & ~GL_COLOR_BUFFER_BIT) == 0)
+        r.clearPending = false;
+    SendPendingClear();
     if (r.readFbo == 0) glGenFramebuffers(1, &r.readFbo);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, r.readFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.tiles[0].texture, 0);
@@ -842,10 +970,30 @@ bool ReadTargetPixel(int x, int y, std::uint8_t rgba[4])
 void ClearTarget(const RECT* rect)
 {
     if (!R().ready || !OnGlThread()) return;
-    Flush();
+    Renderer& r = R();
     Picture* p = TargetPicture();
-    if (!BindTarget()) return;
     const Core& c = GetCore();
+    if (!rect && p == r.back.get()) {
+        // Sent with whatever needs it next (one clear replaces another).
+        Flush3D();
+        Flush2D();
+        r.clearBits = static_cast<GLbitfield>(r.clearPending ? r.clearBits : 0) | GL_COLOR_BUFFER_BIT |
+                      (p->depthCleared ? 0 : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        r.clearColour[0] = c.backR / 255.0f;
+        r.clearColour[1] = c.backG / 255.0f;
+        r.clearColour[2] = c.backB / 255.0f;
+        r.clearColour[3] = 1.0f;
+        r.clearPending = true;
+        p->depthCleared = true;
+        r.backCleared = true;
+        r.backClearedAt = c.glDrawCalls;
+        r.backClearedColour[0] = c.backR;
+        r.backClearedColour[1] = c.backG;
+        r.backClearedColour[2] = c.backB;
+        return;
+    }
+    Flush();
+    if (!BindTarget()) return;
     if (rect) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(rect->left, rect->top, std::max<int>(0, rect->right - rect->left),
@@ -883,7 +1031,8 @@ bool BackBufferClean()
 {
     Renderer& r = R();
     if (!r.ready || !OnGlThread() || r.override || State().drawScreen != DX_SCREEN_BACK) return false;
-    Flush();
+    Flush3D();
+    Flush2D();
     const Core& c = GetCore();
     return r.backCleared && r.backClearedAt == c.glDrawCalls && r.backClearedColour[0] == c.backR &&
            r.backClearedColour[1] == c.backG && r.backClearedColour[2] == c.backB;
@@ -897,7 +1046,14 @@ bool CopyToBack(Picture& from, bool withDepth)
     if (from.width != back.width || from.height != back.height || !EnsureFramebuffer(from) ||
         !EnsureFramebuffer(back))
         return false;
-    Flush();
+    Flush3D();
+    Flush2D();
+    // The copy covers the whole back buffer: a pending clear of what it copies need not be made.
+    if (r.clearPending) {
+        r.clearBits &= withDepth ? 0u : ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT);
+        if (r.clearBits == 0) r.clearPending = false;
+    }
+    SendPendingClear();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, back.fbo);
     glDisable(GL_SCISSOR_TEST);
@@ -943,8 +1099,8 @@ void Changing()
 int SetDrawBlendMode(int blendMode, int blendParam)
 {
     DrawState& s = State();
-    // The parameter goes into each vertex's colour; only the mode is GL state.
-    if (s.blendMode != blendMode) Changing();
+    // The parameter goes into each vertex's colour; the mode is part of each
+    // queued batch (2D and 3D alike), so nothing needs to be sent first.
     s.blendMode = blendMode;
     s.blendParam = blendParam;
     return 0;

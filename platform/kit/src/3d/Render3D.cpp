@@ -586,6 +586,7 @@ bool Apply(const Key& k, const Scene& scene, const MATRIX& world, const float no
     Renderer3D& r = R3();
     RunBufferDeletes();
     if (!kit::detail::BindTarget()) return false;
+    kit::detail::BeforeDrawingOnTarget();
     const kit::detail::DrawState& s = State();
     int w = 0, h = 0;
     kit::detail::TargetSize(w, h);
