@@ -3,6 +3,10 @@
 
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -255,6 +259,29 @@ int GetWaitVSyncFlag() { return GetCore().waitVSync ? TRUE : FALSE; }
 
 // --- life -------------------------------------------------------------------------
 
+namespace {
+
+// glibc gives the top of its heap back to the system once more than its trim
+// threshold lies free there, and takes it again on the next allocation as
+// fresh pages that fault in one by one. The software renderer (llvmpipe)
+// allocates its scene memory for every flush, some 32 KB for each change of
+// texture or blend mode between two draws, and frees it once it has
+// rasterized: at glibc's default threshold each such change cost about nine
+// fresh pages, 210-490 us of CPU. Thresholds set here keep a frame's worth in
+// the heap (3-10 us a change); blocks of 4 MB and more (decoded pictures) still
+// come from the system and go back to it when freed. Tunables the user set
+// (GLIBC_TUNABLES) win.
+void KeepFrameMemory()
+{
+#if defined(__GLIBC__)
+    const std::string tunables = win32::GetEnv("GLIBC_TUNABLES");
+    if (tunables.find("mmap_threshold") == std::string::npos) mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    if (tunables.find("trim_threshold") == std::string::npos) mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
+} // namespace
+
 int DxLib_Init()
 {
     Core& c = GetCore();
@@ -277,6 +304,7 @@ int DxLib_Init()
     // the process spent less CPU on each. The user's own LP_NUM_THREADS wins;
     // other GL drivers do not read it.
     ::setenv("LP_NUM_THREADS", "0", 0);
+    KeepFrameMemory();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "[kit] SDL video: %s\n", SDL_GetError());
         return -1;
