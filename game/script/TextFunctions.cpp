@@ -69,7 +69,8 @@ std::string TextOf(const char* text)
 
 // Draws the inks of one coloured picture: black ground, then red, green and
 // blue added with the colour's weights. ink(i) draws ink i (0 white, 1 red,
-// 2 green, 3 blue, 4 black) into the destination.
+// 2 green, 3 blue, 4 black) into the destination. An ink added at weight 0
+// adds nothing and is not drawn.
 template <class DrawInk>
 void DrawInks(int colour, DrawInk&& ink)
 {
@@ -78,12 +79,12 @@ void DrawInks(int colour, DrawInk&& ink)
         return;
     }
     ink(4);
-    SetDrawBlendMode(DX_BLENDMODE_ADD, Red(colour));
-    ink(1);
-    SetDrawBlendMode(DX_BLENDMODE_ADD, Green(colour));
-    ink(2);
-    SetDrawBlendMode(DX_BLENDMODE_ADD, Blue(colour));
-    ink(3);
+    const int weights[3] = {Red(colour), Green(colour), Blue(colour)};
+    for (int i = 0; i < 3; ++i) {
+        if (weights[i] == 0) continue;
+        SetDrawBlendMode(DX_BLENDMODE_ADD, weights[i]);
+        ink(1 + i);
+    }
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
 }
 
@@ -357,22 +358,46 @@ void DrawRectExtendIntData(int x, int y, int cw, int ch, int sw, int sh, int val
         int inks[5];
         for (int i = 0; i < 5; ++i) inks[i] = gImgManager->GetHandle(family + i, 1);
         // inks[0] white, [1..3] red, green, blue, [4] black: the family's order.
-        // An int has at most ten digits: the places before them stay blank.
+        // The shown positions, left to right, with their digits. An int has
+        // at most ten digits: the places before them stay blank.
+        long long shownLeft[std::numeric_limits<int>::digits10 + 1];
+        int shownDigit[std::numeric_limits<int>::digits10 + 1], shown = 0;
         for (int p = std::min(digits, std::numeric_limits<int>::digits10 + 1) - 1; p >= 0; --p) {
             long long scaled = value;
             for (int k = 0; k < p && scaled > 0; ++k) scaled /= 10;
             int digit = static_cast<int>(scaled % 10);
             if (!(digit != 0 || drawn || (p == 0 && !noZero))) continue;
             drawn = true;
-            const long long left = x + static_cast<long long>(digits - 1 - p) * cw;
-            const long long right = left + cw;
-            auto ink = [&](int i, long long x1, long long y1, long long x2, long long y2) {
-                if (inks[i] > 0)
-                    DrawRectExtendGraph(Clamp(x1), Clamp(y1), Clamp(x2), Clamp(y2), Clamp(1LL * sw * digit), 0, sw, sh,
-                                        inks[i], TRUE);
-            };
-            ink(4, left + 1, y + 1LL, right + 1, y + 1LL + ch);
-            DrawInks(colour, [&](int i) { ink(i, left, y, right, static_cast<long long>(y) + ch); });
+            shownDigit[shown] = digit;
+            shownLeft[shown] = x + static_cast<long long>(digits - 1 - p) * cw;
+            ++shown;
+        }
+        // Ink by ink over the whole number rather than digit by digit: each
+        // digit's shadow reaches one pixel into the cell of the digit after
+        // it, which comes later either way, and a face touches no other
+        // digit's cell, so every pixel gets the same inks in the same order,
+        // with a blend change per ink of the number instead of per digit.
+        // As digit by digit, the first digit is drawn in the caller's blend
+        // mode and, in a colour, the others without blending (the colour's
+        // inks end in that mode).
+        auto ink = [&](int i, int from, int to, int dx, int dy) {
+            if (inks[i] <= 0) return;
+            for (int n = from; n < to; ++n) {
+                const long long left = shownLeft[n] + dx, top = static_cast<long long>(y) + dy;
+                DrawRectExtendGraph(Clamp(left), Clamp(top), Clamp(left + cw), Clamp(top + ch),
+                                    Clamp(1LL * sw * shownDigit[n]), 0, sw, sh, inks[i], TRUE);
+            }
+        };
+        const bool white = static_cast<unsigned int>(colour) == White();
+        if (white) {
+            ink(4, 0, shown, 1, 1);
+            ink(0, 0, shown, 0, 0);
+        } else if (shown > 0) {
+            ink(4, 0, 1, 1, 1);
+            ink(4, 0, 1, 0, 0);
+            SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+            ink(4, 1, shown, 1, 1);
+            DrawInks(colour, [&](int i) { ink(i, i == 4 ? 1 : 0, shown, 0, 0); });
         }
     }
     if (!drawn) {

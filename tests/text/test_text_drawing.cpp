@@ -255,6 +255,59 @@ TEST_F(TextDrawing, NumbersAreRightAlignedDigitCells)
     EXPECT_EQ(Px(130, 35), DigitColour(2));
 }
 
+TEST_F(TextDrawing, ANumberDrawsWhatItsDigitsDrawOneByOne)
+{
+    // Digits with see-through parts in every ink, so that shadows and inks
+    // overlapping a neighbour's cell show their order.
+    if (!images_) images_ = std::make_unique<Fixture<ImgManager>>();
+    const std::uint32_t inks[5] = {Rgba(250, 240, 230), Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255),
+                                   Rgba(0, 0, 0)};
+    for (int ink = 0; ink < 5; ++ink) {
+        const int graph = MakeGraphFrom(100, 20, [&](int x, int y) {
+            const int d = x / 10, u = x % 10;
+            const bool on = u >= 1 + d % 3 && u <= 7 && (y + d + ink) % 4 != 0;
+            return on ? (inks[ink] & 0xFFFFFF00u) | static_cast<std::uint32_t>(90 + 40 * ((u + y) % 4)) : 0u;
+        });
+        ASSERT_GT(graph, 0);
+        images_->Add(IDB_NUMBER_IMG + ink, graph);
+    }
+    gImgManager = images_.get();
+    auto frame = [&] {
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        kit::test::ReadFrame(rgba, w, h);
+        return rgba;
+    };
+    const int colours[] = {static_cast<int>(GetColor(255, 255, 255)), static_cast<int>(GetColor(150, 150, 150)),
+                           static_cast<int>(GetColor(255, 0, 0)), static_cast<int>(GetColor(0, 0, 0)),
+                           static_cast<int>(GetColor(192, 60, 255))};
+    for (int mode : {DX_BLENDMODE_NOBLEND, DX_BLENDMODE_ALPHA}) {
+        for (int colour : colours) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " colour " << colour);
+            ClearDrawScreen();
+            SetDrawBlendMode(mode, 160);
+            DrawRectExtendIntData(100, 10, 9, 20, 10, 20, 40738, 6, false, colour);
+            DrawRectExtendIntData(100, 40, 12, 30, 10, 20, 95, 3, false, colour);
+            const std::vector<std::uint8_t> whole = frame();
+            int after = 0, param = 0;
+            GetDrawBlendMode(&after, &param);
+
+            ClearDrawScreen();
+            SetDrawBlendMode(mode, 160);
+            const int digits[5] = {4, 0, 7, 3, 8};
+            for (int i = 0; i < 5; ++i)
+                DrawRectExtendIntData(100 + 9 * (i + 1), 10, 9, 20, 10, 20, digits[i], 1, false, colour);
+            DrawRectExtendIntData(100 + 12, 40, 12, 30, 10, 20, 9, 1, false, colour);
+            DrawRectExtendIntData(100 + 24, 40, 12, 30, 10, 20, 5, 1, false, colour);
+            EXPECT_TRUE(whole == frame());
+            int oneByOne = 0;
+            GetDrawBlendMode(&oneByOne, &param);
+            EXPECT_EQ(after, oneByOne) << "the blend mode the caller is left with";
+        }
+    }
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+}
+
 TEST_F(TextDrawing, SourceCellsOtherThanTenPixelsUseTheSecondDigitFamily)
 {
     MakeDigits(IDB_NUMBER_IMG, 10, DigitColour);
