@@ -276,7 +276,7 @@ void KeepFrameMemory()
 #if defined(__GLIBC__)
     const std::string tunables = win32::GetEnv("GLIBC_TUNABLES");
     if (tunables.find("mmap_threshold") == std::string::npos) mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    if (tunables.find("trim_threshold") == std::string::npos) mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    if (tunables.find("trim_threshold") == std::string::npos) mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
 }
 
