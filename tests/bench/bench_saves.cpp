@@ -26,6 +26,7 @@
 #include "script/GameFunctions.h"
 #include "stage/StageState.h"
 
+#include "FrameTiming.h"
 #include "GameFixture.h"
 
 namespace {
@@ -152,10 +153,10 @@ void BM_LoadSlot(benchmark::State& state)
 }
 BENCHMARK(BM_LoadSlot)->Unit(benchmark::kMillisecond);
 
-// One frame of the save screen on a page of eight used slots: the scene's
-// Move (no input) and its Draw (the slot headers of the page it shows are
-// kept until a save or another page). Target: 1 ms of the calling thread's
-// CPU or less (compare BM_KitFrame).
+// One frame of the save screen on a page of eight used slots, as the main
+// loop makes it: the scene's Move (no input), the clear and its Draw (the
+// slot headers of the page it shows are kept until a save or another page),
+// presented and finished (FrameTiming.h). Target: 1 ms of CPU or less.
 void BM_SaveSceneFrame(benchmark::State& state)
 {
     Campaign& c = TheCampaign();
@@ -172,16 +173,22 @@ void BM_SaveSceneFrame(benchmark::State& state)
     scene.SetSaveMode(true);
     scene.page = 2;
     scene.cursor = 5;
-    // A frame as the main loop makes it: cleared, moved, drawn, presented.
-    for (auto _ : state) {
-        ClearDrawScreen();
+    // A frame as the main loop makes it: moved, cleared, drawn, presented.
+    frametiming::TimeFrames(state, [&] {
         scene.Move(&c.Record());
+        ClearDrawScreen();
         scene.Draw();
-        ScreenFlip();
-    }
+    }, "save-scene");
 }
-BENCHMARK(BM_SaveSceneFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    frametiming::Offscreen();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

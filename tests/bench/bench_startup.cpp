@@ -8,8 +8,10 @@
 //                     15) for the measured window: frames presented a second,
 //                     CPU of the whole process and of its main thread (percent
 //                     of one core), resident memory (MB).
-//   BM_TitleFrame     the main thread's CPU for one title frame: the move and
-//                     the drawing of a pass, without presenting.
+//   BM_TitleFrame     one title frame as the main loop makes it (the move,
+//                     the drawing, presented and finished; FrameTiming.h's
+//                     counters), in this process
+//   BM_TitleSettingsFrame  the same with the settings panel open
 //
 //   ./bench_startup --benchmark_filter=BM_Startup --benchmark_repetitions=5
 //   ./bench_startup --benchmark_filter=BM_IdleTitle
@@ -41,9 +43,11 @@
 #include <vector>
 
 #include "DxLib.h"
+#include "FrameTiming.h"
 #include "GameFixture.h"
 #include "TitleFrame.h"
 #include "frame/Globals.h"
+#include "frame/Input.h"
 #include "frame/Startup.h"
 #include "frame/SystemSettei.h"
 #include "frame/TitleState.h"
@@ -109,8 +113,6 @@ void SetRunEnvironment(const fs::path& dir, const fs::path& trace)
     ::setenv("XDG_DATA_HOME", (dir / "data-home").c_str(), 1);
     ::unsetenv("TAVRIN_KIT_CLOCK");
     ::unsetenv("TAVRIN_KIT_FRAMES");
-    // As ./play.sh starts the game: large blocks of memory in huge pages.
-    ::setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
 }
 
 // A child about to run the game: its environment, no output, the run folder
@@ -269,13 +271,14 @@ void BM_IdleTitle(benchmark::State& state)
 BENCHMARK(BM_IdleTitle)->Arg(60)->Arg(30)->Arg(15)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // ---------------------------------------------------------------------------
-// One title frame on the main thread, in this process.
+// The title's frames in this process, as the main loop makes them.
 
-void BM_TitleFrame(benchmark::State& state)
+// The game as start-up leaves it, in English, the title scene, and its first
+// frames (pictures and glyphs uploaded, the driver's shaders made, the help
+// line slid in); `pads` are pressed one frame each after those.
+void TitleFrames(benchmark::State& state, const std::vector<int>& pads, int panel, const char* picture)
 {
-    // The game as start-up leaves it, in English, and the title scene (its
-    // script is read from the working folder).
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    frametiming::Offscreen();
     static const fs::path dir = MakeRunFolder("frame");
     gTitleFrameFolder = dir;
     if (::chdir(dir.c_str()) != 0) {
@@ -293,27 +296,37 @@ void BM_TitleFrame(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    TitleState title;
-    int now = 0;
-    auto frame = [&] { gametest::TitleFramePass(title, now += 16); };
-    // The first frames upload the pictures and glyphs and prepare the
-    // driver's shaders; the help line slides in.
-    for (int i = 0; i < 30; ++i) {
-        frame();
-        ScreenFlip();
-    }
-    for (auto _ : state) {
-        const double start = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
-        frame();
-        state.SetIterationTime(ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - start);
-        // Presented as the game does (not measured): frames left unpresented
-        // pile up in the driver, which then draws them on this thread.
-        ScreenFlip();
+    {
+        TitleState title;
+        int now = 0;
+        auto frame = [&](int pad) {
+            gametest::TitleFramePass(title, now += 16, pad);
+            frametiming::PresentAndFinish();
+        };
+        for (int i = 0; i < 30; ++i) frame(0);
+        for (int pad : pads) {
+            frame(pad);
+            frame(0);
+        }
+        if (title.Panel() != panel) {
+            state.SkipWithError("the title did not show the panel asked for");
+        } else {
+            frametiming::TimeFrames(state, [&] { gametest::TitleFramePass(title, now += 16); }, picture);
+        }
     }
     delete gSystemSettei;
     gSystemSettei = nullptr;
 }
-BENCHMARK(BM_TitleFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TitleFrame(benchmark::State& state) { TitleFrames(state, {}, 0, "title"); }
+BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The settings panel over the title (the menu's fifth entry).
+void BM_TitleSettingsFrame(benchmark::State& state)
+{
+    TitleFrames(state, {PAD_DOWN, PAD_DOWN, PAD_DECIDE}, 1, "title-settings");
+}
+BENCHMARK(BM_TitleSettingsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
