@@ -262,6 +262,58 @@ TEST_F(StorySceneTest, SkipJumpsForwardOnlyAndCountsCommandsPassed)
     EXPECT_EQ(play_->lineIndex, 5u);
 }
 
+// KON plays a sound of the bank once (not again while it plays) and raises on
+// an id outside it; SK2 runs the chapter text again from its label, also one
+// above; CSR glides to a living unit; OV2 halts the story; HT2 makes the team
+// screens' object afresh and leaves the mode.
+TEST_F(StorySceneTest, SoundSkipCursorHaltAndTeamCodes)
+{
+    gametest::TraceFile trace;
+    play_->ExeCommand("*KON 70005");
+    play_->ExeCommand("*KON 70005");
+    EXPECT_EQ(trace.Lines("se "), std::vector<std::string>{"se 70005"}) << "not restarted while it plays";
+    for (const char* line : {"*KON 70000", "*KON 70048", "*KON -1", "*KON"}) {
+        EXPECT_ANY_THROW(play_->ExeCommand(line)) << line;
+    }
+    EXPECT_EQ(trace.Lines("se ").size(), 1u);
+
+    Run(";A\r\n*TIM 1\r\nshown\r\n;B\r\n*SK2 A\r\nend"_sj);
+    play_->lineIndex = 4;
+    play_->ExeCommand("*SK2 A");
+    EXPECT_EQ(play_->lines[play_->lineIndex], ";A") << "from its label, above the line";
+    play_->ExeCommand("*SK2 B");
+    EXPECT_EQ(play_->lines[play_->lineIndex], ";B");
+
+    Person* leader = Unit("ラディス 4,6"_sj);
+    Person* fallen = Unit("エリオット 7,2"_sj);
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(fallen, nullptr);
+    fallen->HP = 0;
+    play_->mode = PLAY_RUN;
+    play_->ExeCommand("*CSR エリオット"_sj);
+    play_->ExeCommand("*CSR 誰でもない"_sj);
+    EXPECT_EQ(play_->mode, PLAY_RUN) << "no living unit of the name: nothing";
+    play_->ExeCommand("*CSR ラディス"_sj);
+    EXPECT_EQ(play_->mode, PLAY_GLIDE);
+    EXPECT_EQ(play_->glideTargetX, 4.0);
+    EXPECT_EQ(play_->glideTargetY, 6.0);
+
+    play_->mode = PLAY_RUN;
+    play_->ExeCommand("*HT2");
+    ASSERT_NE(play_->team, nullptr);
+    play_->ExeCommand("*HT2"); // the old one is deleted (the sanitizer build sees a leak otherwise)
+    EXPECT_NE(play_->team, nullptr);
+    EXPECT_EQ(play_->mode, PLAY_RUN);
+
+    Run("*OV2\r\nnever\r\nend"_sj);
+    RunLines();
+    EXPECT_EQ(play_->mode, PLAY_HALT);
+    const std::size_t at = play_->lineIndex;
+    Frames(30, PAD_DECIDE);
+    EXPECT_EQ(play_->mode, PLAY_HALT);
+    EXPECT_EQ(play_->lineIndex, at) << "the story halts";
+}
+
 TEST_F(StorySceneTest, FlagsOutsideTheirRangeWriteATrailLineAndNothingElse)
 {
     play_->ExeCommand("*FLG 7 ON");

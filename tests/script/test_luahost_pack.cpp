@@ -183,6 +183,48 @@ protected:
     std::vector<std::string> boxes_;
 };
 
+// Every script file and every global that the game calls in it is there,
+// as a function, in the scripts the build made.
+TEST_F(GameScriptTest, EveryScriptFileDefinesTheFunctionsTheGameCalls)
+{
+    const std::vector<std::string> scene = {"Init", "Close", "Move", "Draw"};
+    auto with = [&](std::vector<std::string> own) {
+        own.insert(own.end(), scene.begin(), scene.end());
+        return own;
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> files = {
+        {"title", with({"DrawTitle"})},
+        {"play", with({"DrawNameTag"})},
+        {"shop", with({"DrawShopBack", "GetShopItemList", "SetShopMessage"})},
+        {"map", with({"GetMasIndex1", "GetMasIndex2", "GetMasIndex3", "GetMasIndex4", "GetMasIndex5", "GetMasSeiatsu",
+                      "SetMasIndex"})},
+        {"stage", with({"DrawShouriJouken", "DrawTurnTag", "DrawTurnNum", "DrawTime"})},
+        {"attack", {"MoveAttackXY"}},
+        {"generic",
+         {"GetItem", "GetItemCodeFromName", "GetZahyouData", "MoveBelowMessage", "DrawBelowMessage", "SetBelowMessage",
+          "SetBelowMessageColor", "MoveCamera", "DrawCursorLua", "DrawCommandWakuLua", "DrawItemData", "DrawConfirm",
+          "DrawType2", "DrawSaveLoad", "DrawSaveLoadConfirm", "DrawPersonStatusPlace", "DrawBaseAbility",
+          "DrawBukiData", "DrawHPBar", "DrawEx", "DrawMiss", "DrawAttack", "MoveAttack", "MoveXYType0FromGeneral",
+          "MoveBullet", "DrawLevelUp", "DrawChikeiWakuLua", "DrawChikeiWaku2Lua", "DrawOverYusou",
+          "DrawYusouItemTypeLua", "DrawTougijou", "GetUnitListPlace", "GetUnitList0Page", "GetUnitList1Page",
+          "GetUnitList2Page", "GetUnitList3Page", "DrawDefaultTeam", "DrawTeamItemCommand", "GetDrawTeamItemItemXY",
+          "DrawTeamItemItem", "DrawTeamUnionHeader", "DrawTeamUnionWaku", "DrawTeamUnionItem", "DrawUnitAntGetXY",
+          "DrawUnitWaku", "DrawUnitStatus", "GetUnitStatusXY", "DrawCharaIntro", "DrawPersonSenseki",
+          "DrawTatieLua"}},
+    };
+    for (const auto& [name, globals] : files) {
+        SCOPED_TRACE(name);
+        if (L_ != nullptr) lua_close(L_);
+        L_ = nullptr;
+        Load(name);
+        for (const std::string& global : globals) {
+            lua_getglobal(L_, global.c_str());
+            EXPECT_EQ(lua_type(L_, -1), LUA_TFUNCTION) << name << ".bin: " << global;
+            lua_pop(L_, 1);
+        }
+    }
+}
+
 TEST_F(GameScriptTest, BottomLineSlidesInFadesAndDraws)
 {
     Load("generic");

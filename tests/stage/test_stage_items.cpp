@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Exlorn.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
@@ -269,6 +270,51 @@ TEST_F(StageItemTest, UseWaitsForTheWindowsToClose)
     while (!stage.itemWindow->IsShut()) stage.itemWindow->Move();
     stage.ItemUseMove();
     EXPECT_EQ(unit->strength, 2u);
+}
+
+// A target index or item cursor outside its list fails the mode's step: the
+// guard of the mode's method names it in the trail ("Unhandled exception."),
+// then each guard that the failure passes on its way out of the frame step.
+TEST_F(StageItemTest, AnIndexOutsideItsListIsAFailureOfTheModesGuard)
+{
+    struct Case {
+        int mode;
+        std::vector<std::string> trail; // the lines the failure leaves, in order
+    };
+    const Case cases[] = {
+        {STAGE_ATTACK_CHOICE, {"Unhandled exception.StageState::AttackChoiceMove", "StageState::Move"}},
+        {STAGE_STAFF_CHOICE, {"Unhandled exception.StageState::AttackChoiceMove", "StageState::Move"}},
+        {STAGE_ITEM_SELECTED, {"Unhandled exception.StageState::ItemSelectedMove", "StageState::Move"}},
+        {STAGE_DISCARD, {"Unhandled exception.StageState::ItemDisposeMove", "StageState::Move"}},
+        {STAGE_ITEM_USE, {"Unhandled exception.StageState::Move"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ItemScene scene({"...."});
+        Person* unit = scene.Unit(1, 1, 0);
+        ItemScene::Give(unit, 107, "パワーリング"_sj, 6, 3);
+        StageState& stage = scene.Stage(unit, c.mode);
+        stage.itemWindow->cursor = 3; // one item: rows 1 to 4 lie outside
+        unit->targetIndex = 2;        // no enemies, no staff targets
+        const std::string before = Trail();
+        CExlorn* failure = nullptr;
+        try {
+            stage.Move(0);
+        } catch (CExlorn* e) {
+            failure = e;
+        }
+        ASSERT_NE(failure, nullptr);
+        delete failure;
+        const std::string added = Trail().substr(before.size());
+        std::size_t at = 0;
+        for (const std::string& line : c.trail) {
+            at = added.find(line + "\r\n", at);
+            ASSERT_NE(at, std::string::npos) << line << " in\n" << added;
+            ++at;
+        }
+        EXPECT_EQ(added.find("Unhandled exception.", added.find(c.trail.front()) + 1), std::string::npos)
+            << "one new failure only:\n" << added;
+    }
 }
 
 // Trade through the frame step: the partner chosen (mode 14), the window on

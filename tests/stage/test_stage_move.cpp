@@ -13,6 +13,7 @@
 #include "frame/CommandWaku.h"
 #include "frame/ConfirmWaku.h"
 #include "frame/Input.h"
+#include "frame/SystemSettei.h"
 #include "rules/AttackState.h"
 #include "rules/MapState.h"
 #include "script/GameFunctions.h"
@@ -175,6 +176,45 @@ TEST_F(StageMoveTest, YAndXTogetherInTheFreeStep)
     EXPECT_EQ(stage.mode, STAGE_STATUS);
     EXPECT_EQ(stage.statusPerson, foe);
     EXPECT_NE(stage.enemyRange, range);
+}
+
+// Mode 40's counter carries over from one use to the next: the first use of
+// a run starts it at 0 (three nudges of the cursor), every later one at 1
+// (two), so the first glide differs from the later ones, which are alike.
+TEST_F(StageMoveTest, TheCameraGlideOntoAUnitCarriesItsCounterBetweenUses)
+{
+    StoryMembers story(0);
+    Person* unit = story.Bare(0, 6, 3, 20);
+    StageState& stage = FreeCursor(story);
+    SystemSettei settings; // game speed 0: the cursor eases onto the unit
+    settings.SetValue(SystemSettei::GAME_SPEED, 0);
+    gSystemSettei = &settings;
+    // One use from the same cursor: the cursor's x on each frame until mode 1.
+    auto use = [&] {
+        story.cursorX = 4;
+        story.cursorY = 3;
+        unit->acted = 0;
+        stage.currentPerson = unit;
+        stage.mode = STAGE_FOCUS_PERSON;
+        std::vector<double> xs;
+        for (int i = 0; i < 200 && stage.mode == STAGE_FOCUS_PERSON; ++i) {
+            stage.FocusPersonMove();
+            xs.push_back(story.cursorX);
+        }
+        EXPECT_EQ(stage.mode, STAGE_NORMAL);
+        EXPECT_EQ(stage.currentPerson, nullptr);
+        EXPECT_EQ(unit->acted, 1);
+        return xs;
+    };
+    const std::vector<double> first = use();
+    const std::vector<double> second = use();
+    const std::vector<double> third = use();
+    ASSERT_GE(first.size(), 3u);
+    ASSERT_GE(second.size(), 3u);
+    gSystemSettei = nullptr;
+    EXPECT_EQ(first[1], second[1]);
+    EXPECT_NE(first[2], second[2]) << "the first use nudges the cursor a third time";
+    EXPECT_EQ(second, third);
 }
 
 // Holding right: a step at once, again after 250 ms, then every 60 ms; the
