@@ -110,6 +110,11 @@ PlayState::PlayState()
     supportText = ReadScenarioText(kSupportTextId);
 }
 
+void PlayState::JoinWorkers()
+{
+    if (stage != nullptr) stage->WaitAllRangeThread();
+}
+
 PlayState::~PlayState()
 {
     if (stage != nullptr) stage->WaitAllRangeThread();

@@ -83,6 +83,8 @@ public:
     // Runs "play.bin" again, then the terrain model's and the map scene's reload.
     void LoadLuaLibs() override;
     void Draw() override;
+    // Waits for the map scene's range workers.
+    void JoinWorkers() override;
     // The next chapter (the side story after a slow chapter 14), its title card.
     virtual void GoNextStage();
 

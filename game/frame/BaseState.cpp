@@ -191,6 +191,8 @@ void BaseState::Close()
 
 void BaseState::OnRestoreGraph() {}
 
+void BaseState::JoinWorkers() {}
+
 void BaseState::SetFadeBlendMode()
 {
     if (fadeA_ >= 0) SetDrawBlendMode(DX_BLENDMODE_ALPHA, 255 - fadeA_);

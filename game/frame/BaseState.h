@@ -28,6 +28,10 @@ public:
     virtual void Init();
     virtual void Close();
     virtual void OnRestoreGraph();
+    // Waits for the threads the scene has started (the map's range workers):
+    // the program's shutdown calls it on the scene it does not delete, so
+    // that nothing runs beside the teardown. None in the base.
+    virtual void JoinWorkers();
 
     // Scenes call this before they draw.
     void SetFadeBlendMode();

@@ -16,6 +16,7 @@
 #include "Exlorn.h"
 #include "Pellimar.h"
 #include "campaign/StagedSave.h"
+#include "frame/BaseState.h"
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
 #include "frame/Loader.h"
@@ -228,6 +229,9 @@ void DeleteAndClear(T*& object)
 // Everything after the main loop; returns the exit code.
 int ShutDown()
 {
+    // The current scene is not deleted, but the threads it started end here:
+    // nothing may run beside the teardown.
+    if (gScene != nullptr) gScene->JoinWorkers();
     int exitCode = gLoaderFailed ? 1 : 0;
     if (gLoaderThread != nullptr) {
         // The loop ended while the loader runs (the player asked to quit):
