@@ -18,8 +18,9 @@
 // - shops: chapter 1's map with units on the vendor, the members' shop and
 //   the arena (its greeting and a round).
 //
-// About 10,000 frames per language (on an idle core about 80 s of CPU each;
-// the two languages run as two tests).
+// About 10,000 frames per language, about 75 s of CPU each (95 s under the
+// sanitizers); the two languages run as two tests. An English run's
+// missing_loc.txt is kept beside its frames as <run>-missing_loc.txt.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -221,6 +222,7 @@ protected:
         fs::remove(dir_ / "config.txt");
         if (tour.config[0] != '\0') WriteFile(dir_ / "config.txt", tour.config);
         fs::remove(dir_ / "keyconfig.txt");
+        fs::remove(dir_ / "missing_loc.txt");
         fs::remove_all(dir_ / "savedata");
         fs::remove_all(dir_ / "capture");
         fs::create_directories(dir_ / "capture");
@@ -244,6 +246,10 @@ protected:
             EXPECT_GE(found, 0) << "the run never reached \"" << visit << "\" after line " << at;
             if (found >= 0) at = found + 1;
         }
+        // The English run's report of texts shown untranslated, beside its frames.
+        if (fs::exists(dir_ / "missing_loc.txt"))
+            fs::copy_file(dir_ / "missing_loc.txt", frames / (std::string(tour.name) + "-missing_loc.txt"),
+                          fs::copy_options::overwrite_existing);
         for (const Shot& s : tour.shots) {
             const fs::path shot = Capture(s.frame);
             ASSERT_TRUE(fs::exists(shot)) << s.screen << " (frame " << s.frame << ")";
