@@ -333,8 +333,19 @@ void StageState::DrawPeople()
         if (units == nullptr) return;
         std::vector<Person*> byRow(*units);
         std::sort(byRow.begin(), byRow.end(), [](const Person* a, const Person* b) { return a->mapY < b->mapY; });
+        // A unit out of view draws no pixel and is not sent. Its drawing
+        // would leave the brightness (an acted unit) and the blend mode (a
+        // fading one) reset for the units after it: a unit left out resets
+        // them where it would have.
+        const CellWindow view = VisibleCells();
         for (Person* p : byRow) {
-            if (p->gone == 0) p->Draw(MapId());
+            if (p->gone != 0) continue;
+            if (view.Holds(p->mapX, p->mapY)) {
+                p->Draw(MapId());
+                continue;
+            }
+            if (p->acted != 0) SetDrawBright(255, 255, 255);
+            if (p->fadeOut != 0) SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
         }
     });
 }

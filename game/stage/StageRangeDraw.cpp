@@ -2,6 +2,7 @@
 // hovered unit, the warp cells of a staff's target, and the enemy range
 // overlay with its outline. A unit's cell lists are only tried, never waited
 // for: a frame drawn while a range worker fills them leaves them out.
+#include <algorithm>
 #include <vector>
 
 #include "DxLib.h"
@@ -11,6 +12,7 @@
 #include "frame/ImgManager.h"
 #include "frame/Loader.h"
 #include "frame/MainLoop.h"
+#include "rules/MapState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "stage/StageState.h"
@@ -51,6 +53,48 @@ void Place(int model, float x, float z, float opacity)
 
 } // namespace
 
+StageState::CellWindow StageState::VisibleCells() const
+{
+    CellWindow window;
+    if (terrain == nullptr) return window;
+    // A cell's panel, its border pieces and a unit standing on it (its disc,
+    // sprite and HP gauge) lie within kReach of the cell's place across the
+    // ground and between kLow and kHigh above it.
+    constexpr float kReach = 160.0f, kLow = -64.0f, kHigh = 320.0f;
+    // Every cell that can hold a panel or a unit: the map, the reach grid
+    // (100 x 100), and a margin; beyond a side where the view goes on, all.
+    const int lo = -8;
+    const int hiX = std::max(terrain->Width(), 100) + 8, hiY = std::max(terrain->Height(), 100) + 8;
+    auto place = [](int cell, int camera) { return static_cast<float>(cell * 64 - camera); };
+    // Rows across every column first, then columns across the rows in view.
+    auto row = [&](int r) {
+        return CheckCameraViewClip_Box(VGet(place(lo, gCameraX) - kReach, kLow, place(r, gCameraY) - kReach),
+                                       VGet(place(hiX, gCameraX) + kReach, kHigh, place(r, gCameraY) + kReach)) == FALSE;
+    };
+    auto column = [&](int c) {
+        const int top = std::max(window.y0, lo), bottom = std::min(window.y1, hiY);
+        return CheckCameraViewClip_Box(VGet(place(c, gCameraX) - kReach, kLow, place(top, gCameraY) - kReach),
+                                       VGet(place(c, gCameraX) + kReach, kHigh, place(bottom, gCameraY) + kReach)) ==
+               FALSE;
+    };
+    // The columns (rows) in view, first to last.
+    auto span = [&](auto inView, int hi, int& first, int& last) {
+        first = hi + 1;
+        last = lo - 1;
+        for (int c = lo; c <= hi; ++c) {
+            if (!inView(c)) continue;
+            first = std::min(first, c);
+            last = c;
+        }
+        if (first == lo) first = CellWindow{}.x0;
+        if (last == hi) last = CellWindow{}.x1;
+    };
+    span(row, hiY, window.y0, window.y1);
+    if (window.y0 > window.y1) return window; // no row in view: nothing shows
+    span(column, hiX, window.x0, window.x1);
+    return window;
+}
+
 void StageState::DrawMovableMath()
 {
     exlorn::Guard(Form::A, "StageState::DrawMovableMath", [&] {
@@ -62,12 +106,25 @@ void StageState::DrawMovableMath()
         // cells without overlapping, and a border piece covers only its own
         // cell and the neighbour beyond the outline, which has no panel: the
         // picture is the one that drawing each cell whole makes, while the
-        // panels reach GL as one draw instead of one each.
+        // panels reach GL as one draw instead of one each. Only the columns
+        // and rows in view are walked.
+        const CellWindow view = VisibleCells();
         EnterCriticalSection(&locks[2]);
         try {
             const int panel = Model(kEnemyRangeModel);
-            for (const ReachCell& cell : reachSet) DrawMasuModel(cell.x, cell.y, panel, 32, 100008, false, 0);
-            for (const ReachCell& cell : reachSet) DrawBorderPieces(cell.x, cell.y, cell.edge);
+            auto inView = [&](auto&& each) {
+                for (auto it = reachSet.lower_bound(ReachCell{view.x0, view.y0, 0});
+                     it != reachSet.end() && it->x <= view.x1;) {
+                    if (it->y > view.y1) { // the rest of this column lies below the view
+                        it = reachSet.lower_bound(ReachCell{it->x + 1, view.y0, 0});
+                        continue;
+                    }
+                    if (it->y >= view.y0) each(*it);
+                    ++it;
+                }
+            };
+            inView([&](const ReachCell& cell) { DrawMasuModel(cell.x, cell.y, panel, 32, 100008, false, 0); });
+            inView([&](const ReachCell& cell) { DrawBorderPieces(cell.x, cell.y, cell.edge); });
         } catch (...) {
             LeaveCriticalSection(&locks[2]);
             throw;
@@ -81,6 +138,7 @@ void StageState::DrawMovableMath(Person* unit)
     exlorn::Guard(Form::A, "StageState::DrawMovableMath", [&] {
         if (unit == nullptr) return;
         const bool animated = gCameraZoom <= 650;
+        const CellWindow view = VisibleCells();
         if (phase == 1 && unit->acted == 0 && unit->computing == 0 && mode == STAGE_NORMAL) {
             const int alpha = unit->side != 0 || unit == currentPerson ? 128 : 48;
             if (TryEnterCriticalSection(&unit->moveCellLock)) {
@@ -91,12 +149,16 @@ void StageState::DrawMovableMath(Person* unit)
                 }
                 const std::vector<Zahyou> cells = unit->moveCells;
                 LeaveCriticalSection(&unit->moveCellLock);
-                for (const Zahyou& c : cells) DrawMasuModel(c.x, c.y, Model(kMoveModel), alpha, 100007, animated, 0);
+                for (const Zahyou& c : cells)
+                    if (view.Holds(c.x, c.y)) DrawMasuModel(c.x, c.y, Model(kMoveModel), alpha, 100007, animated, 0);
             }
             if (TryEnterCriticalSection(&unit->attackCellLock)) {
-                const std::vector<Zahyou> attack = unit->attackCells;
-                const std::vector<Zahyou> staff = unit->staffCells;
+                std::vector<Zahyou> attack = unit->attackCells;
+                std::vector<Zahyou> staff = unit->staffCells;
                 LeaveCriticalSection(&unit->attackCellLock);
+                auto outside = [&](const Zahyou& c) { return !view.Holds(c.x, c.y); };
+                attack.erase(std::remove_if(attack.begin(), attack.end(), outside), attack.end());
+                staff.erase(std::remove_if(staff.begin(), staff.end(), outside), staff.end());
                 // Each panel at its own cell.
                 const float opacity = alpha / 255.0f;
                 for (const Zahyou& c : attack) {
@@ -113,6 +175,7 @@ void StageState::DrawMovableMath(Person* unit)
         } else if (mode == STAGE_WARP_CELL && unit->target != nullptr) {
             const float opacity = (gBlink + 128) / 255.0f;
             for (const Zahyou& c : unit->target->warpCells) {
+                if (!view.Holds(c.x, c.y)) continue;
                 const int model = animated ? AnimatedOr(2, blinkCounter, Model(kStaffModel)) : Model(kStaffModel);
                 Place(model, static_cast<float>(c.x * 64 - gCameraX), static_cast<float>(c.y * 64 - gCameraY),
                       opacity);

@@ -345,6 +345,14 @@ public:
     void DrawMasuModel(double x, double y, int model, int alpha, int imageId, bool animated, int edge);
     // The border pieces of the cell (x, y) that its edge bits name.
     void DrawBorderPieces(double x, double y, int edge);
+    // The cells whose panels, border pieces and units may show with the
+    // camera as it is: a rectangle (empty when nothing shows); what lies
+    // outside it draws no pixel, so it is not sent to the kit at all.
+    struct CellWindow {
+        int x0 = -(1 << 30), y0 = -(1 << 30), x1 = 1 << 30, y1 = 1 << 30;
+        bool Holds(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    };
+    CellWindow VisibleCells() const;
 
     // The chapter number, -1 without one.
     int MapId() const;

@@ -432,6 +432,62 @@ TEST_F(StageDrawTest, TheKeptGroundIsTheGroundDrawnAgain)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// What lies out of view is not sent to the kit: a cell left out of the
+// window projects wholly off the screen under near and far cameras, and
+// units and overlay cells far away change no pixel of the frame.
+TEST_F(StageDrawTest, CellsOutOfViewAreLeftOut)
+{
+    StoryMembers story(0);
+    story.Place("ラディス"_sj, 1, 5, 4, 0);
+    StageState& stage = story.MakeStage();
+    stage.mode = STAGE_NORMAL;
+    stage.phase = 1;
+    stage.enemyRange = 1;
+    for (int x = 2; x < 9; ++x) stage.reachSet.insert(ReachCell{x, 6, 0});
+
+    // Every corner of a cell's panel, and a point a unit's sprite reaches
+    // above it, of cells outside the window lie off the screen.
+    struct Camera {
+        int cx, cy, zoom, angle;
+    };
+    for (const Camera& c : {Camera{5, 4, 400, 440}, Camera{40, 30, 400, 440}, Camera{20, 20, 1200, 440},
+                            Camera{0, 0, 650, 300}}) {
+        SCOPED_TRACE(testing::Message() << "camera at " << c.cx << "," << c.cy << " zoom " << c.zoom);
+        Look(c.cx, c.cy);
+        gCameraZoom = c.zoom;
+        gCameraAngle = c.angle;
+        SetCamera();
+        const StageState::CellWindow view = stage.VisibleCells();
+        EXPECT_TRUE(view.Holds(c.cx, c.cy)) << "the cell at the screen's centre";
+        int outside = 0;
+        for (int y = -20; y < 120; ++y)
+            for (int x = -20; x < 120; ++x) {
+                if (view.Holds(x, y)) continue;
+                ++outside;
+                const float px = static_cast<float>(x * 64 - gCameraX), pz = static_cast<float>(y * 64 - gCameraY);
+                for (const VECTOR& at : {VGet(px - 32, 0, pz - 32), VGet(px + 32, 0, pz - 32), VGet(px - 32, 0, pz + 32),
+                                         VGet(px + 32, 0, pz + 32), VGet(px, 64, pz)}) {
+                    const VECTOR s = ConvWorldPosToScreenPos(at);
+                    ASSERT_FALSE(s.z >= 0 && s.z <= 1 && s.x >= 0 && s.x < 640 && s.y >= 0 && s.y < 480)
+                        << "cell " << x << "," << y << " shows at " << s.x << "," << s.y;
+                }
+            }
+        EXPECT_GT(outside, 10000) << "most of a large map is out of view";
+    }
+
+    // The cursor, which moves as it is drawn, out of view too.
+    Look(5, 4);
+    story.cursorX = 90;
+    story.cursorY = 90;
+    const Frame plain = DrawFrame(stage, "out-of-view-none");
+    for (int i = 0; i < 60; ++i) {
+        story.Place("ラディス"_sj, 1, 30 + i % 20, 25 + i / 20, i % 2);
+        stage.reachSet.insert(ReachCell{40 + i % 30, 40 + i / 30, 15});
+    }
+    EXPECT_TRUE(DrawFrame(stage, "out-of-view-many").rgba == plain.rgba);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 } // namespace
 
 // The forecast panel while a target is chosen: on the side away from the

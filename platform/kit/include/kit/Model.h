@@ -71,6 +71,10 @@ VECTOR GetCameraPosition();
 // World point to draw-screen pixels; z is the depth (0 near, 1 far; outside
 // that range the point is not in view).
 VECTOR ConvWorldPosToScreenPos(VECTOR worldPos);
+// TRUE when the box between the two corners lies wholly outside the view of
+// the current camera on the draw screen (nothing in it can show), FALSE when
+// some of it may show.
+int CheckCameraViewClip_Box(VECTOR boxPos1, VECTOR boxPos2);
 
 // --- models ----------------------------------------------------------------------
 // Reads a texture file that a model names: 0 with a buffer and its size, or -1.

@@ -268,3 +268,32 @@ VECTOR ConvWorldPosToScreenPos(VECTOR worldPos)
     if (wc < 0.0f) z = -1.0f; // behind the camera
     return VGet((x + 1.0f) * 0.5f * w + (c.centerX - w / 2.0f), (1.0f - y) * 0.5f * h + (c.centerY - h / 2.0f), z);
 }
+
+int CheckCameraViewClip_Box(VECTOR boxPos1, VECTOR boxPos2)
+{
+    int w = 0, h = 0;
+    kit::detail::TargetSize(w, h);
+    const Camera c = CameraSnapshot();
+    const MATRIX vp = MMult(c.view, ProjectionFor(c, w, h));
+    // Clip space as the 3D renderer makes it: the screen centre's shift,
+    // depth -w..w. A corner counts as inside a plane within a small margin,
+    // so that only a box that no rounding brings to an edge is clipped.
+    const float shiftX = w > 0 ? (c.centerX - w / 2.0f) * 2.0f / w : 0.0f;
+    const float shiftY = h > 0 ? (c.centerY - h / 2.0f) * 2.0f / h : 0.0f;
+    int inside = 0; // a bit per plane that some corner is not beyond
+    for (int i = 0; i < 8 && inside != 63; ++i) {
+        const float x = i & 1 ? boxPos2.x : boxPos1.x, y = i & 2 ? boxPos2.y : boxPos1.y,
+                    z = i & 4 ? boxPos2.z : boxPos1.z;
+        const float cx = x * vp.m[0][0] + y * vp.m[1][0] + z * vp.m[2][0] + vp.m[3][0];
+        const float cy = x * vp.m[0][1] + y * vp.m[1][1] + z * vp.m[2][1] + vp.m[3][1];
+        const float cz = x * vp.m[0][2] + y * vp.m[1][2] + z * vp.m[2][2] + vp.m[3][2];
+        const float cw = x * vp.m[0][3] + y * vp.m[1][3] + z * vp.m[2][3] + vp.m[3][3];
+        const float X = cx + shiftX * cw, Y = -cy + shiftY * cw, Z = 2.0f * cz - cw, W = cw;
+        if (!std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Z) || !std::isfinite(W)) return FALSE;
+        const float margin = 1e-3f * (std::fabs(X) + std::fabs(Y) + std::fabs(Z) + std::fabs(W)) + 1e-6f;
+        const float d[6] = {W - X, W + X, W - Y, W + Y, W - Z, W + Z};
+        for (int p = 0; p < 6; ++p)
+            if (d[p] >= -margin) inside |= 1 << p;
+    }
+    return inside != 63 ? TRUE : FALSE;
+}
