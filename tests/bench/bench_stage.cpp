@@ -1,22 +1,24 @@
 // BM_StageFrame: one frame of the map scene as the main loop makes it
-// (StageState::Move, then StageState::Draw and the flip) on a 32 x 32 map at
-// zoom 400, with a unit selected and its ranges shown, the enemy range
-// overlay, the grid lines and the status panel. Its target is at most 1.5
-// times bench_kit3d's BM_Kit3DMapFrame (the kit's bare map frame) measured in
-// the same minute; BM_StageBareTiles draws this map's ground models at the
-// same cells and nothing else, for the in-process ratio stage_over_bare.
-// Both run llvmpipe as the game does, rasterizing on the drawing thread.
-// Counters: frames per second, the process's CPU per frame (every thread: on
-// a busy machine the fairer measure, as bench_kit3d's cpu_ms_per_frame), the
-// map script's calls per frame (the terrain passes read the terrain's tile
-// table, not the script), the GL draw calls per frame, the frames whose
-// ground was copied from its kept picture (kept_ground_share, 1 when every
-// frame after the first) and the tiles of a frame. TAVRIN_BENCH_PICTURES=DIR
-// writes the stage frame's first picture there (stage_frame.png), to compare
-// two builds.
+// (StageState::Move, the clear, StageState::Draw, presented and finished;
+// FrameTiming.h's counters) at zoom 400, with a unit selected and its ranges
+// shown, the enemy range overlay, the grid lines, the status panel and the
+// terrain window. Its target is at most 1.5 times bench_kit3d's
+// BM_Kit3DMapFrame (the kit's bare map frame) measured in the same run, and
+// 8 ms of the whole process's CPU on one core. BM_StageBareTiles draws this
+// map's ground models at the same cells and nothing else, for the in-process
+// ratio stage_over_bare. Arguments: the map's side and its units.
+// BM_StageFrame/32/20 is the map of 32 x 32 cells with 20 units around the
+// camera; BM_StageFrame/128/300 the same 20 in the middle of a map of
+// 128 x 128 with 280 more units of both sides all over it, whose overlay
+// reaches most of the map: beyond the cells on screen it should cost nothing.
+// Further counters: the map script's calls per frame (the terrain passes read
+// the terrain's tile table, not the script), the frames whose ground was
+// copied from its kept picture (kept_ground_share, 1 when every frame after
+// the first) and the tiles of a frame. TAVRIN_BENCH_PICTURES=DIR writes the
+// stage frame's first picture there (stage_frame.png), to compare two builds.
 //
-//   SDL_VIDEODRIVER=offscreen ./bench_stage
-//   SDL_VIDEODRIVER=offscreen ./bench_kit3d --benchmark_filter=BM_Kit3DMapFrame
+//   ./bench_stage
+//   ./bench_kit3d --benchmark_filter=BM_Kit3DMapFrame
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "DxLib.h"
+#include "FrameTiming.h"
 #include "GameFixture.h"
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
@@ -47,15 +50,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSide = 32;
-
-// A 32 x 32 map of plains, forests and hills that counts its calls.
-std::string MapScript()
+// A square map of plains, forests and hills that counts its calls.
+std::string MapScript(int side)
 {
     std::string rows = "ROWS = {\n";
-    for (int y = 0; y < kSide; ++y) {
+    for (int y = 0; y < side; ++y) {
         std::string row;
-        for (int x = 0; x < kSide; ++x) {
+        for (int x = 0; x < side; ++x) {
             const int k = (x * 7 + y * 13) % 23;
             row += k < 3 ? 'f' : k == 5 ? 'h' : '.';
         }
@@ -92,7 +93,7 @@ long long ScriptCalls(MapState* terrain)
 
 // What both benchmarks share: the game, the map, the units, the camera.
 struct World {
-    World() : game(Options()) {}
+    World(int side = 32, int unitCount = 20) : side(side), unitCount(unitCount), game(Options()) {}
     static gametest::GameOptions Options()
     {
         gametest::GameOptions o;
@@ -106,18 +107,26 @@ struct World {
         dir = fs::path(TAVRIN_TEST_TMP) / ("bench-stage-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         fs::copy_file(fs::path(TAVRIN_RUN_DIR) / "stage.bin", dir / "stage.bin", fs::copy_options::overwrite_existing);
-        std::ofstream(dir / "map.bin", std::ios::binary) << MapScript();
+        std::ofstream(dir / "map.bin", std::ios::binary) << MapScript(side);
         fs::current_path(dir);
         terrain = new MapState(1);
-        for (int i = 0; i < 20; ++i) {
+        // The first 20 around the centre, as on the small map; the others
+        // spread over the rest of a large map.
+        const int centre = side / 2, offset = centre - 16;
+        for (int i = 0; i < unitCount; ++i) {
             auto* p = new Person();
-            p->charaId = i == 0 ? 0 : 100 + i;
+            p->charaId = i == 0 ? 0 : 100 + i % 100;
             p->job = 1;
             p->move = 5 + i % 3;
-            p->side = static_cast<unsigned char>(i < 8 ? 0 : 1);
+            p->side = static_cast<unsigned char>(i < 8 || (i >= 20 && i % 3 == 0) ? 0 : 1);
             p->HP = p->shownHP = p->maxHP = 20;
-            p->mapX = 8 + (i * 5) % 16;
-            p->mapY = 8 + (i * 3) % 16;
+            if (i < 20) {
+                p->mapX = offset + 8 + (i * 5) % 16;
+                p->mapY = offset + 8 + (i * 3) % 16;
+            } else {
+                p->mapX = (i * 37) % side;
+                p->mapY = (i * 53 / 7) % side;
+            }
             for (int& level : p->weaponLevels) level = 5;
             auto* weapon = new Item(1);
             p->AddItem(weapon);
@@ -125,15 +134,16 @@ struct World {
             army.push_back(p);
             units.push_back(p);
         }
-        units[0]->mapX = 16;
-        units[0]->mapY = 16;
+        units[0]->mapX = centre;
+        units[0]->mapY = centre;
+        cursorX = cursorY = centre;
         stage = new StageState(terrain, &money, &chapter, &army, &units, &cursorX, &cursorY, &convoy, nullptr,
                                &playTime, &engun);
         gSystemSettei->SetValue(SystemSettei::GRID_LINE, 12);
         gCameraZoom = 400;
         gCameraAngle = 440;
-        gCameraX = 16 * 64 - 320;
-        gCameraY = 16 * 64 - 224;
+        gCameraX = centre * 64 - 320;
+        gCameraY = centre * 64 - 224;
         SetCamera();
         return true;
     }
@@ -147,6 +157,7 @@ struct World {
         if (!dir.empty()) fs::remove_all(dir);
     }
 
+    int side = 32, unitCount = 20;
     gametest::GameWorld game;
     fs::path dir;
     MapState* terrain = nullptr;
@@ -160,37 +171,12 @@ struct World {
 
 void Environment()
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LP_NUM_THREADS", "0", 0);
-    setenv("TAVRIN_HEADLESS", "1", 0);
+    frametiming::Offscreen();
     fs::current_path(TAVRIN_RUN_DIR);
 }
 
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The bare frame's seconds, for the ratio of the stage frame that follows.
-double gBareSeconds = 0;
-
-// The picture on the back buffer to DIR/NAME.png when TAVRIN_BENCH_PICTURES names DIR.
-void WritePicture(const char* name)
-{
-    const char* dir = std::getenv("TAVRIN_BENCH_PICTURES");
-    if (dir == nullptr) return;
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    if (kit::test::ReadFrame(rgba, w, h)) kit::test::WritePng((fs::path(dir) / name).string() + ".png", rgba, w, h);
-}
-
-void Present()
-{
-    ScreenFlip();
-    kit::test::ReadPixel(0, 0); // waits for the frame's drawing
-}
+// The bare frame's CPU, for the ratio of the stage frame that follows.
+double gBareCpu = 0;
 
 // The ground models of the cells the terrain's first pass visits, and nothing else.
 int DrawBareTiles(MapState* terrain)
@@ -220,27 +206,19 @@ void BM_StageBareTiles(benchmark::State& state)
         return;
     }
     int tiles = 0;
-    const double cpuStart = ProcessCpuSeconds();
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    const frametiming::Figures f = frametiming::TimeFrames(state, [&] {
         ClearDrawScreen();
         tiles = DrawBareTiles(w.terrain);
-        Present();
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() > 0) {
-        gBareSeconds = seconds / static_cast<double>(state.iterations());
-        state.counters["cpu_ms_per_frame"] = (ProcessCpuSeconds() - cpuStart) / static_cast<double>(state.iterations()) * 1e3;
-    }
+    });
+    gBareCpu = f.processCpu;
     state.counters["tiles"] = tiles;
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StageBareTiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StageFrame(benchmark::State& state)
 {
     Environment();
-    World w;
+    World w(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     if (!w.Start()) {
         state.SkipWithError("the runtime folder's libraries, scripts and models");
         return;
@@ -254,36 +232,29 @@ void BM_StageFrame(benchmark::State& state)
     stage.rangesStarted = 1;
     stage.CalcRange(w.units[0], false);
     stage.currentPerson = w.units[0];
-    // Frame 0 (buffers, textures and images made) is not timed.
-    stage.Move(0);
-    ClearDrawScreen();
-    stage.Draw();
-    WritePicture("stage_frame");
-    Present();
-    const long long callsBefore = ScriptCalls(w.terrain);
-    const int glBefore = kit::test::GlDrawCalls();
-    const int keptBefore = kit::test::CachedDrawHits();
-    const double cpuStart = ProcessCpuSeconds();
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    auto pass = [&] {
         stage.Move(0);
         ClearDrawScreen();
         stage.Draw();
-        Present();
+    };
+    // The first frames make buffers, textures and images (not timed).
+    for (int i = 0; i < 3; ++i) {
+        pass();
+        if (i == 2) frametiming::WritePicture(state.range(0) == 32 ? "stage_frame" : "stage_frame_large");
+        frametiming::PresentAndFinish();
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long long callsBefore = ScriptCalls(w.terrain);
+    const int keptBefore = kit::test::CachedDrawHits();
+    const frametiming::Figures f = frametiming::TimeFrames(state, pass, nullptr, 0);
     const double frames = static_cast<double>(state.iterations());
     if (frames > 0) {
-        state.counters["map_script_calls_per_frame"] =
-            static_cast<double>(ScriptCalls(w.terrain) - callsBefore) / frames;
-        state.counters["gl_draws_per_frame"] = static_cast<double>(kit::test::GlDrawCalls() - glBefore) / frames;
+        state.counters["map_script_calls_per_frame"] = static_cast<double>(ScriptCalls(w.terrain) - callsBefore) / frames;
         state.counters["kept_ground_share"] = static_cast<double>(kit::test::CachedDrawHits() - keptBefore) / frames;
-        state.counters["cpu_ms_per_frame"] = (ProcessCpuSeconds() - cpuStart) / frames * 1e3;
-        if (gBareSeconds > 0) state.counters["stage_over_bare"] = seconds / frames / gBareSeconds;
+        if (gBareCpu > 0) state.counters["stage_over_bare"] = f.processCpu / gBareCpu;
     }
-    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["reach_cells"] = static_cast<double>(stage.reachSet.size());
 }
-BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StageFrame)->Args({32, 20})->Args({128, 300})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
