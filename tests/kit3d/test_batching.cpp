@@ -348,6 +348,25 @@ TEST_F(BatchingTest, ModelsOutsideTheViewAreNotSent)
     EXPECT_FALSE(Pixel(alone, w, w - 1, row) == (Rgb{0, 0, 0}));
 }
 
+// The same test for a box, as game code asks it before drawing.
+TEST_F(BatchingTest, ABoxIsClippedOnlyWhenWhollyOutsideTheView)
+{
+    Fresh();
+    const VECTOR centre = VGet(320.0f, 0.0f, 240.0f);
+    auto box = [&](float x, float y, float z, float half) {
+        return CheckCameraViewClip_Box(VGet(x - half, y - half, z - half), VGet(x + half, y + half, z + half));
+    };
+    EXPECT_EQ(box(centre.x, centre.y, centre.z, 32.0f), FALSE) << "in the middle of the view";
+    EXPECT_EQ(box(-5000.0f, 0.0f, 240.0f, 32.0f), TRUE) << "far to the left";
+    EXPECT_EQ(box(320.0f, -2000.0f, 900.0f, 32.0f), TRUE) << "below the ground, behind the camera";
+    EXPECT_EQ(box(320.0f, 0.0f, 60000.0f, 32.0f), TRUE) << "past the far plane";
+    // Across the screen's left edge: a point of it shows.
+    float edge = 320.0f;
+    while (ConvWorldPosToScreenPos(VGet(edge, 0.0f, 240.0f)).x > 0.0f) edge -= 8.0f;
+    EXPECT_EQ(box(edge, 0.0f, 240.0f, 16.0f), FALSE) << "across the left edge";
+    EXPECT_EQ(box(edge - 200.0f, 0.0f, 240.0f, 16.0f), TRUE) << "just beyond it";
+}
+
 TEST_F(BatchingTest, FramesLargerThanABatchOrTheStreamBuffersKeepEveryDraw)
 {
     // 640 x 64 single pixels a frame are more vertices than 16-bit indices
