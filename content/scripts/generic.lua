@@ -2,6 +2,28 @@
 -- Only definitions at the top level: this file runs before anything else is
 -- loaded, and again after an error in one of its functions.
 
+-- The width to give DrawTextImg for a text that must end within `room`
+-- pixels: its laid-out width when that fits; else narrower, allowing for the
+-- 20 pixels after each line of the text sheets, which narrow with the text.
+function FitTextWidth(text, room)
+    local width = (GetTextWidth(text))
+    if width <= room then
+        return width
+    end
+    return math.max(1, math.floor(room * (width + 20) / width) - 20)
+end
+
+-- A text drawn from x, narrowed when it would pass `room` pixels.
+function DrawTextFit(x, y, text, room, colour)
+    DrawTextImg(x, y, FitTextWidth(text, room), 20, 0, nil, text, colour or GetColor(255, 255, 255))
+end
+
+-- A text centred on x, narrowed when it would pass `room` pixels.
+function DrawCenterTextFit(x, y, text, room, colour)
+    local shown = math.min(room, (GetTextWidth(text)))
+    DrawTextFit(x - math.floor(shown / 2), y, text, room, colour)
+end
+
 -- The bottom help line: a dark strip at the foot of the screen whose text
 -- slides in from the right and fades in when it changes, and fades out when
 -- the line is cleared.
@@ -73,7 +95,7 @@ function DrawBelowMessage()
         end
     end
     DrawTextImg(BELOW_TEXT_X + below.offset, BELOW_TOP + 4,
-        math.floor(size * string.len(below.shown) / 2), 20, 0, nil, below.shown,
+        math.floor(size * string.len(below.shown) / 2), size, 0, nil, below.shown,
         GetColor(below.r, below.g, below.b))
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
 end

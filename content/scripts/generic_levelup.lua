@@ -60,7 +60,10 @@ function DrawLevelUp(mark, banner, window, inner, portrait, frame,
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, math.floor(255 * t / BANNER_FRAMES))
     DrawGraph(200, 4 + t, bannerImage, 1)
 
-    -- Windows, portrait, name, class and level.
+    -- Windows, portrait, name, class and level. The windows stand on a dark
+    -- ground: the battle behind them does not show through the values.
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+    DrawBox(100, 80, 540, 440, GetColor(12, 14, 30), 1)
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, 230)
     DrawExtendGraph(100, 80, 540, 440, window, 1)
     DrawExtendGraph(116, 236, 524, 424, inner, 1)

@@ -35,7 +35,10 @@ function DrawSaveLoad(cursor, page)
     if page < 0 then
         shown = cursor
     end
-    -- The page list: the open (or pointed) page lit, the others grey.
+    -- The page list: the open (or pointed) page lit, the others grey. The
+    -- word in the game's language at eight tenths of its width, the number
+    -- after it.
+    local pageLabelWidth = math.floor((GetTextWidth("ページ")) * 8 / 10)
     for row = 0, 9 do
         local y = PageRowY(row)
         if page < 0 and cursor == row then
@@ -45,8 +48,8 @@ function DrawSaveLoad(cursor, page)
         if row == shown then
             colour = GetColor(255, 255, 255)
         end
-        DrawTextImg(PAGE_LEFT, y, "PAGE", colour)
-        DrawIntData(PAGE_LEFT + 52, y + 2, row + 1, 2, false, colour)
+        DrawTextImgEx(PAGE_LEFT, y, 8, 20, "ページ", colour)
+        DrawIntData(PAGE_LEFT + pageLabelWidth + 6, y + 2, row + 1, 2, false, colour)
     end
     if page < 0 and cursor == 10 then
         Bar(PAGE_LEFT - 6, EXIT_Y - 4, PAGE_RIGHT + 4, EXIT_Y + 24)

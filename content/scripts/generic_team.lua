@@ -19,7 +19,7 @@ do
 
     -- A window frame over (left, top) - (right, bottom).
     local function Frame(left, top, right, bottom)
-        DrawCommandWakuLua(left, top - 12, right, 1, bottom - top - 20)
+        DrawCommandWakuLua(left, top - 12, right, 1, bottom - top - 24)
     end
 
     -- The translucent bar under a chosen row.
@@ -81,6 +81,23 @@ do
     local STATUS_X, STATUS_Y, STATUS_W = 15, 70, 270
     local ITEMS_Y = 300                 -- window A's top
 
+    -- A help line under the grid, on a dark strip as wide as the grid's frame;
+    -- a long line (English ones are) is drawn smaller so that it ends inside.
+    local HELP_SIZE, HELP_MIN_SIZE = 16, 11
+    local function DrawHelpUnderGrid(help)
+        local left, right = GRID_X - 10, GRID_X + 4 * CELL_W + 10
+        local top = GRID_Y + GRID_ROWS * CELL_H + 10
+        local room = right - left - 16
+        local size = HELP_SIZE
+        while size > HELP_MIN_SIZE and (GetTextDrawWidth(help, size)) > room do
+            size = size - 1
+        end
+        SetDrawBlendMode(DX_BLENDMODE_ALPHA, 170)
+        DrawBox(left, top, right, top + HELP_SIZE + 10, GetColor(0, 0, 0), 1)
+        SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+        DrawTextToHandle(left + 8, top + 5 + math.floor((HELP_SIZE - size) / 2), size, help, false)
+    end
+
     function DrawUnitWaku(targetScroll, count, index, lineup, cells, screen, shopState, itemStep, money)
         -- The header: the lineup against the start cells, and the money.
         SetDrawBlendMode(DX_BLENDMODE_ALPHA, 180)
@@ -120,7 +137,7 @@ do
             help = "誰と交換しますか？"
         end
         if help ~= nil then
-            DrawTextToHandle(GRID_X, GRID_Y + GRID_ROWS * CELL_H + 14, 16, help, false)
+            DrawHelpUnderGrid(help)
         end
     end
 
@@ -154,14 +171,19 @@ do
             DrawExtendGraph(STATUS_X + 10, STATUS_Y, STATUS_X + 130, STATUS_Y + 150, portrait, 1)
         end
         local x = STATUS_X + 140
-        DrawTextImg(x, STATUS_Y + 4, name)
-        DrawTextImgEx(x, STATUS_Y + 34, 8, 20, className, White())
+        local room = STATUS_X + STATUS_W - 8 - x
+        DrawTextFit(x, STATUS_Y + 4, name, room, White())
+        -- The class at eight tenths of its width, narrower when it would not fit.
+        local classWidth = math.min(math.floor((GetTextWidth(className)) * 8 / 10), FitTextWidth(className, room))
+        DrawTextImg(x, STATUS_Y + 34, classWidth, 20, 0, nil, className, White())
         DrawTextImg(x, STATUS_Y + 64, "ＬＶ", Label())
         DrawIntData(x + 60, STATUS_Y + 64, level, 2)
         DrawTextImg(x, STATUS_Y + 94, "ＨＰ", Label())
         DrawIntData(x + 50, STATUS_Y + 94, hp, 2)
+        -- The slash (full-width and 20 pixels wide in Japanese) ends before
+        -- the maximum's field.
         DrawTextImg(x + 78, STATUS_Y + 94, "／")
-        DrawIntData(x + 93, STATUS_Y + 94, maxHP, 2)
+        DrawIntData(x + 100, STATUS_Y + 94, maxHP, 2)
         DrawTextImg(x, STATUS_Y + 124, "ＥＸ", Label())
         DrawIntData(x + 60, STATUS_Y + 124, exp, 2)
     end

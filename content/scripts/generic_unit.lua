@@ -32,6 +32,7 @@ end
 --   DrawHPBar(..., notStaff, damage, hit, critical, cpuSide, animated, item)
 
 local HPBAR_W, HPBAR_H = 200, 76
+local HPBAR_LABEL_W = 26
 
 function DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff,
                    damage, hit, critical, cpuSide, animated, item)
@@ -45,23 +46,26 @@ function DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff,
     DrawBox(x + 4, y + 4, x + HPBAR_W - 4, y + 7, cpuSide and GetColor(255, 90, 80) or GetColor(90, 140, 255), 1)
     DrawTextToHandle(x + 10, y + 9, 18, name, false)
     if battle and item ~= nil and item ~= "" then
-        -- Centred in the right half, squeezed to fit its 90 pixels.
-        DrawCenterTextImgSquash(x + 149, y + 8, 10, 20, 90, item, White())
+        -- Centred in the right half, narrowed to fit its 80 pixels.
+        DrawCenterTextFit(x + 149, y + 8, item, 80, White())
     end
     DrawTextImg(x + 10, y + 28, "ＨＰ", Label())
-    DrawIntData(x + 52, y + 28, shown, 2)
-    DrawBar(x + 78, y + 33, 112, 10, shown, maximum, back, fill)
+    DrawIntData(x + 56, y + 28, shown, 2)
+    DrawBar(x + 82, y + 33, 108, 10, shown, maximum, back, fill)
     if battle and notStaff then
         -- The rates as the player reads them: never below 0 nor above 100.
-        -- Three columns of a narrowed label and its value's field; the
-        -- longest label of either language ends before the field, and a full
-        -- field before the next column.
-        DrawTextImgEx(x + 6, y + 50, 7, 20, "威力", Label())
-        DrawIntData(x + 41, y + 50, damage, 2)
-        DrawTextImgEx(x + 66, y + 50, 7, 20, "命中", Label())
-        DrawIntData(x + 101, y + 50, Clamp(hit, 0, 100), 3)
-        DrawTextImgEx(x + 137, y + 50, 7, 20, "必殺", Label())
-        DrawIntData(x + 175, y + 50, Clamp(critical, 0, 100), 2)
+        -- Three columns inside the frame's border, each a label narrowed to
+        -- HPBAR_LABEL_W and its value's field; a full field ends well before
+        -- the next column's label.
+        local columns = {
+            { 8, "威力", damage, 2 },
+            { 68, "命中", Clamp(hit, 0, 100), 3 },
+            { 140, "必殺", Clamp(critical, 0, 100), 2 },
+        }
+        for _, c in ipairs(columns) do
+            DrawTextFit(x + c[1], y + 50, c[2], HPBAR_LABEL_W, Label())
+            DrawIntData(x + c[1] + HPBAR_LABEL_W + 3, y + 50, c[3], c[4])
+        end
     end
 end
 
@@ -71,19 +75,26 @@ end
 -- values and the weapon ranks, above the unit's items, which the item window
 -- draws from (300, 200).
 
+-- The panels are opaque: nothing of the map's own windows shows through.
 local function DrawPanel(left, top, right, bottom)
-    SetDrawBlendMode(DX_BLENDMODE_ALPHA, 224)
     DrawExtendGraph(left, top, right, bottom, GetImageNum(IDB_KOMMAND_WAKU), 1)
-    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
 end
+
+local STATUS_NAME_ROOM = 154 -- from x 128 to the panel's border
 
 -- Returns where the item window goes (x, y).
 function DrawPersonStatusPlace(portrait, name, className, level, shown, maximum, experience,
                                attack, hit, avoid, critical, maxRange, minRange, move)
     DrawPanel(10, 10, 290, 196)
     DrawExtendGraph(20, 20, 116, 116, portrait, 1)
-    DrawTextToHandle(128, 24, 20, name, false)
-    DrawTextToHandle(128, 50, 20, className, false)
+    -- A long name or class is drawn smaller, within the panel.
+    for i, text in ipairs({ name, className }) do
+        local size = 20
+        while size > 12 and GetTextDrawWidth(text, size) > STATUS_NAME_ROOM do
+            size = size - 1
+        end
+        DrawTextToHandle(128, 24 + (i - 1) * 26 + math.floor((20 - size) / 2), size, text, false)
+    end
     DrawTextImg(128, 80, "ＬＶ", Label())
     DrawIntData(166, 80, level, 2)
     DrawTextImg(200, 80, "ＥＸ", Label())

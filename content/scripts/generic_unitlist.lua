@@ -16,7 +16,9 @@ do
     local CLASS_X, LEVEL_X, STEP0 = 170, 320, 70
     -- Pages 1 and 2: the first column and the base of each column's width.
     local PAGE1_X, PAGE1_BASE = 170, 30
-    local PAGE2_X, PAGE2_BASE = 170, 40
+    -- Page 2's base keeps a space between "Avoid" and "Move" (English labels
+    -- are wider than 10 pixels a byte).
+    local PAGE2_X, PAGE2_BASE = 170, 50
     -- Page 3: the weapon column; weight and uses follow 150 and 225 to its right.
     local WEAPON_X = 200
 

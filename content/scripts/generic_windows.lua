@@ -36,8 +36,12 @@ local function DrawFrame(left, top, right, bottom)
     end
 end
 
+-- The frame ends 11 pixels below the last row's 25 (a row's text is 20
+-- high), clear of the terrain window's second label row.
+local WAKU_BOTTOM = 36
+
 function DrawCommandWakuLua(left, top, right, rows, rowHeight)
-    DrawFrame(left, top + 12, right, top + 32 + rows * rowHeight)
+    DrawFrame(left, top + 12, right, top + WAKU_BOTTOM + rows * rowHeight)
 end
 
 -- ---------------------------------------------------------------------------
@@ -72,62 +76,95 @@ end
 -- ---------------------------------------------------------------------------
 -- Item card: the selected item's values beside the item window.
 
-local CARD_X, CARD_Y, CARD_W = 385, 322, 250
+-- The card stands below the longest list of the shop (the frame of eight
+-- rows ends at y 356) and right of the keeper's words.
+local CARD_X, CARD_Y, CARD_W, CARD_H = 385, 357, 250, 118
 local KIND_MAX_WIDTH = 80
 
 function DrawItemData(name, kindName, rank, might, weight, critical, hit, maxRange, minRange, text, rows)
     local top = CARD_Y
-    local bottom = top + 150
+    local bottom = top + CARD_H
     DrawFrame(CARD_X, top, CARD_X + CARD_W, bottom)
     local label = GetColor(255, 192, 192)
     local x = CARD_X + 15
-    DrawTextImg(x, top + 10, name)
-    if kindName ~= "" then
+    DrawTextFit(x, top + 5, name, CARD_W - 30, GetColor(255, 255, 255))
+    if kindName == "" then
+        -- Not a weapon (a kind without a name): no might, weight, hit,
+        -- critical or range; the item's text has the card's room.
+        if text ~= nil and text ~= "" then
+            DrawWrappedTextToHandle(x, top + 28, 16, CARD_W - 30, text, -1, 5, false)
+        end
+        return
+    end
+    do
         -- The weapon kind and rank on the range row, right-aligned, where a
         -- long name (English names are) cannot reach them; a long kind name
         -- is squeezed to fit beside the range.
         local rankX = CARD_X + CARD_W - 35
         local kindWidth = math.min(KIND_MAX_WIDTH, (GetTextWidth(kindName)))
-        DrawCenterTextImgSquash(rankX - 10 - math.floor(kindWidth / 2), top + 86, 10, 20, KIND_MAX_WIDTH,
+        DrawCenterTextImgSquash(rankX - 10 - math.floor(kindWidth / 2), top + 64, 10, 20, KIND_MAX_WIDTH,
             kindName, label)
-        DrawTextImg(rankX, top + 86, rank)
+        DrawTextImg(rankX, top + 64, rank)
     end
     -- The values' fields start past the longest label of either language.
-    DrawTextImg(x, top + 38, "威力", label)
-    DrawIntData(x + 45, top + 38, might, 2)
-    DrawTextImg(x + 110, top + 38, "重さ", label)
-    DrawIntData(x + 165, top + 38, weight, 2)
-    DrawTextImg(x, top + 62, "命中", label)
-    DrawIntData(x + 42, top + 62, hit, 3)
-    DrawTextImg(x + 110, top + 62, "必殺", label)
-    DrawIntData(x + 165, top + 62, critical, 2)
-    DrawTextImg(x, top + 86, "射程", label)
+    DrawTextImg(x, top + 24, "威力", label)
+    DrawIntData(x + 45, top + 24, might, 2)
+    DrawTextImg(x + 110, top + 24, "重さ", label)
+    DrawIntData(x + 165, top + 24, weight, 2)
+    DrawTextImg(x, top + 44, "命中", label)
+    DrawIntData(x + 42, top + 44, hit, 3)
+    DrawTextImg(x + 110, top + 44, "必殺", label)
+    DrawIntData(x + 165, top + 44, critical, 2)
+    DrawTextImg(x, top + 64, "射程", label)
     if maxRange >= 100 then
-        DrawTextImg(x + 45, top + 86, "全域")
+        DrawTextImg(x + 45, top + 64, "全域")
     elseif minRange == maxRange then
-        DrawIntData(x + 45, top + 86, maxRange, 2)
+        DrawIntData(x + 45, top + 64, maxRange, 2)
     else
-        DrawIntData(x + 35, top + 86, minRange, 2)
-        DrawTextImg(x + 60, top + 86, "-")
-        DrawIntData(x + 70, top + 86, maxRange, 2)
+        DrawIntData(x + 35, top + 64, minRange, 2)
+        DrawTextImg(x + 60, top + 64, "-")
+        DrawIntData(x + 70, top + 64, maxRange, 2)
     end
     if text ~= nil and text ~= "" then
-        DrawWrappedTextToHandle(x, top + 112, 14, CARD_W - 30, text, -1, 2, false)
+        DrawWrappedTextToHandle(x, top + 85, 13, CARD_W - 30, text, -1, 2, false)
     end
 end
 
 -- ---------------------------------------------------------------------------
 -- Confirmation window: the message over two choices, the finger at the
--- chosen one. Counts are bytes (10 pixels each at the text height of 20).
+-- chosen one. Sized from the widths the texts are drawn at (an English text
+-- is as wide as its letters, not its byte count), so that both fit inside
+-- the frame; a message wider than the screen allows is squeezed to fit. A
+-- window without choices (a farewell) is only its message.
+
+local CONFIRM_MARGIN = 30     -- from the frame to the text, each side
+local CONFIRM_FINGER = 40     -- the finger's room left of the choices
+local CONFIRM_MAX_WIDTH = 620
 
 function DrawConfirm(message, first, second, messageCount, choiceCount, cursor, finger)
-    local width = math.max(messageCount, choiceCount + 4) * 10 + 60
+    local asks = first ~= "" or second ~= ""
+    local messageWidth = (GetTextWidth(message))
+    local choiceWidth = math.max((GetTextWidth(first)), (GetTextWidth(second)))
+    local inner = messageWidth
+    if asks then
+        inner = math.max(inner, choiceWidth + 2 * CONFIRM_FINGER)
+    end
+    local width = math.min(CONFIRM_MAX_WIDTH, inner + 2 * CONFIRM_MARGIN)
     local left = 320 - math.floor(width / 2)
     local right = left + width
     local top = 170
-    DrawFrame(left, top, right, top + 120)
-    DrawCenterTextImg(320, top + 20, message)
-    local cx = 320 - math.floor(choiceCount * 10 / 2)
+    DrawFrame(left, top, right, top + (asks and 120 or 60))
+    local room = width - 2 * CONFIRM_MARGIN
+    if messageWidth > room then
+        DrawCenterTextImgSquash(320, top + 20, math.floor(10 * room / messageWidth), 20, room, message,
+            GetColor(255, 255, 255))
+    else
+        DrawCenterTextImg(320, top + 20, message)
+    end
+    if not asks then
+        return
+    end
+    local cx = 320 - math.floor(choiceWidth / 2)
     local rows = { first, second }
     for i = 1, 2 do
         local y = top + 50 + (i - 1) * 30

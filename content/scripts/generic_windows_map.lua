@@ -28,8 +28,11 @@ end
 -- items asks which one goes to the convoy.
 
 function DrawOverYusou()
-    DrawFrame(120, 40, 520, 84)
-    DrawCenterTextImg(320, 52, "持ち物が一杯です。輸送隊に送る物を選んでください")
+    local text = "持ち物が一杯です。輸送隊に送る物を選んでください"
+    local width = math.min(620, math.max(400, (GetTextWidth(text)) + 40))
+    local left = 320 - math.floor(width / 2)
+    DrawFrame(left, 40, left + width, 84)
+    DrawCenterTextFit(320, 52, text, width - 24, GetColor(255, 255, 255))
 end
 
 -- ---------------------------------------------------------------------------
@@ -66,24 +69,31 @@ function DrawChikeiWakuLua(tile, name, defence, avoid, recovery, x)
 end
 
 -- The same values in a window of its own beside the status display (map mode
--- 30), its left edge at x.
+-- 30), its left edge at x: below the unit's items (five rows end at y 337),
+-- where the status panels leave the screen free. The terrain's name has the
+-- top row to itself (English names are long); the tile and the values below.
 function DrawChikeiWaku2Lua(tile, name, defence, avoid, recovery, x)
-    local top, right = 20, x + 170
+    local top, right = 342, x + 180
     DrawFrame(x, top, right, top + 110)
-    if tile > 0 then
-        DrawExtendGraph(x + 12, top + 12, x + 52, top + 52, tile, 1)
-    end
     if name ~= "" then
-        DrawTextImgCtx(x + 62, top + 22, name, "terrain")
+        local room = 180 - 24
+        if (GetTextWidthCtx(name, "terrain")) <= room then
+            DrawTextImgCtx(x + 12, top + 10, name, "terrain")
+        else
+            DrawTextFit(x + 12, top + 10, name, room, GetColor(255, 255, 255))
+        end
     end
-    local label = GetColor(255, 192, 192)
-    DrawTextImg(x + 12, top + 60, "回避", label)
-    DrawIntData(x + 80, top + 60, avoid, 2)
-    DrawTextImg(x + 110, top + 60, "%", label)
-    DrawTextImg(x + 12, top + 82, "防御", label)
-    DrawIntData(x + 80, top + 82, defence, 2)
+    if tile > 0 then
+        DrawExtendGraph(x + 12, top + 42, x + 44, top + 74, tile, 1)
+    end
+    -- The labels read and look as in the terrain window beside the cursor.
+    DrawTextImgCtx(x + 54, top + 40, "回避", "terrain window")
+    DrawIntData(x + 104, top + 40, avoid, 2)
+    DrawTextImg(x + 128, top + 40, "%")
+    DrawTextImg(x + 54, top + 66, "防御")
+    DrawIntData(x + 104, top + 66, defence, 2)
     if recovery > 0 then
-        DrawTextImg(x + 110, top + 82, "+", GetColor(128, 255, 128))
-        DrawIntData(x + 122, top + 82, recovery, 2)
+        DrawTextImg(x + 128, top + 66, "+", GetColor(128, 255, 128))
+        DrawIntData(x + 140, top + 66, recovery, 2)
     end
 end

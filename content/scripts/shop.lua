@@ -79,6 +79,11 @@ local function Casual(shopNumber)
 end
 
 function DrawShopBack(mapId, shopNumber, money, state)
+    -- While the preparation screens pick who buys or sells (states 3 and 5),
+    -- the shop stands aside: the unit grid and its question show.
+    if state == 3 or state == 5 then
+        return
+    end
     local back = IDB_ITEMSHOPBACK
     if (shopNumber >= 51 and shopNumber <= 60) or Casual(shopNumber) then
         back = IDB_BUKISHOPBACK

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kRecordsMusic = 60036;
 constexpr int kRecordsBack = 100168;
+constexpr int kRecordsTop = 56;       // the records' rows stay below the picture's title band
 constexpr int kCaptionFrames = 360;   // the caption of the battle records and of the staff roll
 constexpr int kUnitFrames = 360;      // one unit's battle record
 constexpr int kScrollRowFrames = 120; // the chapter records scroll a row in this many frames
@@ -84,20 +85,23 @@ struct StaffSection {
     std::vector<const char*> entries;
 };
 
+// The entries are Japanese like their headings and pass through the English
+// table in the English game; names of libraries and addresses read the same
+// in both.
 const StaffSection kStaff[] = {
     {"ドット"_sj,
-     {"Unit map sheets: tools/art", "Battle sprites: tools/art", "Portraits: tools/art", "Map tiles: tools/art",
-      "Tile models: tools/art", "Windows and cursors: tools/art", "Item icons: tools/art", "Backdrops: tools/art",
-      "Effect pictures: tools/art"}},
-    {"サウンド"_sj, {"Music and sound effects: tools/sounds", "Ogg Vorbis: Xiph.Org libvorbis"}},
+     {"ユニットのマップ画像：tools/art"_sj, "戦闘スプライト：tools/art"_sj, "顔グラフィック：tools/art"_sj,
+      "マップチップ：tools/art"_sj, "チップの立体模型：tools/art"_sj, "ウィンドウとカーソル：tools/art"_sj,
+      "アイテムアイコン：tools/art"_sj, "背景画像：tools/art"_sj, "エフェクト画像：tools/art"_sj}},
+    {"サウンド"_sj, {"音楽と効果音：tools/sounds"_sj, "Ogg Vorbis: Xiph.Org libvorbis"}},
     {"シナリオ"_sj, {"TAVRIN MORVADE"}},
     {"テスター"_sj, {"GoogleTest", "Google Benchmark"}},
     {"イラスト"_sj,
-     {"Title picture: tools/art", "Opening logo: content/logo", "Text sheets: tools/textsheets",
-      "Fonts: tools/fonts"}},
-    {"エフェクト"_sj, {"Effects: the generic script", "Strike drawing: the generic script"}},
+     {"タイトル画像：tools/art"_sj, "オープニングロゴ：content/logo"_sj, "文字画像：tools/textsheets"_sj,
+      "フォント：tools/fonts"_sj}},
+    {"エフェクト"_sj, {"エフェクト：汎用スクリプト"_sj, "攻撃の描画：汎用スクリプト"_sj}},
     {"素材"_sj,
-     {"IPA Gothic font (IPA Font License)", "https://moji.or.jp/ipafont/", "Lua 5.1", "https://www.lua.org/",
+     {"IPAゴシック（IPAフォントライセンス）"_sj, "https://moji.or.jp/ipafont/", "Lua 5.1", "https://www.lua.org/",
       "Boost C++ Libraries", "https://www.boost.org/", "SDL 2", "https://www.libsdl.org/"}},
 };
 
@@ -268,6 +272,9 @@ void PlayState::DrawPlayRecords()
         DrawStringToHandle(x + 1, y + 1, text.c_str(), GetColor(0, 0, 0), gSubFont);
         DrawStringToHandle(x, y, text.c_str(), GetColor(255, 255, 255), gSubFont);
     };
+    // The rows scroll up to the picture's title band and no further: they
+    // go under its edge instead of over its words.
+    SetDrawArea(0, kRecordsTop, 639, 479);
     for (std::size_t i = 0; i < recordRows.size(); ++i) {
         const int y = y0 + 30 * static_cast<int>(i);
         if (y < -30 || y > 480) continue; // off the screen
@@ -276,6 +283,7 @@ void PlayState::DrawPlayRecords()
         record(360, y, recordRows[i]);
     }
     record(50, y0 + 30 * static_cast<int>(recordRows.size()) + 60, GetTotalRecord());
+    SetDrawArea(0, 0, 639, 479);
 }
 
 void PlayState::DrawSensekiScreen()
@@ -340,13 +348,17 @@ void PlayState::DrawStaffRoll()
     const int c = staffCounter;
     DrawTextToHandle(150, 480 - c, 40, kStaff[staffSection].heading, false);
     // The last two sections pair an entry with the one after it (a credit
-    // and its address), the next pair 60 pixels below.
+    // and its address), the next pair 60 pixels below. The last section is
+    // all pairs: its last address stands indented under its credit like the
+    // others.
     const bool paired = staffSection + 2 >= staffSections.size();
+    const bool allPairs = staffSection + 1 == staffSections.size();
+    auto entry = [](int x, int y, const std::string& text) { DrawShadowText(x, y, 20, Translate(text).c_str()); };
     int y = 530 - c;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        DrawShadowText(150, y, 20, entries[i].c_str());
-        if (paired && i + 1 < entries.size() && i + 2 != entries.size()) {
-            DrawShadowText(250, y + 20, 20, entries[i + 1].c_str());
+        entry(150, y, entries[i]);
+        if (paired && i + 1 < entries.size() && (allPairs || i + 2 != entries.size())) {
+            entry(250, y + 20, entries[i + 1]);
             ++i;
             y += 60;
         } else {

@@ -455,6 +455,8 @@ void Team::ConvoyStep()
         actionCursor = 0;
         gCancelLock = 1;
         DeleteConvoyWindow();
+        // The status panel's list is filled again with the items as they are now.
+        itemWindowA->Reset(true);
         return;
     }
     if (convoyWindow == nullptr) convoyWindow = new YusouChange(chosenUnit, convoy);
@@ -472,6 +474,9 @@ void Team::TradeStep()
         secondUnit = nullptr;
         DeleteTradeWindow();
         gCancelLock = 1;
+        // The status panel's list held the partner's items from before the
+        // trade: it is filled again for the unit under the cursor.
+        itemWindowA->Reset(true);
         return;
     }
     if (secondUnit == nullptr) {

@@ -315,7 +315,9 @@ void ItemCommandWaku::DrawItemList(int left, int top, int right, int bottom, Per
         DrawExtendGraph(left, top - 20, right, top + 20, GeneralHandle(IDB_HEADER_IMG), TRUE);
         DrawTextImg(left + 10, top - 10, "アイテム名"_sj, headerColour);
         DrawTextImg(left + 200, top - 10, "回数"_sj, headerColour);
-        if (priceShown) DrawTextImg(left + 260, top - 10, "値段"_sj, headerColour);
+        // The English "Price" keeps a space from "Uses", which is wider than
+        // its Japanese label.
+        if (priceShown) DrawTextImg(left + 260 + (gLanguage == 1 ? 12 : 0), top - 10, "値段"_sj, headerColour);
     } else if (showOwner && unit != nullptr) {
         DrawExtendGraph(left, top - 20, right, top + 20, GeneralHandle(IDB_HEADER_IMG), TRUE);
         DrawCenterTextImg((left + right) / 2 - 10, top - 10, GetCharaName(static_cast<E_Chara>(unit->charaId)),

@@ -223,7 +223,14 @@ void SystemSettei::Draw()
             for (int i = 0; i < e.count; ++i) {
                 const int x = windowX_ + 220 + 100 * i;
                 if (i == e.value) DrawCenterTextImg(x, y, texts[i], white, false, black);
-                else DrawCenterTextImgEx(x, y + 3, 7, 14, texts[i], grey, false, black);
+                else {
+                    // Shrunk to seven tenths, the letters are sampled smoothly:
+                    // the nearest texel turns small kana into blots.
+                    const int mode = GetDrawMode();
+                    SetDrawMode(DX_DRAWMODE_BILINEAR);
+                    DrawCenterTextImgEx(x, y + 3, 7, 14, texts[i], grey, false, black);
+                    SetDrawMode(mode);
+                }
             }
         } else {
             LuaCall(gLuaGeneric, "DrawType2", gGenericScriptName).Run(0, windowX_ + 200, y, e.value, e.count);

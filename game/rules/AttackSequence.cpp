@@ -330,7 +330,9 @@ void AttackState::MoveExperience()
 {
     Person* unit = PlayerUnit();
     const Person* foe = unit == attacker ? defender : attacker;
-    if ((mapId == kArenaMapId && foe->shownHP != 0) || done) {
+    // A battle without a unit of the player's side (a computer unit healing
+    // another) has no experience to show: no gauge, no pause after it.
+    if ((mapId == kArenaMapId && foe->shownHP != 0) || done || unit->side != 0) {
         done = 1;
     } else if (unit->experience != unit->pendingExp && unit->side == 0) {
         DownNum(unit->experience, unit->pendingExp + 1, false, false);
@@ -398,6 +400,10 @@ bool AttackField::IsEnd()
 // ---------------------------------------------------------------------------
 // Drawing
 
+namespace {
+constexpr int kSpeakingHPBarY = 20; // the HP windows' top while a unit speaks
+}
+
 void AttackState::Draw()
 {
     // 1. The English level-up screen stands alone.
@@ -425,7 +431,11 @@ void AttackState::Draw()
 
     // 3. The two HP windows.
     if (frameCounter > 10 || !AnimationOn()) {
-        const int y = defenderHigh ? 320 : 100;
+        // While a unit speaks (the shout, the defeat line) its portrait and
+        // the message window take the screen below y 100: the windows stand
+        // above them instead of showing through the message.
+        const bool speaking = ((phase == 2 || phase == 4) && message != nullptr) || messageOver;
+        const int y = speaking ? kSpeakingHPBarY : defenderHigh ? 320 : 100;
         DrawHPBar(attacker, defender, attackerOnLeft ? 120 : 320, y);
         DrawHPBar(defender, attacker, attackerOnLeft ? 320 : 120, y);
     }
@@ -437,6 +447,7 @@ void AttackState::Draw()
         if (message != nullptr) message->Draw(DefeatedUnit());
     } else if (phase == 1) {
         Person* unit = PlayerUnit();
+        if (unit->side != 0) return;
         if (gLuaGeneric != nullptr)
             LuaCall(gLuaGeneric, "DrawEx", gGenericScriptName).Run(0, unit->experience, unit->pendingExp);
         if (waitCounter == kWaitFrames && unit->levelUpPending && levelUp != nullptr) levelUp->Draw();

@@ -109,6 +109,9 @@ public:
     unsigned char trioAttack = 0;
     int musicId = -1;
     unsigned char secondStrikeDropped = 0;
+    // Set by the owner while a message window of its own (the story's lines
+    // during the battle) covers the lower screen: the HP windows stand above.
+    bool messageOver = false;
 
 private:
     AttackField* MakeStrike(Person* striker, Person* target, bool follows, bool followed);

@@ -174,13 +174,25 @@ void DrawTextImg(int x, int y, int w, int h, int sw, int sh, int, TextData*, con
     // Not pre-rendered: a plain string sized to fill the width, two bytes to
     // a full-width character of the font size. The string shown is measured,
     // not the key: a translation is longer or shorter than its Japanese key.
+    // The size keeps to the row: never taller than its height, never below
+    // seven eighths of it (short and long names of one list stand alike); a
+    // string that is then wider than the width is narrowed to it.
     if (w <= 0) return;
     const std::string shown = Translate(text);
     if (shown.empty()) return;
     int size = Clamp(2LL * w / Length(shown));
     if (size <= 0) return;
+    if (h > 0) size = std::clamp(size, (h * 7 + 4) / 8, h);
     SetFontSize(size);
-    DrawPlainShadowed(x, y, shown, static_cast<unsigned int>(colour));
+    const int width = GetDrawStringWidth(shown.c_str(), Length(shown));
+    if (width <= w) {
+        DrawPlainShadowed(x, y, shown, static_cast<unsigned int>(colour));
+        return;
+    }
+    const double narrow = static_cast<double>(w) / width;
+    const int font = GetDefaultFontHandle();
+    DrawExtendStringToHandle(x + 1, y + 1, narrow, 1.0, shown.c_str(), Black(), font);
+    DrawExtendStringToHandle(x, y, narrow, 1.0, shown.c_str(), static_cast<unsigned int>(colour), font);
 }
 
 void DrawTextImg(int x, int y, int w, int h, int base, TextData* list, const std::string& text, int colour, bool flag,

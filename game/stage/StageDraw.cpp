@@ -199,8 +199,13 @@ void StageState::DrawArrangeMarker(Person* unit)
 
 void StageState::DrawBattle()
 {
-    // Only a battle that has been set up has fighters to draw.
-    if (battle != nullptr && battle->attacker != nullptr && battle->defender != nullptr) battle->Draw();
+    // Only a battle that has been set up has fighters to draw. While the
+    // story speaks over it (a label run from the battle) its lines take the
+    // lower screen.
+    if (battle != nullptr && battle->attacker != nullptr && battle->defender != nullptr) {
+        battle->messageOver = mode == STAGE_SCENARIO_LABEL || mode == STAGE_EVENT_LABEL;
+        battle->Draw();
+    }
 }
 
 void StageState::DrawShouriJouken()

@@ -92,36 +92,43 @@ void StageState::DrawAttackForecast()
     DrawCenterTextImg(x + 85, 170, "ＨＰ"_sj, labels, false, black);
     DrawIntData(x + 35, 170, SignedStat(a->shownHP), 2, false, white);
     DrawIntData(x + 130, 170, SignedStat(d->shownHP), 2, false, white);
-    DrawCenterTextImg(x + 85, 195, "威力"_sj, labels, false, black);
-    DrawIntData(x + 35, 195, battle->GetDamage(att, def), 2, false, white);
-    DrawIntData(x + 130, 195, back ? battle->GetDamage(def, att) : 0, 2, false, white);
-    DrawCenterTextImg(x + 85, 220, "命中"_sj, labels, false, black);
-    DrawIntData(x + 25, 220, battle->GetHitRate(att, def), 3, false, white);
-    DrawIntData(x + 120, 220, back ? battle->GetHitRate(def, att) : 0, 3, false, white);
-    DrawCenterTextImg(x + 85, 245, "必殺"_sj, labels, false, black);
-    DrawIntData(x + 35, 245, GetCriticalRate(att, def), 2, false, white);
-    DrawIntData(x + 130, 245, back ? GetCriticalRate(def, att) : 0, 2, false, white);
+    const bool staff = battle->staffUse != 0;
+    // A staff neither strikes nor is struck: its forecast is the two units'
+    // hit points, without the battle's rows.
+    if (!staff) {
+        DrawCenterTextImg(x + 85, 195, "威力"_sj, labels, false, black);
+        DrawIntData(x + 35, 195, battle->GetDamage(att, def), 2, false, white);
+        DrawIntData(x + 130, 195, back ? battle->GetDamage(def, att) : 0, 2, false, white);
+        DrawCenterTextImg(x + 85, 220, "命中"_sj, labels, false, black);
+        DrawIntData(x + 25, 220, battle->GetHitRate(att, def), 3, false, white);
+        DrawIntData(x + 120, 220, back ? battle->GetHitRate(def, att) : 0, 3, false, white);
+        DrawCenterTextImg(x + 85, 245, "必殺"_sj, labels, false, black);
+        DrawIntData(x + 35, 245, GetCriticalRate(att, def), 2, false, white);
+        DrawIntData(x + 130, 245, back ? GetCriticalRate(def, att) : 0, 2, false, white);
+    }
 
     // 7. Who strikes twice.
     if (battle->staffUse == 0 && battle->doubling != 0) {
         const int sign = static_cast<int>(GetColor(255, 255, 128));
+        // Narrowed, outside the values' fields in both languages: beside the
+        // labels it would cover "威力" and touch the hit points.
         const int y = 185 + gBlink / 4;
-        const bool english = gLanguage == 1;
-        const int left = battle->doubling > 0 ? (english ? x + 7 : x + 55) : (english ? x + 148 : x + 145);
-        if (english) DrawTextImgEx(left, y, 7, 20, "x2", sign, false, black);
-        else DrawTextImg(left, y, "x2", sign, false, black);
+        const int left = battle->doubling > 0 ? x + 7 : x + 152;
+        DrawTextImgEx(left, y, 7, 20, "x2", sign, false, black);
     }
 
     // 8. The defender's item when it reaches the attacker and is no staff.
     const Item* counterItem = d->equipped;
     const bool reaches = counterItem != nullptr && counterItem->CoversRange(dist) && counterItem->kind != 5;
-    if (reaches) counterItem->DrawIcon(x + 10, 305);
     DrawCenterTextImg(x + 85, 270, GetCharaName(static_cast<E_Chara>(d->charaId)), white, false, black);
-    DrawForecastItemName(x, 305, reaches ? counterItem->name : std::string("無し"_sj));
-    DrawIntData(x + 152, 305, reaches ? counterItem->usesLeft : 0, 2, false, uses);
+    if (!staff) {
+        if (reaches) counterItem->DrawIcon(x + 10, 305);
+        DrawForecastItemName(x, 305, reaches ? counterItem->name : std::string("無し"_sj));
+        DrawIntData(x + 152, 305, reaches ? counterItem->usesLeft : 0, 2, false, uses);
+    }
 
     // 9. The advantage arrows: effectiveness first, then the weapon triangle.
-    if (att->equipped != nullptr && def->equipped != nullptr) {
+    if (!staff && att->equipped != nullptr && def->equipped != nullptr) {
         int favoured = 0;
         if (battle->GetTokkouRate(att, def) == 3) favoured = 1;
         else if (battle->GetTokkouRate(def, att) == 3) favoured = -1;

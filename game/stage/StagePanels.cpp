@@ -127,16 +127,23 @@ void StageState::DrawPersonStatus(Person* unit, int kind)
         Person* p = hoveredPerson != nullptr ? hoveredPerson : currentPerson;
         if (p == nullptr) return;
 
-        // 1. The origin, moved down when the cursor is near it.
-        const int px = static_cast<int>(p->mapX * 64 - gCameraX - 70);
-        int py = static_cast<int>(p->mapY * 64 - gCameraY - 100);
+        // 1. The origin, moved down when the cursor is near it. The panel
+        // (its picture from px - 75, py - 8) stays on the screen whole: beside
+        // a unit near the screen's edge it moves in as far as it must.
+        const int panel = GeneralImage(IDB_STATUS_WAKU);
+        int panelWidth = 0, panelHeight = 0;
+        if (panel > 0) GetGraphSize(panel, &panelWidth, &panelHeight);
+        auto onScreen = [](int v, int low, int high) { return high < low ? low : std::clamp(v, low, high); };
+        const int px = onScreen(static_cast<int>(p->mapX * 64 - gCameraX - 70), 75, 640 + 75 - panelWidth);
+        const int lowest = 480 + 8 - panelHeight;
+        int py = onScreen(static_cast<int>(p->mapY * 64 - gCameraY - 100), 10, lowest);
         const double cx = *cursorX * 64 - gCameraX;
         const double cy = *cursorY * 64 - gCameraY;
-        if (std::fabs(cx - px) < 150 && std::fabs(cy - py) < 65) py += 150;
+        if (std::fabs(cx - px) < 150 && std::fabs(cy - py) < 65) py = onScreen(py + 150, 10, lowest);
 
         // 2. The panel.
         SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
-        DrawGraph(px - 75, py - 8, GeneralImage(IDB_STATUS_WAKU), TRUE);
+        DrawGraph(px - 75, py - 8, panel, TRUE);
         SetFadeBlendMode();
 
         // 3. The name.
@@ -157,7 +164,9 @@ void StageState::DrawPersonStatus(Person* unit, int kind)
                         static_cast<int>(Black()));
             const int levelX = px + 25 + lvWidth;
             DrawIntData(levelX, row, p->level, 2);
-            const int hpLabelX = levelX + 22;
+            // "HP" clear of the level's last digit (the level's field ends
+            // 20 pixels right of its x).
+            const int hpLabelX = levelX + 28;
             DrawTextImg(hpLabelX, row + 3, hpWidth, 18, hpMeasured, 20, gTextImgBase, gTextData, "HP", white, false,
                         static_cast<int>(Black()));
             hpX = hpLabelX + hpWidth + 5;

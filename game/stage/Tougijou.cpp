@@ -437,8 +437,10 @@ void Tougijou::Draw()
         if (message != nullptr) message->Draw(nullptr);
         break;
     case CONFIRM:
+        // The question stays in its window beside its yes and no.
         confirmWindow->Draw();
-        DrawGraph(20, 340, GeneralHandle(IDB_MESSAGEWAKU), TRUE);
+        if (message != nullptr) message->Draw(nullptr);
+        else DrawGraph(20, 340, GeneralHandle(IDB_MESSAGEWAKU), TRUE);
         break;
     case FIGHT:
         battle->Draw();

@@ -38,6 +38,8 @@ constexpr int kFallenImage = 100126;
 constexpr int kArrowLeftImage = 100116;
 constexpr int kArrowRightImage = 100117;
 constexpr int kStaffKind = 5;
+constexpr int kBandAlpha = 160;      // the band behind the page label, turn and play time
+constexpr int kEnglishPageGap = 6;   // "1/4 Page", not "1/4Page"
 constexpr int kMagicKind = 4;
 
 int GeneralImage(int id)
@@ -340,11 +342,17 @@ void UnitList::Draw()
         const int firstY = place.Int(9);
         PlaceRow();
 
-        // 2. The page label.
+        // 2. The page label, on a dark band with the turn and the play time
+        // that the stage script writes beside it. The English word keeps a
+        // space from the page count.
+        SetDrawBlendMode(DX_BLENDMODE_ALPHA, kBandAlpha);
+        DrawBox(0, 0, 640, top, GetColor(0, 0, 0), TRUE);
+        SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
         DrawIntData(labelPageX, labelPageY, page + 1, 1, false, White());
         DrawTextImg(labelPageX + 8, labelPageY, "/", White(), false, Black());
         DrawIntData(labelPageX + 23, labelPageY, pageCount, 1, false, White());
-        DrawTextImg(labelPageX + 33, labelPageY, std::string("ページ"_sj), White(), false, Black());
+        DrawTextImg(labelPageX + 33 + (gLanguage == 1 ? kEnglishPageGap : 0), labelPageY, std::string("ページ"_sj),
+                    White(), false, Black());
 
         // 3. The frames and the header bar.
         DrawWaku(160, top + 20, 620, 10, 35);

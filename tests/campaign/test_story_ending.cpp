@@ -5,6 +5,7 @@
 // are captured under TAVRIN_TEST_TMP/story-ending for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -281,6 +282,26 @@ TEST_F(StoryEndingTest, TheStaffRollHasItsSevenSectionsAndAnEmptyOneMovesOn)
     for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(p.staffSections[i].size(), counts[i]) << i;
     for (std::size_t i = 1; i < 8; i += 2) EXPECT_EQ(p.staffSections[6][i].rfind("https://", 0), 0u) << i;
 
+    // The roll's last section stands in pairs: each of its four addresses,
+    // the last too, indented under its credit. The section before pairs
+    // nothing (its only pair would end the section).
+    p.mode = PLAY_STAFF_ROLL;
+    p.rollFade = 360;
+    p.staffCounter = 300;
+    auto indented = [&](std::size_t section) {
+        p.staffSection = section;
+        int count = 0;
+        kit::test::WatchDraws([&](const kit::test::DrawnThing& d) {
+            count += d.text && d.left == 250.0f;
+            return true;
+        });
+        p.Draw();
+        kit::test::WatchDraws({});
+        return count; // the text at 250, its shadow a pixel right
+    };
+    EXPECT_EQ(indented(6), 4);
+    EXPECT_EQ(indented(5), 0);
+
     p.staffSections[1].clear();
     p.mode = PLAY_STAFF_ROLL;
     p.rollFade = 360;
@@ -300,12 +321,12 @@ TEST_F(StoryEndingEnglishTest, RecordTextsAndTheRollInEnglish)
     PlayState& p = *play_;
     p.chapterTurns[3] = 7;
     p.chapterFrames[3] = 125 * 60;
-    EXPECT_EQ(p.GetChapterRecord(3), " 7 turns 00:02:05");
+    EXPECT_EQ(p.GetChapterRecord(3), "Turns  7  00:02:05");
     EXPECT_EQ(p.GetChapterRowTitle(0), "  Prologue  " + Translate("旅立ちの朝"_sj));
     EXPECT_EQ(p.GetChapterRowTitle(3), "Chapter  3  " + Translate("燃える村"_sj));
     EXPECT_EQ(p.GetChapterRowTitle(25), "Chapter 14 Side Story\t" + Translate("忘れられた谷"_sj));
     p.totalFrames = 3661 * 60;
-    EXPECT_EQ(p.GetTotalRecord(), "Total turns: 7  Total play time: 1: 1: 1");
+    EXPECT_EQ(p.GetTotalRecord(), "Total turns: 7  Total play time: 1:01:01");
     Person* fallen = Unit("リシェル 5,6"_sj, 0);
     fallen->gone = 1;
     fallen->deathChapter = 12;
@@ -315,6 +336,13 @@ TEST_F(StoryEndingEnglishTest, RecordTextsAndTheRollInEnglish)
                              "上書きしますか？"_sj, "戻る"_sj, "序章で死亡。"_sj, "終章で死亡。"_sj,
                              "第14章外伝で死亡。"_sj})
         EXPECT_TRUE(HasTranslation(text)) << win32::Cp932ToUtf8(text);
+    // The staff roll's entries: English ones (names, addresses) read the same,
+    // every other has its English.
+    for (const std::vector<std::string>& section : p.staffSections)
+        for (const std::string& entry : section) {
+            const bool ascii = std::all_of(entry.begin(), entry.end(), [](char c) { return (c & 0x80) == 0; });
+            EXPECT_TRUE(ascii || HasTranslation(entry)) << win32::Cp932ToUtf8(entry);
+        }
 
     // The three screens of the ending, captured.
     p.army.clear();

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "DxLib.h"
 #include "Exlorn.h"
+#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "campaign/PlayState.h"
@@ -705,6 +708,21 @@ TEST_F(StorySceneTest, AClearedChapterLeadsIntoTheNextWhoseEndReturnsToTheTitle)
         p.Draw();
     }
     ASSERT_EQ(p.mode, PLAY_TO_TITLE);
+    // While the decide is awaited the window of the line already read is
+    // closed: the frame is the frame without it.
+    auto frame = [&] {
+        ClearDrawScreen();
+        p.Draw();
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(kit::test::ReadFrame(rgba, w, h));
+        return rgba;
+    };
+    ASSERT_TRUE(p.messageShown);
+    const std::vector<std::uint8_t> waiting = frame();
+    p.messageShown = false;
+    EXPECT_TRUE(waiting == frame()) << "an empty message window waits for the decide";
+    p.messageShown = true;
     Frames(1);
     gPadState = gPadBits = PAD_DECIDE;
     BaseState* next = p.Move(0);

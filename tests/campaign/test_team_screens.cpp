@@ -217,6 +217,22 @@ TEST_F(TeamScreensTest, TheShopSellsToTheUnitPickedOnTheGrid)
 
     Tap(team, PAD_DECIDE, 30); // "買う": waits for a customer
     ASSERT_EQ(team.shop->state, Shop::BUY_WAIT);
+    // Meanwhile the shop stands aside: the unit grid shows as on the unit
+    // selection screen.
+    auto gridPixels = [&] {
+        ClearDrawScreen();
+        team.Draw();
+        std::vector<std::uint8_t> rgba, grid;
+        int w = 0, h = 0;
+        EXPECT_TRUE(kit::test::ReadFrame(rgba, w, h));
+        for (int y = 60; y < 380; ++y)
+            grid.insert(grid.end(), rgba.begin() + (y * w + 290) * 4, rgba.begin() + (y * w + 630) * 4);
+        return grid;
+    };
+    const std::vector<std::uint8_t> waiting = gridPixels();
+    team.screen = 1;
+    EXPECT_TRUE(waiting == gridPixels()) << "the grid that picks the customer is on the screen";
+    team.screen = 3;
     Tap(team, PAD_RIGHT);      // the grid's cursor on the second unit
     const std::size_t before = units[1]->items.size();
     Tap(team, PAD_DECIDE, 30);
@@ -393,6 +409,46 @@ TEST_F(TeamScreensTest, TheTradePartnerMayBeTheChosenUnitItselfAndTheConvoyOpens
     Press(team, PAD_CANCEL);
     EXPECT_EQ(team.itemStep, 5);
     EXPECT_EQ(team.convoyWindow, nullptr);
+}
+
+TEST_F(TeamScreensTest, BackFromATradeOrTheConvoyTheStatusPanelListsTheItemsAsTheyAreNow)
+{
+    const std::vector<Person*> units = Army(2);
+    units[1]->AddItem(new Item(105));
+    Team& team = MakeTeam();
+    team.screen = 4;
+    Press(team, PAD_DECIDE);
+    ASSERT_EQ(team.chosenUnit, units[0]);
+    auto shownItems = [&] {
+        team.Draw();
+        return team.itemWindowA->items;
+    };
+    Tap(team, PAD_DOWN);
+    Tap(team, PAD_DOWN);
+    Tap(team, PAD_DECIDE); // "交換"
+    Tap(team, PAD_RIGHT);  // the partner under the cursor: the panel shows its items
+    shownItems();
+    Press(team, PAD_DECIDE);
+    Press(team, 0);
+    ASSERT_EQ(team.secondUnit, units[1]);
+    // A trade: the partner's first item goes to the chosen unit.
+    Item* traded = units[1]->items.back();
+    units[1]->RemoveItem(traded);
+    units[0]->AddItem(traded);
+    Press(team, PAD_CANCEL);
+    ASSERT_EQ(team.itemStep, 5);
+    Press(team, 0, 20);
+    EXPECT_EQ(shownItems(), units[0]->items) << "the chosen unit's items after the trade";
+
+    // The convoy takes the traded item: back on the menu the panel knows it.
+    Tap(team, PAD_DOWN);
+    Tap(team, PAD_DECIDE);
+    ASSERT_EQ(team.itemStep, 2);
+    units[0]->RemoveItem(traded);
+    play_->convoy[traded->kind].push_back(traded);
+    Press(team, PAD_CANCEL);
+    Press(team, 0, 20);
+    EXPECT_EQ(shownItems(), units[0]->items);
 }
 
 TEST_F(TeamScreensTest, AnEmptyArmyLeavesTheGridAndThePanelsAlone)

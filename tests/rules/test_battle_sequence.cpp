@@ -569,6 +569,26 @@ TEST_F(BattlePhases, ABrokenWeaponDropsItsDoubledStrike)
     }
 }
 
+TEST_F(BattlePhases, TwoComputerUnitsShowNoGaugeAndNoPause)
+{
+    // A computer unit's staff on another: nobody of the player's side.
+    Duel duel;
+    duel.a->side = 1;
+    Duel::Arm(duel.a.get(), 3);
+    Duel::Arm(duel.d.get(), 3);
+    duel.Set();
+    FeedHits();
+    duel.battle.MakeAttackList();
+    Record("DrawEx");
+    while (duel.battle.phase == 0 && !duel.battle.done) duel.battle.Move();
+    ASSERT_EQ(duel.battle.phase, 1);
+    duel.battle.Draw();
+    duel.battle.Move();
+    EXPECT_TRUE(duel.battle.done) << "no 60-frame pause";
+    EXPECT_EQ(duel.battle.waitCounter, 0);
+    EXPECT_TRUE(Recorded("DrawEx").empty());
+}
+
 TEST_F(BattlePhases, TheArenaEndsWithoutExperience)
 {
     Duel duel;
@@ -638,6 +658,20 @@ TEST_F(BattlePhases, DrawHPBarArgumentsAndDrawEx)
     duel.a->pendingExp = 19;
     duel.battle.Draw();
     EXPECT_EQ(Recorded("DrawEx"), (std::vector<std::vector<std::string>>{{"7", "19"}}));
+
+    // While a message window covers the lower screen (the owner's, or the
+    // battle's own defeat line) the windows stand above it.
+    duel.battle.messageOver = true;
+    Record("DrawHPBar");
+    duel.battle.Draw();
+    for (const auto& call : Recorded("DrawHPBar")) EXPECT_EQ(call[1], "20");
+    duel.battle.messageOver = false;
+    duel.battle.phase = 2;
+    duel.battle.message = new MessageWaku("……"_sj);
+    Record("DrawHPBar");
+    duel.battle.Draw();
+    ASSERT_EQ(Recorded("DrawHPBar").size(), 2u);
+    for (const auto& call : Recorded("DrawHPBar")) EXPECT_EQ(call[1], "20");
 }
 
 // A whole battle with animation on, between the lord and a mercenary of the

@@ -495,6 +495,26 @@ TEST(UnitsOnScreen, ItemWindowOfAGenericUnitInBothLanguages)
                 for (int x = left + 45; x < left + 165; ++x) lit += rgba[(static_cast<std::size_t>(y) * w + x) * 4] > 100;
             EXPECT_GT(lit, 40) << "row " << row << " in language " << language;
         }
+        // The card: a weapon's labelled values; an item (the fourth row, a
+        // vulnerary) has none, only its text.
+        auto labelPixels = [&](int& pink) {
+            ASSERT_TRUE(kit::test::ReadFrame(rgba, w, h));
+            pink = 0;
+            for (int y = 322; y < 472; ++y)
+                for (int x = 385; x < 635; ++x) {
+                    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+                    pink += p[0] > 200 && p[1] > 140 && p[1] < 215 && p[2] > 140 && p[2] < 215;
+                }
+        };
+        int weaponLabels = 0, itemLabels = 0;
+        labelPixels(weaponLabels);
+        window.cursor = 3;
+        ClearDrawScreen();
+        window.DrawItems(hero.get(), true, false, false, true);
+        CaptureFrame(language == 0 ? "items-tonic-ja" : "items-tonic-en");
+        labelPixels(itemLabels);
+        EXPECT_GT(weaponLabels, 50) << language;
+        EXPECT_EQ(itemLabels, 0) << language;
         EXPECT_TRUE(world.boxes.empty()) << language;
         EXPECT_TRUE(ReadTrail().empty()) << ReadTrail();
     }

@@ -94,7 +94,8 @@ TEST_P(ShopFramesTest, TheArenaGreetingAndARound)
     EXPECT_GT(greeting.Varied(60, 360, 600, 420), 100) << "the greeting's words";
     for (int i = 0; i < 200 && arena.state != Tougijou::CONFIRM; ++i) Press(arena, PAD_DECIDE);
     Press(arena, 0, 10);
-    DrawFrame(arena, "arena-offer" + Suffix());
+    const Frame offer = DrawFrame(arena, "arena-offer" + Suffix());
+    EXPECT_GT(offer.Varied(60, 360, 600, 420), 100) << "the question stays beside its yes and no";
     Press(arena, PAD_DECIDE);
     for (int i = 0; i < 200 && arena.state != Tougijou::FIGHT; ++i) Press(arena, PAD_DECIDE);
     ASSERT_EQ(arena.state, Tougijou::FIGHT);

@@ -540,6 +540,25 @@ TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
     EXPECT_GT(frames(beside, STAGE_STAFF_CHOICE, "forecast-mode37")
                   .second.Differences(map, kRight, kTop, kRight + kWidth, kBottom),
               20000);
+    // A staff on the unit: its name and both units' hit points, but neither
+    // the battle's rows, the other unit's weapon nor the weapons' advantage
+    // (a staff is no strike).
+    auto drawsBelowTheHitPoints = [&](bool staff) {
+        stage.battle->SetBattle(attacker, beside, story.units, nullptr, 0, staff, false);
+        stage.mode = STAGE_STAFF_CHOICE;
+        int count = 0;
+        kit::test::WatchDraws([&](const kit::test::DrawnThing& d) {
+            const bool below = d.left >= kRight && d.left < kRight + kWidth && d.top >= 192 && d.top < kBottom &&
+                               !(d.top >= 265 && d.top < 295); // the other unit's name row
+            count += below;
+            return true;
+        });
+        DrawFrame(stage, staff ? "forecast-staff" : "forecast-weapon");
+        kit::test::WatchDraws({});
+        return count;
+    };
+    EXPECT_GT(drawsBelowTheHitPoints(false), 10);
+    EXPECT_EQ(drawsBelowTheHitPoints(true), 0);
     for (int mode : {STAGE_PERSON_COMMAND, STAGE_BATTLE, STAGE_WARP_CELL}) {
         auto [plain, other] = frames(beside, mode, "forecast-mode" + std::to_string(mode));
         EXPECT_EQ(other.Differences(plain, kRight, kTop + 40, kRight + kWidth, kBottom), 0) << mode;

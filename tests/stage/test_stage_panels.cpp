@@ -4,10 +4,12 @@
 // caption. Frames are captured under TAVRIN_TEST_TMP/stage-frames for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DxLib.h"
@@ -15,6 +17,7 @@
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
+#include "frame/ImageIds.h"
 #include "frame/ImgManager.h"
 #include "frame/SystemSettei.h"
 #include "rules/Item.h"
@@ -213,6 +216,32 @@ TEST_F(StagePanelTest, StatusPanelPlaceAndModes)
     const Frame base = DrawFrame(stage, "status-hover-none");
     stage.hoveredPerson = unit;
     EXPECT_GT(panelAt(DrawFrame(stage, "status-hover"), base, 132), 800);
+
+    // Beside a unit at the screen's edge the panel and its portrait stay on
+    // the screen whole: the panel's picture moves in as far as it must.
+    const int panelGraph = gImgManager->GetHandle(IDB_STATUS_WAKU, 0);
+    for (const auto& [cx, cy] : {std::pair{0, 4}, std::pair{9, 4}, std::pair{5, 0}, std::pair{5, 7}}) {
+        SCOPED_TRACE(std::to_string(cx) + "," + std::to_string(cy));
+        gCameraX = unit->GetMasX() * 64 - (cx == 0 ? 0 : cx == 9 ? 600 : 256);
+        gCameraY = unit->GetMasY() * 64 - (cy == 0 ? 0 : cy == 7 ? 460 : 240);
+        story.cursorX = unit->mapX;
+        story.cursorY = unit->mapY;
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        kit::test::WatchDraws([&](const kit::test::DrawnThing& d) {
+            if (d.graph == panelGraph) {
+                left = std::min(left, d.left), top = std::min(top, d.top);
+                right = std::max(right, d.right), bottom = std::max(bottom, d.bottom);
+            }
+            return true;
+        });
+        DrawFrame(stage, "status-edge-" + std::to_string(cx) + "-" + std::to_string(cy));
+        kit::test::WatchDraws({});
+        ASSERT_LT(left, right) << "the panel is drawn";
+        EXPECT_GE(left, 0.0f);
+        EXPECT_GE(top, 0.0f);
+        EXPECT_LE(right, 640.0f);
+        EXPECT_LE(bottom, 480.0f);
+    }
     stage.hoveredPerson = nullptr;
     EXPECT_TRUE(Boxes().empty());
 }

@@ -4,6 +4,7 @@
 // tells which picture, which cell and which ink was drawn.
 #include "TextTestSupport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +12,7 @@
 
 #include "script/LuaHost.h"
 #include "script/TextFunctions.h"
+#include "win32/Text.h"
 
 namespace {
 
@@ -208,6 +210,35 @@ TEST_F(TextDrawing, TextsWithoutASheetAreDrawnWithTheFont)
     gTextImgManager3 = nullptr;
 }
 
+// A text on no sheet in a row of a list (60 pixels by 16): its size comes
+// from its width and length, kept between seven eighths of the row and the
+// row; a name too long for the width at that size is narrowed to it. Short
+// and long names stand alike and end inside the row.
+TEST_F(TextDrawing, TextsWithoutASheetKeepToTheirRow)
+{
+    int lowest = 99, highest = 0;
+    for (const char* name : {"盗賊"_sj, "ラディス"_sj, "エリオット"_sj, "ホースフェアリー"_sj}) {
+        SCOPED_TRACE(win32::Cp932ToUtf8(name));
+        ClearDrawScreen();
+        DrawTextImg(20, 20, 60, 16, 0, nullptr, name, static_cast<int>(GetColor(255, 255, 255)), false, 0);
+        int left = kWidth, right = -1, top = kHeight, bottom = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Px(x, y) != background_) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left);
+        EXPECT_GE(left, 20);
+        EXPECT_LE(right, 20 + 60) << "inside the width (the shadow one pixel more)";
+        EXPECT_GE(top, 20);
+        EXPECT_LE(bottom, 20 + 16) << "inside the row (the shadow one pixel more)";
+        lowest = std::min(lowest, bottom - top);
+        highest = std::max(highest, bottom - top);
+    }
+    EXPECT_LE(highest - lowest, 3) << "names of one list stand alike";
+}
+
 std::uint32_t DigitColour(int d)
 {
     return Rgba(40 + 20 * d, 255 - 20 * d, 100);
@@ -358,8 +389,11 @@ TEST_F(TextDrawing, BuiltSheetsShowTheirLinesInBothLanguages)
         int w = GetLocTextWidth(label);
         EXPECT_EQ(w, language == 1 ? GetDrawStringWidthToHandle("Battle Anim", 11, gMainFont) : 100);
         // A label of the sheets, and one drawn with the font (a class name,
-        // on no sheet, translated in English): both fill their laid-out width.
+        // on no sheet, translated in English): both end inside their laid-out
+        // width; the sheet's fills it, the font's keeps to its 20-pixel row
+        // (an English word measured in the main font would grow past it).
         for (const std::string& text : {label, std::string("戦士"_sj)}) {
+            const bool sheet = text == label;
             ClearDrawScreen();
             int width = GetLocTextWidth(text);
             DrawTextImg(20, 20, text);
@@ -367,9 +401,10 @@ TEST_F(TextDrawing, BuiltSheetsShowTheirLinesInBothLanguages)
             EXPECT_GE(left, 20) << "language " << language << ", width " << width;
             EXPECT_LE(left, 24) << "language " << language << ", width " << width;
             // The glyphs end near the laid-out width; the shadow adds a pixel.
-            EXPECT_GE(right, 20 + width - 12) << "language " << language << ", width " << width;
+            EXPECT_GE(right, 20 + (sheet ? width - 12 : width * 3 / 4)) << "language " << language << ", width " << width;
             EXPECT_LE(right, 20 + width + 2) << "language " << language << ", width " << width;
             EXPECT_TRUE(Finds(20, 20, 20 + width, 40, Rgba(255, 255, 255)));
+            EXPECT_FALSE(Finds(0, 42, kWidth, kHeight, Rgba(255, 255, 255))) << "below the row";
         }
 
         gTextImgManager = nullptr;

@@ -379,4 +379,13 @@ TEST_F(WindowDrawTest, ScriptDrawnFramesAndConfirmation)
     c.Draw();
     Capture("confirm-window");
     EXPECT_GT(Lit(Rect{100, 150, 540, 330}), 0);
+
+    // A farewell without choices is its message alone: no empty row, no
+    // bar, no finger below it.
+    ConfirmWaku farewell("お疲れ様でした"_sj, "", "");
+    ClearDrawScreen();
+    farewell.Draw();
+    Capture("farewell-window");
+    EXPECT_GT(Lit(Rect{100, 170, 540, 230}), 0);
+    EXPECT_EQ(Lit(Rect{0, 232, 640, 480}), 0);
 }

@@ -596,6 +596,12 @@ int DrawText(Font& font, int x, int y, double sx, double sy, const char* string,
             pen += g.advance + font.space;
         }
     }
+    if (const auto& watcher = GetCore().drawWatcher) {
+        const float wide = vertical ? font.size : pen, tall = vertical ? pen : font.size;
+        if (!watcher(-1, true, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + wide * sx),
+                     static_cast<float>(y + tall * sy)))
+            return 0;
+    }
     UploadPages(font);
     int filter = (sx == 1.0 && sy == 1.0) ? DX_DRAWMODE_NEAREST : State().drawMode;
     auto quad = [&](float left, float top, int w, int h, int page, int ax, int ay, unsigned int col) {

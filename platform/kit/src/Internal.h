@@ -185,6 +185,8 @@ struct Core {
     std::uint64_t largePictureBytes = kLargePictureBytes; // DecodeLargeLater's threshold
     bool flushEveryDraw = false; // every draw goes to GL on its own (batches of one)
     std::uint64_t glDrawCalls = 0; // GL draws and blits of every target since the window opened
+    // WatchDraws: false leaves a draw out (graph -1 for a string).
+    std::function<bool(int graph, bool text, float left, float top, float right, float bottom)> drawWatcher;
 };
 
 Core& GetCore();

@@ -856,6 +856,11 @@ bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const flo
     GraphInfo g;
     if (!GetGraph(handle, g)) return false;
     if (sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || sx + sw > g.w || sy + sh > g.h) return false;
+    if (const auto& watcher = GetCore().drawWatcher) {
+        const auto [left, right] = std::minmax({px[0], px[1], px[2], px[3]});
+        const auto [top, bottom] = std::minmax({py[0], py[1], py[2], py[3]});
+        if (!watcher(handle, false, left, top, right, bottom)) return true;
+    }
     Picture& p = *g.picture;
     if (&p == TargetPicture()) return false; // a screen cannot be drawn onto itself
     const int top = g.y + static_cast<int>(std::floor(sy)), bottom = g.y + static_cast<int>(std::ceil(sy + sh));

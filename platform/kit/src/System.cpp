@@ -602,6 +602,17 @@ void Reset()
     Reset3DSettings();
 }
 
+void WatchDraws(std::function<bool(const DrawnThing&)> watcher)
+{
+    if (!watcher) {
+        GetCore().drawWatcher = nullptr;
+        return;
+    }
+    GetCore().drawWatcher = [watcher](int graph, bool text, float left, float top, float right, float bottom) {
+        return watcher(DrawnThing{graph, text, left, top, right, bottom});
+    };
+}
+
 bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height)
 {
     if (rgba.size() < static_cast<std::size_t>(width) * height * 4) return false;

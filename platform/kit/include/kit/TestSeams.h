@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,19 @@ int CachedDrawHits();
 // Screen targets (a texture with its framebuffer) made since the process
 // started; a screen made at the size of one deleted before reuses its target.
 int ScreenTargetsMade();
+
+// A 2D draw about to be made: of a picture (its graph handle) or of a string
+// (graph -1, text true), with the rectangle it covers on the screen.
+struct DrawnThing {
+    int graph;
+    bool text;
+    float left, top, right, bottom;
+};
+// Every 2D picture and string draw is first shown to the watcher (on the
+// drawing thread); one it answers false for is left out, and reported as
+// drawn. An empty function removes the watcher. Lets a test tell the parts of
+// a picture apart: the same draws made again without their texts.
+void WatchDraws(std::function<bool(const DrawnThing&)> watcher);
 
 // Ends the kit if running and forgets every setting, handle, font and seam.
 void Reset();
