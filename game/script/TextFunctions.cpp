@@ -182,7 +182,7 @@ void DrawTextImg(int x, int y, int w, int h, int sw, int sh, int, TextData*, con
     if (shown.empty()) return;
     int size = Clamp(2LL * w / Length(shown));
     if (size <= 0) return;
-    if (h > 0) size = std::clamp(size, (h * 7 + 4) / 8, h);
+    if (h > 0) size = std::clamp(size, static_cast<int>((h * 7LL + 4) / 8), h);
     SetFontSize(size);
     const int width = GetDrawStringWidth(shown.c_str(), Length(shown));
     if (width <= w) {
