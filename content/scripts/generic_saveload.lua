@@ -49,7 +49,7 @@ function DrawSaveLoad(cursor, page)
             colour = GetColor(255, 255, 255)
         end
         DrawTextImgEx(PAGE_LEFT, y, 8, 20, "ページ", colour)
-        DrawIntData(PAGE_LEFT + pageLabelWidth + 6, y + 2, row + 1, 2, false, colour)
+        DrawIntData(PAGE_LEFT + pageLabelWidth + 10, y + 2, row + 1, 2, false, colour)
     end
     if page < 0 and cursor == 10 then
         Bar(PAGE_LEFT - 6, EXIT_Y - 4, PAGE_RIGHT + 4, EXIT_Y + 24)
