@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/TestSeams.h"
 #include "title/TitleTestSupport.h"
 #include "win32/Sjis.h"
 #include "win32/Thread.h"
@@ -263,7 +264,7 @@ TEST_F(StageRangesTest, OneComputationPerUnitAndTheThreadStartFallback)
     Person* self = scene.Unit(2, 1, 0, 3);
     StageState& stage = scene.Stage();
     const std::filesystem::path trace = std::filesystem::current_path() / "trace.txt";
-    ::setenv("TAVRIN_KIT_TRACE", trace.c_str(), 1);
+    kit::test::SetTraceFile(trace.string());
 
     EnterCriticalSection(&self->workerLock);
     stage.StartRangeThread(self, false);
@@ -281,7 +282,7 @@ TEST_F(StageRangesTest, OneComputationPerUnitAndTheThreadStartFallback)
     win32::FailThreadStarts(0);
     EXPECT_TRUE(stage.rangeThreads.empty()) << "no handle kept for a thread that never started";
     EXPECT_NE(self->rangesValid, 0) << "computed on this thread before the call returned";
-    ::unsetenv("TAVRIN_KIT_TRACE");
+    kit::test::SetTraceFile("");
     EXPECT_EQ(titletest::ReadFile(trace), lines + lines);
 }
 

@@ -98,9 +98,9 @@ TEST(StartupSeed, TheSettingReplacesTheTimeOnlyWhenItIsAWholeNumber)
     };
     for (const auto& c : cases) {
         ScratchFolder scratch;
-        ::setenv("TAVRIN_KIT_TRACE", (scratch.Path() / "trace.txt").c_str(), 1);
+        kit::test::SetTraceFile((scratch.Path() / "trace.txt").string());
         EXPECT_EQ(SeedRandomSource(c.setting, now), c.seed) << (c.setting ? c.setting : "(unset)");
-        ::unsetenv("TAVRIN_KIT_TRACE");
+        kit::test::SetTraceFile("");
         EXPECT_EQ(GetGameRandSeed(), c.seed);
         EXPECT_EQ(ReadFile(scratch.Path() / "trace.txt"), "seed " + std::to_string(c.seed) + "\n");
         const std::vector<std::string> trail = scratch.Trail();

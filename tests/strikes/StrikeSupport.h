@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/SystemSettei.h"
+#include "kit/TestSeams.h"
 #include "rules/AttackField.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -136,9 +137,9 @@ public:
         : path_(std::filesystem::path(TAVRIN_TEST_TMP) / name)
     {
         std::filesystem::remove(path_);
-        setenv("TAVRIN_KIT_TRACE", path_.c_str(), 1);
+        kit::test::SetTraceFile(path_.string());
     }
-    ~TraceFile() { unsetenv("TAVRIN_KIT_TRACE"); }
+    ~TraceFile() { kit::test::SetTraceFile(""); }
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 

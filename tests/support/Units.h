@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FreshTrail.h"
+#include "kit/TestSeams.h"
 #include "rules/CharaData.h"
 #include "rules/Person.h"
 
@@ -37,9 +38,9 @@ public:
         path_ = std::filesystem::path(TAVRIN_TEST_TMP) / "trace" / (RunningTestName() + ".txt");
         std::filesystem::create_directories(path_.parent_path());
         std::filesystem::remove(path_);
-        ::setenv("TAVRIN_KIT_TRACE", path_.c_str(), 1);
+        kit::test::SetTraceFile(path_.string());
     }
-    ~TraceFile() { ::unsetenv("TAVRIN_KIT_TRACE"); }
+    ~TraceFile() { kit::test::SetTraceFile(""); }
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 

@@ -31,12 +31,36 @@ void kit::detail::Diagnostic(const std::string& line)
 
 namespace kit::test {
 
+namespace {
+
+struct TraceTarget {
+    std::mutex mutex;
+    bool set = false; // a test named the file: the environment is not read
+    std::string path;
+};
+
+TraceTarget& Target()
+{
+    static TraceTarget target;
+    return target;
+}
+
+} // namespace
+
+void SetTraceFile(const std::string& path)
+{
+    TraceTarget& t = Target();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.set = !path.empty();
+    t.path = path;
+}
+
 void Trace(const std::string& line)
 {
-    static std::mutex mutex;
-    const char* path = std::getenv("TAVRIN_KIT_TRACE");
+    TraceTarget& t = Target();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    const char* path = t.set ? t.path.c_str() : std::getenv("TAVRIN_KIT_TRACE");
     if (path == nullptr || path[0] == '\0') return;
-    std::lock_guard<std::mutex> lock(mutex);
     std::FILE* f = std::fopen(path, "ab");
     if (f == nullptr) return;
     std::fprintf(f, "%s\n", line.c_str());

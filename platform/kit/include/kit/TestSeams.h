@@ -100,6 +100,10 @@ void Reset();
 // One line of the event trace (TAVRIN_KIT_TRACE); nothing when it is not set.
 // Safe from any thread.
 void Trace(const std::string& line);
+// Names the trace file in place of TAVRIN_KIT_TRACE (empty: the environment
+// again). Tests use it: changing the environment while threads of the kit,
+// the sound device or the game read it is a race that can crash the process.
+void SetTraceFile(const std::string& path);
 
 // Milliseconds since the process started (from the system's record of its
 // start, so time spent before main counts); -1 when unknown.
