@@ -118,6 +118,35 @@ void RawFrames(benchmark::State& state, const std::string& name, Frame frame)
     if (Kit().perFrame.cpu > 0 && raw.cpu > 0) state.counters["kit_over_raw_cpu"] = Kit().perFrame.cpu / raw.cpu;
 }
 
+// For the benchmarks of one call's cost on the calling thread: llvmpipe
+// rasterizes on a thread of its own while this lives (at the game's setting,
+// LP_NUM_THREADS=0, the calling thread rasterizes every batch it sends, and
+// the figure would be the rasterizing, not the call). Made before the kit or
+// the context starts, which read the setting; the previous one comes back
+// with its end.
+class RasterizerOffTheCallingThread {
+public:
+    RasterizerOffTheCallingThread()
+    {
+        if (const char* old = std::getenv("LP_NUM_THREADS")) {
+            had_ = true;
+            old_ = old;
+        }
+        setenv("LP_NUM_THREADS", "1", 1);
+    }
+    ~RasterizerOffTheCallingThread()
+    {
+        if (had_) setenv("LP_NUM_THREADS", old_.c_str(), 1);
+        else unsetenv("LP_NUM_THREADS");
+    }
+    RasterizerOffTheCallingThread(const RasterizerOffTheCallingThread&) = delete;
+    RasterizerOffTheCallingThread& operator=(const RasterizerOffTheCallingThread&) = delete;
+
+private:
+    bool had_ = false;
+    std::string old_;
+};
+
 // Calling-thread CPU per draw, for a benchmark whose iterations make `draws` draws.
 inline benchmark::Counter MicrosecondsPerDraw(double draws)
 {

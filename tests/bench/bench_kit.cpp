@@ -126,9 +126,11 @@ void BM_KitFrame(benchmark::State& state)
 BENCHMARK(BM_KitFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Calling-thread CPU of one DrawGraph of a 32x32 sprite: 10,000 draws, no
-// presenting (the kit sends its batch to GL when its stream buffer fills).
-// Most of it is llvmpipe's own vertex work, done on the calling thread;
-// BM_RawGLDrawSprites gives what the same sprites cost there without the kit.
+// presenting (the kit sends its batch to GL when its stream buffer fills),
+// llvmpipe rasterizing on a thread of its own (RasterizerOffTheCallingThread):
+// the call, the kit's queueing and llvmpipe's vertex work and binning on the
+// calling thread; BM_RawGLDrawSprites gives what the same sprites cost there
+// without the kit.
 constexpr int kDrawsPerRound = 10000;
 double gKitSecondsPerSprite = 0;
 
@@ -141,6 +143,7 @@ double ThreadCpuSeconds()
 
 void BM_KitDrawGraph(benchmark::State& state)
 {
+    baseline::RasterizerOffTheCallingThread rasterizer;
     Scene s;
     if (!Start(s)) {
         state.SkipWithError("the kit did not start");
@@ -354,7 +357,8 @@ void BM_RawGLFrame(benchmark::State& state)
 BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // BM_KitDrawGraph's 10,000 sprites in raw GL, one draw call per 2,000, no
-// presenting: the calling thread's CPU per sprite, and kit/raw. Each round
+// presenting, rasterized on llvmpipe's own thread: the calling thread's CPU
+// per sprite, and kit/raw. Each round
 // waits for GL and writes its vertices from the start of the same store (a
 // fresh store, which Mesa clears page by page, would cost more than the
 // sprites), so this is the least that llvmpipe spends on the calling thread.
@@ -362,6 +366,7 @@ void BM_RawGLDrawSprites(benchmark::State& state)
 {
     using namespace rawgl;
     Environment();
+    baseline::RasterizerOffTheCallingThread rasterizer;
     rawgl::Context gl(640, 480);
     RawScene s;
     if (!gl.Ok() || !RawStart(s)) {

@@ -161,9 +161,11 @@ void BM_Kit3DMapFrame(benchmark::State& state)
 BENCHMARK(BM_Kit3DMapFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Calling-thread CPU of placing and drawing one tile model: 10,000 draws, no
-// presenting (the kit sends its batch to GL when it fills).
+// presenting (the kit sends its batch to GL when it fills), llvmpipe
+// rasterizing on a thread of its own: the call, not the rasterizing.
 void BM_KitDrawModel(benchmark::State& state)
 {
+    baseline::RasterizerOffTheCallingThread rasterizer;
     Scene s;
     if (!Start(s)) {
         state.SkipWithError("the kit did not start");

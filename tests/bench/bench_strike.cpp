@@ -5,15 +5,17 @@
 //   impact. Target: under 0.5 ms of CPU per frame.
 // - BM_StrikeFrame: the whole frame: the step, the picture composed (backdrop,
 //   cut-in-free units, worms, effects), its window and the frame drawn,
-//   presented and finished. Calling-thread CPU; compare with bench_kit's
-//   BM_KitFrame run beside it.
+//   presented and finished, llvmpipe as the game runs it (FrameTiming.h's
+//   counters: the whole process's CPU beside the main thread's). The battle
+//   as the map scene shows it, over the map, is bench_screens' BM_BattleFrame.
 //
-//   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=1 ./bench_strike
+//   ./bench_strike
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "BenchKit.h"
+#include "FrameTiming.h"
 #include "DxLib.h"
 #include "kit/TestSeams.h"
 
@@ -33,7 +35,7 @@ class Game {
 public:
     Game()
     {
-        ok_ = benchkit::Open("1");
+        ok_ = benchkit::Open("0");
         if (!ok_) return;
         gImgManager = new ImgManager();
         gPersonImgManager = new PersonImgManager();
@@ -135,17 +137,14 @@ void BM_StrikeFrame(benchmark::State& state)
     }
     WormStrike strike;
     strike.Start();
-    strike.Field().Draw(0, 127); // the first composed picture makes its target
-    ScreenFlip();
-    for (auto _ : state) {
+    // The first frames make the composed picture's target (not timed).
+    frametiming::TimeFrames(state, [&] {
         strike.Next(state);
         ClearDrawScreen();
         strike.Field().Draw(0, 127);
-        ScreenFlip();
-        benchmark::DoNotOptimize(kit::test::ReadPixel(320, 240)); // the frame's pixels are complete
-    }
+    }, "strike");
 }
-BENCHMARK(BM_StrikeFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrikeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
