@@ -12,6 +12,11 @@
 //                     the drawing, presented and finished; FrameTiming.h's
 //                     counters), in this process
 //   BM_TitleSettingsFrame  the same with the settings panel open
+//   BM_MapHoverRun    the game from the title by recorded input (stepped
+//                     clock) into chapter 0's map, left with the cursor on
+//                     the leader: the main thread's CPU per frame over 600
+//                     frames as p50/p95/p99 (target p99 at most 12 ms on an
+//                     idle machine), the process's beside it
 //
 //   ./bench_startup --benchmark_filter=BM_Startup --benchmark_repetitions=5
 //   ./bench_startup --benchmark_filter=BM_IdleTitle
@@ -269,6 +274,122 @@ void BM_IdleTitle(benchmark::State& state)
     fs::remove_all(dir);
 }
 BENCHMARK(BM_IdleTitle)->Arg(60)->Arg(30)->Arg(15)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// ---------------------------------------------------------------------------
+// Chapter 0's map with the leader hovered, reached from the title by recorded
+// input, frame by frame.
+
+// Per-frame figures of a run, in milliseconds.
+struct RunFigures {
+    double mainP50 = 0, mainP95 = 0, mainP99 = 0, mainMax = 0, processP50 = 0, processP99 = 0;
+    double over16Share = 0; // frames whose main thread took more than a sixtieth of a second
+    int frames = 0;
+};
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())));
+    return v[i];
+}
+
+// The pad of the run: the title's cursor up to the new game, decide, X held
+// through chapter 0's opening (its messages pass) until the map, then
+// nothing: the cursor rests on the leader, whose ranges show.
+constexpr int kHoverFrom = 900, kHoverFrames = 600;
+const char* kHoverPad = "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n300 128\n700 0\n";
+
+[[noreturn]] void RunHoverChild(const fs::path& dir, int resultFd)
+{
+    const fs::path trace = dir / "trace.txt";
+    EnterRunFolder(dir, trace);
+    WriteSettings(dir, 0);
+    std::ofstream(dir / "pad.txt") << kHoverPad;
+    ::setenv("TAVRIN_KIT_CLOCK", "step", 1);
+    ::setenv("TAVRIN_KIT_INPUT", (dir / "pad.txt").c_str(), 1);
+    ::setenv("TAVRIN_KIT_FRAMES", std::to_string(kHoverFrom + kHoverFrames + 1).c_str(), 1);
+    win32::SetCommandLine("tavringame -lang=en");
+    // The main thread's and the process's CPU at the end of every flip.
+    std::vector<double> mainAt, processAt;
+    mainAt.reserve(kHoverFrom + kHoverFrames + 8);
+    processAt.reserve(kHoverFrom + kHoverFrames + 8);
+    kit::test::SetFlipHook([&](int) {
+        mainAt.push_back(ClockSeconds(CLOCK_THREAD_CPUTIME_ID));
+        processAt.push_back(ProcessCpuSeconds());
+    });
+    WinMain();
+    RunFigures f;
+    std::vector<double> main, process;
+    for (std::size_t i = kHoverFrom; i < mainAt.size() && i < kHoverFrom + kHoverFrames; ++i) {
+        main.push_back((mainAt[i] - mainAt[i - 1]) * 1e3);
+        process.push_back((processAt[i] - processAt[i - 1]) * 1e3);
+    }
+    f.frames = static_cast<int>(main.size());
+    f.mainP50 = Percentile(main, 0.50);
+    f.mainP95 = Percentile(main, 0.95);
+    f.mainP99 = Percentile(main, 0.99);
+    f.mainMax = Percentile(main, 1.0);
+    f.processP50 = Percentile(process, 0.50);
+    f.processP99 = Percentile(process, 0.99);
+    int over = 0;
+    for (double ms : main) over += ms > 1000.0 / 60.0 ? 1 : 0;
+    f.over16Share = main.empty() ? 0 : static_cast<double>(over) / static_cast<double>(main.size());
+    if (::write(resultFd, &f, sizeof f) != static_cast<ssize_t>(sizeof f)) ::_exit(1);
+    ::_exit(0);
+}
+
+// The game in a child of its own with the stepped clock (the recorded input
+// plays the same on any machine), its frames 900 to 1500: the main thread's
+// CPU per frame as percentiles (ms), the process's beside it, and the share
+// of frames over a sixtieth of a second.
+void BM_MapHoverRun(benchmark::State& state)
+{
+    const fs::path dir = MakeRunFolder("hover");
+    RunFigures sum;
+    int runs = 0;
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            RunHoverChild(dir, pipeFds[1]);
+        }
+        ::close(pipeFds[1]);
+        RunFigures f;
+        const bool read = ::read(pipeFds[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+        ::close(pipeFds[0]);
+        ::waitpid(pid, nullptr, 0);
+        if (!read || f.frames < kHoverFrames) {
+            state.SkipWithError("the run ended before its frames on the map");
+            break;
+        }
+        state.SetIterationTime(f.mainP50 / 1e3);
+        sum.mainP50 += f.mainP50;
+        sum.mainP95 += f.mainP95;
+        sum.mainP99 += f.mainP99;
+        sum.mainMax = std::max(sum.mainMax, f.mainMax);
+        sum.processP50 += f.processP50;
+        sum.processP99 += f.processP99;
+        sum.over16Share += f.over16Share;
+        ++runs;
+    }
+    if (runs > 0) {
+        state.counters["main_p50_ms"] = sum.mainP50 / runs;
+        state.counters["main_p95_ms"] = sum.mainP95 / runs;
+        state.counters["main_p99_ms"] = sum.mainP99 / runs;
+        state.counters["main_max_ms"] = sum.mainMax;
+        state.counters["process_p50_ms"] = sum.processP50 / runs;
+        state.counters["process_p99_ms"] = sum.processP99 / runs;
+        state.counters["over_16ms_share"] = sum.over16Share / runs;
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_MapHoverRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---------------------------------------------------------------------------
 // The title's frames in this process, as the main loop makes them.

@@ -98,6 +98,21 @@ TEST_F(KitTest, QuitRequestsEndTheMessageLoop)
     EXPECT_EQ(ProcessMessage(), -1);
 }
 
+TEST_F(KitTest, AFlipHookSeesEveryFlipOnTheDrawingThread)
+{
+    std::vector<int> seen;
+    const auto thread = std::this_thread::get_id();
+    kit::test::SetFlipHook([&](int flips) {
+        EXPECT_TRUE(std::this_thread::get_id() == thread);
+        seen.push_back(flips);
+    });
+    SetWaitVSyncFlag(FALSE);
+    for (int i = 0; i < 3; ++i) ScreenFlip();
+    kit::test::SetFlipHook({});
+    ScreenFlip();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(KitTest, RealClockAdvancesAndFlipPaces)
 {
     kit::test::SetClockMode(kit::test::ClockMode::Real);

@@ -187,6 +187,7 @@ struct Core {
     std::uint64_t glDrawCalls = 0; // GL draws and blits of every target since the window opened
     // WatchDraws: false leaves a draw out (graph -1 for a string).
     std::function<bool(int graph, bool text, float left, float top, float right, float bottom)> drawWatcher;
+    std::function<void(int)> flipHook; // kit::test::SetFlipHook
 };
 
 Core& GetCore();

@@ -417,6 +417,7 @@ int ScreenFlip()
     Pace(c);
     ++c.flipCount;
     if (c.stepClock) c.stepClockMs += 16;
+    if (c.flipHook) c.flipHook(c.flipCount);
     return 0;
 }
 
@@ -612,6 +613,7 @@ void WatchDraws(std::function<bool(const DrawnThing&)> watcher)
         return watcher(DrawnThing{graph, text, left, top, right, bottom});
     };
 }
+void SetFlipHook(std::function<void(int flips)> hook) { GetCore().flipHook = std::move(hook); }
 
 bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height)
 {

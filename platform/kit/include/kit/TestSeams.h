@@ -52,6 +52,10 @@ void SetQuitAfterFrames(int frames);
 
 // Number of flips since DxLib_Init.
 int FlipCount();
+// Called on the drawing thread at the end of every ScreenFlip (the frame
+// presented and paced) with the number of flips so far; an empty function
+// takes it away. For measuring a run from inside its process.
+void SetFlipHook(std::function<void(int flips)> hook);
 
 // Calls the registered graphics-restore callback (as after a lost device).
 void TriggerGraphicsRestore();
