@@ -120,8 +120,13 @@ void main() {
 
 // Compiled per variant (see ProgramFor): TEXTURED, WHOLE (the texture's
 // rectangle is all of it), WRAP (0 clamped into the rectangle, 1 repeated,
-// 2 repeated inside the rectangle), TEXALPHA, LIT and MODE (1 multiply towards
-// white by alpha, 2 inverted source, 3 source x4, 0 none).
+// 2 repeated inside the rectangle), TEXALPHA, LIT, MODE (1 multiply towards
+// white by alpha, 2 inverted source, 3 source x4, 0 none), SPEC (specular
+// light may be added) and KILL (a fragment of alpha 0 must not reach the
+// target). The last two only leave out work that cannot change a pixel:
+// without specular light the sum adds zero to colours that never exceed 1,
+// and where the depth is not written and the blending leaves the target as
+// it was for alpha 0, discarding such a fragment changes nothing.
 const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec3 vSpec;
@@ -149,10 +154,12 @@ void main() {
 #else
     vec4 c = vColor;
 #endif
-#if LIT
+#if SPEC
     c.rgb = min(c.rgb + vSpec, vec3(1.0));
 #endif
+#if KILL
     if (c.a <= 0.0) discard;
+#endif
 #if MODE == 1
     c.rgb = mix(vec3(1.0), c.rgb, c.a);
 #elif MODE == 2
@@ -177,8 +184,8 @@ struct Program3D {
     Uniforms u{};
 };
 
-// Variants: textured, whole texture, wrap (2 bits), texture alpha, lit, mode (2 bits).
-constexpr int kVariants = 1 << 8;
+// Variants: textured, whole texture, wrap (2 bits), texture alpha, lit, mode (2 bits), specular, kill.
+constexpr int kVariants = 1 << 10;
 
 // One vertex of the stream: a vertex in world space and the colour scale of its draw.
 struct StreamVertex {
@@ -295,23 +302,48 @@ void Attribs(GLsizei stride)
 }
 
 // The program variant for a draw, made on first use; null when it cannot be made.
-const Program3D* ProgramFor(const Key& k, bool lit, int shaderMode)
+// Whether a fragment of alpha 0 drawn in this blend mode would change the
+// target: it does where it writes depth, where the source's colour counts
+// without its alpha (multiplying, the destination's colour as a factor,
+// subtracting the destination, a logic op) and in any mode not known here.
+bool AlphaZeroChangesTarget(const Key& k)
+{
+    if (k.depthWrite) return true;
+    switch (k.blendMode) {
+    case DX_BLENDMODE_NOBLEND:
+    case DX_BLENDMODE_ALPHA:
+    case DX_BLENDMODE_ADD:
+    case DX_BLENDMODE_ADD_X4:
+    case DX_BLENDMODE_SUB:
+    case DX_BLENDMODE_MULA:
+    case DX_BLENDMODE_INVSRC:
+    case DX_BLENDMODE_ALPHA_X4:
+        return false;
+    default:
+        return true;
+    }
+}
+
+const Program3D* ProgramFor(const Key& k, bool lit, bool specular, int shaderMode)
 {
     const bool textured = k.texture != 0;
     const bool whole = textured && k.rect[0] == 0.0f && k.rect[1] == 0.0f && k.rect[2] == 1.0f && k.rect[3] == 1.0f;
     const int wrap = !textured ? 0 : k.wrap == Wrap::ClampToRect ? 0 : k.wrap == Wrap::Repeat ? 1 : 2;
     const bool texAlpha = textured && k.textureAlpha;
     const int mode = shaderMode >= 1 && shaderMode <= 3 ? shaderMode : 0;
+    const bool spec = lit && specular;
+    const bool kill = AlphaZeroChangesTarget(k);
     const int index = (textured ? 1 : 0) | (whole ? 2 : 0) | (wrap << 2) | (texAlpha ? 16 : 0) | (lit ? 32 : 0) |
-                      (mode << 6);
+                      (mode << 6) | (spec ? 256 : 0) | (kill ? 512 : 0);
     Program3D& p = R3().programs[index];
     if (p.id) return &p;
     if (p.failed) return nullptr;
-    char defines[160];
+    char defines[192];
     std::snprintf(defines, sizeof defines,
                   "#define TEXTURED %d\n#define WHOLE %d\n#define WRAP %d\n#define TEXALPHA %d\n#define LIT %d\n"
-                  "#define MODE %d\n",
-                  textured ? 1 : 0, whole ? 1 : 0, wrap, texAlpha ? 1 : 0, lit ? 1 : 0, mode);
+                  "#define MODE %d\n#define SPEC %d\n#define KILL %d\n",
+                  textured ? 1 : 0, whole ? 1 : 0, wrap, texAlpha ? 1 : 0, lit ? 1 : 0, mode, spec ? 1 : 0,
+                  kill ? 1 : 0);
     // The defines go after the #version line.
     auto variant = [&](const char* source) {
         std::string text(source);
@@ -627,7 +659,7 @@ bool Apply(const Key& k, const Scene& scene, const MATRIX& world, const float no
 
     const Lighting& lighting = scene.lighting;
     bool lit = k.lit && lighting.useLighting;
-    const Program3D* program = ProgramFor(k, lit, shaderMode);
+    const Program3D* program = ProgramFor(k, lit, lit && lighting.useSpecular, shaderMode);
     if (!program) return false;
     glUseProgram(program->id);
     const Uniforms& u = program->u;
