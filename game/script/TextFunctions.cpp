@@ -191,7 +191,7 @@ void DrawTextImg(int x, int y, int w, int h, int sw, int sh, int, TextData*, con
     }
     const double narrow = static_cast<double>(w) / width;
     const int font = GetDefaultFontHandle();
-    DrawExtendStringToHandle(x + 1, y + 1, narrow, 1.0, shown.c_str(), Black(), font);
+    DrawExtendStringToHandle(Clamp(x + 1LL), Clamp(y + 1LL), narrow, 1.0, shown.c_str(), Black(), font);
     DrawExtendStringToHandle(x, y, narrow, 1.0, shown.c_str(), static_cast<unsigned int>(colour), font);
 }
 
