@@ -182,7 +182,7 @@ do
         DrawIntData(x + 50, STATUS_Y + 94, hp, 2)
         -- The slash (full-width and 20 pixels wide in Japanese) ends before
         -- the maximum's field.
-        DrawTextImg(x + 78, STATUS_Y + 94, "／")
+        DrawTextImg(x + 76, STATUS_Y + 94, "／")
         DrawIntData(x + 100, STATUS_Y + 94, maxHP, 2)
         DrawTextImg(x, STATUS_Y + 124, "ＥＸ", Label())
         DrawIntData(x + 60, STATUS_Y + 124, exp, 2)

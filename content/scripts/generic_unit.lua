@@ -55,8 +55,8 @@ function DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff,
     if battle and notStaff then
         -- The rates as the player reads them: never below 0 nor above 100.
         -- Three columns inside the frame's border, each a label narrowed to
-        -- HPBAR_LABEL_W and its value's field; a full field ends well before
-        -- the next column's label.
+        -- HPBAR_LABEL_W, a gap, and its value's field; a full field ends well
+        -- before the next column's label.
         local columns = {
             { 8, "威力", damage, 2 },
             { 68, "命中", Clamp(hit, 0, 100), 3 },
@@ -64,7 +64,7 @@ function DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff,
         }
         for _, c in ipairs(columns) do
             DrawTextFit(x + c[1], y + 50, c[2], HPBAR_LABEL_W, Label())
-            DrawIntData(x + c[1] + HPBAR_LABEL_W + 3, y + 50, c[3], c[4])
+            DrawIntData(x + c[1] + HPBAR_LABEL_W + 6, y + 50, c[3], c[4])
         end
     end
 end
@@ -99,10 +99,12 @@ function DrawPersonStatusPlace(portrait, name, className, level, shown, maximum,
     DrawIntData(166, 80, level, 2)
     DrawTextImg(200, 80, "ＥＸ", Label())
     DrawIntData(240, 80, experience, 2)
+    -- "ＨＰ" is 36 pixels wide in Japanese and the slash full-width: each
+    -- stands clear of the numbers beside it.
     DrawTextImg(24, 128, "ＨＰ", Label())
-    DrawIntData(60, 128, shown, 2)
-    DrawTextImg(84, 128, "／")
-    DrawIntData(100, 128, maximum, 2)
+    DrawIntData(66, 128, shown, 2)
+    DrawTextImg(90, 128, "／")
+    DrawIntData(112, 128, maximum, 2)
     DrawBar(140, 134, 136, 10, shown, maximum, GetImageNum(IDB_HPBAR), GetImageNum(IDB_HPBAR2))
     DrawTextImg(24, 160, "移動", Label())
     DrawIntData(80, 160, move, 2)

@@ -2,6 +2,7 @@
 // staff) are chosen: both units' items, hit points, might, hit and critical
 // rates as the scene's battle has set them up, the doubling sign and the
 // weapon-advantage arrows. Nothing here computes a battle value.
+#include <algorithm>
 #include <string>
 
 #include "DxLib.h"
@@ -10,7 +11,9 @@
 #include "frame/Globals.h"
 #include "frame/ImageIds.h"
 #include "frame/ImgManager.h"
+#include "frame/Localization.h"
 #include "frame/MainLoop.h"
+#include "frame/TextData.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -31,6 +34,16 @@ void DrawImage(int x, int y, int id)
 {
     const int handle = GeneralImage(id);
     if (handle > 0) DrawGraph(x, y, handle, TRUE);
+}
+
+// A row's label centred at x, narrowed to the room between the two values'
+// fields (a longer English word would run into the attacker's value).
+void DrawRowLabel(int x, int y, const std::string& text, int colour, int edge)
+{
+    constexpr int kRoom = 44;
+    const int w = GetLocTextWidth(text);
+    const int shown = std::min(w, kRoom);
+    DrawTextImg(x - shown / 2, y, shown, 20, w, 20, gTextImgBase, gTextData, text, colour, false, edge);
 }
 
 } // namespace
@@ -89,20 +102,20 @@ void StageState::DrawAttackForecast()
     const Person* att = battle->attacker;
     const Person* def = battle->defender;
     const bool back = battle->counter != 0;
-    DrawCenterTextImg(x + 85, 170, "ＨＰ"_sj, labels, false, black);
+    DrawRowLabel(x + 85, 170, "ＨＰ"_sj, labels, black);
     DrawIntData(x + 35, 170, SignedStat(a->shownHP), 2, false, white);
     DrawIntData(x + 130, 170, SignedStat(d->shownHP), 2, false, white);
     const bool staff = battle->staffUse != 0;
     // A staff neither strikes nor is struck: its forecast is the two units'
     // hit points, without the battle's rows.
     if (!staff) {
-        DrawCenterTextImg(x + 85, 195, "威力"_sj, labels, false, black);
+        DrawRowLabel(x + 85, 195, "威力"_sj, labels, black);
         DrawIntData(x + 35, 195, battle->GetDamage(att, def), 2, false, white);
         DrawIntData(x + 130, 195, back ? battle->GetDamage(def, att) : 0, 2, false, white);
-        DrawCenterTextImg(x + 85, 220, "命中"_sj, labels, false, black);
+        DrawRowLabel(x + 85, 220, "命中"_sj, labels, black);
         DrawIntData(x + 25, 220, battle->GetHitRate(att, def), 3, false, white);
         DrawIntData(x + 120, 220, back ? battle->GetHitRate(def, att) : 0, 3, false, white);
-        DrawCenterTextImg(x + 85, 245, "必殺"_sj, labels, false, black);
+        DrawRowLabel(x + 85, 245, "必殺"_sj, labels, black);
         DrawIntData(x + 35, 245, GetCriticalRate(att, def), 2, false, white);
         DrawIntData(x + 130, 245, back ? GetCriticalRate(def, att) : 0, 2, false, white);
     }
