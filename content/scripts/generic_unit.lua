@@ -40,9 +40,10 @@ function DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff,
     y = math.floor(y)
     local battle = damage ~= nil
     local height = (battle and notStaff) and HPBAR_H or 52
-    SetDrawBlendMode(DX_BLENDMODE_ALPHA, 230)
-    DrawExtendGraph(x, y, x + HPBAR_W, y + height, frame, 1)
+    -- Opaque: on the map it may lie over the unit's status panel, whose
+    -- texts would show through behind the name.
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+    DrawExtendGraph(x, y, x + HPBAR_W, y + height, frame, 1)
     DrawBox(x + 4, y + 4, x + HPBAR_W - 4, y + 7, cpuSide and GetColor(255, 90, 80) or GetColor(90, 140, 255), 1)
     DrawTextToHandle(x + 10, y + 9, 18, name, false)
     if battle and item ~= nil and item ~= "" then

@@ -9,17 +9,19 @@
 //   game's own chapter 0 (the title card, the story, the map), the unit
 //   status screen, the map's top-left corner, the status panel by the left
 //   edge, the forecast, the boss's lines over the battle, the battle, the
-//   enemy's phase (its battle and the thief's loot), then the suspend
-//   question and the farewell, after which the game ends by itself;
+//   enemy's phase (its battle and the thief's loot), a trade that hands the
+//   wounded leader a herb and the herb used (its HP window counting up),
+//   then the suspend question and the farewell, after which the game ends by
+//   itself;
 // - camp: a chapter 0 that clears at once, then chapter 1's preparation
 //   screens (the lineup, the map, the shop, the items, the save screen), its
 //   map down to the bottom rows, the unit list, the seize and the stage
-//   clear, and the chapter records;
+//   clear, the chapter records and their totals, a battle record, the staff
+//   roll, the ending's lines and its last wait, and the title again;
 // - shops: chapter 1's map with units on the vendor, the members' shop and
 //   the arena (its greeting and a round).
 //
-// About 10,000 frames per language, about 75 s of CPU each (95 s under the
-// sanitizers); the two languages run as two tests. An English run's
+// About 21,000 frames per language; the two languages run as two tests. An English run's
 // missing_loc.txt is kept beside its frames as <run>-missing_loc.txt.
 #include <algorithm>
 #include <string>
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRunTest.h"
+#include "win32/Text.h"
 
 namespace {
 
@@ -106,9 +109,19 @@ TourRun ChapterRun()
                                       // The turn ends from the turn menu of the cell above the boss.
                                       {1960, kUp},    {2000, kDecide}, {2020, kDown},   {2035, kDown},   {2050, kDown},
                                       {2065, kDown},  {2100, kDecide},
-                                      // The second player phase: the turn menu's suspend, yes.
-                                      {3150, kUp},    {3190, kDecide}, {3210, kDown},   {3225, kDown},   {3240, kDown},
-                                      {3270, kDecide}, {3310, kDecide}}) {
+                                      // The second player phase: left three onto the lancer, who
+                                      // walks beside the wounded leader and hands it its herb
+                                      // (trade, the herb, an empty row; back out twice, wait).
+                                      {3150, kLeft},  {3165, kLeft},   {3180, kLeft},   {3210, kDecide}, {3230, kRight},
+                                      {3245, kRight}, {3270, kDecide}, {3340, kDown},   {3360, kDecide}, {3390, kDecide},
+                                      {3430, kDown},  {3450, kDecide}, {3470, kDown},   {3490, kDecide}, {3520, kCancel},
+                                      {3545, kCancel}, {3570, kUp},    {3590, kDecide},
+                                      // The leader from its own cell: items, the herb, use.
+                                      {3620, kRight}, {3650, kDecide}, {3680, kDecide}, {3710, kDown},   {3730, kDecide},
+                                      {3760, kDown},  {3780, kDecide}, {3810, kDecide},
+                                      // The turn menu's suspend, yes.
+                                      {3950, kUp},    {3990, kDecide}, {4010, kDown},   {4025, kDown},   {4040, kDown},
+                                      {4070, kDecide}, {4110, kDecide}}) {
         q.frame += d;
         p.push_back(q);
     }
@@ -116,7 +129,7 @@ TourRun ChapterRun()
             "",
             kTourConfig,
             p,
-            4080,
+            4880,
             {{190, "title"},
              {260, "settings"},
              {345, "key-config"},
@@ -133,12 +146,18 @@ TourRun ChapterRun()
              {2500, "enemy-phase-banner"},
              {2800, "enemy-battle"},
              {3430, "looted-village"},
-             {3580, "turn-menu"},
-             {3670, "suspend-question"},
-             {3720, "farewell"}},
+             {3820, "trade"},
+             {3890, "trade-given"},
+             {4120, "item-menu"},
+             {4240, "vulnerary-heal"},
+             {4300, "vulnerary-healed"},
+             {4380, "turn-menu"},
+             {4470, "suspend-question"},
+             {4520, "farewell"}},
             {"chapter 0", "stage phase 1 1", "stage mode 30", "stage mode 10", "label STAGE_0", "stage mode 2",
-             "stage mode 4", "stage arrive 113 15 8", "stage phase 1 2", "stage mode 13", "save 1000 ok",
-             "stage mode 35"}};
+             "stage mode 4", "stage arrive 113 15 8", "stage phase 1 2", "stage menu unit 16 14 17 18",
+             "stage trade 105 -1", "stage menu item 39 14 17 59", "stage use 105", "stage heal 5 4 0 10 13 18",
+             "stage mode 13", "save 1000 ok", "stage mode 35"}};
 }
 
 // A chapter 0 that clears at once; chapter 1's preparation screens, its map,
@@ -159,8 +178,11 @@ TourRun CampRun()
              {2040, kDown},  {2060, kDown},   {2120, kDecide}, {2140, kDecide}, {2190, kY},      {2230, kCancel},
              {2260, kUp},    {2280, kUp},     {2300, kUp},     {2320, kUp},     {2340, kUp},     {2360, kUp},
              {2380, kUp},    {2400, kUp},     {2440, kDecide}, {2460, kRight},  {2480, kUp},     {2510, kDecide},
-             {2600, kDecide}, {2630, kDecide}, {2700, kX, 1500}},
-            4300,
+             {2600, kDecide}, {2630, kDecide},
+             // The records, the battle records and the staff roll pass under X;
+             // the ending's two lines and its last wait, each left by decide.
+             {2700, kX, 10800}, {13780, kDecide}, {13880, kDecide}, {13990, kDecide}},
+            14100,
             {{995, "team-menu"},
              {1020, "lineup"},
              {1090, "map-view"},
@@ -176,9 +198,19 @@ TourRun CampRun()
              {2590, "unit-menu"},
              {2620, "seize-question"},
              {2665, "stage-clear"},
-             {4290, "records"}},
+             {4290, "records"},
+             {7000, "records-total"},
+             {8400, "battle-record"},
+             {8800, "staff-roll"},
+             {9400, "staff-roll-section"},
+             {13300, "staff-roll-addresses"},
+             {13740, "ending-line"},
+             {13840, "ending-last-line"},
+             {13940, "ending-last-wait"},
+             {14060, "title-after-ending"}},
             {"chapter 1", "play mode 13", "stage phase 1 1", "stage mode 12", "stage mode 33", "label STAGECLEAR",
-             "play cmd CL2", "play mode 17"}};
+             "play cmd CL2", "play mode 17", "play mode 18", "play mode 6", "play ending ENDING_5", "play cmd RST",
+             "scene 0"}};
 }
 
 // Chapter 1's map with three units on the vendor, the members' shop and the
@@ -246,10 +278,15 @@ protected:
             EXPECT_GE(found, 0) << "the run never reached \"" << visit << "\" after line " << at;
             if (found >= 0) at = found + 1;
         }
-        // The English run's report of texts shown untranslated, beside its frames.
-        if (fs::exists(dir_ / "missing_loc.txt"))
+        // The English run's report of texts shown untranslated, beside its
+        // frames: every Japanese text a screen of the tour shows has its
+        // English (one that reads the same is given as itself), so there is
+        // none.
+        if (fs::exists(dir_ / "missing_loc.txt")) {
             fs::copy_file(dir_ / "missing_loc.txt", frames / (std::string(tour.name) + "-missing_loc.txt"),
                           fs::copy_options::overwrite_existing);
+            ADD_FAILURE() << "texts shown untranslated:\n" << win32::Cp932ToUtf8(ReadFile(dir_ / "missing_loc.txt"));
+        }
         for (const Shot& s : tour.shots) {
             const fs::path shot = Capture(s.frame);
             ASSERT_TRUE(fs::exists(shot)) << s.screen << " (frame " << s.frame << ")";
