@@ -96,7 +96,15 @@ private:
     void DecideLoad();
     void DecideSave(SaveData* passed);
     void DrawChapter(const SaveData& header, bool left, int rowTop);
+    // The page without the overwrite question (background, page list,
+    // cursor, slots), and the key of its kept picture: everything it shows.
+    void DrawPage();
+    unsigned long long PageKey();
+
+    // The kit's kept picture of the page (the map's ground keeps slot 0).
+    static constexpr int kKeptPageSlot = 1;
 
     int shownPage_ = -1; // the page whose headers shownSlots_ holds; -1 none
+    int pageDrawFailures_ = 0; // failed page scripts: part of the key, so never kept
     std::vector<ShownSlot> shownSlots_;
 };

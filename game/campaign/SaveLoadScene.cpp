@@ -1,6 +1,7 @@
 // The save and load scene as a scene: the page list and the slot grid with
 // their cursor, the overwrite question of the save screen, the load of a
 // slot that leads to its story scene, and the drawing of a page of slots.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -255,12 +256,60 @@ int SaveLoadGamanState::ShownPage() const
 
 void SaveLoadGamanState::Draw()
 {
+    // The page holds still while the player looks at it: its picture is kept
+    // under a key made of everything it shows, and copied while that holds.
+    if (BeginCachedDraws(kKeptPageSlot, PageKey()) == FALSE) {
+        DrawPage();
+        EndCachedDraws();
+    }
+
+    // 5.
+    if (confirmShown != 0) {
+        LuaCall(gLuaGeneric, "DrawSaveLoadConfirm", gGenericScriptName).Run(0, confirmChoice, CursorSlot() + 1);
+    }
+}
+
+unsigned long long SaveLoadGamanState::PageKey()
+{
+    std::uint64_t key = 14695981039346656037ull; // FNV-1a
+    auto mix = [&key](std::int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            key ^= static_cast<std::uint64_t>(v >> (8 * i)) & 0xFF;
+            key *= 1099511628211ull;
+        }
+    };
+    auto mixText = [&](const std::string& text) {
+        mix(static_cast<std::int64_t>(text.size()));
+        for (const char c : text) mix(static_cast<unsigned char>(c));
+    };
+    mix(cursor);
+    mix(page);
+    mix(gLanguage);
+    mix(pageDrawFailures_);
+    for (const int id : {IDB_BACK_SAVELOAD, IDB_SENTAKU_WAKU, IDB_FINGER_ICON})
+        mix(gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1);
+    const int shown = ShownPage();
+    mix(shown);
+    for (int b = 0; b < kSlotsPerPage; ++b) {
+        const ShownSlot& slot = Shown(shown * kSlotsPerPage + b);
+        mix(slot.state);
+        mixText(slot.header.date);
+        mix(slot.header.chapter);
+        mix(slot.header.storyMode);
+    }
+    return key;
+}
+
+void SaveLoadGamanState::DrawPage()
+{
     // 1. - 2.
     if (gImgManager != nullptr) {
         const int back = gImgManager->GetHandle(IDB_BACK_SAVELOAD, 0);
         if (back > 0) DrawGraph(0, 0, back, FALSE);
     }
-    LuaCall(gLuaGeneric, "DrawSaveLoad", gGenericScriptName).Run(0, cursor, page);
+    // A failed script draws again on the next frame (its error counted
+    // again) instead of being kept.
+    if (LuaCall(gLuaGeneric, "DrawSaveLoad", gGenericScriptName).Run(0, cursor, page) != 0) ++pageDrawFailures_;
 
     // 3. - 4.
     const int shown = ShownPage();
@@ -284,11 +333,6 @@ void SaveLoadGamanState::Draw()
         DrawChapter(header, left, d);
         const std::string date = gLanguage == 1 ? ConvertDateText(header.date) : header.date;
         DrawShadowTextColor(left ? 140 : 410, d + 98, 15, date.c_str(), 0, static_cast<int>(grey));
-    }
-
-    // 5.
-    if (confirmShown != 0) {
-        LuaCall(gLuaGeneric, "DrawSaveLoadConfirm", gGenericScriptName).Run(0, confirmChoice, CursorSlot() + 1);
     }
 }
 

@@ -4,6 +4,7 @@
 // over, the dates of English mode, and a page of slots drawn in both
 // languages (captured under TAVRIN_TEST_TMP/save-scene for a look).
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "frame/Globals.h"
 #include "frame/Input.h"
 #include "frame/TitleState.h"
+#include "script/LuaHost.h"
 #include "rules/Person.h"
 #include "stage/StageState.h"
 
@@ -117,6 +119,21 @@ protected:
             box.insert(box.end(), rgba.begin() + static_cast<long>(row), rgba.begin() + static_cast<long>(row + 220 * 4));
         }
         return box;
+    }
+
+    // A frame of the scene: kept, as the main loop draws it on a cleared back
+    // buffer (its page copied from a kept picture when it has one), or
+    // straight (a pixel drawn first, which the page's background covers, so
+    // that nothing is kept or copied).
+    static std::vector<std::uint8_t> Frame(SaveLoadGamanState& scene, bool kept)
+    {
+        ClearDrawScreen();
+        if (!kept) DrawPixel(0, 0, GetColor(255, 0, 255));
+        scene.Draw();
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        if (!kit::test::ReadFrame(rgba, w, h)) return {};
+        return rgba;
     }
 
     void DrawAPage(const std::string& name, bool question);
@@ -256,6 +273,68 @@ TEST_F(SaveSceneTest, SaveModeWritesAFreeSlotAndAsksBeforeOverwriting)
     EXPECT_EQ(scene.page, -1);
     EXPECT_EQ(scene.cursor, 0);
     EXPECT_TRUE(Boxes().empty());
+}
+
+// The page's picture is kept while nothing it shows changes: a kept frame is
+// the frame drawn straight, byte for byte, and another cursor, another page,
+// a slot saved or a page script that failed draws the page afresh.
+TEST_F(SaveSceneTest, AKeptPageIsThePageDrawnAndAnyChangeDrawsItAfresh)
+{
+    WriteSlot(0);
+    auto p = Campaign();
+    p->MakeSaveScene();
+    SaveLoadGamanState& scene = *p->saveScene;
+    scene.page = 0;
+    scene.cursor = 3;
+    std::vector<std::uint8_t> previous;
+    const auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const std::vector<std::uint8_t> straight = Frame(scene, false);
+        ASSERT_FALSE(straight.empty());
+        EXPECT_TRUE(straight != previous) << "the change shows";
+        const int hits = kit::test::CachedDrawHits();
+        EXPECT_TRUE(Frame(scene, true) == straight) << "the frame that keeps the page";
+        EXPECT_EQ(kit::test::CachedDrawHits(), hits);
+        EXPECT_TRUE(Frame(scene, true) == straight) << "the frame copied from the kept page";
+        EXPECT_EQ(kit::test::CachedDrawHits(), hits + 1);
+        previous = straight;
+    };
+    same("a page");
+    scene.cursor = 4;
+    same("the cursor on another slot");
+    scene.page = 1;
+    same("another page");
+    scene.page = 0;
+    Press(scene, PAD_DECIDE, p->saveRecord);
+    ASSERT_EQ(Count("save 4 ok"), 1);
+    same("a slot saved");
+    SYSTEMTIME later{};
+    later.wYear = 2024;
+    later.wMonth = 3;
+    later.wDay = 5;
+    later.wHour = 15;
+    later.wMinute = 30;
+    win32::SetLocalTimeForTests(&later);
+    Press(scene, PAD_DECIDE, p->saveRecord); // asks
+    Press(scene, PAD_DECIDE, p->saveRecord); // yes
+    ASSERT_EQ(Count("save 4 ok"), 2);
+    same("the slot saved again later: only its date changes");
+    scene.page = -1;
+    scene.cursor = 2;
+    same("the page list");
+
+    // A script that fails leaves its part out of that frame only.
+    const std::vector<std::uint8_t> whole = previous;
+    ASSERT_EQ(luaL_dostring(gLuaGeneric, "function DrawSaveLoad() error('broken') end"), 0);
+    scene.cursor = 1;
+    const std::vector<std::uint8_t> broken = Frame(scene, true);
+    EXPECT_NE(Trail().find("DrawSaveLoad"), std::string::npos) << Trail();
+    scene.cursor = 2;
+    EXPECT_TRUE(Frame(scene, true) == whole) << "the script, run again after its error, draws the page list";
+    ASSERT_EQ(luaL_dostring(gLuaGeneric, "function DrawSaveLoad() error('broken') end"), 0);
+    scene.cursor = 1;
+    EXPECT_TRUE(Frame(scene, true) == broken);
+    EXPECT_TRUE(Frame(scene, true) != broken) << "a page drawn without its script is not kept";
 }
 
 TEST_F(SaveSceneTest, AnUnreadableSlotAsksAndAFailedWriteKeepsTheQuestion)
