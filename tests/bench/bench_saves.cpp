@@ -155,8 +155,10 @@ BENCHMARK(BM_LoadSlot)->Unit(benchmark::kMillisecond);
 
 // One frame of the save screen on a page of eight used slots, as the main
 // loop makes it: the scene's Move (no input), the clear and its Draw (the
-// slot headers of the page it shows are kept until a save or another page),
-// presented and finished (FrameTiming.h). Target: 1 ms of CPU or less.
+// slot headers of the page it shows are kept until a save or another page;
+// the page's picture, while nothing on it changes, is copied from the one
+// kept of it), presented and finished (FrameTiming.h). Target: 1 ms of CPU
+// or less.
 void BM_SaveSceneFrame(benchmark::State& state)
 {
     Campaign& c = TheCampaign();
