@@ -174,10 +174,13 @@ void StageState::DrawPersonStatus(Person* unit, int kind)
             DrawTextImg(hpX + 18, row, "/", white);
             DrawIntData(hpX + 30, row, SignedStat(p->GetMaxHP()), 2);
         } else {
+            // "HP" a few pixels right of px + 70, where the level's last
+            // digit would touch it.
             DrawTextImg(px + 20, row, "Lv", pink);
             DrawIntData(px + 25 + GetLocTextWidth("Lv"), row, p->level, 2);
-            DrawTextImg(px + 70, row, "HP", white);
-            hpX = px + 70 + GetLocTextWidth("HP") + 5;
+            const int hpLabelX = px + 76;
+            DrawTextImg(hpLabelX, row, "HP", white);
+            hpX = hpLabelX + GetLocTextWidth("HP") + 5;
             DrawIntData(hpX, row, static_cast<int>(p->shownHP), 2);
             DrawTextImg(hpX + 20, row, "/", white);
             DrawIntData(hpX + 35, row, SignedStat(p->GetMaxHP()), 2);

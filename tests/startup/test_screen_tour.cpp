@@ -11,8 +11,8 @@
 //   edge, the forecast, the boss's lines over the battle, the battle, the
 //   enemy's phase (its battle and the thief's loot), a trade that hands the
 //   wounded leader a herb and the herb used (its HP window counting up),
-//   then the suspend question and the farewell, after which the game ends by
-//   itself;
+//   the healer's staff with its forecast, then the suspend question and the
+//   farewell, after which the game ends by itself;
 // - camp: a chapter 0 that clears at once, then chapter 1's preparation
 //   screens (the lineup, the map, the shop, the items, the save screen), its
 //   map down to the bottom rows, the unit list, the seize and the stage
@@ -21,7 +21,7 @@
 // - shops: chapter 1's map with units on the vendor, the members' shop and
 //   the arena (its greeting and a round).
 //
-// About 21,000 frames per language; the two languages run as two tests. An English run's
+// About 22,000 frames per language; the two languages run as two tests. An English run's
 // missing_loc.txt is kept beside its frames as <run>-missing_loc.txt.
 #include <algorithm>
 #include <string>
@@ -119,9 +119,13 @@ TourRun ChapterRun()
                                       // The leader from its own cell: items, the herb, use.
                                       {3620, kRight}, {3650, kDecide}, {3680, kDecide}, {3710, kDown},   {3730, kDecide},
                                       {3760, kDown},  {3780, kDecide}, {3810, kDecide},
+                                      // The healer walks above the leader and heals it with its staff.
+                                      {3960, kLeft},  {3975, kLeft},   {3990, kDown},   {4020, kDecide}, {4040, kRight},
+                                      {4055, kRight}, {4070, kUp},     {4085, kUp},     {4110, kDecide}, {4180, kDecide},
+                                      {4210, kDecide}, {4270, kDecide},
                                       // The turn menu's suspend, yes.
-                                      {3950, kUp},    {3990, kDecide}, {4010, kDown},   {4025, kDown},   {4040, kDown},
-                                      {4070, kDecide}, {4110, kDecide}}) {
+                                      {4500, kUp},    {4540, kDecide}, {4560, kDown},   {4575, kDown},   {4590, kDown},
+                                      {4620, kDecide}, {4660, kDecide}}) {
         q.frame += d;
         p.push_back(q);
     }
@@ -129,7 +133,7 @@ TourRun ChapterRun()
             "",
             kTourConfig,
             p,
-            4880,
+            5430,
             {{190, "title"},
              {260, "settings"},
              {345, "key-config"},
@@ -149,15 +153,20 @@ TourRun ChapterRun()
              {3820, "trade"},
              {3890, "trade-given"},
              {4120, "item-menu"},
+             {4150, "item-card-herb"},
              {4240, "vulnerary-heal"},
              {4300, "vulnerary-healed"},
-             {4380, "turn-menu"},
-             {4470, "suspend-question"},
-             {4520, "farewell"}},
+             {4550, "staff-menu"},
+             {4620, "staff-forecast"},
+             {4700, "staff-heal"},
+             {4800, "staff-ex"},
+             {4930, "turn-menu"},
+             {5020, "suspend-question"},
+             {5070, "farewell"}},
             {"chapter 0", "stage phase 1 1", "stage mode 30", "stage mode 10", "label STAGE_0", "stage mode 2",
              "stage mode 4", "stage arrive 113 15 8", "stage phase 1 2", "stage menu unit 16 14 17 18",
              "stage trade 105 -1", "stage menu item 39 14 17 59", "stage use 105", "stage heal 5 4 0 10 13 18",
-             "stage mode 13", "save 1000 ok", "stage mode 35"}};
+             "stage menu unit 42 16 14 17 18", "stage mode 37", "staff 1 0 15", "stage mode 13", "save 1000 ok", "stage mode 35"}};
 }
 
 // A chapter 0 that clears at once; chapter 1's preparation screens, its map,
