@@ -9,10 +9,10 @@
 
 #include "frame/SystemSettei.h"
 #include "rules/AttackState.h"
+#include "rules/Board.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "stage/StageState.h"
 
 using exlorn::Form;
 
@@ -62,7 +62,7 @@ AttackState& Cpu::Battle()
     return *battle_;
 }
 
-E_CpuResult Cpu::Thinking(Person* unit, int& x, int& y, Person*& target, int /*turn*/, StageState* scene)
+E_CpuResult Cpu::Thinking(Person* unit, int& x, int& y, Person*& target, int /*turn*/, Board* board)
 {
     return exlorn::Guard(Form::A, "Cpu::Thinking", [&]() -> E_CpuResult {
         // 1. The unit thinks for a while (no wait at the fastest game speed).
@@ -85,7 +85,7 @@ E_CpuResult Cpu::Thinking(Person* unit, int& x, int& y, Person*& target, int /*t
         case CPU_TYPE_C: return CTypeThink(unit, x, y, target);
         case CPU_TYPE_F: return FTypeThink(unit, x, y, target);
         case CPU_TYPE_G: return GTypeThink(unit, x, y, target);
-        case CPU_TYPE_Z: return ZTypeThink(unit, x, y, target, scene);
+        case CPU_TYPE_Z: return ZTypeThink(unit, x, y, target, board);
         default: return CPU_NONE;
         }
     });
@@ -316,7 +316,7 @@ E_CpuResult Cpu::GTypeThink(Person* /*unit*/, int& x, int& y, Person*& target)
     });
 }
 
-E_CpuResult Cpu::ZTypeThink(Person* unit, int& x, int& y, Person*& target, StageState* scene)
+E_CpuResult Cpu::ZTypeThink(Person* unit, int& x, int& y, Person*& target, Board* board)
 {
     return exlorn::Guard(Form::A, "Cpu::ZTypeThink", [&]() -> E_CpuResult {
         E_CpuResult result = CPU_WALK;
@@ -330,31 +330,31 @@ E_CpuResult Cpu::ZTypeThink(Person* unit, int& x, int& y, Person*& target, Stage
             if (cx == 0 || cy == 0 || cx == terrain->Width() - 1 || cy == terrain->Height() - 1) result = CPU_LEAVE;
         } else {
             // 2. A village or chest to loot.
-            destination = FindLootTarget(unit, scene);
+            destination = FindLootTarget(unit, board);
             if (destination.x != -1) {
                 x = destination.x;
                 y = destination.y;
             }
         }
         // 3. A player unit in the way is fought.
-        if (destination.x != -1 && scene != nullptr) {
-            const Person* there = scene->GetPersonOnMasu(destination.x, destination.y);
+        if (destination.x != -1 && board != nullptr) {
+            const Person* there = board->GetPersonOnMasu(destination.x, destination.y);
             if (there != nullptr && there->side == 0) return BTypeThink(unit, x, y, target);
         }
         return result;
     });
 }
 
-Zahyou Cpu::FindLootTarget(Person* unit, StageState* scene)
+Zahyou Cpu::FindLootTarget(Person* unit, Board* board)
 {
     Zahyou none{-1, -1, 0, 0};
-    if (scene == nullptr || terrain == nullptr) return none;
+    if (board == nullptr || terrain == nullptr) return none;
     std::vector<Zahyou> best;
     bool found = false;
     // 1. Villages: the first route found, replaced only by a shorter one.
     for (const Zahyou& village : terrain->Villages()) {
         std::vector<Zahyou> route;
-        if (scene->SearchRoute(unit, route, village.x, village.y, true) && (!found || route.size() < best.size())) {
+        if (board->SearchRoute(unit, route, village.x, village.y, true) && (!found || route.size() < best.size())) {
             best.swap(route);
             found = true;
         }
@@ -363,11 +363,11 @@ Zahyou Cpu::FindLootTarget(Person* unit, StageState* scene)
     if (!found) {
         for (const Zahyou& chest : terrain->Chests()) {
             std::vector<Zahyou> route;
-            if (!scene->SearchRoute(unit, route, chest.x, chest.y, true)) continue;
+            if (!board->SearchRoute(unit, route, chest.x, chest.y, true)) continue;
             bool inReach = false;
             {
                 MoveCellsLocked held(unit);
-                inReach = scene->IsInMoveRange(unit, route.front().x, route.front().y);
+                inReach = board->IsInMoveRange(unit, route.front().x, route.front().y);
             }
             if (inReach) return Zahyou{route.front().x, route.front().y, 0, 0};
             if (!found || route.size() < best.size()) {

@@ -17,10 +17,10 @@
 #include "win32/Thread.h"
 
 class AttackState;
+class Board;
 class MapState;
 class Person;
 class ShienkaiwaTable;
-class StageState;
 
 // Behaviour types kept in a unit (Person::cpuType); any other value does nothing.
 enum E_CpuType : int {
@@ -68,8 +68,9 @@ public:
     // The decision for `unit`: CPU_WAIT while the unit still thinks ((2 - game
     // speed) x think delay frames), then its behaviour type's result. The
     // outputs are written only where the result says so: the cell to walk to
-    // or act from, and the target. The turn number is not used.
-    E_CpuResult Thinking(Person* unit, int& x, int& y, Person*& target, int turn, StageState* scene);
+    // or act from, and the target. The turn number is not used; the board
+    // answers the thief's questions about units and routes.
+    E_CpuResult Thinking(Person* unit, int& x, int& y, Person*& target, int turn, Board* board);
 
     // The behaviour types (E_CpuType).
     E_CpuResult ATypeThink(Person* unit, int& x, int& y, Person*& target);
@@ -77,7 +78,7 @@ public:
     E_CpuResult CTypeThink(Person* unit, int& x, int& y, Person*& target);
     E_CpuResult FTypeThink(Person* unit, int& x, int& y, Person*& target);
     E_CpuResult GTypeThink(Person* unit, int& x, int& y, Person*& target);
-    E_CpuResult ZTypeThink(Person* unit, int& x, int& y, Person*& target, StageState* scene);
+    E_CpuResult ZTypeThink(Person* unit, int& x, int& y, Person*& target, Board* board);
 
     // Attack candidates against every foe with HP from each movable cell and
     // the unit's own cell; heal candidates for every wounded ally.
@@ -95,7 +96,7 @@ public:
     void SetAttackResult(const CpuKouho& kouho, Person* unit, int& x, int& y, Person*& target);
     // Where a thief heads: a village, else a chest, by the shortest route; the
     // cell of that route within the unit's move. (-1, -1) without a route.
-    Zahyou FindLootTarget(Person* unit, StageState* scene);
+    Zahyou FindLootTarget(Person* unit, Board* board);
 
     int mapId = 0;
     std::vector<Person*>* units = nullptr;  // the scene's; not owned

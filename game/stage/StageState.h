@@ -22,6 +22,7 @@
 
 #include "campaign/Engun.h"
 #include "frame/BaseState.h"
+#include "rules/Board.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
 #include "win32/Thread.h"
@@ -124,7 +125,7 @@ struct KaihukuEntry {
     int amount = 0;
 };
 
-class StageState : public BaseState {
+class StageState : public BaseState, public Board {
 public:
     // Map ids that have rows in the map state and event-done grids, and talk lists.
     static constexpr int kGridMaps = 30;
@@ -210,7 +211,7 @@ public:
 
     // ---- unit look-ups ----
     // The first living unit whose rounded position is the rounded (x, y).
-    virtual Person* GetPersonOnMasu(double x, double y);
+    Person* GetPersonOnMasu(double x, double y) override;
     // The first living unit of that side exactly at (x, y).
     virtual Person* GetSidePersonOnMasu(double x, double y, unsigned char side);
     // The second entry of the look-up on a cell; the same as the first.
@@ -248,7 +249,7 @@ public:
     bool IsNamedInBattle(const std::string& name) const;
     bool IsBossBattle(int charaId) const;
     bool IsBossDefeated(int charaId) const;
-    bool IsInMoveRange(const Person* unit, int x, int y) const;
+    bool IsInMoveRange(const Person* unit, int x, int y) const override;
     bool HasItemInArmy(const std::string& itemName) const;
     bool HasShienkaiwaLabel(const std::string& text, int charaA, int charaB, int level) const;
     bool IsEnterableMasu(const Person* unit, int tile, int x, int y) const;
@@ -406,7 +407,7 @@ public:
     // cell from which one of its weapons reaches (tx, ty). The cells are
     // appended end first, start last, as {x, y, cost so far, the direction
     // entered from: 2 right, 1 left, 0 down, 3 up; -1 at the start}.
-    bool SearchRoute(Person* unit, std::vector<Zahyou>& route, int tx, int ty, bool exact);
+    bool SearchRoute(Person* unit, std::vector<Zahyou>& route, int tx, int ty, bool exact) override;
     // The reinforcements due this turn, moved into the display queue (an
     // occupied cell puts its entry back 10 turns).
     void QueueEngun();
