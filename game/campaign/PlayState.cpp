@@ -10,7 +10,6 @@
 #include "DxLib.h"
 #include "Exlorn.h"
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 
 #include "campaign/SaveLoadGamanState.h"
 #include "campaign/ScenarioText.h"
@@ -21,6 +20,7 @@
 #include "frame/Input.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
+#include "frame/Trace.h"
 #include "rules/AttackField.h"
 #include "rules/Effect.h"
 #include "rules/Item.h"
@@ -417,13 +417,13 @@ void PlayState::TraceModes()
 {
     if (mode != tracedPlayMode_) {
         tracedPlayMode_ = mode;
-        kit::test::Trace("play mode " + std::to_string(mode));
+        trace::Line("play mode " + std::to_string(mode));
     }
     if (stage == nullptr) return;
     if (tracedGeneration_ != stageGeneration_ || stage->mode != tracedStageMode_) {
         tracedGeneration_ = stageGeneration_;
         tracedStageMode_ = stage->mode;
-        kit::test::Trace("stage mode " + std::to_string(stage->mode));
+        trace::Line("stage mode " + std::to_string(stage->mode));
     }
 }
 
@@ -431,7 +431,7 @@ void PlayState::TraceModes()
 
 void PlayState::StartChapter()
 {
-    kit::test::Trace("chapter " + std::to_string(chapter));
+    trace::Line("chapter " + std::to_string(chapter));
     if (stage != nullptr) stage->WaitAllRangeThread();
     ResetArmy(mapList, army);
     mapList.clear();
@@ -499,17 +499,17 @@ std::string ItemCodes(const std::vector<Item*>& items, const Item* equipped)
 
 void PlayState::TraceHandOver()
 {
-    kit::test::Trace("play handover " + std::to_string(chapter) + " " + std::to_string(money));
+    trace::Line("play handover " + std::to_string(chapter) + " " + std::to_string(money));
     for (const Person* unit : mapList) {
         if (unit == nullptr) continue;
-        kit::test::Trace("play unit " + std::to_string(unit->charaId) + " " + std::to_string(RoundOff(unit->mapX)) +
+        trace::Line("play unit " + std::to_string(unit->charaId) + " " + std::to_string(RoundOff(unit->mapX)) +
                          " " + std::to_string(RoundOff(unit->mapY)) + " " + std::to_string(unit->side) + " " +
                          std::to_string(unit->HP) + " " + std::to_string(unit->cpuType) + " " +
                          std::to_string(unit->facing) + " " + ItemCodes(unit->items, unit->equipped));
     }
     std::string line = "play convoy";
     for (const std::vector<Item*>& list : convoy) line += " " + ItemCodes(list, nullptr);
-    kit::test::Trace(line);
+    trace::Line(line);
 }
 
 // ---- saves ----

@@ -32,7 +32,6 @@
 
 #include "DxLib.h"
 #include "Exlorn.h"
-#include "kit/TestSeams.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"
@@ -44,6 +43,7 @@
 #include "frame/Actor.h"
 #include "frame/Globals.h"
 #include "frame/Localization.h"
+#include "frame/Trace.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
@@ -926,13 +926,13 @@ bool SaveLoadGamanState::SaveSaveData(SaveData& record, bool suspend)
         why = "unknown failure";
     }
     if (why.empty()) {
-        kit::test::Trace("save " + std::to_string(slot) + " ok");
+        trace::Line("save " + std::to_string(slot) + " ok");
         return true;
     }
     record.date = kept;
     Trail("SaveLoadGamanState::SaveSaveData: slot " + std::to_string(slot) + ": " + why);
     MessageBoxA(nullptr, Translate(kSaveFailed).c_str(), "ERROR", MB_OK);
-    kit::test::Trace("save " + std::to_string(slot) + " fail");
+    trace::Line("save " + std::to_string(slot) + " fail");
     return false;
 }
 
@@ -948,7 +948,7 @@ int SaveLoadGamanState::LoadSaveData(SaveData& record, int slot, bool headerOnly
         }
     }
     static const char* const kNames[] = {"ok", "empty", "refused"};
-    kit::test::Trace("load " + std::to_string(slot) + " " + kNames[result]);
+    trace::Line("load " + std::to_string(slot) + " " + kNames[result]);
     return result;
 }
 

@@ -6,12 +6,12 @@
 
 #include "Exlorn.h"
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 #include "win32/Resource.h"
 
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
 #include "frame/Globals.h"
+#include "frame/Trace.h"
 #include "rules/Person.h"
 #include "script/TextFunctions.h"
 
@@ -90,7 +90,7 @@ void PlayState::SetDataFromResource(int id)
 void PlayState::SetDataFromResource(int id, const std::string& label)
 {
     exlorn::Guard(Form::E, "PlayState::SetDataFromResource", [&] {
-        kit::test::Trace("text " + std::to_string(GetScenarioTextId(id)));
+        trace::Line("text " + std::to_string(GetScenarioTextId(id)));
         chapterText = ReadScenarioText(id);
         activeText = chapterText + "\r\n" + kEndLine;
         SetAllLines(label);
@@ -122,7 +122,7 @@ void PlayState::SetAllLines(const std::string& label)
             }
             if (i < all.size()) {
                 start = i;
-                kit::test::Trace("label " + label);
+                trace::Line("label " + label);
             }
         }
         for (std::size_t i = start; i < all.size(); ++i) {
@@ -160,7 +160,7 @@ void PlayState::ExeCommand(const std::string& line)
         else if (name == "FI") match = code.compare(0, 2, "FI") == 0 && code != "FIN" && line.size() > 4;
         else match = code == name;
         if (!match) continue;
-        kit::test::Trace("play cmd " + code);
+        trace::Line("play cmd " + code);
         if (command->run != nullptr) (this->*(command->run))(line);
         return;
     }

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "kit/TestSeams.h"
 
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
 #include "campaign/StorySetting.h"
 #include "frame/ImgManager.h"
+#include "frame/Trace.h"
 #include "rules/AttackState.h"
 #include "rules/Effect.h"
 #include "rules/Item.h"
@@ -392,7 +392,7 @@ std::string PlayState::EndingLabel()
 void PlayState::CmdEnding(const std::string&)
 {
     const std::string label = EndingLabel();
-    kit::test::Trace("play ending " + label);
+    trace::Line("play ending " + label);
     SetDataFromResource(kEndingsTextId, label);
     mode = PLAY_RUN;
 }

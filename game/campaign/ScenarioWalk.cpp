@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/TestSeams.h"
 #include "win32/MessageBox.h"
 
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
+#include "frame/Trace.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "stage/StageState.h"
@@ -172,7 +172,7 @@ bool PlayState::MoveWalks()
         walked = true;
         MovePersonStep(unit);
         if (unit->walking == 0) {
-            kit::test::Trace("play walk " + std::to_string(unit->charaId) + " " + std::to_string(Cell(unit->mapX)) +
+            trace::Line("play walk " + std::to_string(unit->charaId) + " " + std::to_string(Cell(unit->mapX)) +
                              " " + std::to_string(Cell(unit->mapY)));
         }
     }

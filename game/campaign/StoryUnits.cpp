@@ -5,12 +5,12 @@
 #include <string>
 
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
+#include "frame/Trace.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -138,7 +138,7 @@ void PlayState::PlaceEngun()
         Person* unit = MakeCharaOnMap(entry.text, true);
         if (unit != nullptr) {
             stage->ResetRangeAround(unit);
-            kit::test::Trace("stage engun " + std::to_string(unit->GetMasX()) + " " +
+            trace::Line("stage engun " + std::to_string(unit->GetMasX()) + " " +
                              std::to_string(unit->GetMasY()) + " " + std::to_string(entry.turn));
         }
     }

@@ -19,7 +19,7 @@
 #include "frame/SystemSettei.h"
 #include "frame/TextData.h"
 #include "frame/TitleState.h"
-#include "kit/TestSeams.h"
+#include "frame/Trace.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 #include "win32/Thread.h"
@@ -137,7 +137,7 @@ void DrawLoadingScreen()
         const int n = gLoadingFrameCount;
         DrawRectGraph(kLogoX, kLogoY, (n % kLogoColumns) * kLogoCellWidth, (n / kLogoColumns) * kLogoCellHeight,
                       kLogoCellWidth, kLogoCellHeight, gLogoGraph, FALSE, FALSE);
-        kit::test::Trace("logo " + std::to_string(n));
+        trace::Line("logo " + std::to_string(n));
         if (n == kLogoLastFrame) gLoadingPhase = 3;
     } else {
         std::string caption = Translate("ロード中"_sj);

@@ -12,6 +12,7 @@
 #include "frame/Globals.h"
 #include "frame/Input.h"
 #include "frame/Loader.h"
+#include "frame/Trace.h"
 #include "kit/TestSeams.h"
 #include "script/GameFunctions.h"
 #include "script/TextFunctions.h"
@@ -120,7 +121,7 @@ void AfterFramePresented()
     static bool traced = false;
     if (!traced) {
         traced = true;
-        kit::test::Trace("title " + std::to_string(kit::test::ProcessMilliseconds()));
+        trace::Line("title " + std::to_string(kit::test::ProcessMilliseconds()));
     }
     if (gAnimTilesDue) {
         gAnimTilesDue = false;
@@ -192,7 +193,7 @@ bool MainLoopPass()
         if (next != gScene) {
             delete gScene;
             gScene = next;
-            if (gScene != nullptr) kit::test::Trace("scene " + std::to_string(gScene->OwnState()));
+            if (gScene != nullptr) trace::Line("scene " + std::to_string(gScene->OwnState()));
         }
         if (gScene == nullptr) return false;
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "DxLib.h"
-#include "kit/TestSeams.h"
 #include "Exlorn.h"
 #include "ExlornGuard.h"
 #include "frame/Globals.h"
+#include "frame/Trace.h"
 #include "win32/Resource.h"
 
 Sounds* gSounds = nullptr;
@@ -101,7 +101,7 @@ void Sound::Play(int id, const char* type, int playType, bool keepPosition)
         return;
     }
     PlaySoundMem(handle_, playType, TRUE);
-    kit::test::Trace("music " + std::to_string(id) + " " + type);
+    trace::Line("music " + std::to_string(id) + " " + type);
 }
 
 void Sound::SetLoopPoint(int id)
@@ -159,7 +159,7 @@ void Sounds::Play(int id, int force, int playType)
     if (sound->Handle() <= 0) return; // a sound that did not load stays silent
     if (sound->IsPlaying() && force != 1) return;
     PlaySoundMem(sound->Handle(), playType, TRUE);
-    kit::test::Trace("se " + std::to_string(id));
+    trace::Line("se " + std::to_string(id));
 }
 
 void Sounds::SetVolume(int volume)

@@ -24,7 +24,7 @@
 #include "frame/MainLoop.h"
 #include "frame/Sound.h"
 #include "frame/TextData.h"
-#include "kit/TestSeams.h"
+#include "frame/Trace.h"
 #include "script/GameFunctions.h"
 #include "script/LuaHost.h"
 #include "script/TextFunctions.h"
@@ -399,7 +399,7 @@ unsigned SeedRandomSource(const char* setting, std::time_t now)
         log.WriteLog(std::string("TAVRIN_SEED is not a number from 0 to 4294967295 and is ignored: ") + setting);
     }
     SeedGameRand(seed);
-    kit::test::Trace("seed " + std::to_string(seed));
+    trace::Line("seed " + std::to_string(seed));
     return seed;
 }
 

@@ -5,13 +5,13 @@
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 #include "campaign/PlayState.h"
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
 #include "frame/Input.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
+#include "frame/Trace.h"
 #include "script/LuaHost.h"
 #include "script/TextFunctions.h"
 #include "win32/Sjis.h"
@@ -118,7 +118,7 @@ BaseState* TitleState::Move(int arg)
                 demo_ = new PlayState();
                 demo_->MakeJobIntroList();
                 SetBelowText("");
-                kit::test::Trace("title demo start");
+                trace::Line("title demo start");
                 return this;
             }
         } else {
@@ -211,7 +211,7 @@ void TitleState::EndDemo()
     delete demo_;
     demo_ = nullptr;
     idle_ = 0;
-    kit::test::Trace("title demo end");
+    trace::Line("title demo end");
 }
 
 void TitleState::Draw()

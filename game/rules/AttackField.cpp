@@ -8,7 +8,7 @@
 #include "DxLib.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
-#include "kit/TestSeams.h"
+#include "frame/Trace.h"
 #include "rules/BattleRules.h"
 #include "rules/Bullet.h"
 #include "rules/Effect.h"
@@ -314,7 +314,7 @@ void AttackField::Impact()
         AddHitEffects(weapon != nullptr ? weapon->name : std::string(), false, nullptr, nullptr);
     }
     const char* result = missed ? "miss" : backfire ? "backfire" : criticalRoll ? "crit" : multiplier == 3 ? "eff" : "hit";
-    kit::test::Trace("strike " + std::to_string(striker->charaId) + " " + std::to_string(target->charaId) + " " +
+    trace::Line("strike " + std::to_string(striker->charaId) + " " + std::to_string(target->charaId) + " " +
                      result + " " + std::to_string(before - static_cast<int>(victim->HP)));
 }
 
@@ -336,7 +336,7 @@ void AttackField::StaffImpact()
         if (staff->usesLeft > 0) --staff->usesLeft;
     }
     striker->AddExp(GetExp(striker, target, false, true));
-    kit::test::Trace("staff " + std::to_string(striker->charaId) + " " + std::to_string(target->charaId) + " " +
+    trace::Line("staff " + std::to_string(striker->charaId) + " " + std::to_string(target->charaId) + " " +
                      std::to_string(staff != nullptr ? staff->code : 0));
 }
 

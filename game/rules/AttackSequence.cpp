@@ -12,7 +12,7 @@
 #include "frame/MessageWaku.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
-#include "kit/TestSeams.h"
+#include "frame/Trace.h"
 #include "rules/AttackField.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
@@ -190,7 +190,7 @@ void AttackState::MakeAttackList()
         phase = 4;
     }
 
-    kit::test::Trace("battle " + std::to_string(attacker->charaId) + " " + std::to_string(defender->charaId) + " " +
+    trace::Line("battle " + std::to_string(attacker->charaId) + " " + std::to_string(defender->charaId) + " " +
                      std::to_string(strikes.size()));
 }
 

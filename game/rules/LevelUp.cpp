@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "DxLib.h"
-#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
 #include "frame/Input.h"
 #include "frame/Sound.h"
+#include "frame/Trace.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -183,7 +183,7 @@ void LevelUp::Apply()
     for (int i = 0; i < 7; ++i) {
         if (gains[i]) *stats[i] = Raised(*stats[i], 1);
     }
-    kit::test::Trace("levelup " + std::to_string(u.charaId) + " " + std::to_string(u.level));
+    trace::Line("levelup " + std::to_string(u.charaId) + " " + std::to_string(u.level));
 }
 
 void LevelUp::Move()

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "kit/TestSeams.h"
+#include "frame/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/TextFunctions.h"
@@ -23,7 +23,7 @@ bool Person::AddBukiEx()
         DownNum(weaponLevels[kind], 6, false, true);
         rose = true;
     }
-    kit::test::Trace("stage weapon " + std::to_string(charaId) + " " + std::to_string(kind) + " " +
+    trace::Line("stage weapon " + std::to_string(charaId) + " " + std::to_string(kind) + " " +
                      std::to_string(weaponLevels[kind]) + " " + std::to_string(weaponExp[kind]));
     return rose;
 }

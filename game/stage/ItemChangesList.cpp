@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 
 #include "frame/CommandWaku.h"
 #include "frame/ImageIds.h"
 #include "frame/Input.h"
+#include "frame/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/TextFunctions.h"
@@ -161,7 +161,7 @@ void ItemChangesList::DirectionStep()
 void ItemChangesList::ExeExchange()
 {
     exlorn::Guard(Form::A2, "ItemChangesList::ExeExchange", [&] {
-        kit::test::Trace("stage trade " + std::to_string(CodeOf(leftChoice)) + " " +
+        trace::Line("stage trade " + std::to_string(CodeOf(leftChoice)) + " " +
                          std::to_string(CodeOf(rightChoice)));
         if (leftChoice == nullptr) {
             if (rightChoice == nullptr || leftUnit == nullptr || rightUnit == nullptr) return;

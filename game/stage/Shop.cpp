@@ -5,12 +5,12 @@
 #include <climits>
 
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
 #include "frame/ImageIds.h"
 #include "frame/Input.h"
+#include "frame/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/LuaHost.h"
@@ -110,7 +110,7 @@ void Shop::Say(const char* polite, const char* casual)
 
 void Shop::Trace() const
 {
-    kit::test::Trace("stage shop " + std::to_string(shopNumber) + " " + std::to_string(state) + " " +
+    trace::Line("stage shop " + std::to_string(shopNumber) + " " + std::to_string(state) + " " +
                      std::to_string(money != nullptr ? *money : 0));
 }
 

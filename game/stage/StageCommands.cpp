@@ -5,7 +5,6 @@
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
@@ -13,6 +12,7 @@
 #include "frame/Input.h"
 #include "frame/MessageWaku.h"
 #include "frame/Sound.h"
+#include "frame/Trace.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
@@ -55,7 +55,7 @@ void OpenMenu(CommandWaku* window, const std::vector<CommandEntry>& entries, con
     window->cellCount = 1;
     window->active = 1;
     window->cursor = 0;
-    kit::test::Trace(line);
+    trace::Line(line);
 }
 
 CommandEntry Entry(const std::string& text, int mode, int kind = 1)

@@ -8,19 +8,18 @@
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
 #include "frame/Input.h"
 #include "frame/MessageWaku.h"
 #include "frame/Sound.h"
+#include "frame/Trace.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "stage/ItemChangesList.h"
 #include "stage/StageState.h"
-#include "stage/StageTrace.h"
 #include "stage/YusouChange.h"
 
 using exlorn::Form;
@@ -162,7 +161,7 @@ void StageState::ItemSelectedMove()
             itemActionWindow->cellCount = 1;
             itemActionWindow->active = 1;
             itemActionWindow->cursor = 0;
-            kit::test::Trace(line);
+            trace::Line(line);
         }
         CommandMove(itemActionWindow);
     });
@@ -204,7 +203,7 @@ void StageState::ItemUseMove()
         mode = STAGE_ITEM_CHOICE;
         return;
     }
-    TraceStageFields("stage use", {item->code});
+    trace::Fields("stage use", {item->code});
     const std::string name = rule->name;
     unit->ConsumeItem(item);
     if (name == "きずぐすり"_sj) {
@@ -277,7 +276,7 @@ void StageState::VisitMove(Person* unit)
     if (unit == nullptr || terrain == nullptr) return;
     const int x = unit->GetMasX(), y = unit->GetMasY();
     const int value = terrain->GetMasIndex3(x, y);
-    TraceStageFields("stage visit", {x, y, value});
+    trace::Fields("stage visit", {x, y, value});
     const bool map20 = MapId() == 20;
     // 1. A village is visited once.
     if (value >= 500 && value < 1000) {

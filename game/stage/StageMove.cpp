@@ -20,6 +20,7 @@
 #include "frame/Input.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
+#include "frame/Trace.h"
 #include "rules/AttackField.h"
 #include "rules/AttackState.h"
 #include "rules/Enums.h"
@@ -819,7 +820,7 @@ void StageState::ArriveMasu(Person* unit)
     // 1. Onto its cell.
     unit->mapX = RoundToCell(unit->mapX);
     unit->mapY = RoundToCell(unit->mapY);
-    kit::test::Trace("stage arrive " + std::to_string(unit->charaId) + " " + std::to_string(unit->GetMasX()) + " " +
+    trace::Line("stage arrive " + std::to_string(unit->charaId) + " " + std::to_string(unit->GetMasX()) + " " +
                      std::to_string(unit->GetMasY()));
     // 2. A computer thief on a village or a chest.
     if (unit->side != 0 && unit->GetJob() == 25 && terrain != nullptr) {

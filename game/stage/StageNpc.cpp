@@ -13,12 +13,12 @@
 
 #include "frame/Input.h"
 #include "frame/SystemSettei.h"
+#include "frame/Trace.h"
 #include "rules/Cpu.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
 #include "script/GameFunctions.h"
-#include "stage/StageTrace.h"
 
 using exlorn::Form;
 
@@ -169,7 +169,7 @@ void StageState::NPCMove(Cpu* player)
             // A walk with nowhere to go (a thief with nothing left to loot).
             if (cpuDecision == CPU_WALK && cpuMoveX == -1) cpuDecision = CPU_NONE;
             if (cpuDecision != CPU_WAIT) {
-                TraceStageFields("stage think",
+                trace::Fields("stage think",
                                  {unit->GetMasX(), unit->GetMasY(), cpuDecision, cpuMoveX, cpuMoveY,
                                   target != nullptr ? target->GetMasX() : -1, target != nullptr ? target->GetMasY() : -1});
             }

@@ -9,13 +9,13 @@
 
 #include "Exlorn.h"
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
 #include "frame/Input.h"
 #include "frame/Localization.h"
 #include "frame/MessageWaku.h"
+#include "frame/Trace.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
@@ -47,7 +47,7 @@ void TraceOpen(const char* kind, int x, int y, int key, int left, const int* ite
     std::string line = std::string("stage open ") + kind + " " + std::to_string(x) + " " + std::to_string(y) + " " +
                        std::to_string(key) + " " + std::to_string(left);
     if (item != nullptr) line += " " + std::to_string(*item);
-    kit::test::Trace(line);
+    trace::Line(line);
 }
 
 // The staff window and the repair list: centred at (320, 200), 300 wide,

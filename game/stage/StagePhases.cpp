@@ -8,16 +8,15 @@
 #include <string>
 
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 
 #include "campaign/ShienkaiwaTable.h"
+#include "frame/Trace.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Cpu.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
 #include "script/GameFunctions.h"
-#include "stage/StageTrace.h"
 
 namespace {
 
@@ -28,13 +27,6 @@ std::string NameOf(int chara)
 }
 
 } // namespace
-
-void TraceStageFields(const std::string& head, std::initializer_list<long long> fields)
-{
-    std::string line = head;
-    for (long long f : fields) line += " " + std::to_string(f);
-    kit::test::Trace(line);
-}
 
 // ---- phase starts ----
 
@@ -81,7 +73,7 @@ void StageState::PlayerTurnStartMove()
             p->mapY = RoundToCell(p->mapY);
         }
     }
-    TraceStageFields("stage phase", {1, turn});
+    trace::Fields("stage phase", {1, turn});
 }
 
 void StageState::EnemyTurnStartMove()
@@ -127,7 +119,7 @@ void StageState::EnemyTurnStartMove()
             }
         }
     }
-    TraceStageFields("stage phase", {0, turn});
+    trace::Fields("stage phase", {0, turn});
 }
 
 // ---- terrain healing ----
@@ -232,7 +224,7 @@ void StageState::QueueEngun()
         ReadEngunText(entry.text, name, x, y);
         if (GetPersonOnMasu(x, y) != nullptr) {
             entry.turn += 10;
-            TraceStageFields("stage engun-wait", {x, y, entry.turn});
+            trace::Fields("stage engun-wait", {x, y, entry.turn});
             continue;
         }
         entry.done = 1;
@@ -264,7 +256,7 @@ void StageState::RemoveDefeatedPerson(Person* unit, Person* victor)
     if (victor != nullptr) ++victor->kills;
     ClearPersonRange(unit);
     ResetRangeAround(unit);
-    TraceStageFields("stage fall", {unit->charaId, unit->GetMasX(), unit->GetMasY()});
+    trace::Fields("stage fall", {unit->charaId, unit->GetMasX(), unit->GetMasY()});
 }
 
 // ---- support conversations and trios ----

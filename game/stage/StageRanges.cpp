@@ -15,9 +15,9 @@
 
 #include "Exlorn.h"
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 #include "win32/System.h"
 
+#include "frame/Trace.h"
 #include "rules/Enums.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
@@ -197,7 +197,7 @@ void StageState::CalcRange(RangeJob& job)
             InsertSorted(unit.staffCellSet, builder.cells.staffSet);
         }
         unit.rangesValid.MarkValid(job.generation);
-        kit::test::Trace("range " + std::to_string(job.snapshot.charaId) + " " + std::to_string(moveCount));
+        trace::Line("range " + std::to_string(job.snapshot.charaId) + " " + std::to_string(moveCount));
     });
 }
 

@@ -10,10 +10,10 @@
 #include "ExlornGuard.h"
 
 #include "frame/SystemSettei.h"
+#include "frame/Trace.h"
 #include "rules/AttackState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
-#include "stage/StageTrace.h"
 
 using exlorn::Form;
 
@@ -55,7 +55,7 @@ void StageState::KaihukuMove()
         if (healCounter == kHealApply && unit->HP < unit->GetMaxHP()) {
             if (savedMode == STAGE_MASS_HEAL) PlaySe(70011, false);
             unit->SetHP(static_cast<long long>(unit->HP) + entry.amount, false);
-            TraceStageFields("stage heal", {unit->GetMasX(), unit->GetMasY(), unit->side, entry.amount, unit->HP,
+            trace::Fields("stage heal", {unit->GetMasX(), unit->GetMasY(), unit->side, entry.amount, unit->HP,
                                             unit->GetMaxHP()});
         }
         ++healCounter;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "DxLib.h"
-#include "kit/TestSeams.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 
@@ -18,6 +17,7 @@
 #include "frame/Localization.h"
 #include "frame/MessageWaku.h"
 #include "frame/SystemSettei.h"
+#include "frame/Trace.h"
 #include "rules/AttackState.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
@@ -317,7 +317,7 @@ void Tougijou::Say(const std::string& text)
 
 void Tougijou::Trace() const
 {
-    kit::test::Trace("stage arena " + std::to_string(state) + " " + std::to_string(bet) + " " +
+    trace::Line("stage arena " + std::to_string(state) + " " + std::to_string(bet) + " " +
                      std::to_string(money != nullptr ? *money : 0));
 }
 

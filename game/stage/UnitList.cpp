@@ -7,7 +7,6 @@
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
@@ -16,6 +15,7 @@
 #include "frame/TextData.h"
 #include "frame/Input.h"
 #include "frame/MainLoop.h"
+#include "frame/Trace.h"
 #include "rules/AttackField.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -306,7 +306,7 @@ void UnitList::Sort()
         if (i != 0) ids += ',';
         ids += std::to_string(units[i]->charaId);
     }
-    kit::test::Trace("stage sort " + std::to_string(p) + " " + std::to_string(c) + " " + ids);
+    trace::Line("stage sort " + std::to_string(p) + " " + std::to_string(c) + " " + ids);
 }
 
 // ---- drawing ----

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "ExlornGuard.h"
-#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
 #include "frame/CommandWaku.h"
 #include "frame/Globals.h"
 #include "frame/ImageIds.h"
 #include "frame/Input.h"
+#include "frame/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/LuaHost.h"
@@ -83,7 +83,7 @@ void YusouChange::TraceView()
     tracedState_ = state;
     tracedPage_ = page;
     tracedScroll_ = scroll;
-    kit::test::Trace("stage yusou " + std::to_string(state) + " " + std::to_string(page) + " " +
+    trace::Line("stage yusou " + std::to_string(state) + " " + std::to_string(page) + " " +
                      std::to_string(scroll));
 }
 
@@ -216,7 +216,7 @@ void YusouChange::Deposit()
     const int list = ConvoyListOf(item);
     if (static_cast<int>(convoy->size()) <= list) convoy->resize(kPages);
     (*convoy)[static_cast<std::size_t>(list)].push_back(item);
-    kit::test::Trace("stage deposit " + std::to_string(item->code) + " " + std::to_string(list));
+    trace::Line("stage deposit " + std::to_string(item->code) + " " + std::to_string(list));
     ResetWaku();
     unit->undoAllowed = 0;
 }
@@ -231,7 +231,7 @@ void YusouChange::Take()
     if (static_cast<int>(unit->items.size()) < kMaxItems) {
         unit->AddItem(item);
         list.erase(std::find(list.begin(), list.end(), item));
-        kit::test::Trace("stage take " + std::to_string(item->code) + " " + std::to_string(page));
+        trace::Line("stage take " + std::to_string(item->code) + " " + std::to_string(page));
         ResetWaku();
     }
     // Cleared even when the unit's hands were full and nothing moved.
