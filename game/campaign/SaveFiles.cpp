@@ -32,14 +32,14 @@
 
 #include "DxLib.h"
 #include "Exlorn.h"
+#include "stagedsave/SaveJournal.h"
+#include "stagedsave/StagedSave.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"
 
 #include "campaign/PlayState.h"
 #include "campaign/ShienkaiwaTable.h"
-#include "campaign/SaveJournal.h"
-#include "campaign/StagedSave.h"
 #include "frame/Actor.h"
 #include "frame/Globals.h"
 #include "frame/Localization.h"

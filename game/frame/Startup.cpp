@@ -15,7 +15,7 @@
 #include "DxLib.h"
 #include "Exlorn.h"
 #include "Pellimar.h"
-#include "campaign/StagedSave.h"
+#include "stagedsave/StagedSave.h"
 #include "frame/BaseState.h"
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"

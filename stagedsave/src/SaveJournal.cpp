@@ -1,4 +1,4 @@
-#include "campaign/SaveJournal.h"
+#include "stagedsave/SaveJournal.h"
 
 #include <fcntl.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Exlorn.h"
-#include "campaign/StagedSave.h"
+#include "stagedsave/StagedSave.h"
 #include "win32/Files.h"
 #include "win32/System.h"
 #include "win32/Text.h"

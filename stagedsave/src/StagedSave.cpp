@@ -1,4 +1,4 @@
-#include "campaign/StagedSave.h"
+#include "stagedsave/StagedSave.h"
 
 #include <fcntl.h>
 
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "campaign/SaveJournal.h"
+#include "stagedsave/SaveJournal.h"
 #include "win32/System.h"
 #include "win32/Text.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "campaign/StagedSave.h"
+#include "stagedsave/StagedSave.h"
 #include "win32/System.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Exlorn.h"
+#include "stagedsave/StagedSave.h"
 #include "win32/Files.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"
@@ -28,7 +29,6 @@
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
 #include "campaign/ShienkaiwaTable.h"
-#include "campaign/StagedSave.h"
 #include "campaign/Team.h"
 #include "frame/BaseState.h"
 #include "frame/Globals.h"

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "campaign/StagedSave.h"
+#include "stagedsave/StagedSave.h"
 #include "win32/Files.h"
 #include "win32/System.h"
 #include "win32/Text.h"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "campaign/StagedSave.h"
+#include "stagedsave/StagedSave.h"
 #include "win32/System.h"
 #include "win32/Text.h"
 
