@@ -43,6 +43,7 @@
 #include "frame/Actor.h"
 #include "frame/Globals.h"
 #include "frame/Localization.h"
+#include "frame/SavePaths.h"
 #include "frame/Trace.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
@@ -402,7 +403,7 @@ void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, Staged
             ar & scene.page;
             ar & scene.cursor;
         }
-        WriteFile(staged.AddFile(gDataFolder + "savedata\\" + savejournal::kSlotCursorFileName), os.str());
+        WriteFile(staged.AddFile(SlotCursorFilePath()), os.str());
     }
 
     // 5.
@@ -880,11 +881,6 @@ int LoadSlot(SaveData& record, int slot)
 
 // ---- the scene's operations ----
 
-std::string SlotFilePath(int slot, const char* suffix)
-{
-    return gDataFolder + "savedata\\" + std::to_string(slot) + suffix;
-}
-
 int ReadSlotHeader(SaveData& record, int slot)
 {
     record.ClearHeader();
@@ -973,7 +969,7 @@ void SaveLoadGamanState::LoadSlotCursor()
     cursor = 0;
     page = -1;
     std::string bytes;
-    if (!ReadFile(gDataFolder + "savedata\\savedat.dat", bytes)) return;
+    if (!ReadFile(SlotCursorFilePath(), bytes)) return;
     try {
         Reader reader(bytes);
         const int readPage = Read<int>(reader.Archive());

@@ -10,6 +10,7 @@
 
 #include "campaign/SaveData.h"
 #include "frame/BaseState.h"
+#include "frame/SavePaths.h"
 
 // Header states of a slot.
 enum E_SlotHeader : int {
@@ -28,9 +29,6 @@ enum E_LoadResult : int {
 // Reads the five header values of a slot's "ge.dat" into the record.
 int ReadSlotHeader(SaveData& record, int slot);
 
-// The path of a slot's file: the data folder + "savedata\" + slot + suffix.
-std::string SlotFilePath(int slot, const char* suffix);
-
 // A date stored in the Japanese form ("2024年3月5日　14時7分") in the English
 // form "2024/03/05 14:07"; any other text (a date stored in English mode, or
 // no valid date) unchanged.
@@ -38,7 +36,7 @@ std::string ConvertDateText(const std::string& text);
 
 class SaveLoadGamanState : public BaseState {
 public:
-    static constexpr int kSuspendSlot = 1000;
+    static constexpr int kSuspendSlot = kSuspendSaveSlot;
     static constexpr int kPages = 10;
     static constexpr int kSlotsPerPage = 8;
 

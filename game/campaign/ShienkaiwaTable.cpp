@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "frame/Globals.h"
+#include "frame/SavePaths.h"
 #include "rules/CharaData.h"
 #include "rules/Person.h"
 #include "script/TextFunctions.h"
@@ -112,12 +113,12 @@ void ShienkaiwaTable::AddPoints(const std::vector<Person*>& units)
 
 std::string ShienkaiwaTable::PointsFileName(int slot)
 {
-    return gDataFolder + "savedata\\" + std::to_string(slot) + "_data400.txt";
+    return SlotFilePath(slot, "_data400.txt");
 }
 
 std::string ShienkaiwaTable::LevelsFileName(int slot)
 {
-    return gDataFolder + "savedata\\" + std::to_string(slot) + "_data401.txt";
+    return SlotFilePath(slot, "_data401.txt");
 }
 
 bool ShienkaiwaTable::SaveFile(int slot, const std::string& pointsPath, const std::string& levelsPath) const

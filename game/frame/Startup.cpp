@@ -22,6 +22,7 @@
 #include "frame/Loader.h"
 #include "frame/Localization.h"
 #include "frame/MainLoop.h"
+#include "frame/SavePaths.h"
 #include "frame/Sound.h"
 #include "frame/TextData.h"
 #include "frame/Trace.h"
@@ -124,7 +125,7 @@ void SetDataFolder()
 void MakeSaveFolder()
 {
     const bool made = MakeSureDirectoryPathExists(gDataFolder.c_str()) &&
-                      MakeSureDirectoryPathExists((gDataFolder + "savedata\\").c_str());
+                      MakeSureDirectoryPathExists(SaveFolder().c_str());
     if (!made) ShowBox(kSaveFolderFailed.Text(), "TAVRIN MORVADE");
 }
 
@@ -298,7 +299,7 @@ int RunProgram()
     MakeSaveFolder();
     // A save that a crash interrupted is made whole before the title looks
     // for the suspend slot.
-    RecoverStagedSaves(gDataFolder + "savedata\\");
+    RecoverStagedSaves(SaveFolder());
 
     SetUpKit(commandLine);
     if (DxLib_Init() == -1) {

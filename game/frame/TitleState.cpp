@@ -9,6 +9,7 @@
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
 #include "frame/Input.h"
+#include "frame/SavePaths.h"
 #include "frame/Sound.h"
 #include "frame/SystemSettei.h"
 #include "frame/Trace.h"
@@ -93,7 +94,7 @@ TitleState::~TitleState()
 
 void TitleState::CheckResume()
 {
-    if (OpensForReadWrite(gDataFolder + "savedata\\1000ge.dat")) {
+    if (OpensForReadWrite(SlotFilePath(kSuspendSaveSlot, "ge.dat"))) {
         resume_ = 1;
         cursor_ = 0;
     } else {

@@ -3,13 +3,13 @@
 #include <sstream>
 #include <string>
 
-#include "frame/Globals.h"
+#include "frame/SavePaths.h"
 #include "rules/MapState.h"
 #include "win32/System.h"
 
 bool MapState::SaveMasChanges(int slot, const std::string& path) const
 {
-    const std::string target = path.empty() ? gDataFolder + "savedata\\" + std::to_string(slot) + "_data500.txt" : path;
+    const std::string target = path.empty() ? SlotFilePath(slot, "_data500.txt") : path;
     std::FILE* f = win32::OpenFile(target, "w");
     if (f == nullptr) return false;
     bool ok = std::fprintf(f, "%d\n", static_cast<int>(masChanges_.size())) > 0;
