@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "rules/BattleRules.h"
-#include "rules/Enums.h"
 #include "rules/Zahyou.h"
+#include "script/Enums.h"
 
 class AttackField;
 class Item;

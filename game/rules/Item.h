@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/Enums.h"
+#include "script/Enums.h"
 #include "win32/Sjis.h"
 
 // Items that the rules single out by display name (the names the item table of

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "rules/Enums.h"
+#include "script/Enums.h"
 
 class Person;
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "frame/Actor.h"
-#include "rules/Enums.h"
 #include "rules/Zahyou.h"
+#include "script/Enums.h"
 #include "win32/Thread.h"
 
 class Item;

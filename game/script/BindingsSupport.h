@@ -25,7 +25,7 @@
 #include "DxLib.h"
 #include "frame/ImageIds.h"
 #include "frame/TextData.h"
-#include "rules/Enums.h"
+#include "script/Enums.h"
 #include "script/GameFunctions.h"
 #include "script/LuaHost.h"
 #include "script/TextFunctions.h"

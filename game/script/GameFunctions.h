@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/Enums.h"
+#include "script/Enums.h"
 
 // ---- names and images ----
 const char* GetJobName(E_Job job);

@@ -18,9 +18,9 @@
 #include "win32/System.h"
 
 #include "frame/Trace.h"
-#include "rules/Enums.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
+#include "script/Enums.h"
 #include "stage/RangeJob.h"
 #include "stage/StageState.h"
 
