@@ -62,9 +62,6 @@ int GetScenarioTextId(int id);
 // of them ends the current word, which is kept even when empty; the last word
 // is kept only when it is not empty.
 void SplitWords(const std::string& text, std::vector<std::string>& words);
-// One frame of a unit's scripted walk toward its walk target (facing by the
-// direction of the step); the walking flag goes when the target is reached.
-void MovePersonStep(Person* unit);
 
 class PlayState : public BaseState {
 public:

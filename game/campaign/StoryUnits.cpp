@@ -1,5 +1,5 @@
 // The story's units and items: units made from the character table and put on
-// the map, found by name, given items, and walked across the map.
+// the map, found by name and given items.
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -66,12 +66,6 @@ UnitText ParseUnitText(const std::string& text)
     u.hasDisplayName = true;
     u.displayName = afterType.substr(nameAt + 1);
     return u;
-}
-
-// A coordinate reached by a walk: the target rounded half away from zero.
-double Arrive(double target)
-{
-    return std::round(target);
 }
 
 } // namespace
@@ -186,31 +180,4 @@ void PlayState::GiveItem(Person* unit, int code, bool drop)
         stage->currentPerson = unit;
         stage->mode = STAGE_ITEM_OVER;
     }
-}
-
-void MovePersonStep(Person* unit)
-{
-    if (unit == nullptr || unit->walking == 0) return;
-    const double s = unit->walkSpeed;
-    const double tx = unit->walkTargetX;
-    const double ty = unit->walkTargetY;
-    double& x = unit->mapX;
-    double& y = unit->mapY;
-    if (x > tx) {
-        unit->facing = 1;
-        x = x > tx + s ? x - s : Arrive(tx);
-    } else if (x < tx) {
-        unit->facing = 2;
-        x += s;
-        if (x >= tx) x = Arrive(tx);
-    }
-    if (y > ty) {
-        unit->facing = 3;
-        y = y > ty + s ? y - s : Arrive(ty);
-    } else if (y < ty) {
-        unit->facing = 0;
-        y += s;
-        if (y >= ty) y = Arrive(ty);
-    }
-    if (x == tx && y == ty) unit->walking = 0;
 }

@@ -399,6 +399,9 @@ void CollectPersonBySide(const std::vector<Person*>& units, int side, bool livin
 void AddPersonUnique(std::vector<Person*>& list, Person* unit);
 // Removes the first element equal to the pointer.
 void RemovePerson(std::vector<Person*>& list, Person* unit);
+// One frame of a unit's scripted walk toward its walk target (facing by the
+// direction of the step); the walking flag goes when the target is reached.
+void MovePersonStep(Person* unit);
 // The player's army after a chapter: the player units of the map list, then
 // those of the old army not yet in it (by character id); computer-side units
 // of the old army are deleted. Every unit taken is reset for the next chapter.

@@ -14,7 +14,6 @@
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
-#include "campaign/PlayState.h"
 #include "frame/CommandWaku.h"
 #include "frame/ConfirmWaku.h"
 #include "frame/Input.h"
