@@ -13,7 +13,6 @@
 
 #include "campaign/SaveLoadGamanState.h"
 #include "campaign/ScenarioText.h"
-#include "campaign/ShienkaiwaTable.h"
 #include "campaign/Team.h"
 #include "frame/Globals.h"
 #include "frame/ImgManager.h"
@@ -26,6 +25,7 @@
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
+#include "rules/ShienkaiwaTable.h"
 #include "script/GameFunctions.h"
 #include "script/LuaHost.h"
 #include "script/TextFunctions.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "campaign/Engun.h"
 #include "frame/BaseState.h"
+#include "rules/Engun.h"
 
 class Effect;
 class Item;

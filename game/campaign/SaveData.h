@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/Engun.h"
+#include "rules/Engun.h"
 
 class Item;
 class Person;

@@ -39,7 +39,6 @@
 #include "win32/System.h"
 
 #include "campaign/PlayState.h"
-#include "campaign/ShienkaiwaTable.h"
 #include "frame/Actor.h"
 #include "frame/Globals.h"
 #include "frame/Localization.h"
@@ -49,6 +48,7 @@
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
+#include "rules/ShienkaiwaTable.h"
 #include "script/GameFunctions.h"
 #include "stage/StageState.h"
 #include "stage/Tougijou.h"

@@ -10,12 +10,12 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
-#include "campaign/ShienkaiwaTable.h"
 #include "campaign/Team.h"
 #include "frame/ImgManager.h"
 #include "frame/MainLoop.h"
 #include "frame/Sound.h"
 #include "rules/Person.h"
+#include "rules/ShienkaiwaTable.h"
 #include "script/GameFunctions.h"
 #include "stage/StageState.h"
 

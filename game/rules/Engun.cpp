@@ -1,5 +1,5 @@
 // The reinforcement entry's text.
-#include "campaign/Engun.h"
+#include "rules/Engun.h"
 
 #include <cstdlib>
 

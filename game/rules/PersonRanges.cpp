@@ -8,11 +8,11 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "campaign/ShienkaiwaTable.h"
 #include "frame/SystemSettei.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "rules/RangeCells.h"
+#include "rules/ShienkaiwaTable.h"
 #include "script/GameFunctions.h"
 #include "script/TextFunctions.h"
 

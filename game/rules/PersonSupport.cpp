@@ -1,6 +1,6 @@
 // The support partners of a unit for a battle.
-#include "campaign/ShienkaiwaTable.h"
 #include "rules/Person.h"
+#include "rules/ShienkaiwaTable.h"
 
 void Person::SetSupportList(const std::vector<Person*>& units, const ShienkaiwaTable* table)
 {

@@ -1,4 +1,4 @@
-#include "campaign/ShienkaiwaTable.h"
+#include "rules/ShienkaiwaTable.h"
 
 #include <cstdio>
 #include <cstring>

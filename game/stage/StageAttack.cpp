@@ -11,7 +11,6 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "campaign/ShienkaiwaTable.h"
 #include "frame/CommandWaku.h"
 #include "frame/Input.h"
 #include "frame/Localization.h"
@@ -20,6 +19,7 @@
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
+#include "rules/ShienkaiwaTable.h"
 #include "script/GameFunctions.h"
 #include "script/TextFunctions.h"
 

@@ -9,12 +9,12 @@
 
 #include "ExlornGuard.h"
 
-#include "campaign/ShienkaiwaTable.h"
 #include "frame/Trace.h"
+#include "rules/Cpu.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
-#include "rules/Cpu.h"
 #include "rules/Person.h"
+#include "rules/ShienkaiwaTable.h"
 #include "rules/Zahyou.h"
 #include "script/GameFunctions.h"
 

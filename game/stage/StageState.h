@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/Engun.h"
+#include "rules/Engun.h"
 #include "frame/BaseState.h"
 #include "rules/Board.h"
 #include "rules/Person.h"

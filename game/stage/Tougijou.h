@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/ShienkaiwaTable.h"
+#include "rules/ShienkaiwaTable.h"
 
 class AttackState;
 class Item;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/ShienkaiwaTable.h"
+#include "rules/ShienkaiwaTable.h"
 #include "frame/SystemSettei.h"
 #include "rules/AttackField.h"
 #include "rules/AttackState.h"

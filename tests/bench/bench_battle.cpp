@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "campaign/ShienkaiwaTable.h"
+#include "rules/ShienkaiwaTable.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"

@@ -28,7 +28,6 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
-#include "campaign/ShienkaiwaTable.h"
 #include "campaign/Team.h"
 #include "frame/BaseState.h"
 #include "frame/Globals.h"
@@ -38,6 +37,7 @@
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
+#include "rules/ShienkaiwaTable.h"
 #include "script/GameFunctions.h"
 #include "stage/StageState.h"
 #include "stage/Tougijou.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "campaign/ShienkaiwaTable.h"
+#include "rules/ShienkaiwaTable.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "script/TextFunctions.h"

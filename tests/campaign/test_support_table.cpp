@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/ShienkaiwaTable.h"
+#include "rules/ShienkaiwaTable.h"
 #include "frame/Globals.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/ShienkaiwaTable.h"
+#include "rules/ShienkaiwaTable.h"
 
 #include "SaveFuzz.h"
 

@@ -11,9 +11,9 @@
 
 #include "GameFixture.h"
 
-#include "campaign/Engun.h"
 #include "frame/Input.h"
 #include "rules/CharaData.h"
+#include "rules/Engun.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"

@@ -8,8 +8,8 @@
 
 #include "win32/Sjis.h"
 
-#include "campaign/ShienkaiwaTable.h"
 #include "rules/Cpu.h"
+#include "rules/ShienkaiwaTable.h"
 #include "script/GameFunctions.h"
 
 #include "StageFixture.h"

@@ -11,7 +11,6 @@
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
-#include "campaign/ShienkaiwaTable.h"
 #include "frame/CommandWaku.h"
 #include "frame/ConfirmWaku.h"
 #include "frame/Input.h"
@@ -20,6 +19,7 @@
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
+#include "rules/ShienkaiwaTable.h"
 #include "script/GameFunctions.h"
 
 #include "SceneSetup.h"
