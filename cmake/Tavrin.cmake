@@ -39,12 +39,46 @@ set(TAVRIN_TEST_ENV
   "LANG=C.UTF-8"
   "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 
+# A test program compiles as one unit (a unity build): GoogleTest and the
+# game's headers, which most of the time of a test file's compile goes to, are
+# then read once a program instead of once a file. A test file of a program
+# shares the unit with the others, so its file-local names (anonymous
+# namespace, static) must differ from theirs. Turn it off for a tree where one
+# test file is edited and rebuilt often.
+option(TAVRIN_UNITY_TESTS "Compile each test program as one unit" ON)
+
+# The optimisation of the test programs' own code. The sanitizer trees build
+# it without optimisation: it then compiles in a fraction of the time, and the
+# code under test (the libraries) keeps the tree's optimisation, so the run
+# costs about the same. Empty: the tree's own (CMAKE_BUILD_TYPE's).
+if(TAVRIN_SANITIZE OR TAVRIN_TSAN)
+  set(tavrin_test_optimize_default "-O0")
+else()
+  set(tavrin_test_optimize_default "")
+endif()
+set(TAVRIN_TEST_OPTIMIZE "${tavrin_test_optimize_default}" CACHE STRING
+  "Optimisation flag of the test programs' own code (empty: the build type's)")
+
+# Options of the test programs' own code, beside tavrin_target_options.
+function(tavrin_test_code_options target)
+  if(TAVRIN_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # In a unity build the test files are included files, and fixtures in an
+    # anonymous namespace would warn as if declared in a header.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+  if(TAVRIN_TEST_OPTIMIZE AND NOT TAVRIN_FUZZ)
+    target_compile_options(${target} PRIVATE ${TAVRIN_TEST_OPTIMIZE})
+  endif()
+endfunction()
+
 # tavrin_add_test(NAME name SOURCES ... LIBS ... [WORKDIR dir] [LABELS ...] [TSAN])
 # One GoogleTest executable; its cases are registered with ctest one by one.
 function(tavrin_add_test)
   cmake_parse_arguments(T "TSAN" "NAME;WORKDIR" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   tavrin_target_options(${T_NAME})
+  tavrin_test_code_options(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tavrin_test_main GTest::gmock GTest::gtest Threads::Threads)
   target_compile_definitions(${T_NAME} PRIVATE
     TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}"

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Name(int chara)
+std::string CharaName(int chara)
 {
     return GetCharaName(static_cast<E_Chara>(chara));
 }
@@ -37,7 +37,7 @@ std::string Text(const std::vector<std::string>& rows)
 std::string Row(int a, int b, const std::string& oneWay, const std::string& t1, const std::string& t2,
                 const std::string& t3)
 {
-    return (a < 0 ? std::string() : Name(a)) + "," + Name(b) + "," + oneWay + ",x," + t1 + "," + t2 + "," + t3;
+    return (a < 0 ? std::string() : CharaName(a)) + "," + CharaName(b) + "," + oneWay + ",x," + t1 + "," + t2 + "," + t3;
 }
 
 // Every message box remembered as its text.
@@ -88,12 +88,12 @@ TEST(SupportTable, RowsOfOtherWidthsEmptyNamesAndBadNumbers)
     Boxes boxes;
     const auto table = Table({
         Row(1, 2, "", "1", "2", "3") + ",extra",           // 8 fields: skipped
-        Name(1) + "," + Name(3) + ",,1,2,3",               // 6 fields: skipped
+        CharaName(1) + "," + CharaName(3) + ",,1,2,3",     // 6 fields: skipped
         Row(1, 3, "", "4", "5", "6"),                      // counted
         Row(-1, 4, "", "x", "", "12abc"),                  // empty first name: 1 again; letters read 0
-        Name(5) + ",,,,0,0,0",                             // empty second name: sets nothing
+        CharaName(5) + ",,,,0,0,0",                        // empty second name: sets nothing
         Row(-1, 6, "", "1", "2", "3"),                     // ... but 5 is the previous first name
-        "Nobody," + Name(7) + ",,,0,0,0",                  // unknown: the box, nothing set
+        "Nobody," + CharaName(7) + ",,,0,0,0",             // unknown: the box, nothing set
         Row(-1, 0, "", "0", "0", "0"),                     // the unknown first name carries on: nothing
         Row(48, 2, "", "99999999999999", "-3", "2"),       // a huge number is clamped, never wrapped
         "",                                                // an empty line has no fields

@@ -18,7 +18,7 @@ using namespace effectstest;
 
 namespace {
 
-std::uint32_t Px(int x, int y)
+std::uint32_t OpaquePx(int x, int y)
 {
     return kit::test::ReadPixel(x, y) | 0xFF;
 }
@@ -80,7 +80,7 @@ TEST_F(SheetTest, SheetProjectileShowsItsCellGrowingWithTheFrame)
     fire.Draw(60); // scale 1
     Coverage c = Cover();
     EXPECT_EQ(c.lit, 20 * 10);
-    EXPECT_EQ(Px(200, 200), CellColour(2));
+    EXPECT_EQ(OpaquePx(200, 200), CellColour(2));
     ClearDrawScreen();
     fire.Draw(120); // scale 2
     EXPECT_EQ(Cover().lit, 40 * 20);
@@ -98,7 +98,7 @@ TEST_F(SheetTest, SheetProjectileShowsItsCellGrowingWithTheFrame)
     ClearDrawScreen();
     worm.Draw(120);
     EXPECT_EQ(Cover().lit, 20 * 10);
-    EXPECT_EQ(Px(200, 200), CellColour(1));
+    EXPECT_EQ(OpaquePx(200, 200), CellColour(1));
 
     // The meteor shows the sheet's second cell whatever its index, added.
     MeteoEffect meteor(Strip(2), 0.0, 8, 0, 4, "メテオ"_sj, 0, 20, 10, 2, 0, 1);
@@ -106,7 +106,7 @@ TEST_F(SheetTest, SheetProjectileShowsItsCellGrowingWithTheFrame)
     meteor.cellIndex = 0;
     ClearDrawScreen();
     meteor.Draw(1);
-    EXPECT_EQ(Px(300, 200), CellColour(1));
+    EXPECT_EQ(OpaquePx(300, 200), CellColour(1));
 }
 
 // Cells left red, right blue: a striker on the right draws beams and breaths
@@ -117,14 +117,14 @@ TEST_F(SheetTest, RightHandSheetsAreMirroredWhereTheirRectangleTurns)
     BlessEffect left(split, 0.0, 0, 0, 4, "火のブレス"_sj, 0, 300, 100, 52, 20, 1);
     left.SetTarget(300, 128); // y 200; drawn over x 246 .. 696
     left.Draw(41);
-    EXPECT_EQ(Px(250, 200), kRed);
-    EXPECT_EQ(Px(630, 200), kBlue);
+    EXPECT_EQ(OpaquePx(250, 200), kRed);
+    EXPECT_EQ(OpaquePx(630, 200), kBlue);
     ClearDrawScreen();
     BlessEffect right(split, pi, 0, 0, 4, "火のブレス"_sj, 0, 300, 100, 52, 20, 1);
     right.SetTarget(500, 128); // drawn over x 104 .. 554, flipped
     right.Draw(41);
-    EXPECT_EQ(Px(110, 200), kBlue);
-    EXPECT_EQ(Px(540, 200), kRed);
+    EXPECT_EQ(OpaquePx(110, 200), kBlue);
+    EXPECT_EQ(OpaquePx(540, 200), kRed);
     int mode = -1, param = -1;
     GetDrawBlendMode(&mode, &param);
     EXPECT_EQ(mode, DX_BLENDMODE_NOBLEND);
@@ -137,8 +137,8 @@ TEST_F(SheetTest, RightHandSheetsAreMirroredWhereTheirRectangleTurns)
     blast.Move(300, 100, 61, 60, 0); // x 340, cell 1
     ClearDrawScreen();
     blast.Draw(61); // (x - 250, y + 25)-(x + 50, y + 200), not flipped
-    EXPECT_EQ(Px(100, 200), kRed);
-    EXPECT_EQ(Px(380, 200), kBlue);
+    EXPECT_EQ(OpaquePx(100, 200), kRed);
+    EXPECT_EQ(OpaquePx(380, 200), kBlue);
     blast.cellIndex = 5; // the second row is not in this sheet
     ClearDrawScreen();
     blast.Draw(62);

@@ -16,7 +16,7 @@ using imagestest::ImagesTest;
 
 namespace {
 
-std::string StoredBytes(HMODULE module, int storedId, const char* type)
+std::string StoredModelBytes(HMODULE module, int storedId, const char* type)
 {
     HRSRC r = FindResourceA(module, MAKEINTRESOURCEA(storedId), type);
     if (r == nullptr) return {};
@@ -105,7 +105,7 @@ TEST_F(ImagesTest, TextureCallbackReadsTheTableThenSafeFiles)
     void* buffer = nullptr;
     int size = 0;
     ASSERT_EQ(LoadModelFileCallback("road.tga", &buffer, &size, nullptr), 0);
-    EXPECT_EQ(std::string(static_cast<char*>(buffer), size), StoredBytes(gData3Module, 133011 & 0xFFFF, "TGA"));
+    EXPECT_EQ(std::string(static_cast<char*>(buffer), size), StoredModelBytes(gData3Module, 133011 & 0xFFFF, "TGA"));
     EXPECT_EQ(FreeModelFileCallback(buffer, nullptr), 0);
     ASSERT_EQ(LoadModelFileCallback("表札_a.tga"_sj, &buffer, &size, nullptr), 0);
     EXPECT_EQ(size, 18 + 64 * 64 * 4);

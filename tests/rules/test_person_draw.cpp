@@ -57,7 +57,7 @@ std::vector<Piece> Pieces(unsigned shown, unsigned maximum)
     return out;
 }
 
-std::string Num(long long n)
+std::string NumText(long long n)
 {
     return std::to_string(n);
 }
@@ -164,12 +164,12 @@ TEST_F(PersonDrawTest, TheStatusWindowsValues)
         unit->DrawStatus();
         const auto place = LastCall("DrawPersonStatusPlace");
         ASSERT_EQ(place.size(), 14u);
-        const std::vector<std::string> head{Num(unit->GetTatieImg()), "ラディス"_sj, GetJobName(JOB_LORD), "3",
-                                            Num(unit->shownHP),      Num(unit->maxHP), "0"};
+        const std::vector<std::string> head{NumText(unit->GetTatieImg()), "ラディス"_sj, GetJobName(JOB_LORD), "3",
+                                            NumText(unit->shownHP),      NumText(unit->maxHP), "0"};
         EXPECT_EQ(std::vector<std::string>(place.begin(), place.begin() + 7), head);
         std::vector<std::string> values;
-        for (int v : c.expected) values.push_back(Num(v));
-        values.push_back(Num(unit->move));
+        for (int v : c.expected) values.push_back(NumText(v));
+        values.push_back(NumText(unit->move));
         EXPECT_EQ(std::vector<std::string>(place.begin() + 7, place.end()), values);
     }
 
@@ -217,9 +217,9 @@ TEST_F(PersonDrawTest, TheHPWindowOnTheMap)
     gCameraX = 10;
     gCameraY = 20;
     unit->DrawHPBar();
-    auto image = [](int id) { return Num(gImgManager->GetHandle(id, 0)); };
+    auto image = [](int id) { return NumText(gImgManager->GetHandle(id, 0)); };
     EXPECT_EQ(LastCall("DrawHPBar"),
-              (std::vector<std::string>{"132", "176", "9", Num(unit->maxHP), "7", "ガルバス"_sj, image(100032),
+              (std::vector<std::string>{"132", "176", "9", NumText(unit->maxHP), "7", "ガルバス"_sj, image(100032),
                                         image(100033), image(100034), "false"}));
 }
 

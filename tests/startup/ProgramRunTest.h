@@ -17,6 +17,10 @@
 
 namespace startuptest {
 
+// The pad's bits in a recorded input's "FRAME BITS" lines.
+constexpr int kDown = 1, kLeft = 2, kRight = 4, kUp = 8, kDecide = 16, kCancel = 32, kX = 128, kY = 256, kL = 1024,
+              kR = 2048;
+
 // The index of the first line equal to `line` at or after `from`; -1 when none.
 inline int Find(const std::vector<std::string>& lines, const std::string& line, int from = 0)
 {

@@ -23,11 +23,11 @@ namespace {
 using namespace startuptest;
 
 constexpr int kSaveScreen = 1090, kTeamScreens = 2225, kRecords = 4270, kBattleRecord = 8670, kStaffRoll = 9470;
-constexpr int kFrames = 13790;
+constexpr int kCampaignFrames = 13790;
 
 // The pad, "FRAME BITS" lines: 1 down, 4 right, 8 up, 16 decide, 32 cancel, 128 X (held:
 // messages pass), 3120 decide + cancel + L + R (held: the soft reset).
-std::string PadScript()
+std::string CampaignPadScript()
 {
     std::string s = "# frame bits\n0 0\n";
     auto hold = [&](int from, int bits, int to) {
@@ -80,11 +80,11 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
     fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_campaign.dll", dir_ / "data2.dll");
     // Battle animation off, game speed 2, automatic turn end off.
     WriteFile(dir_ / "config.txt", "0\n2\n0\n1\n0\n0\n1\n50\n50\n0\n0\n");
-    WriteFile(dir_ / "input.txt", PadScript());
+    WriteFile(dir_ / "input.txt", CampaignPadScript());
     const fs::path trace = dir_ / "trace.txt";
     const ProgramRun run =
         Run({"-lang=ja"}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
-                           {"TAVRIN_KIT_FRAMES", std::to_string(kFrames)},
+                           {"TAVRIN_KIT_FRAMES", std::to_string(kCampaignFrames)},
                            {"TAVRIN_SEED", "5"},
                            {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
                            {"TAVRIN_KIT_TRACE", trace.string()},

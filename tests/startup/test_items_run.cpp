@@ -64,8 +64,6 @@ std::vector<std::string> Picked(const std::vector<std::string>& lines)
     return picked;
 }
 
-constexpr int kDown = 1, kLeft = 2, kRight = 4, kUp = 8, kDecide = 16, kCancel = 32;
-
 TEST_F(ProgramRunTest, TheConvoyAndAVisitFromTheTitle)
 {
     fs::remove(dir_ / "data2.dll");

@@ -19,7 +19,7 @@ using namespace startuptest;
 // first free step at frame 691.
 constexpr int kMapUp = 700;
 
-std::string Input(const std::vector<std::pair<int, int>>& presses)
+std::string NewGameInput(const std::vector<std::pair<int, int>>& presses)
 {
     std::string script = "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n";
     for (const auto& [frame, bits] : presses) {
@@ -94,7 +94,7 @@ TEST_F(MapCommandsRunTest, DoorDrawbridgeAndChestOpenFromTheUnitMenuAndTheComput
     presses.push_back({1300, 16}); // the chest's message
     const fs::path changes = dir_ / "changes.txt";
     const std::vector<std::string> lines =
-        RunFromTitle("-lang=ja", Input(presses), 1700, {{"MAP_CHANGE_LOG", changes.string()}});
+        RunFromTitle("-lang=ja", NewGameInput(presses), 1700, {{"MAP_CHANGE_LOG", changes.string()}});
 
     const std::vector<std::string> menus = Picked(lines, {"stage menu unit "});
     ASSERT_EQ(menus.size(), 3u) << ReadFile(dir_ / "trace.txt");
@@ -132,7 +132,7 @@ TEST_F(MapCommandsRunTest, ABosssFirstBattleHandsOverStageZeroOnceAndPlaysOn)
     UseFixture("data2_boss.dll");
     // The leader chosen, decided on its cell, "攻撃", the target.
     const std::vector<std::string> lines =
-        RunFromTitle("-lang=en", Input({{kMapUp, 16}, {kMapUp + 30, 16}, {kMapUp + 80, 16}, {kMapUp + 130, 16}}),
+        RunFromTitle("-lang=en", NewGameInput({{kMapUp, 16}, {kMapUp + 30, 16}, {kMapUp + 80, 16}, {kMapUp + 130, 16}}),
                      1400);
     const std::vector<std::string> picked =
         Picked(lines, {"label ", "battle ", "stage mode 2", "strike ", "stage menu unit ", "stage phase "});
@@ -164,7 +164,7 @@ TEST_F(MapCommandsRunTest, AMapWithoutAnEnemyIsClearedAndOneWithoutTheLeaderIsLo
     for (const Case& c : {Case{"data2_clear.dll", "label STAGECLEAR"}, Case{"data2_lost.dll", "label GAMEOVER"}}) {
         SCOPED_TRACE(c.library);
         UseFixture(c.library);
-        const std::vector<std::string> lines = RunFromTitle("-lang=en", Input({}), 1000);
+        const std::vector<std::string> lines = RunFromTitle("-lang=en", NewGameInput({}), 1000);
         std::vector<std::string> labels;
         for (const std::string& line : lines) {
             if (line.rfind("label ", 0) == 0 || line == "stage mode 3") labels.push_back(line);
@@ -211,7 +211,7 @@ TEST_F(MapCommandsRunTest, ShopsAndTheArenaFromTheUnitMenuOnChapterOnesMap)
     constexpr int kPolite = 1290, kCasual = 2130, kGreeting = 2650, kRound = 2950;
     const std::string captures = CaptureSpec({kPolite, kCasual, kGreeting, kRound});
     const std::vector<std::string> lines =
-        RunFromTitle("-lang=ja", Input(presses), 3900, {{"TAVRIN_KIT_CAPTURE", captures}});
+        RunFromTitle("-lang=ja", NewGameInput(presses), 3900, {{"TAVRIN_KIT_CAPTURE", captures}});
     const std::string trace = ReadFile(dir_ / "trace.txt");
 
     // The vendor (shop 11): its first row costs 300.

@@ -37,9 +37,6 @@ namespace {
 
 using namespace startuptest;
 
-constexpr int kDown = 1, kLeft = 2, kRight = 4, kUp = 8, kDecide = 16, kCancel = 32, kX = 128, kY = 256, kL = 1024,
-              kR = 2048;
-
 // One press: the bits from `frame` for `hold` frames.
 struct Press {
     int frame;

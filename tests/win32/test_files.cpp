@@ -23,14 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const std::string& path)
+std::string ReadWhole(const std::string& path)
 {
     std::string out;
     if (!win32::ReadWholeFile(path, out)) return "<unreadable>";
     return out;
 }
 
-void WriteText(const std::string& path, const std::string& text)
+void WriteWhole(const std::string& path, const std::string& text)
 {
     std::FILE* f = win32::OpenFile(path, "wb");
     ASSERT_NE(f, nullptr) << path;
@@ -74,7 +74,7 @@ TEST_F(FileLayer, LastErrorsOfFailedFileCallsArePerThread)
     const std::string missing = dir_ + "\\missing.dat";
     const std::string noFolder = dir_ + "\\none\\missing.dat";
     const std::string file = dir_ + "\\file.dat";
-    WriteText(file, "x");
+    WriteWhole(file, "x");
 
     struct Case {
         const char* what;
@@ -106,7 +106,7 @@ TEST_F(FileLayer, LastErrorsOfFailedFileCallsArePerThread)
         EXPECT_FALSE(c.call()) << c.what;
         EXPECT_EQ(GetLastError(), c.error) << c.what;
     }
-    EXPECT_EQ(ReadText(file), "x") << "the refused move left the file";
+    EXPECT_EQ(ReadWhole(file), "x") << "the refused move left the file";
 
     SetLastError(12345);
     std::thread([] {
@@ -120,7 +120,7 @@ TEST_F(FileLayer, LastErrorsOfFailedFileCallsArePerThread)
 TEST_F(FileLayer, ReadOnlyComesFromThePermissionBitsEvenForRoot)
 {
     const std::string file = dir_ + "/ro.dat";
-    WriteText(file, "x");
+    WriteWhole(file, "x");
     EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_NORMAL);
     ::chmod(file.c_str(), 0444);
     EXPECT_EQ(GetFileAttributesA(file.c_str()), FILE_ATTRIBUTE_READONLY);
@@ -132,7 +132,7 @@ TEST_F(FileLayer, ReadOnlyComesFromThePermissionBitsEvenForRoot)
 TEST_F(FileLayer, StreamsReadSeekAppendAndRefuseExisting)
 {
     const std::string file = dir_ + "/s.txt";
-    WriteText(file, "hello");
+    WriteWhole(file, "hello");
     std::FILE* f = win32::OpenFile(file, "r+b");
     ASSERT_NE(f, nullptr);
     char buffer[8] = {};
@@ -142,17 +142,17 @@ TEST_F(FileLayer, StreamsReadSeekAppendAndRefuseExisting)
     EXPECT_EQ(std::ftell(f), 4);
     std::fputs("O!", f);
     EXPECT_EQ(std::fclose(f), 0);
-    EXPECT_EQ(ReadText(file), "hellO!");
+    EXPECT_EQ(ReadWhole(file), "hellO!");
 
     f = win32::OpenFile(file, "a");
     ASSERT_NE(f, nullptr);
     std::fputs("+", f);
     EXPECT_EQ(std::fclose(f), 0);
-    EXPECT_EQ(ReadText(file), "hellO!+");
+    EXPECT_EQ(ReadWhole(file), "hellO!+");
 
     EXPECT_EQ(win32::OpenFile(file, "wx"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
-    EXPECT_EQ(ReadText(file), "hellO!+");
+    EXPECT_EQ(ReadWhole(file), "hellO!+");
 }
 
 TEST_F(FileLayer, LocksAreExclusiveUntilClosed)
@@ -173,7 +173,7 @@ TEST_F(FileLayer, TheSeamLogsEveryCallOfAWriteAndItsMove)
 {
     const std::string staged = dir_ + "/new.tmp";
     const std::string target = dir_ + "/save.dat";
-    WriteText(target, "old");
+    WriteWhole(target, "old");
     win32::StartFileSeam();
     std::FILE* f = win32::OpenFile(staged, "wb");
     ASSERT_NE(f, nullptr);
@@ -207,21 +207,21 @@ TEST_F(FileLayer, EachFailedCallOfAReplacingWriteIsReportedAndKeepsTheOldFile)
         ok = std::fclose(f) == 0 && ok;
         return ok && MoveFileExA(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     };
-    WriteText(target, "old");
+    WriteWhole(target, "old");
     win32::StartFileSeam();
     ASSERT_TRUE(write());
     const unsigned calls = win32::FileCallCount();
     ASSERT_EQ(calls, 8u);
     for (const int error : {ENOSPC, EIO}) {
         for (unsigned n = 1; n <= calls; ++n) {
-            WriteText(target, "old");
+            WriteWhole(target, "old");
             ::unlink(staged.c_str());
             win32::StartFileSeam();
             win32::FailFileCall(n, error);
             EXPECT_FALSE(write()) << "call " << n;
             EXPECT_EQ(errno, error) << "call " << n;
             EXPECT_EQ(GetLastError(), error == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT) << "call " << n;
-            const std::string now = ReadText(target);
+            const std::string now = ReadWhole(target);
             // The move itself or its flushes failing after the rename: the new
             // file is in place but the write still reports the failure.
             EXPECT_TRUE(now == "old" || (now == "new" && n >= 6)) << "call " << n << ": " << now;
@@ -229,12 +229,12 @@ TEST_F(FileLayer, EachFailedCallOfAReplacingWriteIsReportedAndKeepsTheOldFile)
     }
     // Every later call failing (a full disk) stops at the first.
     win32::StopFileSeam();
-    WriteText(target, "old");
+    WriteWhole(target, "old");
     win32::StartFileSeam();
     win32::FailFileCall(3, ENOSPC, true);
     EXPECT_FALSE(write());
     win32::StopFileSeam();
-    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(ReadWhole(target), "old");
 }
 
 TEST_F(FileLayer, TheSeamEndsTheProcessAtTheChosenCall)
@@ -246,15 +246,15 @@ TEST_F(FileLayer, TheSeamEndsTheProcessAtTheChosenCall)
     if (child == 0) {
         win32::StartFileSeam();
         win32::EndProcessAtFileCall(4);
-        WriteText(a, "a"); // Open, Write, Close
-        WriteText(b, "b"); // ends before its Open
+        WriteWhole(a, "a"); // Open, Write, Close
+        WriteWhole(b, "b"); // ends before its Open
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), win32::kFileSeamExitCode);
-    EXPECT_EQ(ReadText(a), "a");
+    EXPECT_EQ(ReadWhole(a), "a");
     EXPECT_FALSE(fs::exists(b));
 }
 

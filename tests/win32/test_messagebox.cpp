@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string U8(const char8_t* s)
+std::string Utf8(const char8_t* s)
 {
     return reinterpret_cast<const char*>(s);
 }
@@ -53,7 +53,7 @@ TEST_F(Win32MessageBox, AnswersFromTheEnvironmentAndPrintsOneLine)
         const int answer = MessageBoxA(nullptr, "DATA1.DLLのバージョンが違います"_sj, "ERROR SELDRAN MORVADE", c.type);
         const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(answer, c.answer) << (c.setting ? c.setting : "unset");
-        EXPECT_EQ(printed, "[messagebox] ERROR SELDRAN MORVADE: " + U8(u8"DATA1.DLLのバージョンが違います") + "\n");
+        EXPECT_EQ(printed, "[messagebox] ERROR SELDRAN MORVADE: " + Utf8(u8"DATA1.DLLのバージョンが違います") + "\n");
     }
 }
 
@@ -79,7 +79,7 @@ TEST_F(Win32MessageBox, HookAnswersAndSeesTheCp932Texts)
     testing::internal::CaptureStderr();
     EXPECT_EQ(MessageBoxA(nullptr, "フォントが見つかりません"_sj, "Load Error!", MB_YESNO), IDNO);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[messagebox] Load Error!: " + U8(u8"フォントが見つかりません") + "\n");
+              "[messagebox] Load Error!: " + Utf8(u8"フォントが見つかりません") + "\n");
     EXPECT_EQ(seenText, "フォントが見つかりません"_sj);
     EXPECT_EQ(seenCaption, "Load Error!");
     EXPECT_EQ(seenType, MB_YESNO);
