@@ -59,14 +59,9 @@ endif()
 set(TAVRIN_TEST_OPTIMIZE "${tavrin_test_optimize_default}" CACHE STRING
   "Optimisation flag of the test programs' own code (empty: the build type's)")
 
-# Options of the test programs' own code, beside tavrin_target_options.
+# The optimisation of a test program's own code (the corpus replayers' too),
+# beside tavrin_target_options. A fuzz tree keeps its own.
 function(tavrin_test_code_options target)
-  if(TAVRIN_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-    # In a unity build the test files are included files, and fixtures in an
-    # anonymous namespace would warn as if declared in a header.
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
-  endif()
   if(TAVRIN_TEST_OPTIMIZE AND NOT TAVRIN_FUZZ)
     target_compile_options(${target} PRIVATE ${TAVRIN_TEST_OPTIMIZE})
   endif()
@@ -79,6 +74,12 @@ function(tavrin_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   tavrin_target_options(${T_NAME})
   tavrin_test_code_options(${T_NAME})
+  if(TAVRIN_UNITY_TESTS)
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # In a unity build the test files are included files, and fixtures in an
+    # anonymous namespace would warn as if declared in a header.
+    target_compile_options(${T_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tavrin_test_main GTest::gmock GTest::gtest Threads::Threads)
   target_compile_definitions(${T_NAME} PRIVATE
     TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}"

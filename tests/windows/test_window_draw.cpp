@@ -28,7 +28,7 @@ using namespace windowstest;
 
 namespace {
 
-struct Rect {
+struct ScreenRect {
     int x1, y1, x2, y2; // right and bottom exclusive
 };
 
@@ -48,7 +48,7 @@ protected:
     }
 
     // Pixels of the rectangle that are not the cleared black.
-    static int Lit(const Rect& r)
+    static int Lit(const ScreenRect& r)
     {
         std::vector<std::uint8_t> rgba;
         int w = 0, h = 0;
@@ -62,7 +62,7 @@ protected:
         return n;
     }
     // Sum of the colour values of the rectangle (to tell two drawings apart).
-    static long Sum(const Rect& r)
+    static long Sum(const ScreenRect& r)
     {
         std::vector<std::uint8_t> rgba;
         int w = 0, h = 0;
@@ -122,8 +122,8 @@ TEST_F(WindowDrawTest, CursorBarFollowsTheCursorAndTheFingerShowsWhileActive)
     ASSERT_EQ(top, 170);
     ASSERT_EQ(right, 420);
     // The middle of the bar of row 1, clear of the row's text.
-    const Rect bar1{300, top + 22 + 25 + 3, 400, top + 47 + 25 - 3};
-    const Rect finger1{left - 40, top + 22 + 25, left, top + 47 + 25};
+    const ScreenRect bar1{300, top + 22 + 25 + 3, 400, top + 47 + 25 - 3};
+    const ScreenRect finger1{left - 40, top + 22 + 25, left, top + 47 + 25};
 
     w->cursor = 1;
     ClearDrawScreen();
@@ -156,7 +156,7 @@ TEST_F(WindowDrawTest, FingerBobsLeftOverTheAnimation)
     int fw = 0, fh = 0;
     GetGraphSize(gImgManager->GetHandle(IDB_FINGER_ICON, 1), &fw, &fh);
     // At the middle of the 40-frame animation the finger sits 10 pixels further left.
-    const Rect farLeft{left - 20 - 10, top + 22, left - 20, top + 22 + fh};
+    const ScreenRect farLeft{left - 20 - 10, top + 22, left - 20, top + 22 + fh};
     w->frameCounter = 0;
     ClearDrawScreen();
     w->Draw();
@@ -172,7 +172,7 @@ TEST_F(WindowDrawTest, ImagesAreFetchedAgainAfterReleaseAndANewManager)
     RequireImages({IDB_FINGER_ICON});
     ActorFinger finger;
     ASSERT_GT(finger.cellWidth, 0);
-    const Rect r{100, 100, 100 + finger.cellWidth, 100 + finger.cellHeight};
+    const ScreenRect r{100, 100, 100 + finger.cellWidth, 100 + finger.cellHeight};
     ClearDrawScreen();
     finger.Draw(100.0, 100.0);
     const int lit = Lit(r);
@@ -199,7 +199,7 @@ TEST_F(WindowDrawTest, ImagesAreFetchedAgainAfterReleaseAndANewManager)
     w->GetFrame(left, top, right);
     ClearDrawScreen();
     w->Draw();
-    EXPECT_GT(Lit(Rect{left - 40, top + 22, left, top + 47}), 0);
+    EXPECT_GT(Lit(ScreenRect{left - 40, top + 22, left, top + 47}), 0);
 }
 
 TEST_F(WindowDrawTest, SpriteDrawsItsCurrentCell)
@@ -215,13 +215,13 @@ TEST_F(WindowDrawTest, SpriteDrawsItsCurrentCell)
     sprite.framesPerCell = 1;
     ClearDrawScreen();
     sprite.Draw(0.0, 0.0);
-    const long cell0 = Sum(Rect{0, 0, fw / 2, fh});
+    const long cell0 = Sum(ScreenRect{0, 0, fw / 2, fh});
     sprite.Move(); // one frame per cell: the next cell
     EXPECT_EQ(sprite.cell, 1);
     ClearDrawScreen();
     sprite.Draw(0.0, 0.0);
-    EXPECT_NE(Sum(Rect{0, 0, fw / 2, fh}), cell0);
-    EXPECT_EQ(Lit(Rect{fw / 2, 0, fw, fh}), 0) << "one cell wide";
+    EXPECT_NE(Sum(ScreenRect{0, 0, fw / 2, fh}), cell0);
+    EXPECT_EQ(Lit(ScreenRect{fw / 2, 0, fw, fh}), 0) << "one cell wide";
     sprite.Move();
     EXPECT_EQ(sprite.cell, 0) << "wraps at the cell count";
 }
@@ -246,8 +246,8 @@ TEST_F(WindowDrawTest, ItemRowsShowIconsAndTheEquipMark)
     w.GetFrame(left, top, right);
     // Row 1's icon place (below the equip mark of row 0, which reaches 5
     // pixels into it), and the part of the equip mark left of row 0's icon.
-    const Rect slot1{left + 20, top + 50 + 6, left + 40, top + 50 + 20};
-    const Rect mark{left + 8, top + 25 - 10, left + 20, top + 25 + 20};
+    const ScreenRect slot1{left + 20, top + 50 + 6, left + 40, top + 50 + 20};
+    const ScreenRect mark{left + 8, top + 25 - 10, left + 20, top + 25 + 20};
     auto draw = [&] {
         ClearDrawScreen();
         w.DrawItems(&unit, true, false, false, true);
@@ -255,7 +255,7 @@ TEST_F(WindowDrawTest, ItemRowsShowIconsAndTheEquipMark)
     draw();
     Capture("item-window");
     const long emptySlot = Sum(slot1), withMark = Sum(mark);
-    EXPECT_GT(Lit(Rect{left + 20, top + 25, left + 40, top + 45}), 0) << "row 0's icon";
+    EXPECT_GT(Lit(ScreenRect{left + 20, top + 25, left + 40, top + 45}), 0) << "row 0's icon";
 
     // An item in the empty slot brings its icon.
     unit.items[1] = new Item(105);
@@ -274,11 +274,11 @@ TEST_F(WindowDrawTest, MessageWindowTypesItsText)
     gMainFont = CreateFontToHandle("azuki_font", 25, 3);
     ASSERT_GT(gMainFont, 0);
     MessageWaku m("メッセージウィンドウの文字"_sj);
-    const Rect text{60, 360, 580, 400};
+    const ScreenRect text{60, 360, 580, 400};
     ClearDrawScreen();
     m.Draw(nullptr);
-    EXPECT_GT(Lit(Rect{20, 340, 620, 460}), 0);
-    EXPECT_EQ(Lit(Rect{0, 0, 640, 330}), 0) << "no speaker, no portrait";
+    EXPECT_GT(Lit(ScreenRect{20, 340, 620, 460}), 0);
+    EXPECT_EQ(Lit(ScreenRect{0, 0, 640, 330}), 0) << "no speaker, no portrait";
     const long empty = Sum(text);
     // Half typed, then the whole page.
     m.shown = 10;
@@ -364,21 +364,21 @@ TEST_F(WindowDrawTest, ScriptDrawnFramesAndConfirmation)
     w->Draw();
     Capture("command-window-framed");
     // The frame lies behind the rows, beyond the cursor bar's reach.
-    EXPECT_GT(Lit(Rect{left + 2, top + 14, left + 9, top + 100}), 0);
-    EXPECT_EQ(Lit(Rect{0, 0, 640, top}), 0);
+    EXPECT_GT(Lit(ScreenRect{left + 2, top + 14, left + 9, top + 100}), 0);
+    EXPECT_EQ(Lit(ScreenRect{0, 0, 640, top}), 0);
 
     // The map cursor without its models (no model manager): the cursor image.
     RequireImages({IDB_CURSOR_IMG});
     ActCursor cursor;
     ClearDrawScreen();
     cursor.Draw(100.0, 100.0);
-    EXPECT_GT(Lit(Rect{100, 100, 100 + cursor.cellWidth, 100 + cursor.cellHeight}), 0);
+    EXPECT_GT(Lit(ScreenRect{100, 100, 100 + cursor.cellWidth, 100 + cursor.cellHeight}), 0);
 
     ConfirmWaku c("よろしいですか？"_sj, "はい"_sj, "いいえ"_sj);
     ClearDrawScreen();
     c.Draw();
     Capture("confirm-window");
-    EXPECT_GT(Lit(Rect{100, 150, 540, 330}), 0);
+    EXPECT_GT(Lit(ScreenRect{100, 150, 540, 330}), 0);
 
     // A farewell without choices is its message alone: no empty row, no
     // bar, no finger below it.
@@ -386,6 +386,6 @@ TEST_F(WindowDrawTest, ScriptDrawnFramesAndConfirmation)
     ClearDrawScreen();
     farewell.Draw();
     Capture("farewell-window");
-    EXPECT_GT(Lit(Rect{100, 170, 540, 230}), 0);
-    EXPECT_EQ(Lit(Rect{0, 232, 640, 480}), 0);
+    EXPECT_GT(Lit(ScreenRect{100, 170, 540, 230}), 0);
+    EXPECT_EQ(Lit(ScreenRect{0, 232, 640, 480}), 0);
 }
