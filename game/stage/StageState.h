@@ -589,6 +589,16 @@ private:
     bool confirmCancelled_ = false;
     bool battleMayStep_ = false;
 
+    // The mode table (StageModes.cpp): one row per mode with what it runs.
+    using ModeHandler = void (StageState::*)();
+    struct ModeRow {
+        int mode = 0;
+        ModeHandler step = nullptr; // on each frame, before the stage events
+    };
+    static const ModeRow kModes[];
+    // The row of a mode; an empty row for a value that is no mode.
+    static const ModeRow& ModeRowOf(int mode);
+
     // The mode steps before and after the stage events.
     void ModeStep();
     void LateModeStep();
@@ -610,6 +620,14 @@ private:
     void NormalRoute(Person* unit, int x, int y);
     void WalkStep();
     void RestoreUnitMenu();
+    // The steps of modes 1, 9, 15, 10, 37, 34 and 27.
+    void NormalStep();
+    void SettingsStep();
+    void FollowWalkStep();
+    void AttackChoiceStep();
+    void StaffChoiceStep();
+    void ClearStep();
+    void VisitStep();
 
     // Mode 23: the trade window of the current unit and its target.
     void TradeStep();
