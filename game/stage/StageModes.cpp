@@ -1,4 +1,5 @@
-// The map scene's mode table: for every mode, its step on each frame and the
+// The map scene's mode table: for every mode, its step on each frame before
+// and after the stage events and what the cancel key does in it; and the
 // small steps that belong to no larger part of the scene.
 #include <array>
 #include <cstddef>
@@ -6,18 +7,42 @@
 #include "DxLib.h"
 #include "ExlornGuard.h"
 
+#include "frame/CommandWaku.h"
+#include "frame/ConfirmWaku.h"
 #include "frame/Input.h"
 #include "frame/SystemSettei.h"
+#include "rules/AttackState.h"
+#include "rules/MapState.h"
 #include "rules/Person.h"
+#include "script/GameFunctions.h"
+#include "stage/ItemChangesList.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
 
 namespace {
 
+constexpr int kCancelSound = 2;
+
 int Setting(int row)
 {
     return gSystemSettei != nullptr ? gSystemSettei->Value(row) : 0;
+}
+
+// The zoom moved a fifth of the way to `target`, truncated.
+int ZoomToward(double target)
+{
+    return static_cast<int>(MoveToOneTarget(target, gCameraZoom, 5));
+}
+
+void LockCancel()
+{
+    gCancelLock = 1;
+}
+
+void CancelSound()
+{
+    PlayWindowSound(kCancelSound);
 }
 
 } // namespace
@@ -25,61 +50,61 @@ int Setting(int row)
 // One row per mode, in the order of the mode numbers. A null entry does
 // nothing.
 const StageState::ModeRow StageState::kModes[] = {
-    // mode                    step
-    {STAGE_NORMAL,             &StageState::NormalStep},
-    {STAGE_BATTLE,             &StageState::BattleStep},
-    {STAGE_PLAYER_TURN_START,  &StageState::PlayerTurnStartMove},
-    {STAGE_ENEMY_TURN_START,   &StageState::EnemyTurnStartMove},
-    {STAGE_PERSON_COMMAND,     &StageState::PersonCommandMove},
-    {STAGE_TURN_COMMAND,       &StageState::TurnCommandMove},
-    {STAGE_SETTINGS,           &StageState::SettingsStep},
-    {STAGE_ATTACK_CHOICE,      &StageState::AttackChoiceStep},
-    {STAGE_SCENARIO_LABEL,     nullptr},
-    {STAGE_UNIT_LIST,          &StageState::UnitListMove},
-    {STAGE_SUSPEND_CONFIRM,    &StageState::ConfirmStep},
-    {STAGE_TRADE_PARTNER,      &StageState::ItemChangeMove},
-    {STAGE_WALK,               &StageState::FollowWalkStep},
-    {STAGE_ITEM_CHOICE,        &StageState::ItemChoiceMove},
-    {STAGE_CONVOY,             &StageState::YusouMove},
-    {STAGE_ITEM_SELECTED,      &StageState::ItemSelectedMove},
-    {STAGE_EQUIP,              &StageState::EquipItemMove},
-    {STAGE_UNEQUIP,            &StageState::RemoveEquipMove},
-    {STAGE_DISCARD,            &StageState::ItemDisposeMove},
-    {STAGE_TRADE,              &StageState::TradeStep},
-    {STAGE_SHOP,               &StageState::ShopStep},
-    {STAGE_SHOP2,              &StageState::ShopStep},
-    {STAGE_VISIT,              &StageState::VisitStep},
-    {STAGE_TALK,               &StageState::TalkMove},
-    {STAGE_STATUS,             &StageState::KeyWaitMove},
-    {STAGE_ITEM_OVER,          &StageState::ItemOverMove},
-    {STAGE_MESSAGE,            &StageState::MessageMove},
-    {STAGE_SEIZE_CONFIRM,      &StageState::ConfirmStep},
-    {STAGE_CLEAR,              &StageState::ClearStep},
-    {STAGE_SUSPENDED,          &StageState::ConfirmStep},
-    {STAGE_ARRANGE,            nullptr},
-    {STAGE_STAFF_CHOICE,       &StageState::StaffChoiceStep},
-    {STAGE_HEAL_QUEUE,         &StageState::KaihukuMove},
-    {STAGE_ITEM_USE,           &StageState::ItemUseMove},
-    {STAGE_FOCUS_PERSON,       &StageState::FocusPersonMove},
-    {STAGE_WARP_CELL,          &StageState::WarpMasuChoiceMove},
-    {STAGE_STAFF_WINDOW,       &StageState::TueChoiceMove},
-    {STAGE_ENGUN,              &StageState::EngunMove},
-    {STAGE_ENGUN_PLACE,        nullptr},
-    {STAGE_ARENA,              nullptr},
-    {STAGE_CHEST,              &StageState::TakarabakoMove},
-    {STAGE_DOOR,               &StageState::DoorMove},
-    {STAGE_DRAWBRIDGE,         &StageState::HanebashiMove},
-    {STAGE_CLASS_CHANGE,       &StageState::ClassChangeStep},
-    {STAGE_DANCE,              &StageState::DanceChoiceMove},
-    {STAGE_TRANSFORM,          &StageState::DanceChoiceMove},
-    {STAGE_REPAIR,             &StageState::RepairMove},
-    {STAGE_RESCUE,             &StageState::RescueMove},
-    {STAGE_REVIVE,             &StageState::ReviveMove},
-    {STAGE_MASS_HEAL,          &StageState::MassHealStep},
-    {STAGE_EVENT_LABEL,        nullptr},
-    {STAGE_OVERVIEW,           nullptr},
-    {STAGE_OVERVIEW_RETURN,    nullptr},
-    {STAGE_DISCARD_CONFIRM,    &StageState::ConfirmStep},
+    // mode                     step                               late step                          cancel
+    {STAGE_NORMAL,              &StageState::NormalStep,           nullptr,                           &StageState::CancelNormal},
+    {STAGE_BATTLE,              &StageState::BattleStep,           nullptr,                           nullptr},
+    {STAGE_PLAYER_TURN_START,   &StageState::PlayerTurnStartMove,  nullptr,                           nullptr},
+    {STAGE_ENEMY_TURN_START,    &StageState::EnemyTurnStartMove,   nullptr,                           nullptr},
+    {STAGE_PERSON_COMMAND,      &StageState::PersonCommandMove,    nullptr,                           &StageState::CancelPersonCommand},
+    {STAGE_TURN_COMMAND,        &StageState::TurnCommandMove,      nullptr,                           &StageState::CancelTurnCommand},
+    {STAGE_SETTINGS,            &StageState::SettingsStep,         nullptr,                           &StageState::CancelSettings},
+    {STAGE_ATTACK_CHOICE,       &StageState::AttackChoiceStep,     nullptr,                           &StageState::CancelUnitAction},
+    {STAGE_SCENARIO_LABEL,      nullptr,                           nullptr,                           nullptr},
+    {STAGE_UNIT_LIST,           &StageState::UnitListMove,         nullptr,                           nullptr},
+    {STAGE_SUSPEND_CONFIRM,     &StageState::ConfirmStep,          nullptr,                           &StageState::CancelSuspendConfirm},
+    {STAGE_TRADE_PARTNER,       &StageState::ItemChangeMove,       nullptr,                           &StageState::CancelTradePartner},
+    {STAGE_WALK,                &StageState::FollowWalkStep,       nullptr,                           nullptr},
+    {STAGE_ITEM_CHOICE,         &StageState::ItemChoiceMove,       nullptr,                           &StageState::CancelUnitAction},
+    {STAGE_CONVOY,              &StageState::YusouMove,            nullptr,                           &StageState::CancelUnitAction},
+    {STAGE_ITEM_SELECTED,       &StageState::ItemSelectedMove,     nullptr,                           &StageState::CancelItemSelected},
+    {STAGE_EQUIP,               &StageState::EquipItemMove,        nullptr,                           nullptr},
+    {STAGE_UNEQUIP,             &StageState::RemoveEquipMove,      nullptr,                           nullptr},
+    {STAGE_DISCARD,             &StageState::ItemDisposeMove,      nullptr,                           nullptr},
+    {STAGE_TRADE,               &StageState::TradeStep,            nullptr,                           &StageState::CancelTrade},
+    {STAGE_SHOP,                &StageState::ShopStep,             nullptr,                           nullptr},
+    {STAGE_SHOP2,               &StageState::ShopStep,             nullptr,                           nullptr},
+    {STAGE_VISIT,               &StageState::VisitStep,            nullptr,                           nullptr},
+    {STAGE_TALK,                &StageState::TalkMove,             nullptr,                           &StageState::CancelUnitAction},
+    {STAGE_STATUS,              &StageState::KeyWaitMove,          nullptr,                           &StageState::CancelStatus},
+    {STAGE_ITEM_OVER,           &StageState::ItemOverMove,         nullptr,                           nullptr},
+    {STAGE_MESSAGE,             &StageState::MessageMove,          nullptr,                           nullptr},
+    {STAGE_SEIZE_CONFIRM,       &StageState::ConfirmStep,          nullptr,                           &StageState::CancelSeizeConfirm},
+    {STAGE_CLEAR,               &StageState::ClearStep,            nullptr,                           nullptr},
+    {STAGE_SUSPENDED,           &StageState::ConfirmStep,          nullptr,                           nullptr},
+    {STAGE_ARRANGE,             nullptr,                           &StageState::ChangePositionMove,   nullptr},
+    {STAGE_STAFF_CHOICE,        &StageState::StaffChoiceStep,      nullptr,                           &StageState::CancelUnitAction},
+    {STAGE_HEAL_QUEUE,          &StageState::KaihukuMove,          nullptr,                           nullptr},
+    {STAGE_ITEM_USE,            &StageState::ItemUseMove,          nullptr,                           nullptr},
+    {STAGE_FOCUS_PERSON,        &StageState::FocusPersonMove,      nullptr,                           nullptr},
+    {STAGE_WARP_CELL,           &StageState::WarpMasuChoiceMove,   nullptr,                           &StageState::CancelWarpCell},
+    {STAGE_STAFF_WINDOW,        &StageState::TueChoiceMove,        nullptr,                           &StageState::CancelStaffWindow},
+    {STAGE_ENGUN,               &StageState::EngunMove,            nullptr,                           nullptr},
+    {STAGE_ENGUN_PLACE,         nullptr,                           nullptr,                           nullptr},
+    {STAGE_ARENA,               nullptr,                           &StageState::ArenaStep,            nullptr},
+    {STAGE_CHEST,               &StageState::TakarabakoMove,       nullptr,                           nullptr},
+    {STAGE_DOOR,                &StageState::DoorMove,             nullptr,                           nullptr},
+    {STAGE_DRAWBRIDGE,          &StageState::HanebashiMove,        nullptr,                           nullptr},
+    {STAGE_CLASS_CHANGE,        &StageState::ClassChangeStep,      nullptr,                           nullptr},
+    {STAGE_DANCE,               &StageState::DanceChoiceMove,      nullptr,                           &StageState::CancelUnitAction},
+    {STAGE_TRANSFORM,           &StageState::DanceChoiceMove,      nullptr,                           &StageState::CancelUnitAction},
+    {STAGE_REPAIR,              &StageState::RepairMove,           nullptr,                           &StageState::CancelRepair},
+    {STAGE_RESCUE,              &StageState::RescueMove,           nullptr,                           &StageState::CancelRepair},
+    {STAGE_REVIVE,              &StageState::ReviveMove,           nullptr,                           &StageState::CancelRevive},
+    {STAGE_MASS_HEAL,           &StageState::MassHealStep,         nullptr,                           nullptr},
+    {STAGE_EVENT_LABEL,         nullptr,                           nullptr,                           nullptr},
+    {STAGE_OVERVIEW,            nullptr,                           &StageState::OverviewStep,         &StageState::CancelOverview},
+    {STAGE_OVERVIEW_RETURN,     nullptr,                           &StageState::OverviewReturnStep,   nullptr},
+    {STAGE_DISCARD_CONFIRM,     &StageState::ConfirmStep,          nullptr,                           nullptr},
 };
 
 const StageState::ModeRow& StageState::ModeRowOf(int m)
@@ -102,6 +127,20 @@ void StageState::ModeStep()
 {
     const ModeRow& row = ModeRowOf(mode);
     if (row.step != nullptr) (this->*row.step)();
+}
+
+void StageState::LateModeStep()
+{
+    const ModeRow& row = ModeRowOf(mode);
+    if (row.lateStep != nullptr) (this->*row.lateStep)();
+}
+
+void StageState::Cancel()
+{
+    exlorn::Guard(Form::A, "StageState::Cancel", [&] {
+        const ModeRow& row = ModeRowOf(mode);
+        if (row.cancel != nullptr) (this->*row.cancel)();
+    });
 }
 
 // ---- the steps written here ----
@@ -155,4 +194,176 @@ void StageState::VisitStep()
         ArriveMasu(visitor);
         VisitMove(visitor);
     }
+}
+
+void StageState::OverviewStep()
+{
+    if (gPadState != 0 && gDecideLock == 0) {
+        Cancel();
+        return;
+    }
+    if (savedZoom == -1.0) savedZoom = gCameraZoom;
+    SetCamera();
+    gCameraZoom = ZoomToward(1700.0);
+    if (terrain != nullptr) ScrollCamera((terrain->Width() - 1) / 2, (terrain->Height() - 1) / 2);
+}
+
+void StageState::OverviewReturnStep()
+{
+    gCameraZoom = ZoomToward(savedZoom);
+    SetCamera();
+    if (gCameraZoom == static_cast<int>(savedZoom)) {
+        savedZoom = -1.0;
+        mode = STAGE_NORMAL;
+        ScrollCamera(*cursorX, *cursorY);
+    }
+}
+
+// ---- the cancel key ----
+
+void StageState::CancelNormal()
+{
+    currentPerson = nullptr;
+    LockCancel();
+    CancelSound();
+}
+
+void StageState::CancelPersonCommand()
+{
+    // Undone only while the unit may still take its walk back.
+    if (currentPerson != nullptr && currentPerson->undoAllowed != 0) {
+        commandWindow->Reset();
+        currentPerson->facing = 4;
+        currentPerson->mapX = currentPerson->moveStartX;
+        currentPerson->mapY = currentPerson->moveStartY;
+        mode = STAGE_NORMAL;
+    }
+    LockCancel();
+    CancelSound();
+}
+
+void StageState::CancelTurnCommand()
+{
+    commandWindow->Reset();
+    mode = STAGE_NORMAL;
+    currentPerson = nullptr;
+    LockCancel();
+    CancelSound();
+}
+
+void StageState::CancelSettings()
+{
+    if (gSystemSettei != nullptr) gSystemSettei->Save();
+    CancelTurnCommand();
+}
+
+void StageState::CancelStaffWindow()
+{
+    staffWindow->Reset(false);
+    CancelUnitAction();
+}
+
+void StageState::CancelUnitAction()
+{
+    // Back to the unit's menu, unless the convoy's window is open.
+    if (convoyWindow == nullptr) {
+        SetShuuiOf(currentPerson);
+        mode = STAGE_PERSON_COMMAND;
+        commandWindow->Reset();
+        itemWindow->Reset(false);
+        LockCancel();
+    }
+    CancelSound();
+}
+
+void StageState::CancelSuspendConfirm()
+{
+    mode = STAGE_TURN_COMMAND;
+    delete confirm;
+    confirm = nullptr;
+    LockCancel();
+    if (!confirmCancelled_) CancelSound();
+}
+
+void StageState::CancelTradePartner()
+{
+    RestoreUnitMenu();
+    commandWindow->Reset();
+    if (currentPerson != nullptr) currentPerson->target = nullptr;
+    LockCancel();
+    CancelSound();
+}
+
+void StageState::CancelItemSelected()
+{
+    mode = STAGE_ITEM_CHOICE;
+    itemActionWindow->Reset();
+    LockCancel();
+    CancelSound();
+}
+
+void StageState::CancelStatus()
+{
+    mode = savedMode;
+    statusPerson = nullptr;
+    staffWindow->Reset(false);
+    LockCancel();
+    CancelSound();
+}
+
+void StageState::CancelSeizeConfirm()
+{
+    RestoreUnitMenu();
+    delete confirm;
+    confirm = nullptr;
+    LockCancel();
+    if (!confirmCancelled_) CancelSound();
+}
+
+void StageState::CancelWarpCell()
+{
+    mode = STAGE_STAFF_CHOICE;
+    if (battle != nullptr) battle->destination = Zahyou{-1, -1, 0, battle->destination.kind};
+    LockCancel();
+    CancelSound();
+}
+
+void StageState::CancelRepair()
+{
+    itemWindow->Reset(false);
+    if (battle != nullptr) battle->repairTarget = nullptr;
+    mode = STAGE_PERSON_COMMAND;
+    LockCancel();
+}
+
+void StageState::CancelRevive()
+{
+    itemActionWindow->Reset();
+    mode = STAGE_PERSON_COMMAND;
+    LockCancel();
+}
+
+void StageState::CancelOverview()
+{
+    mode = STAGE_OVERVIEW_RETURN;
+    LockCancel();
+    CancelSound();
+}
+
+void StageState::CancelTrade()
+{
+    // A choice made in the window is dropped first; with none the trade ends
+    // and the partner is chosen again.
+    if (trade == nullptr || trade->Cancel()) {
+        if (currentPerson != nullptr) {
+            SetShuuiOf(currentPerson);
+            SetShuuiOf(currentPerson->target);
+        }
+        mode = STAGE_TRADE_PARTNER;
+        SetCursorToPerson(currentPerson);
+        delete trade;
+        trade = nullptr;
+    }
+    LockCancel();
+    CancelSound();
 }

@@ -1,10 +1,9 @@
-// The map scene's frame step: what runs before and after the mode's handler
-// on every frame, the dispatch on the mode, the modes whose step is written
-// here (battle zoom, confirmations, stage clear, mass heal, the overview),
-// the map cursor with its glide and its L and R jumps, the command-window
-// input, the status display, the arrangement before the battle and the
-// cancel key with its rules per mode. Also the camera that follows the
-// cursor, arrival on a cell, and the unit searches of the phases.
+// The map scene's frame step: what runs before and after the mode's steps
+// (which the mode table names) on every frame, the steps of the battle zoom,
+// the confirmations and the mass heal, the map cursor with its glide and its
+// L and R jumps, the command-window input, the status display and the
+// arrangement before the battle. Also the camera that follows the cursor,
+// arrival on a cell, and the unit searches of the phases.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -37,7 +36,6 @@ namespace {
 
 constexpr int kCursorSound = 0;
 constexpr int kDecideSound = 1;
-constexpr int kCancelSound = 2;
 
 int Setting(int row)
 {
@@ -141,39 +139,6 @@ BaseState* StageState::Move(int arg)
         BaseState::Move(arg);
         return this;
     });
-}
-
-void StageState::LateModeStep()
-{
-    switch (mode) {
-    case STAGE_ARRANGE:
-        ChangePositionMove();
-        break;
-    case STAGE_ARENA:
-        ArenaStep();
-        break;
-    case STAGE_OVERVIEW:
-        if (gPadState != 0 && gDecideLock == 0) {
-            Cancel();
-            break;
-        }
-        if (savedZoom == -1.0) savedZoom = gCameraZoom;
-        SetCamera();
-        gCameraZoom = ZoomToward(1700.0);
-        if (terrain != nullptr) ScrollCamera((terrain->Width() - 1) / 2, (terrain->Height() - 1) / 2);
-        break;
-    case STAGE_OVERVIEW_RETURN:
-        gCameraZoom = ZoomToward(savedZoom);
-        SetCamera();
-        if (gCameraZoom == static_cast<int>(savedZoom)) {
-            savedZoom = -1.0;
-            mode = STAGE_NORMAL;
-            ScrollCamera(*cursorX, *cursorY);
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 void StageState::BattleStep()
@@ -505,137 +470,6 @@ void StageState::RestoreUnitMenu()
     SetShuuiOf(currentPerson);
     mode = STAGE_PERSON_COMMAND;
     SetCursorToPerson(currentPerson);
-}
-
-void StageState::Cancel()
-{
-    exlorn::Guard(Form::A, "StageState::Cancel", [&] {
-        auto lock = [] { gCancelLock = 1; };
-        auto sound = [] { PlayWindowSound(kCancelSound); };
-        auto shuui = [&] { SetShuuiOf(currentPerson); };
-        switch (mode) {
-        case STAGE_NORMAL:
-            currentPerson = nullptr;
-            lock();
-            sound();
-            break;
-        case STAGE_PERSON_COMMAND:
-            if (currentPerson != nullptr && currentPerson->undoAllowed != 0) {
-                commandWindow->Reset();
-                currentPerson->facing = 4;
-                currentPerson->mapX = currentPerson->moveStartX;
-                currentPerson->mapY = currentPerson->moveStartY;
-                mode = STAGE_NORMAL;
-            }
-            lock();
-            sound();
-            break;
-        case STAGE_TURN_COMMAND:
-        case 8:
-        case STAGE_SETTINGS:
-            if (mode == STAGE_SETTINGS && gSystemSettei != nullptr) gSystemSettei->Save();
-            commandWindow->Reset();
-            mode = STAGE_NORMAL;
-            currentPerson = nullptr;
-            lock();
-            sound();
-            break;
-        case STAGE_STAFF_WINDOW:
-            staffWindow->Reset(false);
-            [[fallthrough]];
-        case STAGE_ATTACK_CHOICE:
-        case STAGE_ITEM_CHOICE:
-        case STAGE_CONVOY:
-        case STAGE_TALK:
-        case STAGE_STAFF_CHOICE:
-        case STAGE_DANCE:
-        case STAGE_TRANSFORM:
-            if (convoyWindow == nullptr) {
-                shuui();
-                mode = STAGE_PERSON_COMMAND;
-                commandWindow->Reset();
-                itemWindow->Reset(false);
-                lock();
-            }
-            sound();
-            break;
-        case STAGE_SUSPEND_CONFIRM:
-            mode = STAGE_TURN_COMMAND;
-            delete confirm;
-            confirm = nullptr;
-            lock();
-            if (!confirmCancelled_) sound();
-            break;
-        case STAGE_TRADE_PARTNER:
-            RestoreUnitMenu();
-            commandWindow->Reset();
-            if (currentPerson != nullptr) currentPerson->target = nullptr;
-            lock();
-            sound();
-            break;
-        case STAGE_ITEM_SELECTED:
-            mode = STAGE_ITEM_CHOICE;
-            itemActionWindow->Reset();
-            lock();
-            sound();
-            break;
-        case STAGE_STATUS:
-            mode = savedMode;
-            statusPerson = nullptr;
-            staffWindow->Reset(false);
-            lock();
-            sound();
-            break;
-        case STAGE_SEIZE_CONFIRM:
-            RestoreUnitMenu();
-            delete confirm;
-            confirm = nullptr;
-            lock();
-            if (!confirmCancelled_) sound();
-            break;
-        case STAGE_WARP_CELL:
-            mode = STAGE_STAFF_CHOICE;
-            if (battle != nullptr) battle->destination = Zahyou{-1, -1, 0, battle->destination.kind};
-            lock();
-            sound();
-            break;
-        case STAGE_REPAIR:
-        case STAGE_RESCUE:
-            itemWindow->Reset(false);
-            if (battle != nullptr) battle->repairTarget = nullptr;
-            mode = STAGE_PERSON_COMMAND;
-            lock();
-            break;
-        case STAGE_REVIVE:
-            itemActionWindow->Reset();
-            mode = STAGE_PERSON_COMMAND;
-            lock();
-            break;
-        case STAGE_OVERVIEW:
-            mode = STAGE_OVERVIEW_RETURN;
-            lock();
-            sound();
-            break;
-        case STAGE_TRADE:
-            // A choice made in the window is dropped first; with none the
-            // trade ends and the partner is chosen again.
-            if (trade == nullptr || trade->Cancel()) {
-                if (currentPerson != nullptr) {
-                    SetShuuiOf(currentPerson);
-                    SetShuuiOf(currentPerson->target);
-                }
-                mode = STAGE_TRADE_PARTNER;
-                SetCursorToPerson(currentPerson);
-                delete trade;
-                trade = nullptr;
-            }
-            lock();
-            sound();
-            break;
-        default:
-            break;
-        }
-    });
 }
 
 // ---- the camera, arrival and the unit searches ----

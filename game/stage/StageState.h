@@ -593,7 +593,9 @@ private:
     using ModeHandler = void (StageState::*)();
     struct ModeRow {
         int mode = 0;
-        ModeHandler step = nullptr; // on each frame, before the stage events
+        ModeHandler step = nullptr;     // on each frame, before the stage events
+        ModeHandler lateStep = nullptr; // on each frame, after them
+        ModeHandler cancel = nullptr;   // the cancel key
     };
     static const ModeRow kModes[];
     // The row of a mode; an empty row for a value that is no mode.
@@ -628,6 +630,26 @@ private:
     void StaffChoiceStep();
     void ClearStep();
     void VisitStep();
+    // The late steps of modes 57 and 58: the zoom out and back.
+    void OverviewStep();
+    void OverviewReturnStep();
+    // The cancel key in one mode or a group of modes.
+    void CancelNormal();
+    void CancelPersonCommand();
+    void CancelTurnCommand();
+    void CancelSettings();
+    void CancelStaffWindow();
+    void CancelUnitAction();
+    void CancelSuspendConfirm();
+    void CancelTradePartner();
+    void CancelItemSelected();
+    void CancelStatus();
+    void CancelSeizeConfirm();
+    void CancelWarpCell();
+    void CancelRepair();
+    void CancelRevive();
+    void CancelOverview();
+    void CancelTrade();
 
     // Mode 23: the trade window of the current unit and its target.
     void TradeStep();
