@@ -87,10 +87,15 @@ void StageState::Draw()
         // 1. The scene's fade.
         SetFadeBlendMode();
 
+        // The mode's own picture, drawn where its row places it.
+        const ModeRow& row = ModeRowOf(mode);
+        auto drawMode = [&](Drawn where) {
+            if (row.drawn == where && row.draw != nullptr) (this->*row.draw)();
+        };
+
         // 2. The arena and the shops cover the map.
-        if (mode == STAGE_ARENA || mode == STAGE_SHOP || mode == STAGE_SHOP2) {
-            if (mode == STAGE_ARENA && arena != nullptr) arena->Draw();
-            if (mode != STAGE_ARENA && shop != nullptr) shop->Draw();
+        if (row.drawn == Drawn::Cover) {
+            drawMode(Drawn::Cover);
             BaseState::Draw();
             return;
         }
@@ -128,15 +133,8 @@ void StageState::Draw()
             DrawStatus();
             // 5.4 The windows that are open.
             DrawWindows();
-            // 5.5 The phase banner.
-            if (mode == STAGE_PLAYER_TURN_START || mode == STAGE_ENEMY_TURN_START) {
-                LuaCall(lua_, "DrawTurnTag", scriptName_)
-                    .Run(0, phaseCounter, GeneralImage(mode == STAGE_PLAYER_TURN_START ? 100012 : 100011),
-                         GeneralImage(IDB_PARTICLE));
-            }
-            // 5.6 The trade and convoy windows.
-            if (mode == STAGE_TRADE && trade != nullptr) trade->Draw();
-            if (mode == STAGE_CONVOY && convoyWindow != nullptr) convoyWindow->Draw();
+            // 5.5 The phase banner, the trade and the convoy windows.
+            drawMode(Drawn::UnderLists);
             // 5.7 The unit list, with the play time and the turn.
             if (unitList != nullptr) {
                 unitList->Draw();
@@ -145,24 +143,69 @@ void StageState::Draw()
             }
             // 5.8 The battle forecast.
             DrawAttackForecast();
-            // 5.9 The battle on the map.
-            if (mode == STAGE_BATTLE) DrawBattle();
-            // 5.10 The settings panel.
-            if (mode == STAGE_SETTINGS && gSystemSettei != nullptr) gSystemSettei->Draw();
-            // 5.11 Too many items: the caption over the list.
-            if (mode == STAGE_ITEM_OVER) LuaCall(gLuaGeneric, "DrawOverYusou", gGenericScriptName).Run(0);
-            // 5.12 The queued message.
-            if (mode == STAGE_MESSAGE && message != nullptr) message->Draw(currentPerson);
-            // 5.13 The arrangement marks the unit it moves.
-            if (mode == STAGE_ARRANGE && currentPerson != nullptr) DrawArrangeMarker(currentPerson);
+            // 5.9 The battle on the map, the settings panel, the caption of
+            // too many items, the queued message, the arrangement's marker.
+            drawMode(Drawn::OverLists);
         }
 
         // 6. The class change.
-        if (mode == STAGE_CLASS_CHANGE && classUp != nullptr) classUp->Draw();
+        drawMode(Drawn::OverAll);
 
         // 7. The stage script's own drawing.
         BaseState::Draw();
     });
+}
+
+void StageState::DrawArenaScreen()
+{
+    if (arena != nullptr) arena->Draw();
+}
+
+void StageState::DrawShopScreen()
+{
+    if (shop != nullptr) shop->Draw();
+}
+
+void StageState::DrawTurnBanner()
+{
+    LuaCall(lua_, "DrawTurnTag", scriptName_)
+        .Run(0, phaseCounter, GeneralImage(mode == STAGE_PLAYER_TURN_START ? 100012 : 100011),
+             GeneralImage(IDB_PARTICLE));
+}
+
+void StageState::DrawTradeWindow()
+{
+    if (trade != nullptr) trade->Draw();
+}
+
+void StageState::DrawConvoyWindow()
+{
+    if (convoyWindow != nullptr) convoyWindow->Draw();
+}
+
+void StageState::DrawSettingsPanel()
+{
+    if (gSystemSettei != nullptr) gSystemSettei->Draw();
+}
+
+void StageState::DrawItemOverCaption()
+{
+    LuaCall(gLuaGeneric, "DrawOverYusou", gGenericScriptName).Run(0);
+}
+
+void StageState::DrawQueuedMessage()
+{
+    if (message != nullptr) message->Draw(currentPerson);
+}
+
+void StageState::DrawArrangeMark()
+{
+    if (currentPerson != nullptr) DrawArrangeMarker(currentPerson);
+}
+
+void StageState::DrawClassChange()
+{
+    if (classUp != nullptr) classUp->Draw();
 }
 
 void StageState::DrawStatus()

@@ -591,11 +591,15 @@ private:
 
     // The mode table (StageModes.cpp): one row per mode with what it runs.
     using ModeHandler = void (StageState::*)();
+    // Where a mode's own picture goes in the frame.
+    enum class Drawn { None, Cover, UnderLists, OverLists, OverAll };
     struct ModeRow {
         int mode = 0;
         ModeHandler step = nullptr;     // on each frame, before the stage events
         ModeHandler lateStep = nullptr; // on each frame, after them
         ModeHandler cancel = nullptr;   // the cancel key
+        ModeHandler draw = nullptr;     // the mode's own picture
+        Drawn drawn = Drawn::None;
     };
     static const ModeRow kModes[];
     // The row of a mode; an empty row for a value that is no mode.
@@ -650,6 +654,17 @@ private:
     void CancelRevive();
     void CancelOverview();
     void CancelTrade();
+    // The pictures of single modes (StageDraw.cpp).
+    void DrawArenaScreen();
+    void DrawShopScreen();
+    void DrawTurnBanner();
+    void DrawTradeWindow();
+    void DrawConvoyWindow();
+    void DrawSettingsPanel();
+    void DrawItemOverCaption();
+    void DrawQueuedMessage();
+    void DrawArrangeMark();
+    void DrawClassChange();
 
     // Mode 23: the trade window of the current unit and its target.
     void TradeStep();
