@@ -110,7 +110,7 @@ void StageState::Draw()
                              battle->staffUse == 0;
         if (!covered) {
             DrawMas();
-            if (mode != STAGE_SCENARIO_LABEL) {
+            if (!ModeHas(kHidesMarks)) {
                 DrawMovableMath();
                 DrawGridLine();
             }
@@ -123,17 +123,17 @@ void StageState::Draw()
             DrawBattle();
         } else {
             // 5.1 The victory condition and the terrain window.
-            if (mode != STAGE_FOCUS_PERSON && mode != STAGE_SCENARIO_LABEL && mode != STAGE_UNIT_LIST) {
+            if (!ModeHas(kHidesPanels)) {
                 DrawShouriJouken();
                 DrawChikeiKouka();
             }
             // 5.2 The cursor.
-            if (mode != STAGE_SCENARIO_LABEL) DrawCursor();
+            if (!ModeHas(kHidesMarks)) DrawCursor();
             // 5.3 The status panel.
             DrawStatus();
             // 5.4 The windows that are open.
             DrawWindows();
-            // 5.5 The phase banner, the trade and the convoy windows.
+            // 5.5-5.6 The phase banner, the trade and the convoy windows.
             drawMode(Drawn::UnderLists);
             // 5.7 The unit list, with the play time and the turn.
             if (unitList != nullptr) {
@@ -143,7 +143,7 @@ void StageState::Draw()
             }
             // 5.8 The battle forecast.
             DrawAttackForecast();
-            // 5.9 The battle on the map, the settings panel, the caption of
+            // 5.9-5.13 The battle on the map, the settings panel, the caption of
             // too many items, the queued message, the arrangement's marker.
             drawMode(Drawn::OverLists);
         }
@@ -211,7 +211,7 @@ void StageState::DrawClassChange()
 void StageState::DrawStatus()
 {
     exlorn::Guard(Form::A, "StageState::DrawStatus", [&] {
-        if (mode == STAGE_ATTACK_CHOICE || mode == STAGE_BATTLE || mode == STAGE_WALK) return;
+        if (ModeHas(kHidesStatus)) return;
         // The inspected unit's status and items; else the panel of the
         // current unit, or of the hovered one in the player's phase.
         if (mode == STAGE_STATUS) {
@@ -246,7 +246,7 @@ void StageState::DrawBattle()
     // story speaks over it (a label run from the battle) its lines take the
     // lower screen.
     if (battle != nullptr && battle->attacker != nullptr && battle->defender != nullptr) {
-        battle->messageOver = mode == STAGE_SCENARIO_LABEL || mode == STAGE_EVENT_LABEL;
+        battle->messageOver = ModeHas(kRunsLabel);
         battle->Draw();
     }
 }

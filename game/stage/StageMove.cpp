@@ -82,7 +82,7 @@ BaseState* StageState::Move(int arg)
             confirmCancelled_ = cancelPressed && confirm->done != 0;
         }
         // 4. The story scene runs a label.
-        if (mode == STAGE_SCENARIO_LABEL || mode == STAGE_EVENT_LABEL) {
+        if (ModeHas(kRunsLabel)) {
             GetCursorKeyRepeat(false);
             BaseState::Move(arg);
             return this;
@@ -102,7 +102,7 @@ BaseState* StageState::Move(int arg)
         // 8. The cursor.
         MoveCursor();
         // 9. Key repeat of the cursor.
-        if (mode == STAGE_NORMAL || mode == STAGE_ARRANGE || mode == STAGE_WARP_CELL) {
+        if (ModeHas(kFreeCursor)) {
             int directions = 0;
             if (glideFrames == 0) {
                 directions = GetCursorKeyRepeat(true);
@@ -123,7 +123,7 @@ BaseState* StageState::Move(int arg)
         // 12. The stage check. Not on a frame whose step has just handed a
         // label over (a visit, a talk, a seize): an event would replace that
         // label and the mode and unit kept for the return.
-        if (mode != STAGE_SCENARIO_LABEL && mode != STAGE_EVENT_LABEL) {
+        if (!ModeHas(kRunsLabel)) {
             const int result = CheckStageEvent();
             if (result != kNoStageEvent) {
                 if (result == kStageClear) SetScenarioLabel("STAGECLEAR");

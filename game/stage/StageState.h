@@ -593,6 +593,7 @@ private:
     using ModeHandler = void (StageState::*)();
     // Where a mode's own picture goes in the frame.
     enum class Drawn { None, Cover, UnderLists, OverLists, OverAll };
+    static constexpr unsigned kRunsLabel = 1, kFreeCursor = 2, kHidesMarks = 4, kHidesPanels = 8, kHidesStatus = 16;
     struct ModeRow {
         int mode = 0;
         ModeHandler step = nullptr;     // on each frame, before the stage events
@@ -600,10 +601,13 @@ private:
         ModeHandler cancel = nullptr;   // the cancel key
         ModeHandler draw = nullptr;     // the mode's own picture
         Drawn drawn = Drawn::None;
+        unsigned traits = 0;
     };
     static const ModeRow kModes[];
     // The row of a mode; an empty row for a value that is no mode.
     static const ModeRow& ModeRowOf(int mode);
+    // Whether the current mode has all of the traits.
+    bool ModeHas(unsigned traits) const { return (ModeRowOf(mode).traits & traits) == traits; }
 
     // The mode steps before and after the stage events.
     void ModeStep();
