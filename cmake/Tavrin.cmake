@@ -67,6 +67,19 @@ function(tavrin_test_code_options target)
   endif()
 endfunction()
 
+# tavrin_precompile_headers(target header...)
+# The headers most of a library's files include, compiled once for the target
+# instead of once a file. Only in a tree compiled without a launcher (the
+# README's and CI's): ccache does not cache a compile that reads a precompiled
+# header unless it is told to, so a tree built through it keeps plain compiles.
+# CMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns them off in any tree (a file that
+# misses an include of its own then fails as it would elsewhere).
+function(tavrin_precompile_headers target)
+  if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 # tavrin_add_test(NAME name SOURCES ... LIBS ... [WORKDIR dir] [LABELS ...] [TSAN])
 # One GoogleTest executable; its cases are registered with ctest one by one.
 function(tavrin_add_test)
