@@ -42,8 +42,8 @@ using CC = CharaCompletion;
 // The default row (character 0), the story cast, then the generic rows.
 inline constexpr CharaRow kCharaRows[] = {
     {{"ラディス"_sj, "ロード"_sj}, 0, 20001, 10003, 54, 72, 23, CC::Heavy, 1},
-    // The story cast: one unit image each (10003 + 3 k), every weapon kind
-    // and a staff among them.
+    // The story cast: one unit image each (10003 + 3 k for character k),
+    // every weapon kind and a staff among them.
     {{"リシェル"_sj}, 1, 20003, 10006, 54, 72, 2, CC::Plain},
     {{"ミルカ"_sj}, 2, 20005, 10009, 54, 72, 26, CC::Aerial},
     {{"ガルバス"_sj}, 3, 20007, 10012, 54, 72, 7, CC::Heavy, 2},
@@ -51,6 +51,8 @@ inline constexpr CharaRow kCharaRows[] = {
     {{"エリオット"_sj}, 5, 20011, 10018, 54, 72, 0, CC::Plain},
     {{"フェンネル"_sj}, 6, 20013, 10021, 54, 72, 4, CC::Caster},
     {{"オルグレン"_sj}, 7, 20015, 10024, 54, 72, 5, CC::Standard, 0},
+    // A bishop who joins in chapter 1 with the five rare staves.
+    {{"アルベール"_sj}, 20, 20041, 10063, 54, 72, 12, CC::Caster},
     // Generic units, each keyed by its class (and the class's other names).
     {{"魔道士"_sj}, 103, 20117, 10177, 48, 48, 4, CC::Plain},
     {{"勇者"_sj}, 104, 20119, 10180, 48, 48, 22, CC::Standard, 1},
@@ -91,7 +93,7 @@ inline constexpr CharaRow kCharaRows[] = {
 };
 
 inline constexpr int kCharaRowCount = static_cast<int>(sizeof kCharaRows / sizeof kCharaRows[0]);
-static_assert(kCharaRowCount == 1 + 7 + 29 + 5, "the default row, the cast, the 29 generic rows and five more classes");
+static_assert(kCharaRowCount == 1 + 8 + 29 + 5, "the default row, the cast, the 29 generic rows and five more classes");
 
 // The cell size the unit images cut a map sheet into (the image managers
 // try 54 x 72 first; these ids take 48 x 48 or 90 x 98 cells).

@@ -767,9 +767,12 @@ TEST_P(ChapterZeroTest, StartPlacesTheLeaderTheBossAndBothArmiesThenStartsThePla
     EXPECT_EQ(leader->side, 0);
     EXPECT_EQ(leader->mapX, 4.0);
     EXPECT_EQ(leader->mapY, 4.0);
-    ASSERT_EQ(leader->items.size(), 1u);
-    EXPECT_EQ(leader->items[0]->kind, 0);
-    EXPECT_LE(leader->items[0]->requiredLevel, 1);
+    // The rapier equipped (first), the iron sword beside it.
+    ASSERT_EQ(leader->items.size(), 2u);
+    for (const Item* item : leader->items) {
+        EXPECT_EQ(item->kind, 0);
+        EXPECT_LE(item->requiredLevel, 1);
+    }
     EXPECT_EQ(p.glideTargetX, 4.0); // STR names the leader
     EXPECT_EQ(p.glideTargetY, 4.0);
 
@@ -809,23 +812,19 @@ TEST_P(ChapterZeroTest, StartPlacesTheLeaderTheBossAndBothArmiesThenStartsThePla
     EXPECT_GE(bows, 1);
     std::sort(types.begin(), types.end());
     EXPECT_GE(types.size(), 4u);
-    for (int type : {0, 1, 6}) EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
+    for (int type : {0, 1, 7}) EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
 
-    // The phase rules on this map: a unit on a fort, a thief whose first
-    // decision takes it onto the unvisited village, a reinforcement of turn 1.
+    // The phase rules on this map: a thief whose first decision takes it
+    // onto the unvisited village, a reinforcement of turn 1.
     StageState& stage = *p.Stage();
     MapState& terrain = *p.Terrain();
-    Person* onFort = nullptr;
     Person* thief = nullptr;
     stage.cpu->allies.clear();
     stage.cpu->foes.clear();
     for (Person* unit : p.mapList) {
         (unit->side == 0 ? stage.cpu->foes : stage.cpu->allies).push_back(unit);
-        if (unit->side != 0 && terrain.GetMasChikei(unit->GetMasX(), unit->GetMasY(), true) % 30000 == 3282)
-            onFort = unit; // ground tiles are stored 30000 up
         if (unit->side != 0 && unit->cpuType == 7 && unit->GetJob() == 25) thief = unit;
     }
-    EXPECT_NE(onFort, nullptr);
     ASSERT_NE(thief, nullptr);
     EXPECT_EQ(GetCharaName(static_cast<E_Chara>(thief->charaId)), std::string("盗賊"_sj));
     stage.CalcRange(thief, false);

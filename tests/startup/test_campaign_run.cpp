@@ -8,7 +8,7 @@
 // throne), the chapter records, each unit's battle record, the staff roll, the
 // ending and the title again.
 //
-// Long for a test (13,790 frames, most of them the fixed lengths of the
+// Long for a test (15,230 frames, most of them the fixed lengths of the
 // records and the staff roll): it is the one run that shows the whole
 // campaign joined up.
 #include <string>
@@ -22,8 +22,8 @@ namespace {
 
 using namespace startuptest;
 
-constexpr int kSaveScreen = 1090, kTeamScreens = 2225, kRecords = 4270, kBattleRecord = 8670, kStaffRoll = 9470;
-constexpr int kCampaignFrames = 13790;
+constexpr int kSaveScreen = 1090, kTeamScreens = 2225, kRecords = 4270, kBattleRecord = 8670, kStaffRoll = 10910;
+constexpr int kCampaignFrames = 15230;
 
 // The pad, "FRAME BITS" lines: 1 down, 4 right, 8 up, 16 decide, 32 cancel, 128 X (held:
 // messages pass), 3120 decide + cancel + L + R (held: the soft reset).
@@ -61,7 +61,7 @@ std::string CampaignPadScript()
     tap(2740, 16); // seize, the first entry of its menu
     tap(2760, 16); // yes: the map is won
     s += "2810 128\n"; // chapter 1's clear, the records and the ending
-    tap(13770, 16); // back to the title
+    tap(15210, 16); // back to the title
     return s;
 }
 

@@ -90,16 +90,22 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
         EXPECT_EQ(s[wlk + 4].rfind("play walk 112 ", 0), 0u);
         EXPECT_EQ(s[wlk + 5], "play cmd BOS");
 
-        // The hand-over: the leader on the first start cell, the new ally
-        // where it walked, the boss's behaviour type, the convoy's items.
+        // The hand-over: the leader on the first start cell, the new allies
+        // where they walked or stand (the bishop with the five staves, the
+        // fallen scout), the boss (a general, not chapter 0's fallen boss)
+        // with its lance equipped, the convoy's items.
         const int handover = Find(s, "play handover 1 1000", chapterOne);
         ASSERT_GE(handover, 0) << ReadFile(trace);
-        ASSERT_GT(static_cast<int>(s.size()), handover + 7);
+        ASSERT_GT(static_cast<int>(s.size()), handover + 11);
         EXPECT_EQ(s[handover + 1].rfind("play unit 0 12 3 0 ", 0), 0u) << s[handover + 1];
-        EXPECT_EQ(s[handover + 2].rfind("play unit 3 6 11 0 ", 0), 0u) << s[handover + 2];
-        EXPECT_NE(s[handover + 2].find(" *11"), std::string::npos) << "its axe equipped";
-        EXPECT_EQ(s[handover + 3].rfind("play unit 7 9 4 1 ", 0), 0u) << s[handover + 3];
-        EXPECT_EQ(s[handover + 7], "play convoy - - - - - 15 105");
+        EXPECT_EQ(s[handover + 2], "play unit 3 6 11 0 33 0 4 *11,115") << "its axe equipped, the master proof";
+        EXPECT_EQ(s[handover + 3], "play unit 20 4 10 0 29 0 4 47,48,49,52,46");
+        EXPECT_EQ(s[handover + 4].rfind("play unit 48 3 10 0 ", 0), 0u) << s[handover + 4];
+        EXPECT_EQ(s[handover + 5].rfind("play unit 135 4 11 0 ", 0), 0u) << s[handover + 5];
+        EXPECT_EQ(s[handover + 6], "play unit 2 7 9 0 0 0 4 -") << "the fallen scout";
+        EXPECT_EQ(s[handover + 7].rfind("play unit 115 9 4 1 ", 0), 0u) << s[handover + 7];
+        EXPECT_NE(s[handover + 7].find(",*8"), std::string::npos) << "its lance equipped";
+        EXPECT_EQ(s[handover + 11], "play convoy - - - - - 15 105");
 
         const std::vector<std::uint8_t> closeUp = Pixels(Capture(kCloseUp));
         ASSERT_FALSE(closeUp.empty());
@@ -178,13 +184,14 @@ TEST_F(ProgramRunTest, ChapterOnesScreensShopForTheLeaderStartTheBattleAndTheUni
         const int handover = Find(s, "play handover 1 700", bought);
         ASSERT_GE(handover, 0) << ReadFile(trace);
         EXPECT_EQ(s[handover + 1], "play unit 0 12 3 0 18 0 4 1,105") << "the leader with its purchase";
-        // The list: the leader (18 HP) and the axeman (25) sorted by HP,
-        // largest first, then smallest first.
+        // The list of the party sorted by HP, largest first, then
+        // smallest first: the axeman (33), the bishop (29), the commando
+        // (23), the leader (18), the dancer (16) and the fallen scout (0).
         const int list = Find(s, "stage mode 12", handover);
         ASSERT_GE(list, 0) << ReadFile(trace);
         ASSERT_GT(static_cast<int>(s.size()), list + 2);
-        EXPECT_EQ(s[list + 1], "stage sort 0 4 3,0");
-        EXPECT_EQ(s[list + 2], "stage sort 0 4 0,3");
+        EXPECT_EQ(s[list + 1], "stage sort 0 4 3,20,135,0,48,2");
+        EXPECT_EQ(s[list + 2], "stage sort 0 4 2,48,0,135,20,3");
         for (int frame : kListPages) {
             const std::vector<std::uint8_t> shot = Pixels(Capture(frame));
             ASSERT_FALSE(shot.empty()) << frame;
