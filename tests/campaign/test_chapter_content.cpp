@@ -25,7 +25,9 @@
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
-namespace {
+// Named, so that its helpers stay apart from those of the other test files
+// compiled with it.
+namespace chaptercontent {
 
 namespace fs = std::filesystem;
 
@@ -422,4 +424,4 @@ TEST(ChapterContent, TheChecksNameTheFileAndLineOfWhatTheyFind)
     EXPECT_TRUE(JapaneseRowProblems("c.txt", padded).empty());
 }
 
-} // namespace
+} // namespace chaptercontent

@@ -1,17 +1,20 @@
 // The campaign from the title to its end in one run of the program (stepped
-// clock, fixed seed and local time, battle animation off): a new game whose
-// chapter 0 is a battle of one blow on map 0 (the leader beside a thief) won
-// by the pad, chapter 0's own clear with its save screen (a slot written),
-// chapter 1 begun, a soft reset to the title, continue and the slot loaded,
-// chapter 1 played (the game's own text and map: its team screens left with
-// their battle start, then won on its first turn by the leader seizing the
-// throne), the chapter records, each unit's battle record, the staff roll, the
-// ending and the title again.
+// clock, fixed seed and local time, battle animation off, the fastest
+// messages): a new game of the game's own chapter 0 played whole by the pad
+// (the leader's rapier fells the boss, the healer's staff, the computer's
+// phases with the boss's soldiers and the reinforcement, a level-up, the
+// rout over four player phases), chapter 0's clear with its save screen (a
+// slot written), chapter 1 begun, a soft reset to the title, continue and the
+// slot loaded, chapter 1 played (its team screens left with their battle
+// start, then won on its first turn by the leader seizing the throne), the
+// chapter records, each unit's battle record, the staff roll, the ending and
+// the title again.
 //
-// Long for a test (15,230 frames, most of them the fixed lengths of the
-// records and the staff roll): it is the one run that shows the whole
-// campaign joined up.
+// Long for a test (21,790 frames, a quarter of them chapter 0's battle, most
+// of the rest the fixed lengths of the records and the staff roll): it is the
+// one run that shows the whole campaign joined up.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,8 +25,55 @@ namespace {
 
 using namespace startuptest;
 
-constexpr int kSaveScreen = 1090, kTeamScreens = 2225, kRecords = 4270, kBattleRecord = 8670, kStaffRoll = 10910;
-constexpr int kCampaignFrames = 15230;
+// The run's own names, apart from the other program runs of this test program.
+namespace campaignrun {
+
+constexpr int kBossBattle = 905, kLevelUp = 2260, kSaveScreen = 6207, kTeamScreens = 7342, kRecords = 9387,
+              kBattleRecord = 13787, kStaffRoll = 17467;
+constexpr int kCampaignFrames = 21787;
+// Chapter 0's clear; chapter 1 starts as it did after the short chapter 0
+// this run once had, so the rest of the run is shifted by this much.
+constexpr int kShift = 5117;
+
+constexpr int kDown = 1, kLeft = 2, kRight = 4, kUp = 8, kDecide = 16, kX = 128;
+
+// Chapter 0 as a player wins it: taps (frame, bits) from the first player
+// phase (frame 733, the cursor on the leader) to the last blow.
+const std::vector<std::pair<int, int>> kChapterZero = {
+    // Turn 1: the leader steps right and strikes the boss, who falls to the
+    // rapier (his defeat line, his last words); the healer walks beside the
+    // leader and heals it; the turn ends from the boss's empty cell.
+    {760, kDecide}, {780, kRight}, {800, kDecide}, {860, kDecide}, {890, kDecide}, {920, kDecide},
+    {1000, kDecide}, {1030, kDecide},
+    {1170, kLeft}, {1190, kLeft}, {1210, kLeft}, {1230, kDown}, {1250, kDecide}, {1270, kRight}, {1290, kUp},
+    {1310, kDecide}, {1340, kDecide}, {1370, kDecide}, {1400, kDecide},
+    {1590, kUp}, {1610, kDecide}, {1630, kDown}, {1650, kDown}, {1670, kDown}, {1690, kDown}, {1710, kDecide},
+    // The computer's phase: the reinforcement enters, a soldier and a
+    // mercenary strike the leader, whose counter fells the soldier; its
+    // level-up is confirmed. The thief loots the village.
+    {2300, kDecide},
+    // Turn 2: the archer shoots the mercenary from two cells, the leader
+    // fells it, the healer heals the leader; the turn ends.
+    {2460, kLeft}, {2480, kLeft}, {2500, kUp}, {2530, kDecide}, {2550, kRight}, {2570, kRight}, {2600, kDecide},
+    {2640, kDecide}, {2670, kDecide},
+    {2790, kUp}, {2810, kDecide}, {2830, kDecide}, {2860, kDecide}, {2890, kDecide},
+    {3020, kUp}, {3040, kLeft}, {3060, kDecide}, {3080, kDecide}, {3110, kDecide}, {3140, kDecide}, {3170, kDecide},
+    {3370, kRight}, {3390, kDecide}, {3410, kDown}, {3430, kDown}, {3450, kDown}, {3470, kDown}, {3490, kDecide},
+    // Turn 3 (the fighter struck at the archer and missed): the archer steps
+    // aside and fells the fighter (its defeat line); the turn ends.
+    {3900, kUp}, {3930, kDecide}, {3950, kRight}, {3980, kDecide}, {4020, kDecide}, {4050, kDecide},
+    {4150, kDecide},
+    {4270, kDecide}, {4290, kDown}, {4310, kDown}, {4330, kDown}, {4350, kDown}, {4370, kDecide},
+    // Turn 4: the archer and the leader fell the soldier beside them, the
+    // knight wounds the thief and the party's thief fells it (the second
+    // entry of its menu: the first lowers the drawbridge beside it): the rout.
+    {4770, kRight}, {4790, kUp}, {4810, kDecide}, {4830, kUp}, {4860, kDecide}, {4900, kDecide}, {4930, kDecide},
+    {5050, kLeft}, {5070, kDecide}, {5090, kDecide}, {5120, kDecide}, {5150, kDecide},
+    {5330, kLeft}, {5350, kLeft}, {5370, kLeft}, {5390, kLeft}, {5420, kDecide}, {5440, kRight}, {5460, kDown},
+    {5490, kDecide}, {5530, kDecide}, {5560, kDecide},
+    {5690, kLeft}, {5710, kLeft}, {5730, kUp}, {5750, kUp}, {5780, kDecide}, {5800, kRight}, {5820, kDown},
+    {5840, kDown}, {5870, kDecide}, {5910, kDown}, {5930, kDecide}, {5960, kDecide},
+};
 
 // The pad, "FRAME BITS" lines: 1 down, 4 right, 8 up, 16 decide, 32 cancel, 128 X (held:
 // messages pass), 3120 decide + cancel + L + R (held: the soft reset).
@@ -34,34 +84,33 @@ std::string CampaignPadScript()
         s += std::to_string(from) + " " + std::to_string(bits) + "\n" + std::to_string(to) + " 0\n";
     };
     auto tap = [&](int frame, int bits) { hold(frame, bits, frame + 4); };
-    tap(200, 8);   // the title's cursor to the new game
-    tap(210, 16);  // new game
-    tap(720, 16);  // the leader
-    tap(750, 16);  // its own cell: the unit menu
-    tap(780, 16);  // attack: the forecast
-    tap(810, 16);  // strike: the thief falls, the enemy is routed
-    hold(980, 128, 1060); // the clear's messages
-    tap(1080, 16); // the save screen: page 1
-    tap(1100, 16); // slot 1: written
-    tap(1120, 32); // back to the page list
-    tap(1140, 32); // to the exit row
-    tap(1160, 16); // leave: chapter 1
-    hold(1280, 3120, 1480); // the soft reset
-    tap(1500, 16); // to the title
-    tap(1580, 16); // continue
-    tap(1680, 16); // the slot written before
-    hold(1760, 128, 2200); // chapter 1's first messages
-    for (int frame : {2230, 2238, 2246, 2254}) tap(frame, 1); // its team screens: down to
-    tap(2262, 16);                                              // the battle start, and start it
-    hold(2280, 128, 2550); // its messages and walks
-    tap(2600, 16); // the leader
-    tap(2620, 4);  // the cursor right
-    tap(2630, 8);  // and up, onto the throne
-    tap(2650, 16); // walk there
-    tap(2740, 16); // seize, the first entry of its menu
-    tap(2760, 16); // yes: the map is won
-    s += "2810 128\n"; // chapter 1's clear, the records and the ending
-    tap(15210, 16); // back to the title
+    tap(200, 8);          // the title's cursor to the new game
+    tap(210, 16);         // new game
+    hold(560, kX, 740);   // chapter 0's opening
+    for (const auto& [frame, bits] : kChapterZero) tap(frame, bits);
+    const int d = kShift;
+    hold(d + 980, 128, d + 1060); // the clear's messages
+    tap(d + 1080, 16); // the save screen: page 1
+    tap(d + 1100, 16); // slot 1: written
+    tap(d + 1120, 32); // back to the page list
+    tap(d + 1140, 32); // to the exit row
+    tap(d + 1160, 16); // leave: chapter 1
+    hold(d + 1280, 3120, d + 1480); // the soft reset
+    tap(d + 1500, 16); // to the title
+    tap(d + 1580, 16); // continue
+    tap(d + 1680, 16); // the slot written before
+    hold(d + 1760, 128, d + 2200); // chapter 1's first messages
+    for (int frame : {2230, 2238, 2246, 2254}) tap(d + frame, 1); // its team screens: down to
+    tap(d + 2262, 16);                                              // the battle start, and start it
+    hold(d + 2280, 128, d + 2550); // its messages and walks
+    tap(d + 2600, 16); // the leader
+    tap(d + 2620, 4);  // the cursor right
+    tap(d + 2630, 8);  // and up, onto the throne
+    tap(d + 2650, 16); // walk there
+    tap(d + 2740, 16); // seize, the first entry of its menu
+    tap(d + 2760, 16); // yes: the map is won
+    s += std::to_string(d + 2810) + " 128\n"; // chapter 1's clear, the records and the ending
+    tap(kCampaignFrames - 20, 16); // back to the title
     return s;
 }
 
@@ -71,15 +120,17 @@ bool Picked(const std::string& line)
                                "battle ", "stage fall ", "stage phase ", "stage menu "}) {
         if (line.rfind(prefix, 0) == 0) return true;
     }
-    return line == "label STAGECLEAR" || line == "stage mode 34";
+    return line == "label STAGECLEAR" || line == "stage mode 34" || line.rfind("levelup ", 0) == 0 ||
+           line.rfind("stage engun ", 0) == 0 || line.rfind("strike 7 ", 0) == 0 || line.rfind("staff ", 0) == 0;
 }
+
+} // namespace campaignrun
 
 TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaffRollAndBack)
 {
-    fs::remove(dir_ / "data2.dll");
-    fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_campaign.dll", dir_ / "data2.dll");
-    // Battle animation off, game speed 2, automatic turn end off.
-    WriteFile(dir_ / "config.txt", "0\n2\n0\n1\n0\n0\n1\n50\n50\n0\n0\n");
+    using namespace campaignrun;
+    // Battle animation off, game speed 2, the fastest messages, automatic turn end off.
+    WriteFile(dir_ / "config.txt", "0\n2\n2\n1\n0\n0\n1\n50\n50\n0\n0\n");
     WriteFile(dir_ / "input.txt", CampaignPadScript());
     const fs::path trace = dir_ / "trace.txt";
     const ProgramRun run =
@@ -89,7 +140,8 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
                            {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
                            {"TAVRIN_KIT_TRACE", trace.string()},
                            {"TAVRIN_KIT_CAPTURE",
-                            CaptureSpec({kSaveScreen, kTeamScreens, kRecords, kBattleRecord, kStaffRoll})}});
+                            CaptureSpec({kBossBattle, kLevelUp, kSaveScreen, kTeamScreens, kRecords, kBattleRecord,
+                                        kStaffRoll})}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> s;
     for (const std::string& line : SplitLines(ReadFile(trace))) {
@@ -97,16 +149,33 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
     }
     const std::string all = ReadFile(trace);
 
-    // A new game: chapter 0's battle, its one player phase won by the blow.
+    // A new game: chapter 0's shipped battle. The boss strikes back and falls
+    // in the first player phase; the computer's phases bring the
+    // reinforcement and a level-up; the healer heals; four player phases end
+    // in the rout, the thief's fall.
     const int newGame = Find(s, "chapter 0");
     ASSERT_EQ(newGame, 0) << all;
     EXPECT_EQ(s[newGame + 1], "scene 1");
     const int phase = Find(s, "stage phase 1 1", newGame);
     ASSERT_GE(phase, 0) << all;
-    const int blow = Find(s, "stage fall 113 5 4", phase);
+    const int boss = Find(s, "stage fall 7 6 4", phase);
+    ASSERT_GE(boss, 0) << all;
+    bool counter = false;
+    for (int i = Find(s, "battle 0 7 3", phase); i >= 0 && i < boss; ++i) counter = counter || s[i].rfind("strike 7 0 ", 0) == 0;
+    EXPECT_TRUE(counter) << "the boss strikes back";
+    EXPECT_LT(boss, Find(s, "stage phase 0 1", phase));
+    const int engun = Find(s, "stage engun 15 3 1", boss);
+    EXPECT_GT(engun, Find(s, "stage phase 0 1", boss));
+    EXPECT_GT(Find(s, "levelup 0 2", engun), engun);
+    EXPECT_GE(Find(s, "staff 1 0 15", phase), 0);
+    const int lastPhase = Find(s, "stage phase 1 4", engun);
+    ASSERT_GE(lastPhase, 0) << all;
+    const int blow = Find(s, "stage fall 113 3 6", lastPhase);
     ASSERT_GE(blow, 0) << all;
-    EXPECT_EQ(s[blow - 1].rfind("battle 0 113 ", 0), 0u) << s[blow - 1];
+    EXPECT_EQ(s[blow - 1], "battle 113 113 2");
     EXPECT_EQ(s[blow + 1], "label STAGECLEAR");
+    for (const char* fallen : {"stage fall 118 5 5", "stage fall 105 5 5", "stage fall 112 5 2", "stage fall 118 6 4"})
+        EXPECT_GT(Find(s, fallen, boss), boss) << fallen;
     // Chapter 0's clear: saved, then chapter 1 begun.
     const int sav = Find(s, "play cmd SAV", blow);
     ASSERT_GE(sav, 0) << all;
@@ -156,9 +225,10 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
     ASSERT_GE(rst, 0) << all;
     EXPECT_EQ(s.back(), "scene 0") << all;
 
-    // The save screen, the team screens' top menu, the chapter records, a
-    // battle record and the staff roll's first section.
-    for (int frame : {kSaveScreen, kTeamScreens, kRecords, kBattleRecord, kStaffRoll}) {
+    // The boss's battle, the level-up, the save screen, the team screens'
+    // top menu, the chapter records, a battle record and the staff roll's
+    // first section.
+    for (int frame : {kBossBattle, kLevelUp, kSaveScreen, kTeamScreens, kRecords, kBattleRecord, kStaffRoll}) {
         const std::vector<std::uint8_t> picture = Pixels(Capture(frame));
         ASSERT_FALSE(picture.empty()) << frame;
         EXPECT_GT(LitPixels(picture), 2000) << frame;

@@ -12,7 +12,9 @@
 
 #include "ProgramRunTest.h"
 
-namespace {
+// Named, so that its helpers stay apart from those of the other test files
+// compiled with it.
+namespace scenariomeasure {
 
 using namespace startuptest;
 
@@ -55,4 +57,4 @@ TEST_F(ProgramRunTest, EveryScenarioLineFitsTheMessageWindowInBothLanguages)
     }
 }
 
-} // namespace
+} // namespace scenariomeasure
