@@ -9,10 +9,11 @@
 //   game's own chapter 0 (the title card, the story, the map), the unit
 //   status screen, the map's top-left corner, the status panel by the left
 //   edge, the forecast, the boss's lines over the battle, the battle, the
-//   enemy's phase (its battle and the thief's loot), a trade that hands the
-//   wounded leader a herb and the herb used (its HP window counting up),
-//   the healer's staff with its forecast, then the suspend question and the
-//   farewell, after which the game ends by itself;
+//   boss's last words, the healer's staff with its forecast, the enemy's
+//   phase (its battle, a level-up and the thief's loot), a trade that hands
+//   the wounded leader a herb and the herb used (its HP window counting
+//   up), then the suspend question and the farewell, after which the game
+//   ends by itself;
 // - camp: a chapter 0 that clears at once, then chapter 1's preparation
 //   screens (the lineup, the map, the shop, the items, the save screen), its
 //   map down to the bottom rows, the unit list, the seize and the stage
@@ -21,7 +22,7 @@
 // - shops: chapter 1's map with units on the vendor, the members' shop and
 //   the arena (its greeting and a round).
 //
-// About 22,000 frames per language; the two languages run as two tests. An English run's
+// About 24,600 frames per language; the two languages run as two tests. An English run's
 // missing_loc.txt is kept beside its frames as <run>-missing_loc.txt.
 #include <algorithm>
 #include <string>
@@ -102,35 +103,42 @@ TourRun ChapterRun()
                                       {1080, kUp},    {1100, kLeft},   {1120, kLeft},   {1140, kLeft},   {1160, kLeft},
                                       {1200, kDown},  {1220, kDown},   {1240, kDown},   {1260, kDown},   {1280, kRight},
                                       {1320, kRight}, {1340, kRight},  {1360, kRight},  {1400, kDecide}, {1420, kRight},
-                                      {1450, kDecide}, {1520, kDecide}, {1560, kDecide}, {1680, kDecide},
-                                      // The turn ends from the turn menu of the cell above the boss.
-                                      {1960, kUp},    {2000, kDecide}, {2020, kDown},   {2035, kDown},   {2050, kDown},
-                                      {2065, kDown},  {2100, kDecide},
-                                      // The second player phase: left three onto the lancer, who
-                                      // walks beside the wounded leader and hands it its herb
-                                      // (trade, the herb, an empty row; back out twice, wait).
-                                      {3150, kLeft},  {3165, kLeft},   {3180, kLeft},   {3210, kDecide}, {3230, kRight},
-                                      {3245, kRight}, {3270, kDecide}, {3340, kDown},   {3360, kDecide}, {3390, kDecide},
-                                      {3430, kDown},  {3450, kDecide}, {3470, kDown},   {3490, kDecide}, {3520, kCancel},
-                                      {3545, kCancel}, {3570, kUp},    {3590, kDecide},
-                                      // The leader from its own cell: items, the herb, use.
-                                      {3620, kRight}, {3650, kDecide}, {3680, kDecide}, {3710, kDown},   {3730, kDecide},
-                                      {3760, kDown},  {3780, kDecide}, {3810, kDecide},
-                                      // The healer walks above the leader and heals it with its staff.
-                                      {3960, kLeft},  {3975, kLeft},   {3990, kDown},   {4020, kDecide}, {4040, kRight},
-                                      {4055, kRight}, {4070, kUp},     {4085, kUp},     {4110, kDecide}, {4180, kDecide},
-                                      {4210, kDecide}, {4270, kDecide},
-                                      // The turn menu's suspend, yes.
-                                      {4500, kUp},    {4540, kDecide}, {4560, kDown},   {4575, kDown},   {4590, kDown},
-                                      {4620, kDecide}, {4660, kDecide}}) {
+                                      {1450, kDecide}, {1520, kDecide}, {1560, kDecide}, {1680, kDecide}}) {
         q.frame += d;
         p.push_back(q);
     }
+    for (Press q : std::vector<Press>{
+             // The rapier fells the boss: his defeat line, his last words.
+             {2530, kDecide}, {2580, kDecide},
+             // From the boss's empty cell left three and down one onto the
+             // healer, who walks beside the wounded leader and heals it with
+             // its staff (the staff, its forecast, the heal).
+             {2850, kLeft}, {2870, kLeft}, {2890, kLeft}, {2910, kDown}, {2940, kDecide}, {2960, kRight}, {2980, kUp},
+             {3010, kDecide}, {3050, kDecide}, {3080, kDecide}, {3110, kDecide},
+             // The turn ends from the turn menu of the cell above the leader.
+             {3320, kUp}, {3350, kDecide}, {3375, kDown}, {3395, kDown}, {3415, kDown}, {3435, kDown}, {3465, kDecide},
+             // The enemy's phase: the leader's counter fells a soldier, its
+             // level-up is confirmed; the thief loots the village.
+             {4480, kDecide}, {4540, kDecide},
+             // The second player phase: left three onto the lancer, who walks
+             // beside the wounded leader and hands it its herb (trade, the
+             // herb, the empty row; back out twice, wait).
+             {4650, kLeft}, {4670, kLeft}, {4690, kLeft}, {4720, kDecide}, {4740, kRight}, {4760, kRight},
+             {4780, kRight}, {4800, kUp}, {4830, kDecide}, {4900, kDown}, {4920, kDecide}, {4950, kDecide},
+             {4990, kDown}, {5010, kDecide}, {5030, kDown}, {5045, kDown}, {5065, kDecide}, {5095, kCancel},
+             {5120, kCancel}, {5145, kUp}, {5165, kDecide},
+             // The leader from its own cell: items, the herb (its third row), use.
+             {5195, kDown}, {5225, kDecide}, {5255, kDecide}, {5285, kDown}, {5305, kDecide}, {5335, kDown},
+             {5355, kDown}, {5375, kDecide}, {5405, kDecide},
+             // The turn menu of the boss's empty cell: suspend, yes.
+             {5570, kRight}, {5600, kDecide}, {5620, kDown}, {5640, kDown}, {5660, kDown}, {5690, kDecide},
+             {5730, kDecide}})
+        p.push_back(q);
     return {"chapter",
             "",
             kTourConfig,
             p,
-            5430,
+            6100,
             {{190, "title"},
              {260, "settings"},
              {345, "key-config"},
@@ -144,26 +152,29 @@ TourRun ChapterRun()
              {1925, "forecast"},
              {2020, "boss-lines-over-battle"},
              {2140, "battle"},
-             {2500, "enemy-phase-banner"},
-             {2800, "enemy-battle"},
-             {3430, "looted-village"},
-             {3820, "trade"},
-             {3890, "trade-given"},
-             {4120, "item-menu"},
-             {4150, "item-card-herb"},
-             {4240, "vulnerary-heal"},
-             {4300, "vulnerary-healed"},
-             {4550, "staff-menu"},
-             {4620, "staff-forecast"},
-             {4700, "staff-heal"},
-             {4800, "staff-ex"},
-             {4930, "turn-menu"},
-             {5020, "suspend-question"},
-             {5070, "farewell"}},
+             {2570, "boss-last-words"},
+             {3070, "staff-menu"},
+             {3100, "staff-forecast"},
+             {3170, "staff-heal"},
+             {3250, "staff-ex"},
+             {3600, "enemy-phase-banner"},
+             {3750, "enemy-battle"},
+             {4420, "level-up"},
+             {4560, "looted-village"},
+             {4940, "trade"},
+             {5080, "trade-given"},
+             {5390, "item-menu"},
+             {5400, "item-card-herb"},
+             {5460, "vulnerary-heal"},
+             {5520, "vulnerary-healed"},
+             {5610, "turn-menu"},
+             {5710, "suspend-question"},
+             {5760, "farewell"}},
             {"chapter 0", "stage phase 1 1", "stage mode 30", "stage mode 10", "label STAGE_0", "stage mode 2",
-             "stage mode 4", "stage arrive 113 15 8", "stage phase 1 2", "stage menu unit 16 14 17 18",
-             "stage trade 105 -1", "stage menu item 39 14 17 59", "stage use 105", "stage heal 5 4 0 10 13 18",
-             "stage menu unit 42 16 14 17 18", "stage mode 37", "staff 1 0 15", "stage mode 13", "save 1000 ok", "stage mode 35"}};
+             "stage fall 7 6 4", "stage menu unit 42 16 14 17 18", "stage mode 37", "staff 1 0 15", "stage mode 4",
+             "levelup 0 2", "stage arrive 113 15 8", "stage phase 1 2", "stage menu unit 16 14 17 18",
+             "stage trade 105 -1", "stage menu item 39 14 17 59", "stage use 105", "stage heal 5 4 0 10 18 18",
+             "stage mode 13", "save 1000 ok", "stage mode 35"}};
 }
 
 // A chapter 0 that clears at once; chapter 1's preparation screens, its map,
@@ -187,8 +198,8 @@ TourRun CampRun()
              {2600, kDecide}, {2630, kDecide},
              // The records, the battle records and the staff roll pass under X;
              // the ending's two lines and its last wait, each left by decide.
-             {2700, kX, 10800}, {13780, kDecide}, {13880, kDecide}, {13990, kDecide}},
-            14100,
+             {2700, kX, 12240}, {15220, kDecide}, {15320, kDecide}, {15430, kDecide}},
+            15540,
             {{995, "team-menu"},
              {1020, "lineup"},
              {1090, "map-view"},
@@ -207,13 +218,13 @@ TourRun CampRun()
              {4290, "records"},
              {7000, "records-total"},
              {8400, "battle-record"},
-             {8800, "staff-roll"},
-             {9400, "staff-roll-section"},
-             {13300, "staff-roll-addresses"},
-             {13740, "ending-line"},
-             {13840, "ending-last-line"},
-             {13940, "ending-last-wait"},
-             {14060, "title-after-ending"}},
+             {10240, "staff-roll"},
+             {10840, "staff-roll-section"},
+             {14740, "staff-roll-addresses"},
+             {15180, "ending-line"},
+             {15280, "ending-last-line"},
+             {15380, "ending-last-wait"},
+             {15500, "title-after-ending"}},
             {"chapter 1", "play mode 13", "stage phase 1 1", "stage mode 12", "stage mode 33", "label STAGECLEAR",
              "play cmd CL2", "play mode 17", "play mode 18", "play mode 6", "play ending ENDING_5", "play cmd RST",
              "scene 0"}};
