@@ -153,7 +153,7 @@ TEST_F(ShopTest, StockRowsComeFromTheEighthValueDownAndAtMostEight)
     }
 }
 
-// The Part's purchase cases as one table: each buys rows of a stock in order
+// The shop's purchase cases as one table: each buys rows of a stock in order
 // and checks what each purchase did.
 TEST_F(ShopTest, PurchasesByShopNumberMoneyAndRow)
 {
