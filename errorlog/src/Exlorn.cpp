@@ -1,3 +1,4 @@
+// CExlorn: its message, and the writer that appends a dated line to a log file of the error trail.
 #include "Exlorn.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The loader thread that builds every resource object and the title scene,
 // the loading screen the main thread draws meanwhile, the join, the restore
 // callback after lost graphics, and the animated map tiles.
-#include "frame/Loader.h"
+#include "app/Loader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "DxLib.h"
-#include "frame/BaseState.h"
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Localization.h"
-#include "frame/MainLoop.h"
-#include "frame/Sound.h"
-#include "frame/SystemSettei.h"
-#include "frame/TextData.h"
-#include "frame/TitleState.h"
-#include "frame/Trace.h"
+#include "core/BaseState.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Localization.h"
+#include "app/MainLoop.h"
+#include "core/Sound.h"
+#include "core/SystemSettei.h"
+#include "core/TextData.h"
+#include "app/TitleState.h"
+#include "core/Trace.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 #include "win32/Thread.h"

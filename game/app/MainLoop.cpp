@@ -1,21 +1,21 @@
 // The main loop: loading frames while the loader runs, then per pass the
 // input, the scene's move and switch, the bottom message line, and a frame
 // drawn at the chosen rate with the screen shake.
-#include "frame/MainLoop.h"
+#include "app/MainLoop.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "DxLib.h"
-#include "frame/BaseState.h"
-#include "frame/Globals.h"
-#include "frame/Input.h"
-#include "frame/Loader.h"
-#include "frame/Trace.h"
+#include "core/BaseState.h"
+#include "core/Globals.h"
+#include "core/Input.h"
+#include "app/Loader.h"
+#include "core/Trace.h"
 #include "kit/TestSeams.h"
 #include "script/GameFunctions.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"

@@ -1,4 +1,5 @@
-#include "frame/TitleState.h"
+// The title scene: its menu, the settings and key-configuration panels, and the class demo.
+#include "app/TitleState.h"
 
 #include <cstdio>
 #include <string>
@@ -6,15 +7,15 @@
 #include "DxLib.h"
 #include "ExlornGuard.h"
 #include "campaign/PlayState.h"
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Input.h"
-#include "frame/SavePaths.h"
-#include "frame/Sound.h"
-#include "frame/SystemSettei.h"
-#include "frame/Trace.h"
-#include "script/LuaHost.h"
-#include "script/TextFunctions.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Input.h"
+#include "core/SavePaths.h"
+#include "core/Sound.h"
+#include "core/SystemSettei.h"
+#include "core/Trace.h"
+#include "core/LuaHost.h"
+#include "core/TextFunctions.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"
 

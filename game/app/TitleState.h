@@ -2,7 +2,7 @@
 // panels, and the class-introduction demo after a long idle.
 #pragma once
 
-#include "frame/BaseState.h"
+#include "core/BaseState.h"
 
 class PlayState;
 

@@ -1,5 +1,5 @@
 // The program: the command line for GetCommandLineA, then the game.
-#include "frame/Startup.h"
+#include "app/Startup.h"
 #include "win32/System.h"
 
 int main(int argc, char** argv)

@@ -1,17 +1,17 @@
 // One strike: construction (sides, rolls, timing) and the per-frame step up to
 // the impact and after it.
-#include "rules/AttackField.h"
+#include "battle/AttackField.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "DxLib.h"
-#include "frame/Sound.h"
-#include "frame/SystemSettei.h"
-#include "frame/Trace.h"
+#include "core/Sound.h"
+#include "core/SystemSettei.h"
+#include "core/Trace.h"
 #include "rules/BattleRules.h"
-#include "rules/Bullet.h"
-#include "rules/Effect.h"
+#include "battle/Bullet.h"
+#include "battle/Effect.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"

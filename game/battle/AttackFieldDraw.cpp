@@ -6,16 +6,16 @@
 #include <cmath>
 
 #include "DxLib.h"
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/MainLoop.h"
-#include "rules/AttackField.h"
-#include "rules/Bullet.h"
-#include "rules/Effect.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "app/MainLoop.h"
+#include "battle/AttackField.h"
+#include "battle/Bullet.h"
+#include "battle/Effect.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 
 namespace {
 

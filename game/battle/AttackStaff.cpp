@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "frame/ImgManager.h"
-#include "rules/AttackField.h"
-#include "rules/Effect.h"
+#include "core/ImgManager.h"
+#include "battle/AttackField.h"
+#include "battle/Effect.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"

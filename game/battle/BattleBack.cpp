@@ -1,8 +1,8 @@
 // The backdrop of the battle screen: by map, then a few tiles that look the
 // same on every map but map 30 and the arena (map 100).
-#include "rules/AttackField.h"
+#include "battle/AttackField.h"
 
-#include "frame/ImgManager.h"
+#include "core/ImgManager.h"
 
 namespace {
 

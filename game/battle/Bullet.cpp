@@ -1,13 +1,13 @@
 // The projectile and the sheet projectile: scripted flight, cell steps, drawing.
-#include "rules/Bullet.h"
+#include "battle/Bullet.h"
 
 #include <cmath>
 
 #include "DxLib.h"
 
-#include "frame/Globals.h"
-#include "frame/Sound.h"
-#include "script/LuaHost.h"
+#include "core/Globals.h"
+#include "core/Sound.h"
+#include "core/LuaHost.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // (an angle other than 0).
 #include "DxLib.h"
 
-#include "frame/ImgManager.h"
-#include "rules/Bullet.h"
+#include "core/ImgManager.h"
+#include "battle/Bullet.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -1,8 +1,9 @@
-#include "rules/Effect.h"
+// The short sprite effects of a fight: sparks and rings, their frames and drawing.
+#include "battle/Effect.h"
 
 #include "DxLib.h"
 
-#include "frame/Globals.h"
+#include "core/Globals.h"
 #include "script/GameFunctions.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // An item's projectiles: made for one strike by the item's name and kind, owned
 // by the item until its next strike, the end of the battle or its deletion.
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "rules/Bullet.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "battle/Bullet.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"

@@ -10,17 +10,17 @@
 #include "ExlornGuard.h"
 #include "win32/Text.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Localization.h"
-#include "frame/MainLoop.h"
-#include "frame/Sound.h"
-#include "frame/SystemSettei.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Localization.h"
+#include "app/MainLoop.h"
+#include "core/Sound.h"
+#include "core/SystemSettei.h"
 #include "rules/Item.h"
 #include "rules/LevelUp.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 
 namespace {
 

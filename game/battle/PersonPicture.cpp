@@ -1,9 +1,9 @@
 // A unit's map picture stretched into a rectangle.
-#include "rules/PersonPicture.h"
+#include "battle/PersonPicture.h"
 
 #include "DxLib.h"
 
-#include "frame/ImgManager.h"
+#include "core/ImgManager.h"
 #include "rules/Person.h"
 
 namespace {

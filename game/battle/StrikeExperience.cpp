@@ -1,5 +1,5 @@
 // The experience a strike gives its striker.
-#include "rules/AttackField.h"
+#include "battle/AttackField.h"
 #include "rules/BattleRules.h"
 #include "rules/Item.h"
 #include "rules/Person.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/BaseState.h"
+#include "core/BaseState.h"
 #include "rules/Engun.h"
 
 class Effect;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "campaign/SaveData.h"
-#include "frame/BaseState.h"
-#include "frame/SavePaths.h"
+#include "core/BaseState.h"
+#include "core/SavePaths.h"
 
 // Header states of a slot.
 enum E_SlotHeader : int {

@@ -9,14 +9,14 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
-#include "frame/Globals.h"
-#include "frame/ImageIds.h"
-#include "frame/ImgManager.h"
-#include "frame/Input.h"
-#include "frame/Sound.h"
+#include "core/Globals.h"
+#include "core/ImageIds.h"
+#include "core/ImgManager.h"
+#include "core/Input.h"
+#include "core/Sound.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
-#include "script/TextFunctions.h"
+#include "core/LuaHost.h"
+#include "core/TextFunctions.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
-#include "frame/Globals.h"
-#include "frame/Trace.h"
+#include "core/Globals.h"
+#include "core/Trace.h"
 #include "rules/Person.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 
 using exlorn::Form;
 

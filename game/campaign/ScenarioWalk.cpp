@@ -11,7 +11,7 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
-#include "frame/Trace.h"
+#include "core/Trace.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "stage/StageState.h"

@@ -12,14 +12,14 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Localization.h"
-#include "frame/Sound.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Localization.h"
+#include "core/Sound.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
-#include "script/TextFunctions.h"
+#include "core/LuaHost.h"
+#include "core/TextFunctions.h"
 #include "stage/StageState.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
-#include "frame/Trace.h"
+#include "core/Trace.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/Person.h"

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "frame/CommandWaku.h"
-#include "frame/Globals.h"
+#include "core/CommandWaku.h"
+#include "core/Globals.h"
 #include "rules/Person.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/YusouChange.h"

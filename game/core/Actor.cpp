@@ -1,13 +1,14 @@
-#include "frame/Actor.h"
+// The sprite base, the map cursor and the pointing finger: their frames and drawing.
+#include "core/Actor.h"
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
 
-#include "frame/Globals.h"
-#include "frame/ImageIds.h"
-#include "frame/ImgManager.h"
-#include "frame/MainLoop.h"
-#include "script/LuaHost.h"
+#include "core/Globals.h"
+#include "core/ImageIds.h"
+#include "core/ImgManager.h"
+#include "app/MainLoop.h"
+#include "core/LuaHost.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "frame/BaseState.h"
+// The scene base: its script and Lua state, fades and wipes, and the switch to the next scene.
+#include "core/BaseState.h"
 
 #include <string>
 
@@ -7,8 +8,8 @@
 #include "ExlornGuard.h"
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
-#include "frame/TitleState.h"
-#include "script/LuaHost.h"
+#include "app/TitleState.h"
+#include "core/LuaHost.h"
 
 using exlorn::Form;
 

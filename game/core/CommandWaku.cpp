@@ -1,4 +1,5 @@
-#include "frame/CommandWaku.h"
+// The command window and the item window: opening, the cursor and drawing.
+#include "core/CommandWaku.h"
 
 #include <algorithm>
 
@@ -6,15 +7,15 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Input.h"
-#include "frame/Sound.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Input.h"
+#include "core/Sound.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
-#include "script/TextFunctions.h"
+#include "core/LuaHost.h"
+#include "core/TextFunctions.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/Actor.h"
-#include "frame/ImageIds.h"
+#include "core/Actor.h"
+#include "core/ImageIds.h"
 
 class Item;
 class Person;

@@ -1,14 +1,15 @@
-#include "frame/ConfirmWaku.h"
+// The two-choice confirmation window.
+#include "core/ConfirmWaku.h"
 
 #include <algorithm>
 
-#include "frame/CommandWaku.h"
-#include "frame/Globals.h"
-#include "frame/ImageIds.h"
-#include "frame/ImgManager.h"
-#include "frame/Input.h"
-#include "script/LuaHost.h"
-#include "script/TextFunctions.h"
+#include "core/CommandWaku.h"
+#include "core/Globals.h"
+#include "core/ImageIds.h"
+#include "core/ImgManager.h"
+#include "core/Input.h"
+#include "core/LuaHost.h"
+#include "core/TextFunctions.h"
 
 ConfirmWaku::ConfirmWaku(const std::string& message, const std::string& first, const std::string& second,
                          unsigned char initialCursor)

@@ -1,4 +1,5 @@
-#include "frame/Globals.h"
+// The program-wide state that start-up sets and every scene reads.
+#include "core/Globals.h"
 
 #include <cmath>
 

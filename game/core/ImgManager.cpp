@@ -1,6 +1,6 @@
 // Images by resource id: the 2D image units and the managers of general,
 // unit, map-tile and text-sheet images.
-#include "frame/ImgManager.h"
+#include "core/ImgManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,8 +13,8 @@
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 
-#include "frame/Globals.h"
-#include "frame/Localization.h"
+#include "core/Globals.h"
+#include "core/Localization.h"
 
 ImgManager* gImgManager = nullptr;
 PersonImgManager* gPersonImgManager = nullptr;

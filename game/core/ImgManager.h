@@ -14,7 +14,7 @@
 
 #include "win32/Types.h"
 
-#include "frame/ImageIds.h"
+#include "core/ImageIds.h"
 
 class ImgUnitBase {
 public:

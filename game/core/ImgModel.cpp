@@ -7,8 +7,8 @@
 #include "win32/Resource.h"
 #include "win32/System.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
 
 namespace {
 

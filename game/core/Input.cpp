@@ -1,5 +1,6 @@
-#include "frame/Input.h"
-#include "frame/IntegerLine.h"
+// Pad input: the button mapping, the key configuration and the per-pass input state.
+#include "core/Input.h"
+#include "core/IntegerLine.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,9 +8,9 @@
 
 #include "DxLib.h"
 #include "Exlorn.h"
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Localization.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Localization.h"
 #include "win32/Sjis.h"
 #include "win32/Files.h"
 #include "win32/System.h"

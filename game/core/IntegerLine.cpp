@@ -1,4 +1,5 @@
-#include "frame/IntegerLine.h"
+// Reading and writing settings files of one decimal integer per line.
+#include "core/IntegerLine.h"
 
 #include <cerrno>
 #include <cstdlib>

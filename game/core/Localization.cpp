@@ -1,4 +1,5 @@
-#include "frame/Localization.h"
+// The English localisation layer: text lookup, layout widths, portrait names and the report of missing texts.
+#include "core/Localization.h"
 
 #include <atomic>
 #include <charconv>
@@ -9,8 +10,8 @@
 #include <set>
 
 #include "DxLib.h"
-#include "frame/Globals.h"
-#include "frame/TextData.h"
+#include "core/Globals.h"
+#include "core/TextData.h"
 #include "win32/Files.h"
 #include "win32/System.h"
 #include "win32/Text.h"

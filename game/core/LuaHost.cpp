@@ -1,4 +1,5 @@
-#include "script/LuaHost.h"
+// The Lua host: states for script files, re-running a file, the protected call and quitting during a script.
+#include "core/LuaHost.h"
 
 #include <algorithm>
 #include <atomic>

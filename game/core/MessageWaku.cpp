@@ -1,16 +1,17 @@
-#include "frame/MessageWaku.h"
+// The paged message window and its typewriter.
+#include "core/MessageWaku.h"
 
 #include "DxLib.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/Globals.h"
-#include "frame/ImageIds.h"
-#include "frame/ImgManager.h"
-#include "frame/Input.h"
-#include "frame/Localization.h"
-#include "frame/SystemSettei.h"
+#include "core/CommandWaku.h"
+#include "core/Globals.h"
+#include "core/ImageIds.h"
+#include "core/ImgManager.h"
+#include "core/Input.h"
+#include "core/Localization.h"
+#include "core/SystemSettei.h"
 #include "rules/Person.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 
 MessageWaku::MessageWaku(const std::string& text)
 {

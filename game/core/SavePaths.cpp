@@ -1,9 +1,9 @@
 // The paths of the save folder and its files.
-#include "frame/SavePaths.h"
+#include "core/SavePaths.h"
 
 #include "stagedsave/SaveJournal.h"
 
-#include "frame/Globals.h"
+#include "core/Globals.h"
 
 std::string SaveFolder()
 {

@@ -1,4 +1,5 @@
-#include "frame/Sound.h"
+// Sounds and music from the data libraries, and the music player.
+#include "core/Sound.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -7,8 +8,8 @@
 #include "DxLib.h"
 #include "Exlorn.h"
 #include "ExlornGuard.h"
-#include "frame/Globals.h"
-#include "frame/Trace.h"
+#include "core/Globals.h"
+#include "core/Trace.h"
 #include "win32/Resource.h"
 
 Sounds* gSounds = nullptr;

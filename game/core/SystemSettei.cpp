@@ -1,5 +1,6 @@
-#include "frame/SystemSettei.h"
-#include "frame/IntegerLine.h"
+// The user settings: their file "config.txt" and their window.
+#include "core/SystemSettei.h"
+#include "core/IntegerLine.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,14 +8,14 @@
 
 #include "DxLib.h"
 #include "Exlorn.h"
-#include "frame/Actor.h"
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Input.h"
-#include "frame/MainLoop.h"
-#include "frame/Sound.h"
-#include "script/LuaHost.h"
-#include "script/TextFunctions.h"
+#include "core/Actor.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Input.h"
+#include "app/MainLoop.h"
+#include "core/Sound.h"
+#include "core/LuaHost.h"
+#include "core/TextFunctions.h"
 #include "win32/Sjis.h"
 #include "win32/Files.h"
 #include "win32/System.h"

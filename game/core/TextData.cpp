@@ -1,8 +1,9 @@
-#include "frame/TextData.h"
+// A TEXT resource of the data library split into lines.
+#include "core/TextData.h"
 
 #include <cstring>
 
-#include "frame/Globals.h"
+#include "core/Globals.h"
 #include "win32/Resource.h"
 
 TextData* gTextData = nullptr;

@@ -1,4 +1,5 @@
-#include "script/TextFunctions.h"
+// Text and number drawing for the game and the scripts, the bottom message line and small text utilities.
+#include "core/TextFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +8,13 @@
 #include <limits>
 
 #include "DxLib.h"
-#include "frame/Globals.h"
-#include "frame/ImageIds.h"
-#include "frame/ImgManager.h"
-#include "frame/Localization.h"
-#include "frame/Sound.h"
-#include "frame/TextData.h"
-#include "script/LuaHost.h"
+#include "core/Globals.h"
+#include "core/ImageIds.h"
+#include "core/ImgManager.h"
+#include "core/Localization.h"
+#include "core/Sound.h"
+#include "core/TextData.h"
+#include "core/LuaHost.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"

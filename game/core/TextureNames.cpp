@@ -7,7 +7,7 @@
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
-#include "frame/ImgManager.h"
+#include "core/ImgManager.h"
 
 namespace {
 

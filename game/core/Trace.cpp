@@ -1,6 +1,6 @@
 // Trace lines of the game: written through the kit's trace file, which holds
 // the kit's own lines (the window's opening) in the same order under one lock.
-#include "frame/Trace.h"
+#include "core/Trace.h"
 
 #include "kit/TestSeams.h"
 

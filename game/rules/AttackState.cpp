@@ -1,10 +1,11 @@
+// One battle's set-up and formulas: sides, support partners, terrain, the counter and doubling.
 #include "rules/AttackState.h"
 
 #include <string>
 
-#include "frame/MessageWaku.h"
-#include "frame/SystemSettei.h"
-#include "rules/AttackField.h"
+#include "core/MessageWaku.h"
+#include "core/SystemSettei.h"
+#include "battle/AttackField.h"
 #include "rules/Item.h"
 #include "rules/LevelUp.h"
 #include "rules/MapState.h"

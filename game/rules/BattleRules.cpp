@@ -1,3 +1,4 @@
+// The battle arithmetic over plain values: hit, avoid, critical, damage, doubling and strike rolls.
 #include "rules/BattleRules.h"
 
 #include <algorithm>

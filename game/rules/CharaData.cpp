@@ -1,3 +1,4 @@
+// Character data: the character table by unit name and the level-data texts.
 #include "rules/CharaData.h"
 
 #include <cctype>
@@ -8,11 +9,11 @@
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 
-#include "frame/Globals.h"
+#include "core/Globals.h"
 #include "rules/CharaTable.h"
 #include "rules/LevelUp.h"
 #include "script/GameFunctions.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 
 namespace {
 

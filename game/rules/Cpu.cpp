@@ -7,7 +7,7 @@
 
 #include "ExlornGuard.h"
 
-#include "frame/SystemSettei.h"
+#include "core/SystemSettei.h"
 #include "rules/AttackState.h"
 #include "rules/Board.h"
 #include "rules/Item.h"

@@ -1,12 +1,13 @@
+// An item: its data from the generic script's item table, its uses and its drop flag.
 #include "rules/Item.h"
 
 #include "Exlorn.h"
 
 #include "DxLib.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "script/LuaHost.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/LuaHost.h"
 
 Item::Item(int code) : code(code)
 {

@@ -10,16 +10,16 @@
 #include "DxLib.h"
 #include "win32/Sjis.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Input.h"
-#include "frame/Sound.h"
-#include "frame/Trace.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Input.h"
+#include "core/Sound.h"
+#include "core/Trace.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 
 int GetMaxLevel(E_Job job)
 {

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "frame/SavePaths.h"
+#include "core/SavePaths.h"
 #include "rules/MapState.h"
 #include "win32/System.h"
 

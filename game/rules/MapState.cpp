@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Exlorn.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 
 namespace {
 

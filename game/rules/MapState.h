@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/BaseState.h"
+#include "core/BaseState.h"
 #include "rules/Zahyou.h"
 #include "win32/Thread.h"
 

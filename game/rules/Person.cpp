@@ -13,9 +13,9 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "frame/ImgManager.h"
-#include "frame/MainLoop.h"
-#include "frame/Sound.h"
+#include "core/ImgManager.h"
+#include "app/MainLoop.h"
+#include "core/Sound.h"
 #include "rules/Item.h"
 #include "script/GameFunctions.h"
 

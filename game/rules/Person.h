@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/Actor.h"
+#include "core/Actor.h"
 #include "rules/Zahyou.h"
 #include "script/Enums.h"
 #include "win32/Thread.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "frame/Trace.h"
+#include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 #include "win32/Sjis.h"
 
 bool Person::AddBukiEx()

@@ -9,13 +9,13 @@
 #include "Exlorn.h"
 #include "ExlornGuard.h"
 
-#include "frame/ImgManager.h"
+#include "core/ImgManager.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/LevelUp.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 
 namespace {
 

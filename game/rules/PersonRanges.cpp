@@ -8,13 +8,13 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "frame/SystemSettei.h"
+#include "core/SystemSettei.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "rules/RangeCells.h"
 #include "rules/ShienkaiwaTable.h"
 #include "script/GameFunctions.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 
 using exlorn::Form;
 

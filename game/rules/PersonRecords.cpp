@@ -1,8 +1,8 @@
 // A unit's line in the ending's battle records.
 #include "rules/Person.h"
 
-#include "frame/Localization.h"
-#include "script/TextFunctions.h"
+#include "core/Localization.h"
+#include "core/TextFunctions.h"
 #include "win32/Sjis.h"
 
 std::string Person::GetDeathText() const

@@ -1,14 +1,15 @@
+// The support bonds between story characters: their levels, points and file.
 #include "rules/ShienkaiwaTable.h"
 
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
-#include "frame/Globals.h"
-#include "frame/SavePaths.h"
+#include "core/Globals.h"
+#include "core/SavePaths.h"
 #include "rules/CharaData.h"
 #include "rules/Person.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"
 

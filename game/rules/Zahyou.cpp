@@ -1,3 +1,4 @@
+// The map cell record and its order.
 #include "rules/Zahyou.h"
 
 #include <cmath>

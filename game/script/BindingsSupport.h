@@ -23,12 +23,12 @@
 #include <string>
 
 #include "DxLib.h"
-#include "frame/ImageIds.h"
-#include "frame/TextData.h"
+#include "core/ImageIds.h"
+#include "core/TextData.h"
 #include "script/Enums.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
-#include "script/TextFunctions.h"
+#include "core/LuaHost.h"
+#include "core/TextFunctions.h"
 
 namespace tavrin::bind {
 

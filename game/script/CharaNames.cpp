@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "frame/ImgManager.h"
+#include "core/ImgManager.h"
 #include "script/GameFunctions.h"
 #include "win32/Sjis.h"
 

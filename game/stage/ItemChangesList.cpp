@@ -1,3 +1,4 @@
+// The trade window: two units exchange items.
 #include "stage/ItemChangesList.h"
 
 #include <string>
@@ -5,13 +6,13 @@
 
 #include "ExlornGuard.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/ImageIds.h"
-#include "frame/Input.h"
-#include "frame/Trace.h"
+#include "core/CommandWaku.h"
+#include "core/ImageIds.h"
+#include "core/Input.h"
+#include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 #include "stage/YusouChange.h"
 #include "win32/Thread.h"
 

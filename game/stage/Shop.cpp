@@ -7,13 +7,13 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/ImageIds.h"
-#include "frame/Input.h"
-#include "frame/Trace.h"
+#include "core/CommandWaku.h"
+#include "core/ImageIds.h"
+#include "core/Input.h"
+#include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 
 using exlorn::Form;
 

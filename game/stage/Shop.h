@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/BaseState.h"
+#include "core/BaseState.h"
 
 class CommandWaku;
 class Item;

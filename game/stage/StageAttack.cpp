@@ -11,17 +11,17 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/Input.h"
-#include "frame/Localization.h"
-#include "frame/Sound.h"
-#include "rules/AttackField.h"
+#include "core/CommandWaku.h"
+#include "core/Input.h"
+#include "core/Localization.h"
+#include "core/Sound.h"
+#include "battle/AttackField.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
 #include "script/GameFunctions.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 
 using exlorn::Form;
 

@@ -11,9 +11,9 @@
 #include "ExlornGuard.h"
 #include "win32/Thread.h"
 
-#include "frame/Input.h"
-#include "frame/SystemSettei.h"
-#include "frame/Trace.h"
+#include "core/Input.h"
+#include "core/SystemSettei.h"
+#include "core/Trace.h"
 #include "rules/Cpu.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"

@@ -11,17 +11,17 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/Input.h"
-#include "frame/Localization.h"
-#include "frame/MessageWaku.h"
-#include "frame/Trace.h"
+#include "core/CommandWaku.h"
+#include "core/Input.h"
+#include "core/Localization.h"
+#include "core/MessageWaku.h"
+#include "core/Trace.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;

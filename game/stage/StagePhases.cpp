@@ -9,7 +9,7 @@
 
 #include "ExlornGuard.h"
 
-#include "frame/Trace.h"
+#include "core/Trace.h"
 #include "rules/Cpu.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"

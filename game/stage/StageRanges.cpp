@@ -17,7 +17,7 @@
 #include "ExlornGuard.h"
 #include "win32/System.h"
 
-#include "frame/Trace.h"
+#include "core/Trace.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "script/Enums.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "rules/Engun.h"
-#include "frame/BaseState.h"
+#include "core/BaseState.h"
 #include "rules/Board.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"

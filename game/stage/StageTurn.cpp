@@ -9,8 +9,8 @@
 
 #include "ExlornGuard.h"
 
-#include "frame/SystemSettei.h"
-#include "frame/Trace.h"
+#include "core/SystemSettei.h"
+#include "core/Trace.h"
 #include "rules/AttackState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"

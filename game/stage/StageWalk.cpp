@@ -11,8 +11,8 @@
 
 #include "ExlornGuard.h"
 
-#include "frame/Input.h"
-#include "frame/SystemSettei.h"
+#include "core/Input.h"
+#include "core/SystemSettei.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"

@@ -1,3 +1,4 @@
+// The convoy window: a unit deposits items into the army's convoy and takes them out.
 #include "stage/YusouChange.h"
 
 #include <algorithm>
@@ -6,15 +7,15 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/Globals.h"
-#include "frame/ImageIds.h"
-#include "frame/Input.h"
-#include "frame/Trace.h"
+#include "core/CommandWaku.h"
+#include "core/Globals.h"
+#include "core/ImageIds.h"
+#include "core/Input.h"
+#include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/LuaHost.h"
-#include "script/TextFunctions.h"
+#include "core/LuaHost.h"
+#include "core/TextFunctions.h"
 
 using exlorn::Form;
 

@@ -1,3 +1,4 @@
+// The journal of a staged save: writing it, marking it committed and recovering from it after a crash.
 #include "stagedsave/SaveJournal.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// All-or-nothing replacement of a group of files through temporary names and a journal.
 #include "stagedsave/StagedSave.h"
 
 #include <fcntl.h>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "rules/ShienkaiwaTable.h"
-#include "frame/SystemSettei.h"
-#include "rules/AttackField.h"
+#include "core/SystemSettei.h"
+#include "battle/AttackField.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"

@@ -9,7 +9,7 @@
 #include "kit/TestSeams.h"
 #include "win32/Resource.h"
 
-#include "frame/Globals.h"
+#include "core/Globals.h"
 
 namespace benchkit {
 

@@ -18,7 +18,7 @@
 #include "CpuUnits.h"
 #include "StageFixture.h"
 
-#include "frame/SystemSettei.h"
+#include "core/SystemSettei.h"
 #include "rules/Cpu.h"
 #include "rules/Item.h"
 #include "win32/Sjis.h"

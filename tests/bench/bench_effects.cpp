@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "frame/Globals.h"
-#include "rules/Bullet.h"
+#include "core/Globals.h"
+#include "battle/Bullet.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "win32/Sjis.h"
 
 namespace {

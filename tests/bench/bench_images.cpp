@@ -12,8 +12,8 @@
 #include "kit/TestSeams.h"
 #include "win32/Resource.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
 
 namespace {
 

@@ -38,8 +38,8 @@
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
-#include "frame/ImgManager.h"
-#include "frame/SystemSettei.h"
+#include "core/ImgManager.h"
+#include "core/SystemSettei.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"

@@ -19,13 +19,13 @@
 #include "DxLib.h"
 #include "kit/TestSeams.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/SystemSettei.h"
-#include "rules/AttackField.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/SystemSettei.h"
+#include "battle/AttackField.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -23,11 +23,11 @@
 #include "kit/TestSeams.h"
 #include "win32/Resource.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
 #include "rules/MapState.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "DxLib.h"
-#include "frame/Globals.h"
-#include "script/TextFunctions.h"
+#include "core/Globals.h"
+#include "core/TextFunctions.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "DxLib.h"
 #include "kit/TestSeams.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "win32/MessageBox.h"
 
 class ScriptTable : public ::testing::Test {

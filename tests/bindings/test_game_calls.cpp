@@ -6,7 +6,7 @@
 
 #include "BindingsFixture.h"
 #include "Exlorn.h"
-#include "frame/Globals.h"
+#include "core/Globals.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "BindingsFixture.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "DxLib.h"
 #include "kit/TestSeams.h"
 
-#include "frame/Globals.h"
-#include "frame/Input.h"
+#include "core/Globals.h"
+#include "core/Input.h"
 
 #include "GameFixture.h"
 

@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include "frame/Globals.h"
-#include "script/TextFunctions.h"
+#include "core/Globals.h"
+#include "core/TextFunctions.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 

@@ -24,10 +24,10 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
-#include "frame/Globals.h"
-#include "frame/Input.h"
-#include "frame/TitleState.h"
-#include "script/LuaHost.h"
+#include "core/Globals.h"
+#include "core/Input.h"
+#include "app/TitleState.h"
+#include "core/LuaHost.h"
 #include "rules/Person.h"
 #include "stage/StageState.h"
 

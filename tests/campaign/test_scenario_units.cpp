@@ -13,10 +13,10 @@
 #include "win32/Sjis.h"
 
 #include "campaign/PlayState.h"
-#include "frame/Globals.h"
-#include "frame/Input.h"
+#include "core/Globals.h"
+#include "core/Input.h"
 #include "rules/AttackState.h"
-#include "rules/Effect.h"
+#include "battle/Effect.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"

@@ -18,9 +18,9 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/Team.h"
-#include "frame/Globals.h"
-#include "frame/Input.h"
-#include "frame/SystemSettei.h"
+#include "core/Globals.h"
+#include "core/Input.h"
+#include "core/SystemSettei.h"
 #include "rules/Cpu.h"
 #include "script/GameFunctions.h"
 #include "rules/Item.h"

@@ -11,7 +11,7 @@
 #include "rules/ShienkaiwaTable.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 
 using namespace gametest;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "rules/ShienkaiwaTable.h"
-#include "frame/Globals.h"
+#include "core/Globals.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "win32/MessageBox.h"

@@ -17,8 +17,8 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/Team.h"
-#include "frame/CommandWaku.h"
-#include "frame/Input.h"
+#include "core/CommandWaku.h"
+#include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "stage/ItemChangesList.h"

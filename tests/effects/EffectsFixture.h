@@ -14,8 +14,8 @@
 #include "DxLib.h"
 #include "KitFixture.h"
 #include "WindowsTestSupport.h"
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
 #include "kit/TestSeams.h"
 
 namespace effectstest {

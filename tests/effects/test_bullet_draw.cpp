@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "EffectsFixture.h"
-#include "rules/Bullet.h"
-#include "rules/Effect.h"
+#include "battle/Bullet.h"
+#include "battle/Effect.h"
 #include "rules/Item.h"
 #include "script/GameFunctions.h"
 #include "win32/Sjis.h"

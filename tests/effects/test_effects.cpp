@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "EffectsFixture.h"
-#include "rules/Effect.h"
+#include "battle/Effect.h"
 #include "script/GameFunctions.h"
 
 using namespace effectstest;

@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "WindowsTestSupport.h"
-#include "frame/Globals.h"
-#include "rules/Bullet.h"
+#include "core/Globals.h"
+#include "battle/Bullet.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "EffectsFixture.h"
-#include "rules/Bullet.h"
+#include "battle/Bullet.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"

@@ -14,7 +14,7 @@
 
 #include "win32/MessageBox.h"
 
-#include "frame/Globals.h"
+#include "core/Globals.h"
 
 namespace savefuzz {
 

@@ -12,9 +12,9 @@
 #include "win32/MessageBox.h"
 #include "win32/Resource.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Localization.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Localization.h"
 
 namespace imagestest {
 

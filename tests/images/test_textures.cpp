@@ -6,7 +6,7 @@
 
 #include "win32/Sjis.h"
 
-#include "frame/ImgManager.h"
+#include "core/ImgManager.h"
 
 TEST(TextureNames, ExactCaseSensitiveLookupWithTheAlphaTwin)
 {

@@ -12,12 +12,12 @@
 #include "GameFixture.h"
 #include "ScriptRecorder.h"
 #include "Units.h"
-#include "frame/Input.h"
+#include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/LevelUp.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "win32/Sjis.h"
 
 using namespace gametest;

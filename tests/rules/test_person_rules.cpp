@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "frame/MainLoop.h"
-#include "frame/Sound.h"
+#include "app/MainLoop.h"
+#include "core/Sound.h"
 #include "rules/Item.h"
 #include "rules/LevelUp.h"
 #include "rules/Person.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "frame/CommandWaku.h"
+#include "core/CommandWaku.h"
 #include "Units.h"
 #include "rules/CharaData.h"
 #include "rules/CharaTable.h"

@@ -13,7 +13,7 @@
 
 #include "Exlorn.h"
 #include "FreshTrail.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "LuaPack.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 

@@ -11,8 +11,8 @@
 
 #include "ExlornGuard.h"
 #include "SoundTestUtil.h"
-#include "frame/Globals.h"
-#include "frame/Sound.h"
+#include "core/Globals.h"
+#include "core/Sound.h"
 #include "kit/Sound.h"
 #include "win32/Resource.h"
 

@@ -10,8 +10,8 @@
 #include "GameFixture.h"
 #include "title/TitleTestSupport.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/Input.h"
+#include "core/CommandWaku.h"
+#include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"

@@ -11,7 +11,7 @@
 
 #include "GameFixture.h"
 
-#include "frame/Input.h"
+#include "core/Input.h"
 #include "rules/CharaData.h"
 #include "rules/Engun.h"
 #include "rules/Item.h"

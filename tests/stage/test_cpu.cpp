@@ -10,8 +10,8 @@
 
 #include "win32/Sjis.h"
 
-#include "frame/Input.h"
-#include "frame/SystemSettei.h"
+#include "core/Input.h"
+#include "core/SystemSettei.h"
 #include "rules/AttackState.h"
 #include "rules/Cpu.h"
 #include "rules/Item.h"

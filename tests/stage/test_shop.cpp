@@ -13,11 +13,11 @@
 #include "GameFixture.h"
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/Input.h"
+#include "core/CommandWaku.h"
+#include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "stage/Shop.h"
 
 #include "StageFixture.h"

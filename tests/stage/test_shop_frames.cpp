@@ -11,9 +11,9 @@
 #include "DxLib.h"
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/Input.h"
-#include "frame/SystemSettei.h"
+#include "core/CommandWaku.h"
+#include "core/Input.h"
+#include "core/SystemSettei.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/Person.h"

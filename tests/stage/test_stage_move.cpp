@@ -10,10 +10,10 @@
 
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/ConfirmWaku.h"
-#include "frame/Input.h"
-#include "frame/SystemSettei.h"
+#include "core/CommandWaku.h"
+#include "core/ConfirmWaku.h"
+#include "core/Input.h"
+#include "core/SystemSettei.h"
 #include "rules/AttackState.h"
 #include "rules/MapState.h"
 #include "script/GameFunctions.h"

@@ -9,9 +9,9 @@
 
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/Input.h"
-#include "frame/MessageWaku.h"
+#include "core/CommandWaku.h"
+#include "core/Input.h"
+#include "core/MessageWaku.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"

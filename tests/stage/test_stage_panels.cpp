@@ -16,13 +16,13 @@
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/ImageIds.h"
-#include "frame/ImgManager.h"
-#include "frame/SystemSettei.h"
+#include "core/CommandWaku.h"
+#include "core/ImageIds.h"
+#include "core/ImgManager.h"
+#include "core/SystemSettei.h"
 #include "rules/Item.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "stage/ItemChangesList.h"
 #include "stage/YusouChange.h"
 

@@ -5,11 +5,11 @@
 
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/Input.h"
+#include "core/CommandWaku.h"
+#include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "stage/Shop.h"
 #include "stage/Tougijou.h"
 

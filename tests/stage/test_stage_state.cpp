@@ -8,12 +8,12 @@
 
 #include "win32/Sjis.h"
 
-#include "frame/Actor.h"
-#include "frame/CommandWaku.h"
+#include "core/Actor.h"
+#include "core/CommandWaku.h"
 #include "rules/AttackState.h"
 #include "rules/Cpu.h"
 #include "rules/LevelUp.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 
 #include "StageFixture.h"
 

@@ -9,8 +9,8 @@
 
 #include "win32/Sjis.h"
 
-#include "frame/CommandWaku.h"
-#include "frame/Input.h"
+#include "core/CommandWaku.h"
+#include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "stage/ItemChangesList.h"

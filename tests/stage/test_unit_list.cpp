@@ -16,7 +16,7 @@
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
-#include "frame/Input.h"
+#include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "stage/UnitList.h"

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/Globals.h"
+#include "core/Globals.h"
 #include "win32/MessageBox.h"
 
 extern char** environ;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/SystemSettei.h"
+#include "core/SystemSettei.h"
 #include "kit/TestSeams.h"
-#include "rules/AttackField.h"
+#include "battle/AttackField.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"

@@ -12,9 +12,9 @@
 
 #include "GameFixture.h"
 #include "StrikeSupport.h"
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Sound.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Sound.h"
 #include "win32/Sjis.h"
 
 using namespace striketest;

@@ -27,13 +27,13 @@
 #include "win32/MessageBox.h"
 #include "win32/Resource.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Localization.h"
-#include "frame/Sound.h"
-#include "frame/SystemSettei.h"
-#include "frame/TextData.h"
-#include "script/LuaHost.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Localization.h"
+#include "core/Sound.h"
+#include "core/SystemSettei.h"
+#include "core/TextData.h"
+#include "core/LuaHost.h"
 
 #include "FreshTrail.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/Globals.h"
-#include "script/LuaHost.h"
+#include "core/Globals.h"
+#include "core/LuaHost.h"
 
 namespace gametest {
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "DxLib.h"
-#include "frame/Input.h"
-#include "frame/TitleState.h"
-#include "script/TextFunctions.h"
+#include "core/Input.h"
+#include "app/TitleState.h"
+#include "core/TextFunctions.h"
 
 namespace gametest {
 

@@ -6,7 +6,7 @@
 
 #include "DxLib.h"
 
-#include "frame/ImgManager.h"
+#include "core/ImgManager.h"
 #include "rules/MapState.h"
 #include "script/GameFunctions.h"
 

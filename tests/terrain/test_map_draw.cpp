@@ -14,12 +14,12 @@
 #include "kit/TestSeams.h"
 #include "win32/Resource.h"
 
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "rules/AttackField.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "battle/AttackField.h"
 #include "rules/MapState.h"
 #include "script/GameFunctions.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 
 namespace fs = std::filesystem;
 

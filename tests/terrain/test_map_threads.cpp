@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rules/MapState.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 
 using terraintest::Boxes;
 using terraintest::MapFolder;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "rules/AttackField.h"
+#include "battle/AttackField.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "DxLib.h"
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Localization.h"
-#include "frame/Sound.h"
-#include "frame/TextData.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Localization.h"
+#include "core/Sound.h"
+#include "core/TextData.h"
 #include "kit/TestSeams.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"

@@ -10,8 +10,8 @@
 
 #include <lua.hpp>
 
-#include "script/LuaHost.h"
-#include "script/TextFunctions.h"
+#include "core/LuaHost.h"
+#include "core/TextFunctions.h"
 #include "win32/Text.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <lua.hpp>
 
-#include "script/LuaHost.h"
-#include "script/TextFunctions.h"
+#include "core/LuaHost.h"
+#include "core/TextFunctions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 #include "win32/Text.h"
 
 namespace {

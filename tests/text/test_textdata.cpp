@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "script/TextFunctions.h"
+#include "core/TextFunctions.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/Globals.h"
-#include "frame/Input.h"
+#include "core/Globals.h"
+#include "core/Input.h"
 
 namespace titletest {
 

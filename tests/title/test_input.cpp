@@ -7,7 +7,7 @@
 
 #include "DxLib.h"
 #include "TitleTestSupport.h"
-#include "frame/Input.h"
+#include "core/Input.h"
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 

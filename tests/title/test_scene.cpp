@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "TitleTestSupport.h"
-#include "frame/BaseState.h"
-#include "frame/Globals.h"
-#include "frame/Input.h"
-#include "frame/SystemSettei.h"
+#include "core/BaseState.h"
+#include "core/Globals.h"
+#include "core/Input.h"
+#include "core/SystemSettei.h"
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
-#include "frame/TitleState.h"
-#include "script/LuaHost.h"
+#include "app/TitleState.h"
+#include "core/LuaHost.h"
 #include "win32/Resource.h"
 
 using namespace titletest;

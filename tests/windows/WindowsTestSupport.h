@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "DxLib.h"
-#include "frame/Globals.h"
-#include "frame/ImgManager.h"
-#include "frame/Input.h"
-#include "frame/Sound.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/Input.h"
+#include "core/Sound.h"
 #include "kit/Sound.h"
 #include "kit/TestSeams.h"
-#include "script/LuaHost.h"
+#include "core/LuaHost.h"
 #include "win32/Resource.h"
 
 #include "../support/FreshTrail.h"

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include "WindowsTestSupport.h"
-#include "frame/CommandWaku.h"
+#include "core/CommandWaku.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 

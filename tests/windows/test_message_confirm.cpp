@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "WindowsTestSupport.h"
-#include "frame/ConfirmWaku.h"
-#include "frame/MessageWaku.h"
-#include "frame/SystemSettei.h"
+#include "core/ConfirmWaku.h"
+#include "core/MessageWaku.h"
+#include "core/SystemSettei.h"
 
 using namespace windowstest;
 

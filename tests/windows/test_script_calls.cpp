@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "WindowsTestSupport.h"
-#include "frame/Actor.h"
-#include "frame/CommandWaku.h"
-#include "frame/ConfirmWaku.h"
-#include "frame/MainLoop.h"
+#include "core/Actor.h"
+#include "core/CommandWaku.h"
+#include "core/ConfirmWaku.h"
+#include "app/MainLoop.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "win32/Sjis.h"

@@ -26,8 +26,8 @@
 #include <png.h>
 
 #include "GameName.h"
-#include "frame/ImageIds.h"
-#include "frame/ImgManager.h"
+#include "core/ImageIds.h"
+#include "core/ImgManager.h"
 #include "rules/CharaTable.h"
 
 namespace fs = std::filesystem;

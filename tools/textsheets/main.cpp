@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "DxLib.h"
-#include "frame/Globals.h"
-#include "frame/Localization.h"
-#include "frame/TextData.h"
+#include "core/Globals.h"
+#include "core/Localization.h"
+#include "core/TextData.h"
 #include "kit/TestSeams.h"
 #include "win32/Text.h"
 

@@ -1,3 +1,4 @@
+// Loading the OpenGL 3.3 core entry points through SDL.
 #include "Gl.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The folder that holds the error trail.
 #include "Pellimar.h"
 
 #include <cstdlib>

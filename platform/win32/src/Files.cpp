@@ -1,3 +1,4 @@
+// The file layer: every file operation of the stand-in, with the seams tests use to watch or fail them.
 #include "win32/Files.h"
 
 #include <sys/file.h>

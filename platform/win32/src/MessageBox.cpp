@@ -1,3 +1,4 @@
+// Message boxes: an SDL box with a display, a printed line answered from the environment without one.
 #include "win32/MessageBox.h"
 
 #include <SDL.h>

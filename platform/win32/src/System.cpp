@@ -1,3 +1,4 @@
+// Locale, local time, the command line, files and folders.
 #include "win32/System.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// CP932 and UTF-8 conversions, and paths between the game's form and the host's.
 #include "win32/Text.h"
 
 #include <iconv.h>

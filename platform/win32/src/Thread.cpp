@@ -1,3 +1,4 @@
+// Threads and critical sections.
 #include "win32/Thread.h"
 
 #include <atomic>
