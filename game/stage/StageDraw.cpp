@@ -100,7 +100,8 @@ void StageState::Draw()
             return;
         }
 
-        const bool inBattle = mode == STAGE_BATTLE || savedMode == STAGE_BATTLE;
+        // The battle's screen, also while a label runs from a battle.
+        const bool inBattle = ModeHas(kShowsBattle) || (ModeRowOf(savedMode).traits & kShowsBattle) != 0;
         const bool animated = Setting(SystemSettei::BATTLE_ANIME) == 1;
         const int fps = Setting(SystemSettei::FPS);
 
@@ -166,11 +167,19 @@ void StageState::DrawShopScreen()
     if (shop != nullptr) shop->Draw();
 }
 
-void StageState::DrawTurnBanner()
+void StageState::DrawPlayerTurnBanner()
 {
-    LuaCall(lua_, "DrawTurnTag", scriptName_)
-        .Run(0, phaseCounter, GeneralImage(mode == STAGE_PLAYER_TURN_START ? 100012 : 100011),
-             GeneralImage(IDB_PARTICLE));
+    DrawTurnBanner(100012);
+}
+
+void StageState::DrawEnemyTurnBanner()
+{
+    DrawTurnBanner(100011);
+}
+
+void StageState::DrawTurnBanner(int imageId)
+{
+    LuaCall(lua_, "DrawTurnTag", scriptName_).Run(0, phaseCounter, GeneralImage(imageId), GeneralImage(IDB_PARTICLE));
 }
 
 void StageState::DrawTradeWindow()
@@ -214,7 +223,7 @@ void StageState::DrawStatus()
         if (ModeHas(kHidesStatus)) return;
         // The inspected unit's status and items; else the panel of the
         // current unit, or of the hovered one in the player's phase.
-        if (mode == STAGE_STATUS) {
+        if (ModeHas(kStatusDisplay)) {
             if (statusPerson != nullptr) DrawPersonStatus(statusPerson, 1);
         } else if (currentPerson != nullptr) {
             DrawPersonStatus(currentPerson, 0);
@@ -222,7 +231,7 @@ void StageState::DrawStatus()
             DrawPersonStatus(hoveredPerson, 0);
         }
         // The heal queue shows the HP window of the unit it heals.
-        if (mode == STAGE_HEAL_QUEUE && healIndex >= 0 && healIndex < static_cast<int>(healQueue.size()) &&
+        if (ModeHas(kHealBar) && healIndex >= 0 && healIndex < static_cast<int>(healQueue.size()) &&
             healQueue[healIndex].unit != nullptr)
             healQueue[healIndex].unit->DrawHPBar();
     });
@@ -254,11 +263,11 @@ void StageState::DrawBattle()
 void StageState::DrawShouriJouken()
 {
     // Hidden while a status is shown; in English also during a battle on the
-    // map and while the staff window is open in mode 42.
-    if (mode == STAGE_STATUS) return;
+    // map and while the staff window lists the staves.
+    if (ModeHas(kStatusDisplay)) return;
     if (gLanguage == 1) {
-        if (mode == STAGE_BATTLE) return;
-        if (mode == STAGE_STAFF_WINDOW && IsOpen(staffWindow)) return;
+        if (ModeHas(kShowsBattle)) return;
+        if (ModeHas(kStaffList) && IsOpen(staffWindow)) return;
     }
     const double screenX = *cursorX * 64 - gCameraX;
     const int x = screenX > 320 ? 70 : 450;
@@ -271,7 +280,7 @@ void StageState::DrawWindows()
     if (IsOpen(commandWindow)) commandWindow->Draw();
     if (IsOpen(itemActionWindow)) {
         // The revive staff's list: the status of the fallen unit under the cursor.
-        if (mode == STAGE_REVIVE && itemActionWindow->cursor >= 0 &&
+        if (ModeHas(kFallenList) && itemActionWindow->cursor >= 0 &&
             itemActionWindow->cursor < itemActionWindow->EntryCount()) {
             // Each row points at its fallen unit (none past the end).
             auto* p = static_cast<Person*>(itemActionWindow->commands[itemActionWindow->cursor].pointer);
@@ -280,9 +289,9 @@ void StageState::DrawWindows()
         itemActionWindow->Draw();
     }
     if (IsOpen(itemWindow) && currentPerson != nullptr) itemWindow->DrawItems(currentPerson, true, false, false, false);
-    if (mode == STAGE_STAFF_WINDOW && IsOpen(staffWindow) && currentPerson != nullptr)
+    if (ModeHas(kStaffList) && IsOpen(staffWindow) && currentPerson != nullptr)
         staffWindow->DrawItems(currentPerson, false, false, true, false);
-    if (mode == STAGE_REPAIR && IsOpen(itemWindow) && currentPerson != nullptr && currentPerson->target != nullptr)
+    if (ModeHas(kTargetItems) && IsOpen(itemWindow) && currentPerson != nullptr && currentPerson->target != nullptr)
         itemWindow->DrawItems(currentPerson->target, false, false, true, false);
     if (confirm != nullptr) confirm->Draw();
 }

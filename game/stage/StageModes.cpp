@@ -6,6 +6,7 @@
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
+#include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
 #include "core/ConfirmWaku.h"
@@ -54,20 +55,35 @@ void CancelSound()
 // an animated battle too (OverAll). The traits: the story scene runs a label
 // while the map waits; the cursor moves freely with key repeat; no movable
 // cells, grid or cursor; no victory condition and terrain window; no status
-// panel.
+// panel; the battle's own screen (also while a label runs from a battle); the
+// status display of the inspected unit (the status panel its own, the
+// victory condition hidden, the terrain window beside it); the staff window
+// lists the unit's staves; the HP window of the unit the heal queue heals;
+// the item action window lists the fallen, with the status of the one under
+// its cursor; the item window shows the target's items; the overview's help
+// line; the game ends once the farewell has been shown for 180 frames; a
+// hovered unit's ranges are not computed. A confirmation mode names its
+// question.
+const StageState::ConfirmAsk StageState::kAsks[4] = {
+    {"中断してゲームを終了します"_sj, "はい"_sj, "いいえ"_sj, 0, STAGE_SUSPENDED, 0},
+    {"ステージクリアしますか"_sj, "する"_sj, "しない"_sj, 0, STAGE_CLEAR, 0},
+    {"本当に捨ててもいいですか"_sj, "捨てる"_sj, "捨てない"_sj, 1, STAGE_DISCARD, STAGE_ITEM_CHOICE},
+    {"お疲れ様でした"_sj, "", "", 0, 0, 0},
+};
+
 const StageState::ModeRow StageState::kModes[] = {
     // mode                   step                             late step                      cancel                           drawing                          drawn   traits
     {STAGE_NORMAL,            &StageState::NormalStep,         nullptr,                       &StageState::CancelNormal,       nullptr,                         Drawn::None, kFreeCursor},
-    {STAGE_BATTLE,            &StageState::BattleStep,         nullptr,                       nullptr,                         &StageState::DrawBattle,         Drawn::OverLists, kHidesStatus},
-    {STAGE_PLAYER_TURN_START, &StageState::PlayerTurnStartMove, nullptr,                       nullptr,                         &StageState::DrawTurnBanner,     Drawn::UnderLists, 0},
-    {STAGE_ENEMY_TURN_START,  &StageState::EnemyTurnStartMove, nullptr,                       nullptr,                         &StageState::DrawTurnBanner,     Drawn::UnderLists, 0},
+    {STAGE_BATTLE,            &StageState::BattleStep,         nullptr,                       nullptr,                         &StageState::DrawBattle,         Drawn::OverLists, kHidesStatus | kShowsBattle},
+    {STAGE_PLAYER_TURN_START, &StageState::PlayerTurnStartMove, nullptr,                       nullptr,                         &StageState::DrawPlayerTurnBanner, Drawn::UnderLists, 0},
+    {STAGE_ENEMY_TURN_START,  &StageState::EnemyTurnStartMove, nullptr,                       nullptr,                         &StageState::DrawEnemyTurnBanner, Drawn::UnderLists, 0},
     {STAGE_PERSON_COMMAND,    &StageState::PersonCommandMove,  nullptr,                       &StageState::CancelPersonCommand, nullptr,                         Drawn::None, 0},
     {STAGE_TURN_COMMAND,      &StageState::TurnCommandMove,    nullptr,                       &StageState::CancelTurnCommand,  nullptr,                         Drawn::None, 0},
     {STAGE_SETTINGS,          &StageState::SettingsStep,       nullptr,                       &StageState::CancelSettings,     &StageState::DrawSettingsPanel,  Drawn::OverLists, 0},
     {STAGE_ATTACK_CHOICE,     &StageState::AttackChoiceStep,   nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, kHidesStatus},
     {STAGE_SCENARIO_LABEL,    nullptr,                         nullptr,                       nullptr,                         nullptr,                         Drawn::None, kRunsLabel | kHidesMarks | kHidesPanels},
     {STAGE_UNIT_LIST,         &StageState::UnitListMove,       nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHidesPanels},
-    {STAGE_SUSPEND_CONFIRM,   &StageState::ConfirmStep,        nullptr,                       &StageState::CancelSuspendConfirm, nullptr,                         Drawn::None, 0},
+    {STAGE_SUSPEND_CONFIRM,   &StageState::ConfirmStep,        nullptr,                       &StageState::CancelSuspendConfirm, nullptr,                         Drawn::None, 0, &kAsks[0]},
     {STAGE_TRADE_PARTNER,     &StageState::ItemChangeMove,     nullptr,                       &StageState::CancelTradePartner, nullptr,                         Drawn::None, 0},
     {STAGE_WALK,              &StageState::FollowWalkStep,     nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHidesStatus},
     {STAGE_ITEM_CHOICE,       &StageState::ItemChoiceMove,     nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, 0},
@@ -81,19 +97,19 @@ const StageState::ModeRow StageState::kModes[] = {
     {STAGE_SHOP2,             &StageState::ShopStep,           nullptr,                       nullptr,                         &StageState::DrawShopScreen,     Drawn::Cover, 0},
     {STAGE_VISIT,             &StageState::VisitStep,          nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
     {STAGE_TALK,              &StageState::TalkMove,           nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, 0},
-    {STAGE_STATUS,            &StageState::KeyWaitMove,        nullptr,                       &StageState::CancelStatus,       nullptr,                         Drawn::None, 0},
+    {STAGE_STATUS,            &StageState::KeyWaitMove,        nullptr,                       &StageState::CancelStatus,       nullptr,                         Drawn::None, kStatusDisplay},
     {STAGE_ITEM_OVER,         &StageState::ItemOverMove,       nullptr,                       nullptr,                         &StageState::DrawItemOverCaption, Drawn::OverLists, 0},
     {STAGE_MESSAGE,           &StageState::MessageMove,        nullptr,                       nullptr,                         &StageState::DrawQueuedMessage,  Drawn::OverLists, 0},
-    {STAGE_SEIZE_CONFIRM,     &StageState::ConfirmStep,        nullptr,                       &StageState::CancelSeizeConfirm, nullptr,                         Drawn::None, 0},
+    {STAGE_SEIZE_CONFIRM,     &StageState::ConfirmStep,        nullptr,                       &StageState::CancelSeizeConfirm, nullptr,                         Drawn::None, 0, &kAsks[1]},
     {STAGE_CLEAR,             &StageState::ClearStep,          nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_SUSPENDED,         &StageState::ConfirmStep,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_ARRANGE,           nullptr,                         &StageState::ChangePositionMove, nullptr,                         &StageState::DrawArrangeMark,    Drawn::OverLists, kFreeCursor},
+    {STAGE_SUSPENDED,         &StageState::ConfirmStep,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, kEndsGame, &kAsks[3]},
+    {STAGE_ARRANGE,           nullptr,                         &StageState::ChangePositionMove, nullptr,                         &StageState::DrawArrangeMark,    Drawn::OverLists, kFreeCursor | kNoHoverRanges},
     {STAGE_STAFF_CHOICE,      &StageState::StaffChoiceStep,    nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, 0},
-    {STAGE_HEAL_QUEUE,        &StageState::KaihukuMove,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
+    {STAGE_HEAL_QUEUE,        &StageState::KaihukuMove,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHealBar},
     {STAGE_ITEM_USE,          &StageState::ItemUseMove,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
     {STAGE_FOCUS_PERSON,      &StageState::FocusPersonMove,    nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHidesPanels},
     {STAGE_WARP_CELL,         &StageState::WarpMasuChoiceMove, nullptr,                       &StageState::CancelWarpCell,     nullptr,                         Drawn::None, kFreeCursor},
-    {STAGE_STAFF_WINDOW,      &StageState::TueChoiceMove,      nullptr,                       &StageState::CancelStaffWindow,  nullptr,                         Drawn::None, 0},
+    {STAGE_STAFF_WINDOW,      &StageState::TueChoiceMove,      nullptr,                       &StageState::CancelStaffWindow,  nullptr,                         Drawn::None, kStaffList},
     {STAGE_ENGUN,             &StageState::EngunMove,          nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
     {STAGE_ENGUN_PLACE,       nullptr,                         nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
     {STAGE_ARENA,             nullptr,                         &StageState::ArenaStep,        nullptr,                         &StageState::DrawArenaScreen,    Drawn::Cover, 0},
@@ -103,14 +119,14 @@ const StageState::ModeRow StageState::kModes[] = {
     {STAGE_CLASS_CHANGE,      &StageState::ClassChangeStep,    nullptr,                       nullptr,                         &StageState::DrawClassChange,    Drawn::OverAll, 0},
     {STAGE_DANCE,             &StageState::DanceChoiceMove,    nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, 0},
     {STAGE_TRANSFORM,         &StageState::DanceChoiceMove,    nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, 0},
-    {STAGE_REPAIR,            &StageState::RepairMove,         nullptr,                       &StageState::CancelRepair,       nullptr,                         Drawn::None, 0},
+    {STAGE_REPAIR,            &StageState::RepairMove,         nullptr,                       &StageState::CancelRepair,       nullptr,                         Drawn::None, kTargetItems},
     {STAGE_RESCUE,            &StageState::RescueMove,         nullptr,                       &StageState::CancelRepair,       nullptr,                         Drawn::None, 0},
-    {STAGE_REVIVE,            &StageState::ReviveMove,         nullptr,                       &StageState::CancelRevive,       nullptr,                         Drawn::None, 0},
+    {STAGE_REVIVE,            &StageState::ReviveMove,         nullptr,                       &StageState::CancelRevive,       nullptr,                         Drawn::None, kFallenList},
     {STAGE_MASS_HEAL,         &StageState::MassHealStep,       nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
     {STAGE_EVENT_LABEL,       nullptr,                         nullptr,                       nullptr,                         nullptr,                         Drawn::None, kRunsLabel},
-    {STAGE_OVERVIEW,          nullptr,                         &StageState::OverviewStep,     &StageState::CancelOverview,     nullptr,                         Drawn::None, 0},
+    {STAGE_OVERVIEW,          nullptr,                         &StageState::OverviewStep,     &StageState::CancelOverview,     nullptr,                         Drawn::None, kZoomHelp},
     {STAGE_OVERVIEW_RETURN,   nullptr,                         &StageState::OverviewReturnStep, nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_DISCARD_CONFIRM,   &StageState::ConfirmStep,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
+    {STAGE_DISCARD_CONFIRM,   &StageState::ConfirmStep,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0, &kAsks[2]},
 };
 
 const StageState::ModeRow& StageState::ModeRowOf(int m)

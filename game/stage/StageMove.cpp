@@ -67,7 +67,7 @@ BaseState* StageState::Move(int arg)
         // cells, so that a recorded run plays the same on any machine.
         if (kit::test::GetClockMode() == kit::test::ClockMode::Step) WaitAllRangeThread();
         // 1. The help line of the overview.
-        SetBelowText(mode == STAGE_OVERVIEW ? "X,Yボタンと十字キーで引いたり拡大したり出来ます"_sj : "");
+        SetBelowText(ModeHas(kZoomHelp) ? "X,Yボタンと十字キーで引いたり拡大したり出来ます"_sj : "");
         // 2. The units' own animation.
         MovePeople();
         // 3. The windows that are open, and a confirmation.
@@ -118,8 +118,8 @@ BaseState* StageState::Move(int arg)
         if (phase == 1 && gPadState == PAD_CANCEL && gCancelLock == 0) Cancel();
         // 11. The mode's step.
         ModeStep();
-        // 35 ends the game once its farewell has been shown long enough.
-        if (mode == STAGE_SUSPENDED && phaseCounter > 180) return nullptr;
+        // The farewell ends the game once it has been shown long enough.
+        if (ModeHas(kEndsGame) && phaseCounter > 180) return nullptr;
         // 12. The stage check. Not on a frame whose step has just handed a
         // label over (a visit, a talk, a seize): an event would replace that
         // label and the mode and unit kept for the return.
@@ -193,55 +193,23 @@ void StageState::ClassChangeStep()
 
 void StageState::ConfirmStep()
 {
-    struct Ask {
-        int mode;
-        const char* message;
-        const char* first;
-        const char* second;
-        unsigned char cursor;
-    };
-    static const std::string texts[] = {
-        "中断してゲームを終了します"_sj, "はい"_sj, "いいえ"_sj, "ステージクリアしますか"_sj, "する"_sj, "しない"_sj,
-        "本当に捨ててもいいですか"_sj, "捨てる"_sj, "捨てない"_sj, "お疲れ様でした"_sj,
-    };
-    const Ask asks[] = {
-        {STAGE_SUSPEND_CONFIRM, texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), 0},
-        {STAGE_SEIZE_CONFIRM, texts[3].c_str(), texts[4].c_str(), texts[5].c_str(), 0},
-        {STAGE_DISCARD_CONFIRM, texts[6].c_str(), texts[7].c_str(), texts[8].c_str(), 1},
-        {STAGE_SUSPENDED, texts[9].c_str(), "", "", 0},
-    };
-    const Ask* ask = nullptr;
-    for (const Ask& a : asks) {
-        if (a.mode == mode) ask = &a;
-    }
+    const ConfirmAsk* ask = ModeRowOf(mode).ask;
     if (ask == nullptr) return;
+    const bool farewell = ModeHas(kEndsGame);
     if (confirm == nullptr) {
         confirm = new ConfirmWaku(ask->message, ask->first, ask->second, ask->cursor);
-        if (mode != STAGE_SUSPENDED) return;
+        if (!farewell) return;
         phaseCounter = 0;
     }
-    if (mode == STAGE_SUSPENDED) {
-        // The farewell: its answer is never read; the game ends after 180 frames.
+    if (farewell) {
+        // Its answer is never read; the game ends after 180 frames.
         ++phaseCounter;
         return;
     }
     if (confirm->done == 0) return;
-    const bool yes = confirm->result != 0;
-    switch (mode) {
-    case STAGE_SUSPEND_CONFIRM:
-        if (yes) mode = STAGE_SUSPENDED;
-        else Cancel();
-        break;
-    case STAGE_SEIZE_CONFIRM:
-        if (yes) mode = STAGE_CLEAR;
-        else Cancel();
-        break;
-    case STAGE_DISCARD_CONFIRM:
-        mode = yes ? STAGE_DISCARD : STAGE_ITEM_CHOICE;
-        break;
-    default:
-        break;
-    }
+    const int next = confirm->result != 0 ? ask->yes : ask->no;
+    if (next != 0) mode = next;
+    else Cancel();
     delete confirm;
     confirm = nullptr;
 }
@@ -387,7 +355,7 @@ void StageState::MoveCursor()
         Person* on = GetPersonOnMasu(*cursorX, *cursorY);
         if (on != hoveredPerson) {
             hoveredPerson = on;
-            if (mode != STAGE_ARRANGE && currentPerson == nullptr && on != nullptr && on->rangesValid == 0 &&
+            if (!ModeHas(kNoHoverRanges) && currentPerson == nullptr && on != nullptr && on->rangesValid == 0 &&
                 on->computing == 0)
                 StartRangeThread(on, false);
         }

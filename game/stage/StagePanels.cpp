@@ -98,7 +98,7 @@ void StageState::DrawChikeiKouka()
         defence = avoid = recovery = 0;
         MapState::GetChikeiKouka(tile, hoveredPerson, defence, avoid, recovery, name);
 
-        if (mode == STAGE_STATUS) {
+        if (ModeHas(kStatusDisplay)) {
             LuaCall(gLuaGeneric, "DrawChikeiWaku2Lua", gGenericScriptName)
                 .Run(0, handle, name, defence, avoid, recovery, 450);
             return;

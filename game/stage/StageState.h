@@ -593,7 +593,20 @@ private:
     using ModeHandler = void (StageState::*)();
     // Where a mode's own picture goes in the frame.
     enum class Drawn { None, Cover, UnderLists, OverLists, OverAll };
-    static constexpr unsigned kRunsLabel = 1, kFreeCursor = 2, kHidesMarks = 4, kHidesPanels = 8, kHidesStatus = 16;
+    static constexpr unsigned kRunsLabel = 1, kFreeCursor = 2, kHidesMarks = 4, kHidesPanels = 8, kHidesStatus = 16,
+                              kShowsBattle = 32, kStatusDisplay = 64, kStaffList = 128, kHealBar = 256,
+                              kFallenList = 512, kTargetItems = 1024, kZoomHelp = 2048, kEndsGame = 4096,
+                              kNoHoverRanges = 8192;
+    // The question of a confirmation mode, and the mode each answer leads
+    // to (0: the cancel key's effect).
+    struct ConfirmAsk {
+        const char* message = "";
+        const char* first = "";
+        const char* second = "";
+        unsigned char cursor = 0;
+        int yes = 0;
+        int no = 0;
+    };
     struct ModeRow {
         int mode = 0;
         ModeHandler step = nullptr;     // on each frame, before the stage events
@@ -602,8 +615,12 @@ private:
         ModeHandler draw = nullptr;     // the mode's own picture
         Drawn drawn = Drawn::None;
         unsigned traits = 0;
+        const ConfirmAsk* ask = nullptr; // the confirmation window it opens
     };
     static const ModeRow kModes[];
+    // The questions of the confirmation modes: suspend, seize, discard, and
+    // the farewell of mode 35, whose answer is never read.
+    static const ConfirmAsk kAsks[4];
     // The row of a mode; an empty row for a value that is no mode.
     static const ModeRow& ModeRowOf(int mode);
     // Whether the current mode has all of the traits.
@@ -661,7 +678,9 @@ private:
     // The pictures of single modes (StageDraw.cpp).
     void DrawArenaScreen();
     void DrawShopScreen();
-    void DrawTurnBanner();
+    void DrawPlayerTurnBanner();
+    void DrawEnemyTurnBanner();
+    void DrawTurnBanner(int imageId);
     void DrawTradeWindow();
     void DrawConvoyWindow();
     void DrawSettingsPanel();
