@@ -24,7 +24,13 @@
 //
 // About 24,600 frames per language; the two languages run as two tests. An English run's
 // missing_loc.txt is kept beside its frames as <run>-missing_loc.txt.
+//
+// With TAVRIN_TOUR_PICTURES=<absolute folder> the English run also writes the
+// README's pictures there (title.png, map.png, battle.png): three of its
+// frames at half size, each under 100 KB.
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramRunTest.h"
+#include "kit/TestSeams.h"
 #include "win32/Text.h"
 
 namespace {
@@ -148,6 +155,7 @@ TourRun ChapterRun()
              {1360, "unit-status"},
              {1570, "map-corner"},
              {1670, "status-panel-left-edge"},
+             {1770, "leader-ranges"},
              {1880, "unit-menu"},
              {1925, "forecast"},
              {2020, "boss-lines-over-battle"},
@@ -319,6 +327,41 @@ protected:
         fs::remove_all(frames);
         fs::create_directories(frames);
         for (const TourRun& tour : {ChapterRun(), CampRun(), ShopsRun()}) Tour(tour, lang, frames);
+        const char* pictures = std::getenv("TAVRIN_TOUR_PICTURES");
+        if (lang == "en" && pictures != nullptr && pictures[0] != '\0') WritePictures(frames, pictures);
+    }
+
+    // The title, chapter 0's map with the leader's ranges and the first
+    // battle, halved (each pixel the mean of four) and kept to 6 bits a
+    // colour channel, which the eye does not miss and the PNG's size does.
+    static void WritePictures(const fs::path& frames, const fs::path& folder)
+    {
+        ASSERT_TRUE(folder.is_absolute()) << "TAVRIN_TOUR_PICTURES must be an absolute folder: " << folder;
+        fs::create_directories(folder);
+        for (const auto& [frame, picture] : {std::pair{"chapter-title", "title"},
+                                             std::pair{"chapter-leader-ranges", "map"},
+                                             std::pair{"chapter-battle", "battle"}}) {
+            const std::vector<std::uint8_t> rgba = Pixels(frames / (std::string(frame) + ".png"));
+            ASSERT_FALSE(rgba.empty()) << frame;
+            constexpr int kW = 320, kH = 240;
+            std::vector<std::uint8_t> half(static_cast<std::size_t>(kW) * kH * 4);
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x) {
+                    for (int c = 0; c < 4; ++c) {
+                        int sum = 0;
+                        for (int dy = 0; dy < 2; ++dy)
+                            for (int dx = 0; dx < 2; ++dx)
+                                sum += rgba[((static_cast<std::size_t>(2 * y + dy) * 640) + 2 * x + dx) * 4 + c];
+                        const int mean = (sum + 2) / 4;
+                        const int kept = c == 3 ? mean : std::min(255, mean + 2) & 0xFC;
+                        half[(static_cast<std::size_t>(y) * kW + x) * 4 + c] = static_cast<std::uint8_t>(kept);
+                    }
+                }
+            }
+            const fs::path out = folder / (std::string(picture) + ".png");
+            ASSERT_TRUE(kit::test::WritePng(out.string(), half, kW, kH)) << out;
+            EXPECT_LT(fs::file_size(out), 100u * 1024u) << out;
+        }
     }
 };
 
