@@ -216,6 +216,23 @@ TEST_F(KitTest, PlainCopiesKeepTheirPlaceAmongOtherDraws)
     SetDrawArea(0, 0, 64, 48);
     EXPECT_EQ(Px(5, 6), colour(4, 2));
     EXPECT_EQ(Px(6, 6), kBlack);
+    // Cut on its left and top, and by the screen's own edges: the part that
+    // shows is the picture's own, from where the cut falls.
+    ClearDrawScreen();
+    SetDrawArea(6, 8, 64, 48);
+    DrawGraph(4, 6, part, FALSE);
+    SetDrawArea(0, 0, 64, 48);
+    EXPECT_EQ(Px(6, 8), colour(5, 4));
+    EXPECT_EQ(Px(8, 9), colour(7, 5));
+    EXPECT_EQ(Px(5, 8), kBlack);
+    EXPECT_EQ(Px(6, 7), kBlack);
+    DrawGraph(-2, -1, part, FALSE);
+    DrawGraph(61, 46, part, FALSE);
+    EXPECT_EQ(Px(0, 0), colour(5, 3));
+    EXPECT_EQ(Px(2, 2), colour(7, 5));
+    EXPECT_EQ(Px(3, 0), kBlack);
+    EXPECT_EQ(Px(61, 46), colour(3, 2));
+    EXPECT_EQ(Px(63, 47), colour(5, 3));
 
     // Alpha blending at full opacity is the same copy; below it, a blend.
     DrawBox(0, 0, 64, 48, GetColor(255, 255, 255), TRUE);

@@ -25,9 +25,11 @@ layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aOpaque;
 uniform vec2 uScreen;
-out vec2 vUV;
-out vec4 vColor;
-out float vOpaque;
+// Every vertex has w = 1: interpolating without perspective gives the same
+// values and spares the rasterizer a division and a product per pixel.
+noperspective out vec2 vUV;
+noperspective out vec4 vColor;
+noperspective out float vOpaque;
 void main() {
     vUV = aUV;
     vColor = aColor;
@@ -38,8 +40,8 @@ void main() {
 
 // The plain shaders: llvmpipe runs these on its fast path.
 const char* kPlainFragmentShader = R"(#version 330 core
-in vec2 vUV;
-in vec4 vColor;
+noperspective in vec2 vUV;
+noperspective in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
@@ -48,8 +50,8 @@ void main() {
 )";
 
 const char* kOpaqueFragmentShader = R"(#version 330 core
-in vec2 vUV;
-in vec4 vColor;
+noperspective in vec2 vUV;
+noperspective in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
@@ -60,9 +62,9 @@ void main() {
 // The full shader: blend graphs, the special blend modes, masks.
 // uMode: 0 plain, 1 multiply towards white by alpha, 2 inverted source, 3 source x4, 4 plain multiply.
 const char* kFragmentShader = R"(#version 330 core
-in vec2 vUV;
-in vec4 vColor;
-in float vOpaque;
+noperspective in vec2 vUV;
+noperspective in vec4 vColor;
+noperspective in float vOpaque;
 uniform sampler2D uTex;
 uniform sampler2D uBlendTex;
 uniform int uMode;
@@ -799,8 +801,8 @@ namespace {
 bool Whole(float v) { return v == std::floor(v); }
 
 // A draw that only copies pixels: an opaque picture in one texture, placed
-// whole pixel for pixel (not scaled, turned or mirrored), inside the draw
-// area, without blending (or alpha blending at full opacity, the same copy:
+// whole pixel for pixel (not scaled, turned or mirrored; its part inside the
+// draw area is copied), without blending (or alpha blending at full opacity, the same copy:
 // scenes fading in and out set it while no fade runs), brightness, depth or a
 // blend graph, onto a target without alpha (whose alpha reads 1 whatever is
 // copied). It goes to GL as a blit, which the software renderer does as a
@@ -820,11 +822,14 @@ bool CopyByBlit(const Picture& p, const GraphInfo& g, float sx, float sy, float 
         return false;
     Picture* target = TargetPicture();
     if (target->useAlpha || !EnsureFramebuffer(*target)) return false;
-    const int x = static_cast<int>(px[0]), y = static_cast<int>(py[0]);
-    const int w = static_cast<int>(sw), h = static_cast<int>(sh);
-    if (x < std::max<int>(s.area.left, 0) || y < std::max<int>(s.area.top, 0) ||
-        x + w > std::min<int>(s.area.right, target->width) || y + h > std::min<int>(s.area.bottom, target->height))
-        return false;
+    // The part inside the draw area, where the draw's scissor lets pixels through.
+    const int placedX = static_cast<int>(px[0]), placedY = static_cast<int>(py[0]);
+    const int x = std::max({placedX, static_cast<int>(s.area.left), 0});
+    const int y = std::max({placedY, static_cast<int>(s.area.top), 0});
+    const int right = std::min({placedX + static_cast<int>(sw), static_cast<int>(s.area.right), target->width});
+    const int bottom = std::min({placedY + static_cast<int>(sh), static_cast<int>(s.area.bottom), target->height});
+    if (right <= x || bottom <= y) return false;
+    const int w = right - x, h = bottom - y;
     Renderer& r = R();
     // What was drawn before lies below; a pending clear that the copy covers
     // whole need not be made.
@@ -839,7 +844,7 @@ bool CopyByBlit(const Picture& p, const GraphInfo& g, float sx, float sy, float 
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.tiles[0].texture, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->fbo);
     glDisable(GL_SCISSOR_TEST);
-    const int fromX = g.x + static_cast<int>(sx), fromY = g.y + static_cast<int>(sy);
+    const int fromX = g.x + static_cast<int>(sx) + (x - placedX), fromY = g.y + static_cast<int>(sy) + (y - placedY);
     glBlitFramebuffer(fromX, fromY, fromX + w, fromY + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);

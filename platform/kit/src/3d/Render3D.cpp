@@ -659,7 +659,11 @@ bool Apply(const Key& k, const Scene& scene, const MATRIX& world, const float no
 
     const Lighting& lighting = scene.lighting;
     bool lit = k.lit && lighting.useLighting;
-    const Program3D* program = ProgramFor(k, lit, lit && lighting.useSpecular, shaderMode);
+    // Specular light adds nothing without a positive power or with a black
+    // specular colour (the vertex's own colour may be any).
+    const bool specular = lit && lighting.useSpecular && k.power > 0.0f &&
+                          (k.useVertSpc || k.spc[0] != 0.0f || k.spc[1] != 0.0f || k.spc[2] != 0.0f);
+    const Program3D* program = ProgramFor(k, lit, specular, shaderMode);
     if (!program) return false;
     glUseProgram(program->id);
     const Uniforms& u = program->u;
