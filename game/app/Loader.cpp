@@ -35,13 +35,14 @@ namespace {
 constexpr int kAnimFrames = 128;
 constexpr int kAnimKinds = 3;
 constexpr int kTileSize = 64;
-constexpr int kShimmerImage = 100041;
 
 struct AnimTileKind {
     int baseImage;
     int model;
 };
-constexpr AnimTileKind kAnimTileKinds[kAnimKinds] = {{100007, 33287}, {100008, 33288}, {100079, 33293}};
+constexpr AnimTileKind kAnimTileKinds[kAnimKinds] = {{IDB_MOVEMASU_IMG, 33287},
+                                                       {IDB_ATTACKMASU_IMG, 33288},
+                                                       {IDB_CHIRYOUMASU_IMG, 33293}};
 
 // Logo sheet: cells of 300 x 100, 12 across; the logo runs for 241 loading frames.
 constexpr int kLogoCellWidth = 300;
@@ -238,7 +239,7 @@ void DrawAnimTileSheet(int sheet)
             DrawCell(x, y, 0, 0, w, h, base);
         }
     }
-    const int shimmer = ImageHandle(kShimmerImage);
+    const int shimmer = ImageHandle(IDB_TOUMEI_IMG);
     for (int pass = 0; pass < 2; ++pass) {
         for (int kind = 0; kind < kAnimKinds; ++kind) {
             for (int frame = 0; frame < kAnimFrames; ++frame) {

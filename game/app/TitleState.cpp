@@ -12,6 +12,7 @@
 #include "core/Input.h"
 #include "core/SavePaths.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
 #include "core/LuaHost.h"
@@ -23,9 +24,6 @@ using exlorn::Form;
 
 namespace {
 
-constexpr int kTitleMusic = 60022;
-constexpr int kCursorSound = 70001;
-constexpr int kDecideSound = 70002;
 constexpr int kDemoIdle = 1801; // passes without input before the class demo
 constexpr int kLastEntry = 5;
 
@@ -40,18 +38,13 @@ const char* const kHelp[6] = {
     "キーの配置を変更します"_sj,
 };
 
-void PlayMenuSound(int id)
-{
-    if (gSounds != nullptr) gSounds->Play(id, 0, DX_PLAYTYPE_BACK);
-}
-
 // Makes sure the title music plays.
 void StartTitleMusic()
 {
     if (gBgm == nullptr) return;
     // Not playing, another track, or no sound: (re)start it from data3, else
     // the sound library. A track that neither holds leaves the player silent.
-    gBgm->Play(kTitleMusic, "SND", DX_PLAYTYPE_LOOP, false);
+    gBgm->Play(kBgmTitle, "SND", DX_PLAYTYPE_LOOP, false);
 }
 
 // Whether the file may be written: it opens for reading and writing (it is
@@ -163,14 +156,14 @@ BaseState* TitleState::Move(int arg)
         case PAD_DOWN:
             if (gCursorRepeatLock == 0) {
                 cursor_ = cursor_ >= kLastEntry ? firstEntry : cursor_ + 1;
-                PlayMenuSound(kCursorSound);
+                PlayEffect(kSeCursor);
             }
             gCursorRepeatLock = 1;
             break;
         case PAD_UP:
             if (gCursorRepeatLock == 0) {
                 cursor_ = cursor_ <= firstEntry ? kLastEntry : cursor_ - 1;
-                PlayMenuSound(kCursorSound);
+                PlayEffect(kSeCursor);
             }
             gCursorRepeatLock = 1;
             break;
@@ -189,7 +182,7 @@ BaseState* TitleState::Move(int arg)
                     break;
                 default: break;
                 }
-                PlayMenuSound(kDecideSound);
+                PlayEffect(kSeDecide);
                 SetBelowText("");
                 return ReturnNextState(nullptr);
             }

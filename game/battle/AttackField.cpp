@@ -7,6 +7,7 @@
 
 #include "DxLib.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
 #include "rules/BattleRules.h"
@@ -20,8 +21,7 @@
 
 namespace {
 
-// The item is a bow (kind 3).
-bool IsBow(const Item* item) { return item != nullptr && item->kind == 3; }
+bool IsBow(const Item* item) { return item != nullptr && item->kind == BUKI_YUMI; }
 
 // Frames of the view on the striker (then on the target after the impact).
 int ViewFrames(const Item* item) { return IsBow(item) ? 50 : 30; }
@@ -154,7 +154,7 @@ void AttackField::HoldLastFrames()
 
 void AttackField::PlaySound(int id)
 {
-    if (gSounds != nullptr) gSounds->Play(id, 1, DX_PLAYTYPE_BACK);
+    PlayEffect(id, 1);
 }
 
 void AttackField::PutCursor(double x, double y)
@@ -165,8 +165,8 @@ void AttackField::PutCursor(double x, double y)
 
 void AttackField::PlayIntroSounds(Person* unit)
 {
-    if (charaTwoIntro && introCounter == 10 && unit->charaId == 2 && unit->battleAppearance == 0) PlaySound(70037);
-    if (specialIntro && introCounter == 20) PlaySound(70036);
+    if (charaTwoIntro && introCounter == 10 && unit->charaId == 2 && unit->battleAppearance == 0) PlaySound(kSeCharaTwoIntro);
+    if (specialIntro && introCounter == 20) PlaySound(kSeSpecialIntro);
 }
 
 // ---------------------------------------------------------------------------
@@ -302,10 +302,10 @@ void AttackField::Impact()
     Person* victim = backfire ? striker : target;
     const int before = static_cast<int>(victim->HP);
     if (missed) {
-        PlaySound(70009);
+        PlaySound(kSeMiss);
         striker->AddExp(1);
     } else {
-        PlaySound(damage == 0 ? 70010 : multiplier < 2 ? 70007 : 70008);
+        PlaySound(damage == 0 ? kSeNoDamage : multiplier < 2 ? kSeHit : kSeCriticalHit);
         victim->SetHP(static_cast<long long>(victim->HP) - damage, false);
         if (target->HP == 0) striker->AddExp(GetExp(striker, target, true));
         striker->AddExp(GetExp(striker, target, false));
@@ -322,9 +322,9 @@ void AttackField::StaffImpact()
 {
     const int job = static_cast<int>(striker->GetJob());
     Item* staff = striker->equipped;
-    if (job != 24 && job != 29 && staff != nullptr) {
+    if (job != JOB_ODORIKO && job != JOB_COMMAND && staff != nullptr) {
         if (IsKaihukuTue(staff->name) && target->HP < target->GetMaxHP()) {
-            PlaySound(70011);
+            PlaySound(kSeHeal);
             int base = 0;
             if (staff->name == "ライブ"_sj || staff->name == "リブロー"_sj || staff->name == "リザーブ"_sj) base = 8;
             else if (staff->name == "リライブ"_sj) base = 16;

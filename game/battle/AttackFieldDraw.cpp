@@ -115,11 +115,11 @@ void AttackField::Draw(int dropCounter, int framesPerStrike)
             DeleteGraph(screen);
         }
         SetCamera();
-        DrawExtendGraph(-14, 25, 654, 420, GeneralImage(100103), TRUE);
+        DrawExtendGraph(-14, 25, 654, 420, GeneralImage(IDB_ATTACK_WAKU), TRUE);
         return;
     }
     if (frameCounter >= impactFrame && frameCounter <= endFrame && (missed || damage == 0) && gLuaGeneric != nullptr) {
-        const int sign = GeneralImage(missed ? 100040 : 100078);
+        const int sign = GeneralImage(missed ? IDB_MISS : IDB_NODAMAGE);
         const int sx = static_cast<int>(target->mapX * 64 - gCameraX);
         const int sy = static_cast<int>(target->mapY * 64 - gCameraY);
         LuaCall(gLuaGeneric, "DrawMiss", gGenericScriptName).Run(0, sign, sx, sy, frameCounter);
@@ -198,7 +198,7 @@ void AttackField::DrawStoneScroll()
 {
     const int alpha = frameCounter > 90 ? 435 - 2 * frameCounter : 255;
     const int s = ((gLoopCount % kPictureWidth) + kPictureWidth) % kPictureWidth;
-    const int front = GeneralImage(100004), back = GeneralImage(100003);
+    const int front = GeneralImage(IDB_PNG_ALERT2), back = GeneralImage(IDB_PNG_ALERT1);
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, std::clamp(alpha, 0, 255));
     DrawGraph(-s, 0, front, TRUE);
     DrawGraph(kPictureWidth - s, 0, front, TRUE);
@@ -301,7 +301,7 @@ void AttackField::DrawOverlays(double x, double y, bool isLeft, bool isStriker, 
                        introCounter - 9, 0.0, GeneralImage(100108), TRUE);
     }
     if (isStriker && specialIntro && introCounter > 29 && introCounter < introLength) {
-        const int flash = GeneralImage(100091);
+        const int flash = GeneralImage(IDB_EFFECT_CHOKUSEN);
         const float top = static_cast<float>(y + 54), bottom = static_cast<float>(y + 54 + 35);
         if (introCounter <= 35) {
             const double n = 15.0 * introCounter - 150;

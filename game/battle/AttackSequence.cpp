@@ -11,6 +11,7 @@
 #include "core/Input.h"
 #include "core/MessageWaku.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
 #include "battle/AttackField.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int kArenaMapId = 100;
 constexpr int kWaitFrames = 60;
 constexpr int kLowVramBytes = 12800000;
-constexpr int kDefaultMusic = 50003;
 
 bool AnimationOn()
 {
@@ -45,11 +45,6 @@ int VolumeSetting()
 void SetMusicVolume(int setting)
 {
     if (gBgm != nullptr) gBgm->SetVolume(setting);
-}
-
-void PlayEffect(int id, int force)
-{
-    if (gSounds != nullptr) gSounds->Play(id, force, DX_PLAYTYPE_BACK);
 }
 
 int GeneralImage(int id)
@@ -85,12 +80,12 @@ int AttackState::ChooseMusic()
     if (ac == 47 && Holds(a, ITEM_PERSONAL_LANCE)) return 60044;
     if (ac == 12 && (Holds(a, ITEM_TWIN_SWORD_1) || Holds(a, ITEM_TWIN_SWORD_2))) return 60025;
     if (ac == 2 || d->charaId == 2) return 60027;
-    if (ac == 13 || ac == 14 || ac == 15) return trioAttack ? 60035 : kDefaultMusic;
+    if (ac == 13 || ac == 14 || ac == 15) return trioAttack ? 60035 : kBgmBattle;
     if (ac == 58 && (aCpu || Holds(a, ITEM_LUMBRA))) return 60038;
     if (ac == 24 && (aCpu || Holds(a, ITEM_PERSONAL_PILLAR))) return 60040;
     if (a->bossValue >= 20 || d->bossValue >= 20) return 50001;
     if (a->side != 0) return 50002;
-    return kDefaultMusic;
+    return kBgmBattle;
 }
 
 AttackField* AttackState::MakeStrike(Person* striker, Person* target, bool follows, bool followed)
@@ -277,7 +272,7 @@ void AttackState::MoveStrikes()
     if (fallen->side == 0) {
         const int volume = VolumeSetting();
         if (volume > 0) SetMusicVolume(fallen->charaId == 0 ? 0 : std::max(1, volume / 3));
-        PlayEffect(70013, 1);
+        PlayEffect(kSeUnitFalls, 1);
     }
     phase = 2;
 }
@@ -297,7 +292,7 @@ void AttackState::MoveDefeatLine()
         delete message;
         message = nullptr;
     }
-    PlayEffect(70014, 1);
+    PlayEffect(kSeUnitLeaves, 1);
     phase = 3;
 }
 
@@ -360,7 +355,7 @@ bool AttackState::MoveLevelUp(Person* unit)
     if (levelUp == nullptr) {
         levelUp = new LevelUp(unit);
         levelUp->Decide();
-        PlayEffect(70023, 0);
+        PlayEffect(kSeLevelUp);
     }
     levelUp->Move();
     if (!levelUp->confirmed) return false;
@@ -392,7 +387,7 @@ bool AttackField::IsEnd()
     if (frameCounter == 0) {
         if (striker->HP == 0 || target->HP == 0) return true;
         const int job = striker->GetJob();
-        if (staffStrike && (weapon == nullptr || weapon->usesLeft == 0) && job != 29 && job != 24) return true;
+        if (staffStrike && (weapon == nullptr || weapon->usesLeft == 0) && job != JOB_COMMAND && job != JOB_ODORIKO) return true;
     }
     return frameCounter > endFrame;
 }

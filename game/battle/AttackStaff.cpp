@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/ImgManager.h"
+#include "core/SoundIds.h"
 #include "battle/AttackField.h"
 #include "battle/Effect.h"
 #include "rules/Item.h"
@@ -25,9 +26,9 @@ bool ItemNamed(const Item* item, const char* name) { return item != nullptr && i
 void AttackField::MoveStaffAction()
 {
     const Item* staff = striker->equipped;
-    if (striker->GetJob() == 24) {
+    if (striker->GetJob() == JOB_ODORIKO) {
         MoveDance();
-    } else if (striker->job == 29 && (striker->GetJob() == 29 || staff == nullptr)) {
+    } else if (striker->job == JOB_COMMAND && (striker->GetJob() == JOB_COMMAND || staff == nullptr)) {
         MoveTransform();
     } else if (ItemNamed(staff, "ワープ"_sj) || ItemNamed(staff, "レスキュー"_sj)) {
         MoveWarp();
@@ -43,7 +44,7 @@ void AttackField::MoveStaffAction()
 void AttackField::MoveDance()
 {
     if (frameCounter == 1) PutCursor(target->mapX, target->mapY);
-    if (frameCounter == 10) PlaySound(70026);
+    if (frameCounter == 10) PlaySound(kSeStaff);
     if (frameCounter == impactFrame) AddHitEffects("踊る"_sj, true, &target->mapX, &target->mapY);
     if (frameCounter == 90) {
         // The target may act again: the phase start gives has-acted back with
@@ -56,7 +57,7 @@ void AttackField::MoveDance()
 void AttackField::MoveTransform()
 {
     if (frameCounter == 1) PutCursor(target->mapX, target->mapY);
-    if (frameCounter == 10) PlaySound(70026);
+    if (frameCounter == 10) PlaySound(kSeStaff);
     if (frameCounter == impactFrame) AddHitEffects("変身"_sj, true, &target->mapX, &target->mapY);
     if (frameCounter == 90) {
         striker->transformLink = target;
@@ -75,7 +76,7 @@ void AttackField::MoveWarp()
         PutCursor(target->mapX, target->mapY);
         AddHitEffects(name, true, &target->mapX, &target->mapY);
     }
-    if (frameCounter == 10) PlaySound(70026);
+    if (frameCounter == 10) PlaySound(kSeStaff);
     if (frameCounter == impactFrame) {
         PutCursor(destX, destY);
         AddHitEffects(name, true, &destX, &destY);
@@ -93,7 +94,7 @@ void AttackField::MoveRevive()
 {
     const std::string name = striker->equipped != nullptr ? striker->equipped->name : std::string();
     if (frameCounter == 1) PutCursor(striker->mapX, striker->mapY);
-    if (frameCounter == 10) PlaySound(70026);
+    if (frameCounter == 10) PlaySound(kSeStaff);
     if (frameCounter == impactFrame) {
         PutCursor(destX, destY);
         AddHitEffects(name, true, &destX, &destY);
@@ -110,7 +111,7 @@ void AttackField::MoveStaffStep()
 {
     const std::string name = striker->equipped != nullptr ? striker->equipped->name : std::string();
     if (frameCounter == 1) PutCursor(target->mapX, target->mapY);
-    if (frameCounter == 10) PlaySound(70026);
+    if (frameCounter == 10) PlaySound(kSeStaff);
     if (frameCounter == impactFrame) AddHitEffects(name, true, &target->mapX, &target->mapY);
     if (frameCounter == 90) {
         if (name == "ハマーン"_sj && repairTarget != nullptr) repairTarget->usesLeft = repairTarget->uses;
@@ -147,8 +148,8 @@ void AttackField::AddHitEffects(const std::string& name, bool staff, double* x, 
     const double b = std::numbers::pi / 4 + turn; // 45 degrees
     const double t = turn;                        // 0 degrees
     const double d = damage;
-    if (animated && weapon != nullptr && weapon->kind == 3 && weapon->requiredLevel > 5) return;
-    if (animated && weapon != nullptr && weapon->kind == 4) {
+    if (animated && weapon != nullptr && weapon->kind == BUKI_YUMI && weapon->requiredLevel > 5) return;
+    if (animated && weapon != nullptr && weapon->kind == BUKI_MAHOU) {
         const int fire = GeneralImage(100110), flame = GeneralImage(100146);
         if (name == "ファイアー"_sj) {
             effects.push_back(new EffectRing2(fire, px + ox, py + 2 * oy, d, 1, 49, b));
@@ -168,7 +169,7 @@ void AttackField::AddHitEffects(const std::string& name, bool staff, double* x, 
         }
         return;
     }
-    effects.push_back(new EffectDageki(GeneralImage(100091), px + ox, py + oy, 3.0, 10));
-    if (d >= target->HP / 2.0) effects.push_back(new EffectDageki(GeneralImage(100091), px + ox, py + oy, d, 10));
-    effects.push_back(new EffectRing(GeneralImage(100092), px + ox, py + oy, d, 20));
+    effects.push_back(new EffectDageki(GeneralImage(IDB_EFFECT_CHOKUSEN), px + ox, py + oy, 3.0, 10));
+    if (d >= target->HP / 2.0) effects.push_back(new EffectDageki(GeneralImage(IDB_EFFECT_CHOKUSEN), px + ox, py + oy, d, 10));
+    effects.push_back(new EffectRing(GeneralImage(IDB_EFFECT_RING), px + ox, py + oy, d, 20));
 }

@@ -98,7 +98,7 @@ void Bullet::SetTarget(double x, double y)
 
 void Bullet::PlayEffectSound(int id)
 {
-    if (gSounds != nullptr) gSounds->Play(id, 1, DX_PLAYTYPE_BACK);
+    PlayEffect(id, 1);
 }
 
 BulletEffect::BulletEffect(int image, double angle, double speed, double parameter, int kind,

@@ -5,6 +5,7 @@
 #include "DxLib.h"
 
 #include "core/ImgManager.h"
+#include "core/SoundIds.h"
 #include "battle/Bullet.h"
 #include "win32/Sjis.h"
 
@@ -12,13 +13,6 @@ namespace {
 
 constexpr auto kDarkBreath = "闇のブレス"_sj;
 
-constexpr int kExplosionSound = 70027;
-constexpr int kLumbraChargeSound = 70031;
-constexpr int kLumbraBeamSound = 70032;
-constexpr int kSolvaneSound = 70033;
-constexpr int kBreathSound = 70034;
-constexpr int kWormSound = 70046;
-constexpr int kToronSound = 70047;
 
 // Draws with `mode` at 255, then resets the blend.
 template <class F>
@@ -63,7 +57,7 @@ void WormEffect::Draw(int frameCounter)
 void WormEffect::Move(double targetX, double targetY, int frameCounter, int, int)
 {
     FlyAndStep(targetX < 520 ? targetX - 150 : targetX, targetY, frameCounter);
-    if (cellIndex == 1) PlayEffectSound(kWormSound);
+    if (cellIndex == 1) PlayEffectSound(kSeWorm);
 }
 
 bool WormEffect::IsEnd()
@@ -92,7 +86,7 @@ void ExplosionEffect::Move(double targetX, double targetY, int frameCounter, int
     x = targetX + 40;
     y = targetY;
     if (frameCounter > impactFrame && cellIndex <= cellCount) ++cellIndex;
-    if (frameCounter + 5 == impactFrame) PlayEffectSound(kExplosionSound);
+    if (frameCounter + 5 == impactFrame) PlayEffectSound(kSeExplosion);
 }
 
 bool ExplosionEffect::IsEnd()
@@ -116,7 +110,7 @@ void ToronEffect::Draw(int)
 
 void ToronEffect::Move(double, double, int frameCounter, int impactFrame, int)
 {
-    if (frameCounter == 50) PlayEffectSound(kToronSound);
+    if (frameCounter == 50) PlayEffectSound(kSeToron);
     if (frameCounter > impactFrame - 10 && cellIndex <= cellCount) ++cellIndex;
 }
 
@@ -140,9 +134,9 @@ void LumbraEffect::Draw(int)
 void LumbraEffect::Move(double, double, int frameCounter, int, int)
 {
     if (frameCounter == 50) {
-        PlayEffectSound(kLumbraChargeSound);
+        PlayEffectSound(kSeLumbraCharge);
     } else if (frameCounter == 165) {
-        PlayEffectSound(kLumbraBeamSound);
+        PlayEffectSound(kSeLumbraBeam);
         StepCell();
     } else if (frameCounter > 120) {
         StepCell();
@@ -177,11 +171,11 @@ void SolvaneEffect::Draw(int frameCounter)
 void SolvaneEffect::Move(double, double, int frameCounter, int, int)
 {
     if (frameCounter == 40) {
-        PlayEffectSound(kSolvaneSound);
+        PlayEffectSound(kSeSolvane);
         return;
     }
     if (frameCounter > 40) StepCell();
-    if (frameCounter >= 176 && frameCounter <= 179) PlayEffectSound(kExplosionSound);
+    if (frameCounter >= 176 && frameCounter <= 179) PlayEffectSound(kSeExplosion);
 }
 
 bool SolvaneEffect::IsEnd()
@@ -203,7 +197,7 @@ void BlessEffect::Draw(int frameCounter)
 
 void BlessEffect::Move(double, double, int frameCounter, int impactFrame, int)
 {
-    if (frameCounter == impactFrame) PlayEffectSound(kBreathSound);
+    if (frameCounter == impactFrame) PlayEffectSound(kSeBreath);
     // The cells do not wrap: the index runs on to the first cell past the
     // sheet, which draws nothing, and stays there.
     int sourceX = 0, sourceY = 0;

@@ -15,6 +15,7 @@
 #include "core/Localization.h"
 #include "app/MainLoop.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "rules/Item.h"
 #include "rules/LevelUp.h"
@@ -140,11 +141,10 @@ void Person::DrawHPBar()
 
 void Person::PlayStepSound()
 {
-    if (gSounds == nullptr) return;
-    int id = 70004;
-    if (job == 5) id = 70006;
-    else if (job == 15 || job == 26) id = 70005;
-    gSounds->Play(id, 0, DX_PLAYTYPE_BACK);
+    int id = kSeStep;
+    if (job == JOB_ARMOR_KNIGHT) id = kSeStepArmour;
+    else if (job == JOB_DRAGON_KNIGHT || job == JOB_PEGASUS_KNIGHT) id = kSeStepWings;
+    PlayEffect(id);
 }
 
 bool ComparePersonY(const Person* a, const Person* b)

@@ -18,6 +18,7 @@
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
 #include "battle/AttackField.h"
@@ -41,7 +42,6 @@ constexpr int kSoftResetBits = PAD_DECIDE | PAD_CANCEL | PAD_L | PAD_R; // 0xC30
 constexpr int kSoftResetFrames = 180;
 constexpr int kSupportTextId = 11000;
 constexpr int kChapterTextBase = 10000;
-constexpr int kDecideSound = 70002; // the bank's effect 1
 
 bool IsChapter(int chapter)
 {
@@ -352,7 +352,7 @@ void PlayState::GeneralStep(int arg)
             ++linesRead;
             typed = 0.0;
             mode = PLAY_RUN;
-            if (gSounds != nullptr) gSounds->Play(kDecideSound, 0, DX_PLAYTYPE_BACK);
+            PlayEffect(kSeDecide);
         } else {
             typed = static_cast<double>(currentLine.size());
         }

@@ -14,6 +14,7 @@
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "script/GameFunctions.h"
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"
@@ -21,18 +22,9 @@
 
 namespace {
 
-constexpr int kMusic = 60011;
-constexpr int kCursorSound = 70001;
-constexpr int kDecideSound = 70002;
-constexpr int kCancelSound = 70003;
 constexpr int kExitRow = 10;
 constexpr int kLastPageRow = 9;
 constexpr int kRowHeight = 95;
-
-void PlayMenuSound(int id)
-{
-    if (gSounds != nullptr) gSounds->Play(id, 0, DX_PLAYTYPE_BACK);
-}
 
 bool Pressed(int bit)
 {
@@ -94,7 +86,7 @@ BaseState* SaveLoadGamanState::Move(int)
 BaseState* SaveLoadGamanState::Move(SaveData* passed)
 {
     // 1.
-    PlaySound(kMusic, "SND", 0, false);
+    PlaySound(kBgmSaveLoad, "SND", 0, false);
 
     if (page < 0) MovePageList();
     else MoveGrid(passed);
@@ -139,23 +131,23 @@ void SaveLoadGamanState::MovePageList()
                 cursor = (cursor / 3) * 2;
             }
         }
-        if (cursor + 100 * page != before) PlayMenuSound(kCursorSound);
+        if (cursor + 100 * page != before) PlayEffect(kSeCursor);
         gCursorRepeatLock = 1;
     }
     if (page >= 0) return; // into the grid this frame
     if (DecidePressed()) {
         if (cursor == kExitRow) {
-            PlayMenuSound(kCancelSound);
+            PlayEffect(kSeCancel);
             finished = 1;
         } else {
-            PlayMenuSound(kDecideSound);
+            PlayEffect(kSeDecide);
             page = cursor;
             cursor = 0;
         }
         gDecideLock = 1;
     }
     if (page < 0 && Pressed(PAD_CANCEL) && gCancelLock == 0) {
-        PlayMenuSound(kCancelSound);
+        PlayEffect(kSeCancel);
         cursor = kExitRow;
         gCancelLock = 1;
     }
@@ -190,7 +182,7 @@ void SaveLoadGamanState::MoveGrid(SaveData* passed)
         } else if (Pressed(PAD_RIGHT)) {
             if (confirmShown == 0 && cursor % 2 == 0) ++cursor;
         }
-        if (cursor + 100 * page + 10000 * confirmChoice != before) PlayMenuSound(kCursorSound);
+        if (cursor + 100 * page + 10000 * confirmChoice != before) PlayEffect(kSeCursor);
         gCursorRepeatLock = 1;
     }
     if (page < 0) return; // left the grid this frame
@@ -200,7 +192,7 @@ void SaveLoadGamanState::MoveGrid(SaveData* passed)
         gDecideLock = 1;
     }
     if (Pressed(PAD_CANCEL) && gCancelLock == 0) {
-        PlayMenuSound(kCancelSound);
+        PlayEffect(kSeCancel);
         cursor = page;
         page = -1;
         confirmShown = 0;
@@ -214,7 +206,7 @@ void SaveLoadGamanState::DecideLoad()
     SaveData header;
     LoadSaveData(header, CursorSlot(), true);
     if (header.date.empty()) return; // no data
-    PlayMenuSound(kDecideSound);
+    PlayEffect(kSeDecide);
     const int result = LoadSaveData(record, CursorSlot(), false);
     if (result == LOAD_OK && record.play != nullptr) {
         finished = 1;
@@ -235,9 +227,9 @@ void SaveLoadGamanState::DecideSave(SaveData* passed)
         return;
     }
     if (confirmChoice == 1 && !free) {
-        PlayMenuSound(kCancelSound);
+        PlayEffect(kSeCancel);
     } else {
-        PlayMenuSound(kDecideSound);
+        PlayEffect(kSeDecide);
         // A failed write keeps the question as it was (the player was told).
         const bool written = passed != nullptr && SaveSaveData(*passed, false);
         shownPage_ = -1; // the slot is read again, written or not

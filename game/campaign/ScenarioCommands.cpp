@@ -257,7 +257,7 @@ void PlayState::CmdSoundEffect(const std::string& line)
     if (id < Sounds::kFirstId || id > Sounds::kLastId)
         throw std::out_of_range("KON: no sound effect " + std::to_string(id) + " in the bank");
     // Not restarted while it plays.
-    if (gSounds != nullptr) gSounds->Play(id, 0, DX_PLAYTYPE_BACK);
+    PlayEffect(id);
 }
 
 void PlayState::CmdStageMusic(const std::string&)

@@ -16,6 +16,7 @@
 #include "core/ImgManager.h"
 #include "core/Localization.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "battle/Effect.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int kBannerImage = 100013;   // stage clear
 constexpr int kGameOverImage = 100181; // 15 x 8 cells of 80 x 60
-constexpr int kBannerSound = 70012;    // the bank's effect 11
 
 // The 26 chapter titles: chapters 0-24 and the side story (29).
 struct ChapterTitle {
@@ -171,7 +171,7 @@ void PlayState::DrawStoryScreen()
         const int alpha = c < 10 ? c * 10 : c <= 50 ? 255 : (60 - c) * 10;
         if (c == 10) {
             if (gBgm != nullptr && gBgm->IsPlaying()) gBgm->Stop();
-            if (gSounds != nullptr) gSounds->Play(kBannerSound, 0, DX_PLAYTYPE_BACK);
+            PlayEffect(kSeBanner);
         }
         const int banner = gImgManager != nullptr ? gImgManager->GetHandle(kBannerImage, 0) : -1;
         if (banner > 0) {

@@ -16,6 +16,7 @@
 #include "core/ImgManager.h"
 #include "core/Localization.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
 #include "core/LuaHost.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kRecordsMusic = 60036;
 constexpr int kRecordsBack = 100168;
 constexpr int kRecordsTop = 56;       // the records' rows stay below the picture's title band
 constexpr int kCaptionFrames = 360;   // the caption of the battle records and of the staff roll
@@ -141,7 +141,7 @@ void PlayState::MoveSaveScreen()
 
 void PlayState::CmdRecords(const std::string&)
 {
-    if (gBgm != nullptr) gBgm->Play(kRecordsMusic, "SND", DX_PLAYTYPE_LOOP, false);
+    if (gBgm != nullptr) gBgm->Play(kBgmRecords, "SND", DX_PLAYTYPE_LOOP, false);
     mode = PLAY_ENDING_RECORDS;
     counter = 0;
     if (stage != nullptr && chapter >= 0 && chapter < kChapters) chapterTurns[chapter] = static_cast<int>(stage->turn);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kItemWindowImage = 100009;
-
 bool HasChara(const std::vector<Person*>& list, int charaId)
 {
     return std::any_of(list.begin(), list.end(),
@@ -92,8 +90,8 @@ Team::~Team()
 
 void Team::MakeItemWindows()
 {
-    itemWindowA = new ItemCommandWaku(kItemWindowImage, 200, 100, 1, 320, 240, false);
-    itemWindowB = new ItemCommandWaku(kItemWindowImage, 200, 100, 1, 320, 240, false);
+    itemWindowA = new ItemCommandWaku(IDB_KOMMAND_WAKU, 200, 100, 1, 320, 240, false);
+    itemWindowB = new ItemCommandWaku(IDB_KOMMAND_WAKU, 200, 100, 1, 320, 240, false);
 }
 
 int Team::StartCellCount(unsigned chapter)

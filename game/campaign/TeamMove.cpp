@@ -8,6 +8,7 @@
 #include "campaign/Team.h"
 #include "core/CommandWaku.h"
 #include "core/Input.h"
+#include "core/SoundIds.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
@@ -19,16 +20,12 @@
 
 namespace {
 
-constexpr int kMusic = 60010;
 constexpr int kLastFrame = 999999;
-constexpr int kDecideSound = 1;
-constexpr int kCancelSound = 2;
 constexpr int kMenuEntries = 6;
 constexpr int kActionEntries = 4;
 constexpr int kGridColumns = 4;
 constexpr int kGridRowsShown = 5;
 constexpr int kSlotRowsShown = 7;
-constexpr int kNoWeaponKind = 6;
 
 bool NewDecide()
 {
@@ -90,7 +87,7 @@ void Team::CollectSameItems(Item* item)
 void Team::Move()
 {
     // 1. - 2.
-    PlaySound(kMusic, "SND", 0, false);
+    PlaySound(kBgmTeam, "SND", 0, false);
     frameCounter = frameCounter >= kLastFrame ? 0 : frameCounter + 1;
 
     if (opening != 0) {
@@ -134,7 +131,7 @@ void Team::MenuMove()
         screen = menuCursor + 1;
         gDecideLock = 1;
         if (screen == 2) {
-            PlayWindowSound(kDecideSound);
+            PlayWindowSound(kWindowSoundDecide);
             if (stage != nullptr) stage->SetTeamPersons(*lineup);
         }
         return;
@@ -159,7 +156,7 @@ void Team::MapViewMove()
         const Person* current = stage->currentPerson;
         // Not while a unit is sliding to its partner's cell.
         if (current == nullptr || current->target == nullptr) {
-            PlayWindowSound(kCancelSound);
+            PlayWindowSound(kWindowSoundCancel);
             screen = 0;
             stage->mode = STAGE_SCENARIO_LABEL;
             stage->currentPerson = nullptr;
@@ -183,7 +180,7 @@ void Team::ShopMove()
     // the keys are the shop's lists'.
     if (shop->state == Shop::BUY_WAIT || shop->state == Shop::SELL_WAIT) {
         if (NewDecide()) {
-            PlayWindowSound(kDecideSound);
+            PlayWindowSound(kWindowSoundDecide);
             shop->customer = UnitUnderCursor();
             gDecideLock = 1;
         } else {
@@ -208,7 +205,7 @@ void Team::UnitSelectMove()
     // An empty army has no grid: nothing to point at or move over.
     if (n == 0) {
         if (screen == 1 && NewCancel()) {
-            PlayWindowSound(kCancelSound);
+            PlayWindowSound(kWindowSoundCancel);
             screen = 0;
             gCancelLock = 1;
         }
@@ -225,7 +222,7 @@ void Team::UnitSelectMove()
     }
     // 2.
     if (screen == 1 && NewCancel()) {
-        PlayWindowSound(kCancelSound);
+        PlayWindowSound(kWindowSoundCancel);
         screen = 0;
         gCancelLock = 1;
         return;
@@ -329,7 +326,7 @@ void Team::ItemMove()
 void Team::ChooseUnitStep()
 {
     if (NewCancel()) {
-        PlayWindowSound(kCancelSound);
+        PlayWindowSound(kWindowSoundCancel);
         screen = 0;
         actionCursor = 0;
         gCancelLock = 1;
@@ -341,14 +338,14 @@ void Team::ChooseUnitStep()
 void Team::ActionMenuStep()
 {
     if (NewCancel()) {
-        PlayWindowSound(kCancelSound);
+        PlayWindowSound(kWindowSoundCancel);
         itemStep = 0;
         chosenUnit = nullptr;
         actionCursor = 0;
         windowRefresh = 1;
         gCancelLock = 1;
     } else if (NewDecide()) {
-        PlayWindowSound(kDecideSound);
+        PlayWindowSound(kWindowSoundDecide);
         itemStep = actionCursor + 1;
         actionCursor = 0;
         savedGridRow = gridRow;
@@ -412,7 +409,7 @@ void Team::ItemsStep()
             itemStep = 5;
             itemWindowB->Reset(false);
         } else if (DecidePressed()) {
-            PlayWindowSound(kDecideSound);
+            PlayWindowSound(kWindowSoundDecide);
             chosenItem = ItemUnderWindowB();
             itemWindowB->active = 0;
             gDecideLock = 1;
@@ -426,14 +423,14 @@ void Team::ItemsStep()
     actionCursor = static_cast<int>(entry);
     if (!DecidePressed()) return;
 
-    PlayWindowSound(kDecideSound);
+    PlayWindowSound(kWindowSoundDecide);
     const int discardEntry = equippable ? 1 : 0;
     if (actionCursor == discardEntry) {
         DiscardChosenItem();
     } else if (equippable && actionCursor == 0) {
         if (chosenUnit->equipped == chosenItem) {
             chosenUnit->SetEquipItem(nullptr, false);
-        } else if (chosenItem->kind != kNoWeaponKind) {
+        } else if (chosenItem->kind != Item::kNoWeaponKind) {
             chosenUnit->SetEquipItem(chosenItem, true);
         } else {
             // Refilled as the other discard does: the windows must not list
@@ -450,7 +447,7 @@ void Team::ItemsStep()
 void Team::ConvoyStep()
 {
     if (NewCancel()) {
-        PlayWindowSound(kCancelSound);
+        PlayWindowSound(kWindowSoundCancel);
         itemStep = 5;
         actionCursor = 0;
         gCancelLock = 1;
@@ -466,7 +463,7 @@ void Team::ConvoyStep()
 void Team::TradeStep()
 {
     if (NewCancel()) {
-        PlayWindowSound(kCancelSound);
+        PlayWindowSound(kWindowSoundCancel);
         gridRow = savedGridRow;
         gridColumn = savedGridColumn;
         itemStep = 5;
@@ -498,7 +495,7 @@ void Team::TradeStep()
 void Team::MergeStep()
 {
     if (NewCancel()) {
-        PlayWindowSound(kCancelSound);
+        PlayWindowSound(kWindowSoundCancel);
         itemWindowB->Reset(false);
         itemStep = 5;
         actionCursor = 0;
@@ -520,7 +517,7 @@ void Team::MergeStep()
             // Window B's own cursor has moved this frame.
             CollectSameItems(ItemUnderWindowB());
         } else if (DecidePressed()) {
-            PlayWindowSound(kDecideSound);
+            PlayWindowSound(kWindowSoundDecide);
             if (Item* item = ItemUnderWindowB()) {
                 chosenItem = item;
                 itemWindowB->active = 0;
@@ -563,7 +560,7 @@ void Team::MergeStep()
         }
         gCursorRepeatLock = 1;
     } else if (NewDecide()) {
-        PlayWindowSound(kDecideSound);
+        PlayWindowSound(kWindowSoundDecide);
         Merge();
         gDecideLock = 1;
     }

@@ -11,6 +11,7 @@
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "script/GameFunctions.h"
@@ -35,8 +36,7 @@ unsigned int White()
 
 void PlayWindowSound(int index)
 {
-    if (gSounds == nullptr) return;
-    gSounds->Play(Sounds::kFirstId + index, 0, DX_PLAYTYPE_BACK);
+    PlayEffect(kSeCursor + index);
 }
 
 // ---- CommandWaku ----

@@ -18,8 +18,8 @@
 class Item;
 class Person;
 
-// Menu sounds by bank index: 0 cursor move (70001), 1 decide and page turn
-// (70002), 2 cancel (70003). Played from the start unless already playing.
+// Menu sounds by bank index (kWindowSound...: cursor move, decide and page
+// turn, cancel). Played from the start unless already playing.
 void PlayWindowSound(int index);
 
 // One row of a command window.

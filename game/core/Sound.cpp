@@ -167,3 +167,8 @@ void Sounds::SetVolume(int volume)
 {
     for (Sound* sound : list_) sound->SetVolume(volume);
 }
+
+void PlayEffect(int id, int force)
+{
+    if (gSounds != nullptr) gSounds->Play(id, force, DX_PLAYTYPE_BACK);
+}

@@ -87,3 +87,7 @@ private:
 
 extern Sounds* gSounds; // the sound-effect bank, from the loader thread to shutdown
 extern Sound* gBgm;     // the music player
+
+// Plays effect id of the bank (Sounds::Play with the kit's background play
+// type); nothing while the bank does not exist.
+void PlayEffect(int id, int force = 0);

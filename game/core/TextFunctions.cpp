@@ -13,6 +13,7 @@
 #include "core/ImgManager.h"
 #include "core/Localization.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "core/TextData.h"
 #include "core/LuaHost.h"
 #include "win32/Resource.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kSheetLineWidth = 345;
-constexpr int kCursorSound = 70001;
 
 unsigned int White()
 {
@@ -114,7 +114,7 @@ void DrawPlainShadowed(int x, int y, const std::string& text, unsigned int colou
 
 void PlayCursorSound()
 {
-    if (gSounds != nullptr) gSounds->Play(kCursorSound, 0, DX_PLAYTYPE_BACK);
+    PlayEffect(kSeCursor);
 }
 
 int MeasureWidth(const char* text, int length, int font)

@@ -12,13 +12,6 @@ namespace battle {
 
 namespace {
 
-constexpr int kSword = 0;
-constexpr int kLance = 1;
-constexpr int kAxe = 2;
-constexpr int kBow = 3;
-constexpr int kMagic = 4;
-constexpr int kStaff = 5;
-
 bool IsOneOf(int value, std::initializer_list<int> values)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
@@ -53,10 +46,10 @@ int TriangleHit(const Combatant& unit, const Combatant& foe)
 int WeaponLevelHit(int kind, int level)
 {
     switch (kind) {
-    case kAxe: return level == 3 ? 5 : level == 4 ? 10 : level == 5 ? 15 : 0;
-    case kLance:
-    case kBow:
-    case kMagic: return level == 4 || level == 5 ? 5 : 0;
+    case BUKI_ONO: return level == 3 ? 5 : level == 4 ? 10 : level == 5 ? 15 : 0;
+    case BUKI_YARI:
+    case BUKI_YUMI:
+    case BUKI_MAHOU: return level == 4 || level == 5 ? 5 : 0;
     default: return 0; // sword, staff
     }
 }
@@ -64,11 +57,11 @@ int WeaponLevelHit(int kind, int level)
 int WeaponLevelMight(int kind, int level)
 {
     switch (kind) {
-    case kSword:
-    case kStaff: return level == 3 ? 1 : level == 4 ? 2 : level == 5 ? 3 : 0;
-    case kLance:
-    case kBow:
-    case kMagic: return level == 3 || level == 4 ? 1 : level == 5 ? 2 : 0;
+    case BUKI_KEN:
+    case BUKI_TUE: return level == 3 ? 1 : level == 4 ? 2 : level == 5 ? 3 : 0;
+    case BUKI_YARI:
+    case BUKI_YUMI:
+    case BUKI_MAHOU: return level == 3 || level == 4 ? 1 : level == 5 ? 2 : 0;
     default: return 0; // axe
     }
 }
@@ -89,7 +82,7 @@ bool EffectiveRow(int row, const Combatant& unit, const Combatant& foe, bool tri
     const int job = foe.job;
     switch (row) {
     case 1: return name == "レイピア"_sj && IsOneOf(job, {3, 5, 16, 18, 21});
-    case 2: return unit.itemKind == kBow && unit.itemRequiredLevel < 6 && IsFlier(job) && !foe.holdsAioteShield;
+    case 2: return unit.itemKind == BUKI_YUMI && unit.itemRequiredLevel < 6 && IsFlier(job) && !foe.holdsAioteShield;
     case 3: return name == "ナイトキラー"_sj && IsHorse(job);
     case 4: return name == "ソードキラー"_sj && IsOneOf(job, {1, 10, 14, 22});
     case 5: return (name == "ドラゴンランス"_sj || name == "ドラゴンソード"_sj) && IsDragonType(job) && job != 31;
@@ -118,27 +111,27 @@ int Roll()
 
 int Triangle(int kind, int foeKind)
 {
-    if (kind == kSword) return foeKind == kAxe ? 1 : foeKind == kLance ? -1 : 0;
-    if (kind == kLance) return foeKind == kSword ? 1 : foeKind == kAxe ? -1 : 0;
-    if (kind == kAxe) return foeKind == kLance ? 1 : foeKind == kSword ? -1 : 0;
+    if (kind == BUKI_KEN) return foeKind == BUKI_ONO ? 1 : foeKind == BUKI_YARI ? -1 : 0;
+    if (kind == BUKI_YARI) return foeKind == BUKI_KEN ? 1 : foeKind == BUKI_ONO ? -1 : 0;
+    if (kind == BUKI_ONO) return foeKind == BUKI_YARI ? 1 : foeKind == BUKI_KEN ? -1 : 0;
     return 0;
 }
 
 bool IsDragonType(int job)
 {
-    return IsDragonJob(static_cast<E_Job>(job)) || job == 15 || job == 35;
+    return IsDragonJob(static_cast<E_Job>(job)) || job == JOB_DRAGON_KNIGHT || job == JOB_MAMKUTE;
 }
 
 int Hit(const Combatant& unit, const Combatant& foe)
 {
     if (!unit.hasItem) return 0;
-    return unit.skill + unit.luck / 2 + unit.itemHit + (unit.job == 13 ? 5 : 0) + SupportBonus(unit) +
+    return unit.skill + unit.luck / 2 + unit.itemHit + (unit.job == JOB_SNIPER ? 5 : 0) + SupportBonus(unit) +
            TriangleHit(unit, foe) + WeaponLevelHit(unit.itemKind, unit.LevelIn(unit.itemKind));
 }
 
 int Avoid(const Combatant& unit)
 {
-    return std::max(0, unit.speed) + unit.luck / 2 + (unit.job == 14 ? 10 : 0) + unit.terrainAvoid +
+    return std::max(0, unit.speed) + unit.luck / 2 + (unit.job == JOB_SWORD_MASTER ? 10 : 0) + unit.terrainAvoid +
            SupportBonus(unit);
 }
 
@@ -146,7 +139,7 @@ int Critical(const Combatant& unit, const Combatant& foe)
 {
     if (!unit.hasItem || unit.HoldsStaff()) return 0;
     const int skillTerm = unit.skill <= 20 ? unit.skill / 2 : unit.skill - 10;
-    const int classTerm = unit.job == 13 ? 5 : unit.job == 20 ? 20 : 0;
+    const int classTerm = unit.job == JOB_SNIPER ? 5 : unit.job == JOB_BERSERKER ? 20 : 0;
     const int rate = skillTerm + unit.itemCritical + 5 * unit.supportLevel3 + classTerm - foe.luck -
                      5 * foe.supportLevel3;
     return std::max(0, rate);
@@ -166,13 +159,13 @@ int Effectiveness(const Combatant& unit, const Combatant& foe, bool trioAttacker
 int AttackPower(const Combatant& unit, const Combatant& foe, int effectiveness)
 {
     return unit.itemMight * effectiveness + WeaponLevelMight(unit.itemKind, unit.LevelIn(unit.itemKind)) +
-           TriangleMight(unit, foe) + (unit.itemKind == kMagic ? unit.magic : unit.strength);
+           TriangleMight(unit, foe) + (unit.itemKind == BUKI_MAHOU ? unit.magic : unit.strength);
 }
 
 int Damage(const Combatant& unit, const Combatant& foe, int effectiveness)
 {
     if (!unit.hasItem || unit.HoldsStaff()) return 0;
-    const int guard = unit.itemKind == kMagic ? foe.magicDefence : foe.defence;
+    const int guard = unit.itemKind == BUKI_MAHOU ? foe.magicDefence : foe.defence;
     return std::max(0, AttackPower(unit, foe, effectiveness) - foe.terrainDefence - guard);
 }
 
@@ -190,7 +183,7 @@ int Doubling(int attackerSpeed, int defenderSpeed)
 
 bool CanCounter(bool hasItem, int itemKind, int minRange, int maxRange, int distance)
 {
-    return hasItem && itemKind != kStaff && minRange <= distance && distance <= maxRange;
+    return hasItem && itemKind != BUKI_TUE && minRange <= distance && distance <= maxRange;
 }
 
 StrikeOutcome RollStrike(const StrikeInput& input)
@@ -212,15 +205,15 @@ StrikeOutcome RollStrike(const StrikeInput& input)
 
 int StaffExperience(int formJob, int level, int tueEx, bool formUpper)
 {
-    if (formJob == 24) return level >= 30 ? 1 : 17 - (level - 3) / 3;
-    if (formJob == 29) return 10;
+    if (formJob == JOB_ODORIKO) return level >= 30 ? 1 : 17 - (level - 3) / 3;
+    if (formJob == JOB_COMMAND) return 10;
     const int amount = tueEx + 3 - level;
     return formUpper ? amount / 2 : amount;
 }
 
 int KillExperience(int foeBoss, int foeBonus, int foePower, int unitPower, int foeJob)
 {
-    const int amount = foeBoss + foeBonus + foePower - unitPower + 20 - (foeJob == 2 ? 10 : 0);
+    const int amount = foeBoss + foeBonus + foePower - unitPower + 20 - (foeJob == JOB_SOURYO ? 10 : 0);
     return std::max(7, amount);
 }
 

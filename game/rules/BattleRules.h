@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+#include "script/Enums.h"
+
 namespace battle {
 
 // What the formulas read of one side of a battle.
@@ -45,7 +47,7 @@ struct Combatant {
 
     // The unit's weapon level in a kind; 0 outside the six kinds.
     int LevelIn(int kind) const { return kind >= 0 && kind < 6 ? bukiLevels[kind] : 0; }
-    bool HoldsStaff() const { return hasItem && itemKind == 5; }
+    bool HoldsStaff() const { return hasItem && itemKind == BUKI_TUE; }
 };
 
 // +1 when a weapon of `kind` has the advantage over `foeKind` (sword over axe,

@@ -18,8 +18,6 @@ using exlorn::Form;
 
 namespace {
 
-constexpr int kStaffKind = BUKI_TUE;
-
 int GameSpeed()
 {
     return gSystemSettei == nullptr ? 0 : gSystemSettei->Value(SystemSettei::GAME_SPEED);
@@ -27,7 +25,7 @@ int GameSpeed()
 
 bool IsStaff(const Item* item)
 {
-    return item != nullptr && item->kind == kStaffKind;
+    return item != nullptr && item->kind == BUKI_TUE;
 }
 
 // Holds a unit's movable-cell lock for a scope.

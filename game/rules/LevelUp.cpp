@@ -14,6 +14,7 @@
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "core/Trace.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
@@ -191,7 +192,7 @@ void LevelUp::Move()
     ++frameCounter;
     if (frameCounter > 100000) frameCounter = 10000;
     if (DecidePressed() && displayFinished && !confirmed) {
-        if (gSounds != nullptr) gSounds->Play(70002, 1, DX_PLAYTYPE_BACK);
+        PlayEffect(kSeDecide, 1);
         confirmed = 1;
         gDecideLock = 1;
     }
@@ -201,7 +202,7 @@ void LevelUp::Draw()
 {
     if (unit == nullptr) return;
     const int tail[10] = {unit->level, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    DrawScreen(100039, tail);
+    DrawScreen(IDB_LEVELUP_LETTER, tail);
 }
 
 void LevelUp::DrawScreen(int firstImage, const int tail[10])
@@ -215,7 +216,7 @@ void LevelUp::DrawScreen(int firstImage, const int tail[10])
                            gains[3] != 0, gains[4] != 0, gains[5] != 0, gains[6] != 0};
 
     LuaCall call(gLuaGeneric, "DrawLevelUp", gGenericScriptName);
-    call.Push(Image(firstImage)).Push(Image(100038)).Push(Image(100036)).Push(Image(100037));
+    call.Push(Image(firstImage)).Push(Image(IDB_LEVELUP)).Push(Image(IDB_LEVELUP_WAKU)).Push(Image(IDB_LEVELUP_WAKU2));
     call.Push(portrait).Push(frameCounter);
     for (int i = 0; i < 8; ++i) call.Push(values[i]).Push(flags[i]);
     call.Push(GetCharaName(static_cast<E_Chara>(u.charaId))).Push(GetJobName(u.GetJob()));

@@ -16,6 +16,7 @@
 #include "core/ImgManager.h"
 #include "app/MainLoop.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "rules/Item.h"
 #include "script/GameFunctions.h"
 
@@ -102,10 +103,10 @@ void Person::Move()
     exlorn::Guard(exlorn::Form::B, "Person::Move", [&] {
         Animate();
         if (HP < shownHP && gLoopCount % 3 == 0) {
-            if (gSounds != nullptr) gSounds->Play(70016, 1, DX_PLAYTYPE_BACK);
+            PlayEffect(kSeHpTick, 1);
             --shownHP;
         } else if (HP > shownHP && gLoopCount % 6 == 0) {
-            if (gSounds != nullptr) gSounds->Play(70016, 1, DX_PLAYTYPE_BACK);
+            PlayEffect(kSeHpTick, 1);
             ++shownHP;
         }
         if (shownHP == 0 && fadeOut == 0) fadeOut = 1;
@@ -184,14 +185,14 @@ bool Person::CanEquip(const Item* item) const
         if (Is(item, p.name)) return charaId == p.chara;
     }
     if (Is(item, ITEM_PERSONAL_SWORD)) return (charaId == 0 || charaId == 38) && level >= required;
-    if (Is(item, "サンダーボルト"_sj)) return cls == 27 || charaId == 123;
+    if (Is(item, "サンダーボルト"_sj)) return cls == JOB_SHOOTER || charaId == 123;
     if (Is(item, ITEM_PERSONAL_LANCE)) return charaId == 47;
-    if (item->kind == 3 && required == 6) return cls == 27 || charaId == 123;
+    if (item->kind == BUKI_YUMI && required == 6) return cls == JOB_SHOOTER || charaId == 123;
     if (item->code >= 96 && item->code <= 99)
         return IsDragonJob(static_cast<E_Job>(cls)) || OneOf(charaId, {125, 127, 128, 129, 130}) || charaId == 2;
     if (item->code == 103 || item->code == 104) return charaId == 35;
     if (Is(item, "オーム"_sj)) return OneOf(charaId, {1, 20, 26}) && level >= required;
-    if (item->kind > 5) return false;
+    if (item->kind > BUKI_TUE) return false;
     if (level >= required) return true;
     if (Is(item, "ウイングスピア"_sj)) return OneOf(charaId, {27, 28, 29});
     if (Is(item, ITEM_LUMBRA) || Is(item, ITEM_LUMBRA_FINAL)) return charaId == 17;
@@ -320,7 +321,7 @@ int Person::GetAttackSpeed(bool withWeight) const
 
 int Person::GetBukiLevel(int kind) const
 {
-    if (kind < 0 || kind > 5) return 0;
+    if (kind < BUKI_KEN || kind > BUKI_TUE) return 0;
     return FormInEffect()->weaponLevels[kind];
 }
 

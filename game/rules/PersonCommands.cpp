@@ -14,7 +14,7 @@ bool Person::AddBukiEx()
 {
     if (equipped == nullptr) return false;
     const int kind = equipped->kind;
-    if (kind < 0 || kind > 5) return false;
+    if (kind < BUKI_KEN || kind > BUKI_TUE) return false;
 
     bool rose = false;
     weaponExp[kind] += 2; // never capped: a unit at level 0 or 5 keeps counting
@@ -30,12 +30,12 @@ bool Person::AddBukiEx()
 
 bool Person::CanOpenDoor() const
 {
-    return GetJob() == 25 || HasItem("万能カギ"_sj) || HasItem("扉のカギ"_sj);
+    return GetJob() == JOB_TOUZOKU || HasItem("万能カギ"_sj) || HasItem("扉のカギ"_sj);
 }
 
 bool Person::CanOpenHanebashi() const
 {
-    return GetJob() == 25 || HasItem("万能カギ"_sj) || HasItem("跳ね橋のカギ"_sj);
+    return GetJob() == JOB_TOUZOKU || HasItem("万能カギ"_sj) || HasItem("跳ね橋のカギ"_sj);
 }
 
 void Person::UseUpItem(Item* item)
@@ -59,7 +59,7 @@ void Person::FindWeaponForKyori(int d)
     int i = at == items.end() ? 0 : static_cast<int>(at - items.begin());
     for (int tried = 0; tried < count; ++tried) {
         const Item* item = items[i];
-        if (item != nullptr && item->kind != 5 && item->CoversRange(d) && CanEquip(item)) {
+        if (item != nullptr && item->kind != BUKI_TUE && item->CoversRange(d) && CanEquip(item)) {
             equipped = items[i];
             return;
         }

@@ -137,8 +137,8 @@ const std::array<short, kTileCount>& CostIndex()
 void MapState::GetChikeiKouka(int tile, const Person* unit, int& defence, int& avoid, int& recovery,
                               std::string& name)
 {
-    const int job = unit != nullptr ? static_cast<int>(unit->GetJob()) : 23;
-    if (job == 15 || job == 26) {
+    const int job = unit != nullptr ? static_cast<int>(unit->GetJob()) : JOB_LORD;
+    if (job == JOB_DRAGON_KNIGHT || job == JOB_PEGASUS_KNIGHT) {
         defence = 0;
         avoid = 0;
         return;

@@ -16,6 +16,7 @@
 #include "core/Input.h"
 #include "core/Localization.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"
@@ -255,7 +256,7 @@ void JoypadUpDownMove(unsigned int& value, int count, bool)
     } else {
         return;
     }
-    if (gSounds != nullptr) gSounds->Play(Sounds::kFirstId, 0, DX_PLAYTYPE_BACK);
+    PlayEffect(kSeCursor);
     gCursorRepeatLock = 1;
 }
 

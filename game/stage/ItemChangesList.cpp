@@ -9,6 +9,7 @@
 #include "core/CommandWaku.h"
 #include "core/ImageIds.h"
 #include "core/Input.h"
+#include "core/SoundIds.h"
 #include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -20,7 +21,6 @@ using exlorn::Form;
 
 namespace {
 
-constexpr int kDecideSound = 1;
 
 Item* RowItem(const std::vector<Item*>* list, int row)
 {
@@ -99,12 +99,12 @@ void ItemChangesList::Move()
         if (DecidePressed()) {
             if (activeSide == 1 && rightChoice == nullptr) {
                 rightChoice = RowItem(rightItems, rightWindow->cursor);
-                if (rightChoice != nullptr) PlayWindowSound(kDecideSound);
+                if (rightChoice != nullptr) PlayWindowSound(kWindowSoundDecide);
                 rightDecided = 1;
                 Activate(0);
             } else if (activeSide == 0 && leftChoice == nullptr) {
                 leftChoice = RowItem(leftItems, leftWindow->cursor);
-                if (leftChoice != nullptr) PlayWindowSound(kDecideSound);
+                if (leftChoice != nullptr) PlayWindowSound(kWindowSoundDecide);
                 leftDecided = 1;
                 Activate(1);
             }

@@ -15,6 +15,7 @@
 #include "core/Input.h"
 #include "core/Localization.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "battle/AttackField.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
@@ -49,7 +50,6 @@ bool StageState::IsTrioAttack()
 
 namespace {
 
-constexpr int kDecideSoundIndex = 1;
 
 void CursorOnto(double* cursorX, double* cursorY, const Person* unit)
 {
@@ -125,7 +125,7 @@ void StageState::AttackChoiceMove(bool staff)
             gDecideLock = 1;
             return;
         }
-        if (gSounds != nullptr) gSounds->Play(70002, 1, DX_PLAYTYPE_BACK);
+        PlayEffect(kSeDecide, 1);
         mode = STAGE_BATTLE;
         if (battle != nullptr) battle->MakeAttackList();
     });
@@ -140,7 +140,7 @@ bool StageState::AttackItemChoiceMove(bool staff)
         const int d = GetKyoriOfPerson(unit, unit->target);
         const Item* item = unit->equipped;
         const bool suits =
-            item != nullptr && item->minRange <= d && item->maxRange >= d && (item->kind == 5) == staff;
+            item != nullptr && item->minRange <= d && item->maxRange >= d && (item->kind == BUKI_TUE) == staff;
         if (!suits) unit->SetNextEquipItem(d, unit->target, true, staff);
         bool changed = false;
         // 3. Back with Y or L.
@@ -185,7 +185,7 @@ void StageState::DanceChoiceMove()
     if (currentPerson == nullptr) return;
     TargetChoice(currentPerson->danceTargets);
     if (currentPerson->target == nullptr || !DecidePressed()) return;
-    PlayWindowSound(kDecideSoundIndex);
+    PlayWindowSound(kWindowSoundDecide);
     if (battle != nullptr && units != nullptr)
         battle->SetBattle(currentPerson, currentPerson->target, *units, supportTable, MapId(), true, false);
     mode = STAGE_BATTLE;
@@ -219,7 +219,7 @@ void StageState::TalkMove()
         }
         // 3. Decide: the talk runs.
         if (unit->target == nullptr || !DecidePressed()) return;
-        PlayWindowSound(kDecideSoundIndex);
+        PlayWindowSound(kWindowSoundDecide);
         const TalkEntry entry = list.at(unit->targetIndex);
         Person* listener = unit->target;
         ArriveMasu(unit);
@@ -283,14 +283,14 @@ void StageState::AfterBattleMove()
     const bool staffUse = battle->staffUse != 0;
     if (a->HP == 0) {
         RemoveDefeatedPerson(a, d);
-    } else if (a->side == 0 && (!staffUse || (a->GetJob() != 24 && a->job != 29))) {
+    } else if (a->side == 0 && (!staffUse || (a->GetJob() != JOB_ODORIKO && a->job != JOB_COMMAND))) {
         if (a->AddBukiEx()) leveller = a;
     }
     if (d != nullptr && d != a) {
         if (d->HP == 0) {
             RemoveDefeatedPerson(d, a);
         } else if (d->side == 0 && d->equipped != nullptr && d->equipped->CoversRange(GetKyoriOfPerson(a, d)) &&
-                   d->equipped->kind != 5 && !staffUse) {
+                   d->equipped->kind != BUKI_TUE && !staffUse) {
             if (d->AddBukiEx()) leveller = d;
         }
     }

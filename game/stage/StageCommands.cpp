@@ -82,19 +82,19 @@ std::vector<CommandEntry> StageState::UnitMenuEntries(Person* unit)
     if (InRange(layer3, 51, 60)) entries.push_back(Entry("武器屋"_sj, STAGE_SHOP2));
     if (InRange(layer3, 90, 99) && unit->HasItem("メンバーズカード"_sj))
         entries.push_back(Entry(kMembersShopName, STAGE_SHOP2));
-    if (InRange(layer3, 500, 999) && unit->job == 23) {
+    if (InRange(layer3, 500, 999) && unit->job == JOB_LORD) {
         entries.push_back(Entry("訪ねる"_sj, STAGE_VISIT));
     } else if (MapId() == 20 && InRange(layer3, 500, 999) && unit->charaId == 17 &&
                (unit->HasItem(ITEM_MAP20_VISIT) || !HasItemInArmy(ITEM_MAP20_VISIT))) {
         entries.push_back(Entry("訪ねる"_sj, STAGE_VISIT));
     }
-    if (layer3 == 1000 && job == 23) entries.push_back(Entry("制圧"_sj, STAGE_SEIZE_CONFIRM));
+    if (layer3 == 1000 && job == JOB_LORD) entries.push_back(Entry("制圧"_sj, STAGE_SEIZE_CONFIRM));
     if (!unit->talkList.empty()) entries.push_back(Entry("話す"_sj, STAGE_TALK));
-    if (job == 24 && !unit->danceTargets.empty()) entries.push_back(Entry("踊る"_sj, STAGE_DANCE));
-    if (job == 29 && unit->copiedCharaId == 201 && !unit->danceTargets.empty())
+    if (job == JOB_ODORIKO && !unit->danceTargets.empty()) entries.push_back(Entry("踊る"_sj, STAGE_DANCE));
+    if (job == JOB_COMMAND && unit->copiedCharaId == 201 && !unit->danceTargets.empty())
         entries.push_back(Entry("変身"_sj, STAGE_TRANSFORM));
-    if (layer2 == 3284 && job != 2 && job != 29) entries.push_back(Entry("闘技場"_sj, STAGE_ARENA));
-    if (layer2 == 3323 && (job == 25 || unit->charaId == 17 || unit->HasItem("万能カギ"_sj)))
+    if (layer2 == 3284 && job != JOB_SOURYO && job != JOB_COMMAND) entries.push_back(Entry("闘技場"_sj, STAGE_ARENA));
+    if (layer2 == 3323 && (job == JOB_TOUZOKU || unit->charaId == 17 || unit->HasItem("万能カギ"_sj)))
         entries.push_back(Entry("宝箱"_sj, STAGE_CHEST));
     if (!unit->staffTargets.empty()) entries.push_back(Entry("杖"_sj, STAGE_STAFF_WINDOW));
     if (!unit->enemies.empty()) entries.push_back(Entry("攻撃"_sj, STAGE_ATTACK_CHOICE));

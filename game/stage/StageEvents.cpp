@@ -12,6 +12,7 @@
 #include "Exlorn.h"
 #include "ExlornGuard.h"
 
+#include "core/SoundIds.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
@@ -27,7 +28,6 @@ constexpr int kTalkFlagBase = 1500;
 constexpr int kAnyEnemy = 200;
 constexpr int kAnyFighter = 201;
 // Music once a map has no enemy left.
-constexpr int kNoEnemyMusic = 60013;
 
 bool EquippedCode(const Person* p, int code)
 {
@@ -55,11 +55,11 @@ int StageState::CheckStageEvent()
             if ((m == 13 || m == 14) && !IsCharaAlive(17, false)) return kGameOver;
             if (!IsCharaAlive(kAnyEnemy, true)) {
                 if (m == 0) return kStageClear;
-                const bool playerChanged = playerMusic != kNoEnemyMusic;
-                const bool enemyChanged = enemyMusic != kNoEnemyMusic;
-                playerMusic = enemyMusic = kNoEnemyMusic;
+                const bool playerChanged = playerMusic != kBgmNoEnemy;
+                const bool enemyChanged = enemyMusic != kBgmNoEnemy;
+                playerMusic = enemyMusic = kBgmNoEnemy;
                 if ((playerChanged && phase == 1) || (enemyChanged && phase == 0))
-                    PlaySound(kNoEnemyMusic, "SND", 0, false);
+                    PlaySound(kBgmNoEnemy, "SND", 0, false);
             }
         }
         // The event records exist for map ids 0..29 only: elsewhere an event

@@ -132,7 +132,7 @@ void StageState::DrawAttackForecast()
 
     // 8. The defender's item when it reaches the attacker and is no staff.
     const Item* counterItem = d->equipped;
-    const bool reaches = counterItem != nullptr && counterItem->CoversRange(dist) && counterItem->kind != 5;
+    const bool reaches = counterItem != nullptr && counterItem->CoversRange(dist) && counterItem->kind != BUKI_TUE;
     DrawCenterTextImg(x + 85, 270, GetCharaName(static_cast<E_Chara>(d->charaId)), white, false, black);
     if (!staff) {
         if (reaches) counterItem->DrawIcon(x + 10, 305);

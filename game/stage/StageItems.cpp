@@ -14,6 +14,7 @@
 #include "core/Input.h"
 #include "core/MessageWaku.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
@@ -27,8 +28,6 @@ using exlorn::Form;
 namespace {
 
 constexpr int kRowHeight = 25;
-constexpr int kDecideSound = 1;
-constexpr int kStatUpSound = 70026;
 
 // A window holds no rows and has shrunk shut.
 bool IsClosed(const CommandWaku* window)
@@ -134,7 +133,7 @@ std::vector<CommandEntry> StageState::ItemMenuEntries(Person* unit, Item* item)
     std::vector<CommandEntry> entries;
     if (unit == nullptr) return entries;
     if (item != nullptr && item != unit->equipped && (unit->CanEquip(item) || unit->CanUseItem(item))) {
-        if (item->kind >= 0 && item->kind <= 5) entries.push_back(Entry("装備"_sj, STAGE_EQUIP, 1));
+        if (item->kind >= BUKI_KEN && item->kind <= BUKI_TUE) entries.push_back(Entry("装備"_sj, STAGE_EQUIP, 1));
         else if (item->kind == Item::kNoWeaponKind) entries.push_back(Entry("使う"_sj, STAGE_ITEM_USE, 4));
     }
     if (item != nullptr && item == unit->equipped) entries.push_back(Entry("外す"_sj, STAGE_UNEQUIP, 1));
@@ -214,7 +213,7 @@ void StageState::ItemUseMove()
         mode = STAGE_CLASS_CHANGE;
     } else {
         rule->apply(*unit);
-        if (gSounds != nullptr) gSounds->Play(kStatUpSound, 0, DX_PLAYTYPE_BACK);
+        PlayEffect(kSeStaff);
         if (message == nullptr) message = new MessageWaku(std::string(rule->message));
         ArriveMasu(unit);
         mode = STAGE_MESSAGE;
@@ -231,7 +230,7 @@ void StageState::ItemChangeMove()
         if (unit->target == nullptr && unit->targetIndex >= unit->neighbours.size()) unit->targetIndex = 0;
         TargetChoice(unit->neighbours);
         if (unit->target == nullptr || !DecidePressed()) return;
-        PlayWindowSound(kDecideSound);
+        PlayWindowSound(kWindowSoundDecide);
         delete trade;
         trade = nullptr;
         mode = STAGE_TRADE;

@@ -11,6 +11,7 @@
 #include "core/CommandWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/Input.h"
+#include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "rules/AttackState.h"
 #include "rules/MapState.h"
@@ -23,7 +24,6 @@ using exlorn::Form;
 
 namespace {
 
-constexpr int kCancelSound = 2;
 
 int Setting(int row)
 {
@@ -43,7 +43,7 @@ void LockCancel()
 
 void CancelSound()
 {
-    PlayWindowSound(kCancelSound);
+    PlayWindowSound(kWindowSoundCancel);
 }
 
 } // namespace

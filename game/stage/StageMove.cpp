@@ -17,6 +17,7 @@
 #include "core/ConfirmWaku.h"
 #include "core/Input.h"
 #include "core/Sound.h"
+#include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
 #include "battle/AttackField.h"
@@ -34,8 +35,6 @@ using exlorn::Form;
 
 namespace {
 
-constexpr int kCursorSound = 0;
-constexpr int kDecideSound = 1;
 
 int Setting(int row)
 {
@@ -181,7 +180,7 @@ void StageState::ClassChangeStep()
     if (currentPerson == nullptr) return;
     if (classUp == nullptr) {
         classUp = new ClassUp(currentPerson);
-        if (gSounds != nullptr) gSounds->Play(70023, 0, DX_PLAYTYPE_BACK);
+        PlayEffect(kSeLevelUp);
     }
     classUp->Move();
     if (classUp->confirmed == 0) return;
@@ -244,7 +243,7 @@ void StageState::CommandMove(CommandWaku* window)
     exlorn::Guard(Form::A, "StageState::CommandMove", [&] {
         if (window == nullptr || window->EntryCount() == 0) return;
         if (DecidePressed()) {
-            PlayWindowSound(kDecideSound);
+            PlayWindowSound(kWindowSoundDecide);
             const int index = std::clamp(window->cursor, 0, window->EntryCount() - 1);
             const CommandEntry entry = window->commands[static_cast<std::size_t>(index)];
             switch (entry.kind) {
@@ -276,11 +275,11 @@ void StageState::CommandMove(CommandWaku* window)
             }
             gDecideLock = 1;
         } else if (gPadState == PAD_DOWN && gCursorRepeatLock == 0) {
-            PlayWindowSound(kCursorSound);
+            PlayWindowSound(kWindowSoundCursor);
             window->cursor = window->cursor + 1 >= window->EntryCount() ? 0 : window->cursor + 1;
             gCursorRepeatLock = 1;
         } else if (gPadState == PAD_UP && gCursorRepeatLock == 0) {
-            PlayWindowSound(kCursorSound);
+            PlayWindowSound(kWindowSoundCursor);
             window->cursor = window->cursor <= 0 ? window->EntryCount() - 1 : window->cursor - 1;
             gCursorRepeatLock = 1;
         }
@@ -411,7 +410,7 @@ void StageState::ChangePositionMove()
                 on->walkTargetX = x;
                 on->walkTargetY = y;
             }
-            PlayWindowSound(kDecideSound);
+            PlayWindowSound(kWindowSoundDecide);
         }
         gDecideLock = 1;
     } else if (ButtonPressed(PAD_Y, gYLock)) {
@@ -419,7 +418,7 @@ void StageState::ChangePositionMove()
             statusPerson = on;
             savedMode = STAGE_ARRANGE;
             mode = STAGE_STATUS;
-            PlayWindowSound(kDecideSound);
+            PlayWindowSound(kWindowSoundDecide);
         }
         gYLock = 1;
     }
@@ -472,14 +471,14 @@ void StageState::ArriveMasu(Person* unit)
     trace::Line("stage arrive " + std::to_string(unit->charaId) + " " + std::to_string(unit->GetMasX()) + " " +
                      std::to_string(unit->GetMasY()));
     // 2. A computer thief on a village or a chest.
-    if (unit->side != 0 && unit->GetJob() == 25 && terrain != nullptr) {
+    if (unit->side != 0 && unit->GetJob() == JOB_TOUZOKU && terrain != nullptr) {
         const int x = RoundToCell(unit->mapX), y = RoundToCell(unit->mapY);
         const int tile = terrain->GetMasIndex2(x, y);
         if (tile == 3291) {
             const int value = terrain->GetMasIndex3(x, y);
             if (value >= 500 && value <= 999) {
                 terrain->ClearMasEvent(x, y);
-                if (gSounds != nullptr) gSounds->Play(70018, 0, DX_PLAYTYPE_BACK);
+                PlayEffect(kSeVillageRazed);
             }
         } else if (tile == 3323) {
             mode = STAGE_CHEST;

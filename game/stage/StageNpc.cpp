@@ -12,6 +12,7 @@
 #include "win32/Thread.h"
 
 #include "core/Input.h"
+#include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
 #include "rules/Cpu.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int kNoDecision = 8; // the scene's own value: a decision is still to be made
 
-constexpr int kDecideSound = 70002;
-constexpr int kSelectSound = 70022;
 constexpr int kThief = 25;
 constexpr int kThiefFleeing = 7;
 
@@ -55,11 +54,11 @@ void StageState::NormalMove()
         if (DecidePressed()) {
             bool chosen = false; // 2.2 to 2.4 ran
             if (hoveredPerson == nullptr && currentPerson == nullptr) {
-                PlaySe(kDecideSound, false);
+                PlaySe(kSeDecide, false);
                 mode = STAGE_TURN_COMMAND;
                 gDecideLock = 1;
             } else if (currentPerson == nullptr) {
-                PlaySe(kSelectSound, false);
+                PlaySe(kSeSelect, false);
                 if (hoveredPerson->side != 0) {
                     savedMode = mode;
                     mode = STAGE_STATUS;
@@ -75,7 +74,7 @@ void StageState::NormalMove()
                 currentPerson->moveStartX = cx;
                 currentPerson->moveStartY = cy;
                 mode = STAGE_WALK;
-                PlaySe(kDecideSound, false);
+                PlaySe(kSeDecide, false);
                 gDecideLock = 1;
                 chosen = true;
             } else {
@@ -92,7 +91,7 @@ void StageState::NormalMove()
                 currentPerson->moveStartX = currentPerson->mapX;
                 currentPerson->moveStartY = currentPerson->mapY;
                 mode = STAGE_WALK;
-                PlaySe(kDecideSound, false);
+                PlaySe(kSeDecide, false);
                 gDecideLock = 1;
             }
         }
@@ -101,12 +100,12 @@ void StageState::NormalMove()
             savedMode = mode;
             mode = STAGE_STATUS;
             statusPerson = hoveredPerson;
-            PlaySe(kDecideSound, false);
+            PlaySe(kSeDecide, false);
             gYLock = 1;
         }
         if (ButtonPressed(PAD_X, gXLock) && phase == 1) {
             enemyRange = enemyRange != 0 ? 0 : 1;
-            PlaySe(kDecideSound, false);
+            PlaySe(kSeDecide, false);
             gXLock = 1;
         }
     });

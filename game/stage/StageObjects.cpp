@@ -15,6 +15,7 @@
 #include "core/Input.h"
 #include "core/Localization.h"
 #include "core/MessageWaku.h"
+#include "core/SoundIds.h"
 #include "core/Trace.h"
 #include "rules/AttackState.h"
 #include "rules/Item.h"
@@ -34,8 +35,6 @@ constexpr int kDoorTile = 3042;
 constexpr int kBridgeTile = 3325;
 constexpr int kOpenedChestTile = 3324;
 constexpr int kLoweredBridgeTile = 3105;
-constexpr int kOpenSound = 70028;
-constexpr int kStolenSound = 70029;
 constexpr int kMaxItems = 5;
 constexpr int kReviveRows = 7;
 constexpr int kRowHeight = 25;
@@ -130,7 +129,7 @@ void StageState::DoorMove()
         Person* unit = currentPerson;
         int key = -1, left = -1;
         UseKey(unit, KeyUse::Door, key, left);
-        PlaySe(kOpenSound, false);
+        PlaySe(kSeOpen, false);
         terrain->SetMasIndex(2, x, y, 0);
         TraceOpen("door", x, y, key, left);
         ArriveMasu(unit);
@@ -160,7 +159,7 @@ void StageState::HanebashiMove()
         Person* unit = currentPerson;
         int key = -1, left = -1;
         UseKey(unit, KeyUse::Bridge, key, left);
-        PlaySe(kOpenSound, false);
+        PlaySe(kSeOpen, false);
         terrain->SetMasIndex(2, x, y, 0);
         terrain->SetMasIndex(1, x, y, kLoweredBridgeTile);
         TraceOpen("bridge", x, y, key, left);
@@ -180,7 +179,7 @@ void StageState::TakarabakoMove()
         const int x = RoundToCell(unit->mapX), y = RoundToCell(unit->mapY);
         int key = -1, left = -1;
         UseKey(unit, KeyUse::Chest, key, left);
-        PlaySe(kOpenSound, false);
+        PlaySe(kSeOpen, false);
         terrain->SetMasIndex(2, x, y, kOpenedChestTile);
         const int code = terrain->GetMasIndex4(x, y);
         Item* item = new Item(code);
@@ -204,7 +203,7 @@ void StageState::TakarabakoMove()
         if (unit->side != 0) {
             message = new MessageWaku(FormatTranslated("%sを取られてしまった"_sj, Translate(item->name).c_str()));
             item->dropFlag = 1;
-            PlaySe(kStolenSound, false);
+            PlaySe(kSeStolen, false);
         } else {
             message = new MessageWaku(FormatTranslated("%sを手に入れた"_sj, Translate(item->name).c_str()));
         }

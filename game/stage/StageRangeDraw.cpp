@@ -123,7 +123,7 @@ void StageState::DrawMovableMath()
                     ++it;
                 }
             };
-            inView([&](const ReachCell& cell) { DrawMasuModel(cell.x, cell.y, panel, 32, 100008, false, 0); });
+            inView([&](const ReachCell& cell) { DrawMasuModel(cell.x, cell.y, panel, 32, IDB_ATTACKMASU_IMG, false, 0); });
             inView([&](const ReachCell& cell) { DrawBorderPieces(cell.x, cell.y, cell.edge); });
         } catch (...) {
             LeaveCriticalSection(&locks[2]);
@@ -150,7 +150,7 @@ void StageState::DrawMovableMath(Person* unit)
                 const std::vector<Zahyou> cells = unit->moveCells;
                 LeaveCriticalSection(&unit->moveCellLock);
                 for (const Zahyou& c : cells)
-                    if (view.Holds(c.x, c.y)) DrawMasuModel(c.x, c.y, Model(kMoveModel), alpha, 100007, animated, 0);
+                    if (view.Holds(c.x, c.y)) DrawMasuModel(c.x, c.y, Model(kMoveModel), alpha, IDB_MOVEMASU_IMG, animated, 0);
             }
             if (TryEnterCriticalSection(&unit->attackCellLock)) {
                 std::vector<Zahyou> attack = unit->attackCells;
@@ -190,7 +190,7 @@ void StageState::DrawMasuModel(double x, double y, int model, int alpha, int ima
     const float pz = static_cast<float>(y * 64 - gCameraY);
     const float opacity = alpha / 255.0f;
     if (animated) {
-        const int kind = imageId == 100007 ? 0 : imageId == 100008 ? 1 : 2;
+        const int kind = imageId == IDB_MOVEMASU_IMG ? 0 : imageId == IDB_ATTACKMASU_IMG ? 1 : 2;
         model = AnimatedOr(kind, blinkCounter, model);
     }
     Place(model, px, pz, opacity);

@@ -9,6 +9,7 @@
 
 #include "ExlornGuard.h"
 
+#include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
 #include "rules/AttackState.h"
@@ -53,7 +54,7 @@ void StageState::KaihukuMove()
         }
         if (healCounter == 1) SetCursorToPerson(unit);
         if (healCounter == kHealApply && unit->HP < unit->GetMaxHP()) {
-            if (savedMode == STAGE_MASS_HEAL) PlaySe(70011, false);
+            if (savedMode == STAGE_MASS_HEAL) PlaySe(kSeHeal, false);
             unit->SetHP(static_cast<long long>(unit->HP) + entry.amount, false);
             trace::Fields("stage heal", {unit->GetMasX(), unit->GetMasY(), unit->side, entry.amount, unit->HP,
                                             unit->GetMaxHP()});

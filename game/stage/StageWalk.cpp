@@ -181,7 +181,7 @@ void StageState::WalkStep()
             if (unit->equipped == nullptr) unit->EquipItemForKyori(d, false);
         } else {
             const Item* item = unit->equipped;
-            const bool suits = item != nullptr && item->kind == 5 && item->CoversRange(d) &&
+            const bool suits = item != nullptr && item->kind == BUKI_TUE && item->CoversRange(d) &&
                                CanUseTueOn(cpuTarget, item->name);
             if (!suits) unit->EquipItemForKyori(d, true);
         }

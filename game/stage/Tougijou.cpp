@@ -99,7 +99,7 @@ const WeaponRow kWeaponRows[] = {
 int Person::GetTougijouPower(const Person* unit)
 {
     if (unit == nullptr) return 0;
-    const bool caster = IsOneOf(unit->job, {4, 11, 12});
+    const bool caster = IsOneOf(unit->job, {JOB_MADOUSHI, JOB_KENJA, JOB_SHISAI});
     const int attack = SignedStat(caster ? unit->GetMagic() : unit->GetStr());
     return attack + SignedStat(unit->GetDefence()) + unit->GetMagicDefence() + unit->GetAttackSpeed(false);
 }
@@ -196,7 +196,7 @@ std::vector<int> Tougijou::GetCandidates(int job)
 int Tougijou::GetDistance(int fighterJob, int opponentJob)
 {
     if (IsBowJob(static_cast<E_Job>(fighterJob)) || IsBowJob(static_cast<E_Job>(opponentJob))) return 2;
-    if (fighterJob == 27) return 3;
+    if (fighterJob == JOB_SHOOTER) return 3;
     return 1;
 }
 
@@ -287,9 +287,9 @@ void Tougijou::SetBet()
 {
     const int job = opponent != nullptr ? static_cast<int>(opponent->GetJob()) : 0;
     int base = 590;
-    if (IsOneOf(job, {0, 3, 5, 10, 26})) base = 690;
-    else if (IsOneOf(job, {4, 7, 25, 28})) base = 590;
-    else if (job == 27) base = 890;
+    if (IsOneOf(job, {JOB_ARCHER, JOB_SOCIAL_KNIGHT, JOB_ARMOR_KNIGHT, JOB_YOUHEI, JOB_PEGASUS_KNIGHT})) base = 690;
+    else if (IsOneOf(job, {JOB_MADOUSHI, JOB_SENSHI, JOB_TOUZOKU, JOB_SOLDIER})) base = 590;
+    else if (job == JOB_SHOOTER) base = 890;
     else if (IsUpperClassJob(static_cast<E_Job>(job))) base = 890;
     else if (IsDragonJob(static_cast<E_Job>(job))) base = 990;
     bet = fighter->level * 10 + base;

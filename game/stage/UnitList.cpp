@@ -12,6 +12,7 @@
 #include "core/CommandWaku.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
+#include "core/SoundIds.h"
 #include "core/TextData.h"
 #include "core/Input.h"
 #include "app/MainLoop.h"
@@ -29,11 +30,7 @@ using exlorn::Form;
 
 namespace {
 
-constexpr int kDecideSound = 1;
-constexpr int kCancelSound = 2;
 constexpr int kSpritePeriod = 80;
-constexpr int kHeaderImage = 100016;  // IDB_HEADER_IMG
-constexpr int kFingerImage = 100010;  // IDB_FINGER_ICON
 constexpr int kFallenImage = 100126;
 constexpr int kArrowLeftImage = 100116;
 constexpr int kArrowRightImage = 100117;
@@ -215,7 +212,7 @@ void UnitList::Move()
     const int n = static_cast<int>(units.size());
     switch (gPadState) {
     case PAD_CANCEL:
-        PlayWindowSound(kCancelSound);
+        PlayWindowSound(kWindowSoundCancel);
         done = 1;
         gCancelLock = 1;
         break;
@@ -224,7 +221,7 @@ void UnitList::Move()
         if (row == 0) {
             Sort();
         } else if (row <= units.size()) {
-            PlayWindowSound(kDecideSound);
+            PlayWindowSound(kWindowSoundDecide);
             Person* unit = units[row - 1];
             if (unit->HP != 0) {
                 if (cursorX != nullptr) *cursorX = RoundOff(unit->mapX);
@@ -357,7 +354,7 @@ void UnitList::Draw()
         // 3. The frames and the header bar.
         DrawWaku(160, top + 20, 620, 10, 35);
         DrawWaku(15, top + 20, 170, 10, 35);
-        DrawExtendGraph(barX, top, 640 - barX, top + 30, GeneralImage(kHeaderImage), TRUE);
+        DrawExtendGraph(barX, top, 640 - barX, top + 30, GeneralImage(IDB_HEADER_IMG), TRUE);
 
         // 4. The rows of the current screen.
         DrawRows(nameX, firstY, rowHeight);
@@ -371,7 +368,7 @@ void UnitList::Draw()
             fingerX = fingerHeaderX;
             fingerY = firstY + 10 - rowHeight;
         }
-        DrawExtendGraph(fingerX - sway / 2, fingerY, fingerX - sway / 2 + 30, fingerY + 25, GeneralImage(kFingerImage),
+        DrawExtendGraph(fingerX - sway / 2, fingerY, fingerX - sway / 2 + 30, fingerY + 25, GeneralImage(IDB_FINGER_ICON),
                         TRUE);
 
         // 6. - 7. The header labels and the page's columns.

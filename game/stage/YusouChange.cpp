@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/Input.h"
+#include "core/SoundIds.h"
 #include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -21,9 +22,6 @@ using exlorn::Form;
 
 namespace {
 
-constexpr int kCursorSound = 0;
-constexpr int kDecideSound = 1;
-constexpr int kCancelSound = 2;
 
 bool Newly(int button, int lock)
 {
@@ -101,7 +99,7 @@ void YusouChange::Move()
     exlorn::Guard(Form::A, "YusouChange::Move", [&] {
         // 1. Cancel leaves the window, or goes back to the choice.
         if (Newly(PAD_CANCEL, gCancelLock)) {
-            PlayWindowSound(kCancelSound);
+            PlayWindowSound(kWindowSoundCancel);
             gCancelLock = 1;
             if (state == CHOOSE) {
                 done = 1;
@@ -134,7 +132,7 @@ void YusouChange::CursorStep()
     switch (state) {
     case CHOOSE: {
         if (!down && !up) return;
-        PlayWindowSound(kCursorSound);
+        PlayWindowSound(kWindowSoundCursor);
         if (down) {
             commandWindow->CursorDown(true, 0, 0, 0);
         } else if (commandWindow->cursor == 0) {
@@ -148,7 +146,7 @@ void YusouChange::CursorStep()
     }
     case DEPOSIT:
         if (!down && !up) return;
-        PlayWindowSound(kCursorSound);
+        PlayWindowSound(kWindowSoundCursor);
         if (down) unitWindow->CursorDownItem(true);
         else unitWindow->CursorUpItem(true);
         break;
@@ -161,7 +159,7 @@ void YusouChange::CursorStep()
             else DownNum(page, kPages);
             ResetWaku();
         } else if (down || up) {
-            PlayWindowSound(kCursorSound);
+            PlayWindowSound(kWindowSoundCursor);
             const int total = static_cast<int>(PageList().size());
             const int next = down ? convoyWindow->CursorDown(true, scroll, kConvoyRows, total)
                                   : convoyWindow->CursorUp(true, scroll, kConvoyRows, total);
@@ -201,7 +199,7 @@ void YusouChange::DecideStep()
     default:
         break;
     }
-    PlayWindowSound(kDecideSound);
+    PlayWindowSound(kWindowSoundDecide);
     gDecideLock = 1;
 }
 
