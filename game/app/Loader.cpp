@@ -62,11 +62,6 @@ void ClearAnimTiles()
     }
 }
 
-int ImageHandle(int id)
-{
-    return gImgManager != nullptr ? gImgManager->GetHandle(id) : -1;
-}
-
 // Everything the loader builds, in order; throws on failure.
 void LoadResources()
 {
@@ -230,7 +225,7 @@ void DrawAnimTileSheet(int sheet)
 {
     SetDrawScreen(sheet);
     for (int kind = 0; kind < kAnimKinds; ++kind) {
-        const int base = ImageHandle(kAnimTileKinds[kind].baseImage);
+        const int base = GeneralImage(kAnimTileKinds[kind].baseImage);
         int w = 0, h = 0;
         if (GetGraphSize(base, &w, &h) == -1) continue;
         for (int frame = 0; frame < kAnimFrames; ++frame) {
@@ -239,7 +234,7 @@ void DrawAnimTileSheet(int sheet)
             DrawCell(x, y, 0, 0, w, h, base);
         }
     }
-    const int shimmer = ImageHandle(IDB_TOUMEI_IMG);
+    const int shimmer = GeneralImage(IDB_TOUMEI_IMG);
     for (int pass = 0; pass < 2; ++pass) {
         for (int kind = 0; kind < kAnimKinds; ++kind) {
             for (int frame = 0; frame < kAnimFrames; ++frame) {

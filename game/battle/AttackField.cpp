@@ -109,13 +109,13 @@ bool AttackField::IsStrikerItem(int chara, const std::string& name) const
 
 bool AttackField::Animated()
 {
-    return gSystemSettei != nullptr && gSystemSettei->Value(SystemSettei::BATTLE_ANIME) != 0;
+    return Setting(SystemSettei::BATTLE_ANIME) != 0;
 }
 
 void AttackField::SetTiming()
 {
     if (!Animated()) {
-        const int speed = gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::GAME_SPEED) : 0;
+        const int speed = Setting(SystemSettei::GAME_SPEED);
         if (speed == 0 || staffStrike) impactFrame = 50, endFrame = 90;
         else if (speed == 1) impactFrame = 25, endFrame = 45;
         else impactFrame = 10, endFrame = 18;

@@ -22,8 +22,6 @@ namespace {
 constexpr int kIntroSheet = 10271; // character 2's intro form
 constexpr int kIntroCell = 272;
 
-int GeneralImage(int id) { return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1; }
-
 int PictureWidth(int handle)
 {
     int w = 0, h = 0;

@@ -34,22 +34,12 @@ constexpr int kLowVramBytes = 12800000;
 
 bool AnimationOn()
 {
-    return gSystemSettei != nullptr && gSystemSettei->Value(SystemSettei::BATTLE_ANIME) != 0;
-}
-
-int VolumeSetting()
-{
-    return gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::VOLUME) : 0;
+    return Setting(SystemSettei::BATTLE_ANIME) != 0;
 }
 
 void SetMusicVolume(int setting)
 {
     if (gBgm != nullptr) gBgm->SetVolume(setting);
-}
-
-int GeneralImage(int id)
-{
-    return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1;
 }
 
 bool Holds(const Person* unit, const std::string& name)
@@ -270,7 +260,7 @@ void AttackState::MoveStrikes()
     }
     const Person* fallen = DefeatedUnit();
     if (fallen->side == 0) {
-        const int volume = VolumeSetting();
+        const int volume = Setting(SystemSettei::VOLUME);
         if (volume > 0) SetMusicVolume(fallen->charaId == 0 ? 0 : std::max(1, volume / 3));
         PlayEffect(kSeUnitFalls, 1);
     }
@@ -288,7 +278,7 @@ void AttackState::MoveDefeatLine()
     } else {
         message->Move();
         if (!message->closed) return;
-        if (fallen->charaId != 0) SetMusicVolume(VolumeSetting());
+        if (fallen->charaId != 0) SetMusicVolume(Setting(SystemSettei::VOLUME));
         delete message;
         message = nullptr;
     }
@@ -350,7 +340,7 @@ void AttackState::MoveExperience()
 bool AttackState::MoveLevelUp(Person* unit)
 {
     if (!unit->levelUpPending) return true;
-    const int volume = VolumeSetting();
+    const int volume = Setting(SystemSettei::VOLUME);
     if (volume > 0) SetMusicVolume(std::max(1, volume / 3));
     if (levelUp == nullptr) {
         levelUp = new LevelUp(unit);

@@ -14,8 +14,6 @@
 
 namespace {
 
-int GeneralImage(int id) { return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1; }
-
 bool ItemNamed(const Item* item, const char* name) { return item != nullptr && item->name == name; }
 
 } // namespace

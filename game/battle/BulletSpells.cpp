@@ -13,7 +13,6 @@ namespace {
 
 constexpr auto kDarkBreath = "闇のブレス"_sj;
 
-
 // Draws with `mode` at 255, then resets the blend.
 template <class F>
 void Blended(int mode, F&& draw)
@@ -21,11 +20,6 @@ void Blended(int mode, F&& draw)
     SetDrawBlendMode(mode, 255);
     draw();
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-}
-
-int GeneralImage(int id)
-{
-    return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1;
 }
 
 } // namespace

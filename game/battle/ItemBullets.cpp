@@ -35,11 +35,6 @@ constexpr Breath kBreaths[] = {
     {"魔のブレス"_sj, 100162}, {"闇のブレス"_sj, 100161},
 };
 
-int GeneralImage(int id)
-{
-    return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1;
-}
-
 } // namespace
 
 void Item::ClearBullets()

@@ -29,11 +29,6 @@ constexpr int kDiscTile = 3298;      // map tile: the disc under a unit
 constexpr int kSpecialMarker = 100137;
 constexpr float kSpriteSize = 54.0f;
 
-int GeneralImage(int id)
-{
-    return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1;
-}
-
 // A portrait file name that stays a file of the game's folder: nothing the
 // texture names refuse (a root, a drive, "..") and no separator at all.
 bool IsPlainFileName(const std::string& name)
@@ -104,7 +99,7 @@ void Person::Draw(int sceneMode)
         if (fading) SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
         if (dimmed) SetDrawBright(255, 255, 255);
 
-        if (gSystemSettei != nullptr && gSystemSettei->Value(SystemSettei::HP_GAUGE) != 0) DrawHPGauge(px, py);
+        if (Setting(SystemSettei::HP_GAUGE) != 0) DrawHPGauge(px, py);
     });
 }
 

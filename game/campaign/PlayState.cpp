@@ -403,7 +403,7 @@ void PlayState::MoveRunAndMessageWait()
             messageShown = true;
             const double length = static_cast<double>(currentLine.size());
             if (typed < length) {
-                const int speed = gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::MESSAGE_SPEED) : 0;
+                const int speed = Setting(SystemSettei::MESSAGE_SPEED);
                 if (speed == 0) typed += 1.0;
                 else if (speed == 1) typed += 2.0;
                 else typed = length;

@@ -26,11 +26,6 @@ constexpr int kExitRow = 10;
 constexpr int kLastPageRow = 9;
 constexpr int kRowHeight = 95;
 
-bool Pressed(int bit)
-{
-    return (gPadState & bit) != 0;
-}
-
 int DaysInMonth(int year, int month)
 {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -92,8 +87,8 @@ BaseState* SaveLoadGamanState::Move(SaveData* passed)
     else MoveGrid(passed);
 
     // 4. Buttons let go release their locks.
-    if (!Pressed(PAD_DECIDE)) gDecideLock = 0;
-    if (!Pressed(PAD_CANCEL)) gCancelLock = 0;
+    if (!PadHas(PAD_DECIDE)) gDecideLock = 0;
+    if (!PadHas(PAD_CANCEL)) gCancelLock = 0;
     if ((gPadState & PAD_DIRECTIONS) == 0) gCursorRepeatLock = 0;
 
     // 5. Load mode leaves to a new title or to the loaded story scene.
@@ -114,18 +109,18 @@ void SaveLoadGamanState::MovePageList()
 {
     if (gCursorRepeatLock == 0 && (gPadState & PAD_DIRECTIONS) != 0) {
         const int before = cursor + 100 * page;
-        if (Pressed(PAD_DOWN)) {
+        if (PadHas(PAD_DOWN)) {
             if (cursor < kExitRow) ++cursor;
-        } else if (Pressed(PAD_UP)) {
+        } else if (PadHas(PAD_UP)) {
             if (cursor == kExitRow) {
                 page = lastPage;
                 cursor = kSlotsPerPage - 1;
             } else if (cursor >= 1) {
                 --cursor;
             }
-        } else if (Pressed(PAD_LEFT)) {
+        } else if (PadHas(PAD_LEFT)) {
             if (cursor == kExitRow) cursor = kLastPageRow;
-        } else if (Pressed(PAD_RIGHT)) {
+        } else if (PadHas(PAD_RIGHT)) {
             if (cursor != kExitRow) {
                 page = cursor;
                 cursor = (cursor / 3) * 2;
@@ -146,7 +141,7 @@ void SaveLoadGamanState::MovePageList()
         }
         gDecideLock = 1;
     }
-    if (page < 0 && Pressed(PAD_CANCEL) && gCancelLock == 0) {
+    if (page < 0 && PadHas(PAD_CANCEL) && gCancelLock == 0) {
         PlayEffect(kSeCancel);
         cursor = kExitRow;
         gCancelLock = 1;
@@ -157,7 +152,7 @@ void SaveLoadGamanState::MoveGrid(SaveData* passed)
 {
     if (gCursorRepeatLock == 0 && (gPadState & PAD_DIRECTIONS) != 0) {
         const int before = cursor + 100 * page + 10000 * confirmChoice;
-        if (Pressed(PAD_DOWN)) {
+        if (PadHas(PAD_DOWN)) {
             if (confirmShown != 0) {
                 confirmChoice = 1;
             } else if (cursor >= kSlotsPerPage - 2) {
@@ -167,10 +162,10 @@ void SaveLoadGamanState::MoveGrid(SaveData* passed)
             } else {
                 cursor += 2;
             }
-        } else if (Pressed(PAD_UP)) {
+        } else if (PadHas(PAD_UP)) {
             if (confirmShown != 0) confirmChoice = 0;
             else if (cursor >= 2) cursor -= 2;
-        } else if (Pressed(PAD_LEFT)) {
+        } else if (PadHas(PAD_LEFT)) {
             if (confirmShown == 0) {
                 if (cursor % 2 == 1) {
                     --cursor;
@@ -179,7 +174,7 @@ void SaveLoadGamanState::MoveGrid(SaveData* passed)
                     page = -1;
                 }
             }
-        } else if (Pressed(PAD_RIGHT)) {
+        } else if (PadHas(PAD_RIGHT)) {
             if (confirmShown == 0 && cursor % 2 == 0) ++cursor;
         }
         if (cursor + 100 * page + 10000 * confirmChoice != before) PlayEffect(kSeCursor);
@@ -191,7 +186,7 @@ void SaveLoadGamanState::MoveGrid(SaveData* passed)
         else DecideLoad();
         gDecideLock = 1;
     }
-    if (Pressed(PAD_CANCEL) && gCancelLock == 0) {
+    if (PadHas(PAD_CANCEL) && gCancelLock == 0) {
         PlayEffect(kSeCancel);
         cursor = page;
         page = -1;
@@ -279,7 +274,7 @@ unsigned long long SaveLoadGamanState::PageKey()
     mix(gLanguage);
     mix(pageDrawFailures_);
     for (const int id : {IDB_BACK_SAVELOAD, IDB_SENTAKU_WAKU, IDB_FINGER_ICON})
-        mix(gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1);
+        mix(GeneralImage(id));
     const int shown = ShownPage();
     mix(shown);
     for (int b = 0; b < kSlotsPerPage; ++b) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
 #include "campaign/StorySetting.h"
@@ -27,7 +26,6 @@ constexpr unsigned kMostItems = 5;
 constexpr int kRingDefaultSize = 5;
 constexpr int kRingFrames = 50;
 constexpr unsigned kEndingArmy = 56;
-constexpr int kStaffList = 5;
 
 std::string CharaName(const Person* unit)
 {
@@ -371,12 +369,12 @@ std::string PlayState::EndingLabel()
         if (unit->HP == 0) a = false;
         if (unit->HasItem("オーム"_sj)) i = true;
         if (unit->charaId == 20 || unit->charaId == 26) {
-            if (unit->HP == 0 || unit->GetBukiLevel(5) < 5) s = false;
+            if (unit->HP == 0 || unit->GetBukiLevel(BUKI_TUE) < 5) s = false;
         }
     }
     const bool n = count >= kEndingArmy;
-    if (convoy.size() > kStaffList) {
-        for (const Item* item : convoy[kStaffList]) {
+    if (convoy.size() > BUKI_TUE) {
+        for (const Item* item : convoy[BUKI_TUE]) {
             if (item != nullptr && item->name == "オーム"_sj) i = true;
         }
     }

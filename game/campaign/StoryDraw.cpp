@@ -11,6 +11,7 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
+#include "core/Colours.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
@@ -79,11 +80,6 @@ constexpr NameTagAlias kNameTagAliases[] = {
 int Clamp255(int value)
 {
     return std::clamp(value, 0, 255);
-}
-
-int White()
-{
-    return static_cast<int>(GetColor(255, 255, 255));
 }
 
 } // namespace
@@ -173,7 +169,7 @@ void PlayState::DrawStoryScreen()
             if (gBgm != nullptr && gBgm->IsPlaying()) gBgm->Stop();
             PlayEffect(kSeBanner);
         }
-        const int banner = gImgManager != nullptr ? gImgManager->GetHandle(kBannerImage, 0) : -1;
+        const int banner = GeneralImage(kBannerImage);
         if (banner > 0) {
             SetDrawBlendMode(DX_BLENDMODE_ALPHA, Clamp255(alpha));
             DrawGraph(0, 200, banner, TRUE);
@@ -188,7 +184,7 @@ void PlayState::DrawStoryScreen()
     // 8. The game-over animation.
     if (mode == PLAY_GAME_OVER && gameOverCounter < 480) {
         const int g = gameOverCounter;
-        const int sheet = gImgManager != nullptr ? gImgManager->GetHandle(kGameOverImage, 0) : -1;
+        const int sheet = GeneralImage(kGameOverImage);
         if (sheet > 0) {
             SetDrawBlendMode(DX_BLENDMODE_ADD, 255);
             DrawRectExtendGraphF(0.0f, 0.0f, 640.0f, 480.0f, ((g / 2) % 15) * 80, (g / 30) * 60, 80, 60, sheet,

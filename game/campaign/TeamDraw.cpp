@@ -184,7 +184,7 @@ void Team::DrawTeamUnion()
     LuaCall(gLuaGeneric, "DrawTeamUnionWaku", gGenericScriptName).Run(0, count);
     for (int i = std::max(slotScroll, 0); i < count && i < slotScroll + kSlotRowsShown; ++i) {
         const Item* item = itemSlots[static_cast<std::size_t>(i)].item;
-        const int icon = gImgManager != nullptr ? gImgManager->GetHandle(item->icon, 0) : -1;
+        const int icon = GeneralImage(item->icon);
         LuaCall(gLuaGeneric, "DrawTeamUnionItem", gGenericScriptName)
             .Run(0, slotCursor, icon, item->name, item->usesLeft, item->uses, i - slotScroll, count,
                  chosenItem != nullptr);

@@ -27,16 +27,6 @@ constexpr int kGridColumns = 4;
 constexpr int kGridRowsShown = 5;
 constexpr int kSlotRowsShown = 7;
 
-bool NewDecide()
-{
-    return DecidePressed();
-}
-
-bool NewCancel()
-{
-    return ButtonPressed(PAD_CANCEL, gCancelLock);
-}
-
 // A direction alone, when the repeat lock lets it through.
 bool Direction(int button)
 {
@@ -127,7 +117,7 @@ void Team::Move()
 
 void Team::MenuMove()
 {
-    if (NewDecide()) {
+    if (DecidePressed()) {
         screen = menuCursor + 1;
         gDecideLock = 1;
         if (screen == 2) {
@@ -149,10 +139,10 @@ void Team::MenuMove()
 void Team::MapViewMove()
 {
     if (stage == nullptr) {
-        if (NewCancel()) screen = 0;
+        if (CancelPressed()) screen = 0;
         return;
     }
-    if (NewCancel()) {
+    if (CancelPressed()) {
         const Person* current = stage->currentPerson;
         // Not while a unit is sliding to its partner's cell.
         if (current == nullptr || current->target == nullptr) {
@@ -179,7 +169,7 @@ void Team::ShopMove()
     // The grid picks the customer while the shop waits for one; otherwise
     // the keys are the shop's lists'.
     if (shop->state == Shop::BUY_WAIT || shop->state == Shop::SELL_WAIT) {
-        if (NewDecide()) {
+        if (DecidePressed()) {
             PlayWindowSound(kWindowSoundDecide);
             shop->customer = UnitUnderCursor();
             gDecideLock = 1;
@@ -204,7 +194,7 @@ void Team::UnitSelectMove()
     const int n = army != nullptr ? static_cast<int>(army->size()) : 0;
     // An empty army has no grid: nothing to point at or move over.
     if (n == 0) {
-        if (screen == 1 && NewCancel()) {
+        if (screen == 1 && CancelPressed()) {
             PlayWindowSound(kWindowSoundCancel);
             screen = 0;
             gCancelLock = 1;
@@ -221,14 +211,14 @@ void Team::UnitSelectMove()
         windowRefresh = 0;
     }
     // 2.
-    if (screen == 1 && NewCancel()) {
+    if (screen == 1 && CancelPressed()) {
         PlayWindowSound(kWindowSoundCancel);
         screen = 0;
         gCancelLock = 1;
         return;
     }
     // 3.
-    if (NewDecide()) {
+    if (DecidePressed()) {
         PickUnit(UnitUnderCursor());
         return;
     }
@@ -325,7 +315,7 @@ void Team::ItemMove()
 
 void Team::ChooseUnitStep()
 {
-    if (NewCancel()) {
+    if (CancelPressed()) {
         PlayWindowSound(kWindowSoundCancel);
         screen = 0;
         actionCursor = 0;
@@ -337,14 +327,14 @@ void Team::ChooseUnitStep()
 
 void Team::ActionMenuStep()
 {
-    if (NewCancel()) {
+    if (CancelPressed()) {
         PlayWindowSound(kWindowSoundCancel);
         itemStep = 0;
         chosenUnit = nullptr;
         actionCursor = 0;
         windowRefresh = 1;
         gCancelLock = 1;
-    } else if (NewDecide()) {
+    } else if (DecidePressed()) {
         PlayWindowSound(kWindowSoundDecide);
         itemStep = actionCursor + 1;
         actionCursor = 0;
@@ -390,7 +380,7 @@ void Team::DiscardChosenItem()
 
 void Team::ItemsStep()
 {
-    if (NewCancel()) {
+    if (CancelPressed()) {
         itemWindowB->Reset(false);
         chosenItem = nullptr;
         itemStep = 5;
@@ -446,7 +436,7 @@ void Team::ItemsStep()
 
 void Team::ConvoyStep()
 {
-    if (NewCancel()) {
+    if (CancelPressed()) {
         PlayWindowSound(kWindowSoundCancel);
         itemStep = 5;
         actionCursor = 0;
@@ -462,7 +452,7 @@ void Team::ConvoyStep()
 
 void Team::TradeStep()
 {
-    if (NewCancel()) {
+    if (CancelPressed()) {
         PlayWindowSound(kWindowSoundCancel);
         gridRow = savedGridRow;
         gridColumn = savedGridColumn;
@@ -494,7 +484,7 @@ void Team::TradeStep()
 
 void Team::MergeStep()
 {
-    if (NewCancel()) {
+    if (CancelPressed()) {
         PlayWindowSound(kWindowSoundCancel);
         itemWindowB->Reset(false);
         itemStep = 5;
@@ -559,7 +549,7 @@ void Team::MergeStep()
             slotScroll = 0;
         }
         gCursorRepeatLock = 1;
-    } else if (NewDecide()) {
+    } else if (DecidePressed()) {
         PlayWindowSound(kWindowSoundDecide);
         Merge();
         gDecideLock = 1;

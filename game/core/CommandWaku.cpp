@@ -7,6 +7,7 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
+#include "core/Colours.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
@@ -21,16 +22,6 @@
 namespace {
 
 constexpr int kRowHeight = 25;
-
-int GeneralHandle(int id)
-{
-    return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1;
-}
-
-unsigned int White()
-{
-    return GetColor(255, 255, 255);
-}
 
 } // namespace
 
@@ -203,14 +194,14 @@ void CommandWaku::DrawCursorBar(int left, int top, int right) const
     if (cellHeight == 0 || active != 1) return;
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, 224);
     DrawExtendGraph(left + 10, top + 22 + kRowHeight * cursor, right - 10, top + 47 + kRowHeight * cursor,
-                    GeneralHandle(IDB_SENTAKU_WAKU), TRUE);
+                    GeneralImage(IDB_SENTAKU_WAKU), TRUE);
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
 }
 
 void CommandWaku::DrawFinger(int left, int top) const
 {
     if (cellHeight == 0 || active != 1) return;
-    DrawGraph(left - Triangle() / 2 - 20, top + 22 + kRowHeight * cursor, GeneralHandle(IDB_FINGER_ICON), TRUE);
+    DrawGraph(left - Triangle() / 2 - 20, top + 22 + kRowHeight * cursor, GeneralImage(IDB_FINGER_ICON), TRUE);
 }
 
 void CommandWaku::Draw()
@@ -313,14 +304,14 @@ void ItemCommandWaku::DrawItemList(int left, int top, int right, int bottom, Per
 
     const unsigned int headerColour = GetColor(255, 192, 192);
     if (showHeader) {
-        DrawExtendGraph(left, top - 20, right, top + 20, GeneralHandle(IDB_HEADER_IMG), TRUE);
+        DrawExtendGraph(left, top - 20, right, top + 20, GeneralImage(IDB_HEADER_IMG), TRUE);
         DrawTextImg(left + 10, top - 10, "アイテム名"_sj, headerColour);
         DrawTextImg(left + 200, top - 10, "回数"_sj, headerColour);
         // The English "Price" keeps a space from "Uses", which is wider than
         // its Japanese label.
         if (priceShown) DrawTextImg(left + 260 + (gLanguage == 1 ? 12 : 0), top - 10, "値段"_sj, headerColour);
     } else if (showOwner && unit != nullptr) {
-        DrawExtendGraph(left, top - 20, right, top + 20, GeneralHandle(IDB_HEADER_IMG), TRUE);
+        DrawExtendGraph(left, top - 20, right, top + 20, GeneralImage(IDB_HEADER_IMG), TRUE);
         DrawCenterTextImg((left + right) / 2 - 10, top - 10, GetCharaName(static_cast<E_Chara>(unit->charaId)),
                           headerColour, false, GetColor(0, 0, 0));
     }
@@ -339,9 +330,9 @@ void ItemCommandWaku::DrawItemList(int left, int top, int right, int bottom, Per
         }
         if (item == nullptr) continue;
 
-        DrawExtendGraph(left + 20, y, left + 40, y + 20, GeneralHandle(item->icon), TRUE);
+        DrawExtendGraph(left + 20, y, left + 40, y + 20, GeneralImage(item->icon), TRUE);
         if (unit != nullptr && unit->equipped == item)
-            DrawExtendGraph(left + 8, y - 10, left + 43, y + 30, GeneralHandle(IDB_EQUIP), TRUE);
+            DrawExtendGraph(left + 8, y - 10, left + 43, y + 30, GeneralImage(IDB_EQUIP), TRUE);
         int length = static_cast<int>(item->name.size());
         int scale = length < 13 ? 10 : 120 / length;
         DrawTextImgByLang(left + 45, y, scale, 20, 120, item->name, colour);

@@ -43,7 +43,7 @@ void ConfirmWaku::Move()
 void ConfirmWaku::Draw()
 {
     if (gLuaGeneric == nullptr) return;
-    int finger = gImgManager != nullptr ? gImgManager->GetHandle(IDB_FINGER_ICON, 0) : -1;
+    int finger = GeneralImage(IDB_FINGER_ICON);
     LuaCall(gLuaGeneric, "DrawConfirm", gGenericScriptName)
         .Run(0, message, first, second, GetTextCharCount(message),
              std::max(GetTextCharCount(first), GetTextCharCount(second)), cursor, finger);

@@ -541,3 +541,8 @@ int LoadResourceToMemory(HMODULE module, int id, void** buffer, int* size, const
     *size = static_cast<int>(length);
     return 0;
 }
+
+int GeneralImage(int id, unsigned char quiet)
+{
+    return gImgManager != nullptr ? gImgManager->GetHandle(id, quiet) : -1;
+}

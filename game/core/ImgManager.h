@@ -158,6 +158,10 @@ extern TextImgManager* gTextImgManager;
 extern TextImgManager* gTextImgManager2;
 extern TextImgManager* gTextImgManager3;
 
+// The handle of general image id (gImgManager), -1 while the manager does not
+// exist or when the id has no image; quiet 1 shows no box for a missing one.
+int GeneralImage(int id, unsigned char quiet = 0);
+
 // The id to load in the current language (ten general images have English twins).
 int GetLangImgId(int id);
 // "TGA" id of a model texture file name, or -1.

@@ -71,6 +71,15 @@ inline bool DecidePressed()
 {
     return ButtonPressed(PAD_DECIDE, gDecideLock);
 }
+inline bool CancelPressed()
+{
+    return ButtonPressed(PAD_CANCEL, gCancelLock);
+}
+// Any of buttons among this pass's buttons, whatever the locks.
+inline bool PadHas(int buttons)
+{
+    return (gPadState & buttons) != 0;
+}
 
 // Reads the kit's pad-1-and-keyboard state and maps it through the active masks.
 int GetMappedPadState();

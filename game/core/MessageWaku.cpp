@@ -36,7 +36,7 @@ void MessageWaku::Move()
             gDecideLock = 1;
             return;
         }
-        int speed = gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::MESSAGE_SPEED) : 0;
+        int speed = Setting(SystemSettei::MESSAGE_SPEED);
         if (speed == 0) {
             shown += 1;
         } else if (speed == 1) {
@@ -74,7 +74,7 @@ void MessageWaku::Draw(Person* speaker)
         if (speaker->facing == 2 || speaker->facing == 3) DrawTatie(speaker, 60, 100, 300, false);
         else DrawTatie(speaker, 290, 100, 300, true);
     }
-    int frame = gImgManager != nullptr ? gImgManager->GetHandle(IDB_MESSAGEWAKU, 0) : -1;
+    int frame = GeneralImage(IDB_MESSAGEWAKU);
     DrawGraph(20, 340, frame, TRUE);
     SetDrawArea(20, 340, 639, 460);
     DrawMessageText(60, 360, 25, 520, currentText, pageDone == 1 ? -1 : static_cast<int>(shown), gMainFont);

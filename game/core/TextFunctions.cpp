@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "DxLib.h"
+#include "core/Colours.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
@@ -23,16 +24,6 @@
 namespace {
 
 constexpr int kSheetLineWidth = 345;
-
-unsigned int White()
-{
-    return GetColor(255, 255, 255);
-}
-
-unsigned int Black()
-{
-    return GetColor(0, 0, 0);
-}
 
 int Red(int colour)
 {

@@ -31,11 +31,6 @@ bool BattleAnimationOn()
     return gSystemSettei == nullptr || gSystemSettei->Value(SystemSettei::BATTLE_ANIME) != 0;
 }
 
-int GameSpeed()
-{
-    return gSystemSettei == nullptr ? 0 : gSystemSettei->Value(SystemSettei::GAME_SPEED);
-}
-
 // A statistic kept unsigned, for signed sums.
 int Signed(unsigned value)
 {
@@ -125,7 +120,7 @@ bool AttackState::SetBattle(Person* attacker, Person* defender, const std::vecto
 
     // 4.-5. Pace by the settings.
     framesPerStrike = BattleAnimationOn() && !staffUse ? kAnimatedFramesPerStrike : 1;
-    startDelay = StartDelayFor(GameSpeed());
+    startDelay = StartDelayFor(Setting(SystemSettei::GAME_SPEED));
     startCounter = 0;
     battleViewX = kBattleViewStart;
 

@@ -18,11 +18,6 @@ using exlorn::Form;
 
 namespace {
 
-int GameSpeed()
-{
-    return gSystemSettei == nullptr ? 0 : gSystemSettei->Value(SystemSettei::GAME_SPEED);
-}
-
 bool IsStaff(const Item* item)
 {
     return item != nullptr && item->kind == BUKI_TUE;
@@ -64,7 +59,7 @@ E_CpuResult Cpu::Thinking(Person* unit, int& x, int& y, Person*& target, int /*t
 {
     return exlorn::Guard(Form::A, "Cpu::Thinking", [&]() -> E_CpuResult {
         // 1. The unit thinks for a while (no wait at the fastest game speed).
-        if (waitCounter != (2 - GameSpeed()) * thinkDelay) {
+        if (waitCounter != (2 - Setting(SystemSettei::GAME_SPEED)) * thinkDelay) {
             ++waitCounter;
             return CPU_WAIT;
         }

@@ -90,11 +90,6 @@ unsigned Raised(unsigned value, int by)
     return static_cast<unsigned>(std::clamp<long long>(sum, 0, 0xFFFFFFFFLL));
 }
 
-int Image(int id)
-{
-    return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1;
-}
-
 } // namespace
 
 void GetJobStatLimit(const std::string& unitName, E_Job job, int& strength, int& magic, int& skill, int& speed,
@@ -216,7 +211,7 @@ void LevelUp::DrawScreen(int firstImage, const int tail[10])
                            gains[3] != 0, gains[4] != 0, gains[5] != 0, gains[6] != 0};
 
     LuaCall call(gLuaGeneric, "DrawLevelUp", gGenericScriptName);
-    call.Push(Image(firstImage)).Push(Image(IDB_LEVELUP)).Push(Image(IDB_LEVELUP_WAKU)).Push(Image(IDB_LEVELUP_WAKU2));
+    call.Push(GeneralImage(firstImage)).Push(GeneralImage(IDB_LEVELUP)).Push(GeneralImage(IDB_LEVELUP_WAKU)).Push(GeneralImage(IDB_LEVELUP_WAKU2));
     call.Push(portrait).Push(frameCounter);
     for (int i = 0; i < 8; ++i) call.Push(values[i]).Push(flags[i]);
     call.Push(GetCharaName(static_cast<E_Chara>(u.charaId))).Push(GetJobName(u.GetJob()));

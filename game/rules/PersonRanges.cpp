@@ -20,12 +20,11 @@ using exlorn::Form;
 
 namespace {
 
-constexpr int kStaffKind = 5;
 constexpr auto kAgain = "アゲイン"_sj;
 
 bool IsStaff(const Item* item)
 {
-    return item->kind == kStaffKind;
+    return item->kind == BUKI_TUE;
 }
 
 using Hold = win32::CriticalSectionScope;
@@ -341,7 +340,7 @@ int Person::GetMinRange(bool allItems, bool staves, bool lock)
 
 double Person::GetMoveSpeed() const
 {
-    const int speed = gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::GAME_SPEED) : 0;
+    const int speed = Setting(SystemSettei::GAME_SPEED);
     if (speed == 2) return 1.0;
     const double walk = GetWalkSpeed(GetJob());
     return speed == 1 ? walk * 1.3 : walk;

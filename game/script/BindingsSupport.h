@@ -23,6 +23,7 @@
 #include <string>
 
 #include "DxLib.h"
+#include "core/Colours.h"
 #include "core/ImageIds.h"
 #include "core/TextData.h"
 #include "script/Enums.h"
@@ -57,11 +58,11 @@ void SetCollector(lua_State* L, const char* type, lua_CFunction collector);
 // The kit's white and black, asked of the kit at every call.
 inline int White()
 {
-    return static_cast<int>(GetColor(255, 255, 255));
+    return static_cast<int>(::White());
 }
 inline int Black()
 {
-    return static_cast<int>(GetColor(0, 0, 0));
+    return static_cast<int>(::Black());
 }
 
 // Raises the script error of a run parameter whose count asks for more than

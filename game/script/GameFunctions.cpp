@@ -109,7 +109,7 @@ int GetZakoTatie(const char* name)
 
 int GetImageNum(int id)
 {
-    return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1;
+    return GeneralImage(id);
 }
 
 int GetMapDataHandle(int id)

@@ -21,7 +21,6 @@ using exlorn::Form;
 
 namespace {
 
-
 Item* RowItem(const std::vector<Item*>* list, int row)
 {
     if (list == nullptr || row < 0 || row >= static_cast<int>(list->size())) return nullptr;

@@ -27,11 +27,6 @@ constexpr int kCarried = 5; // a customer with this many items sends purchases t
 constexpr auto kScript = "shop.bin";
 constexpr auto kMasterProof = "マスタープルフ"_sj;
 
-bool Has(int button)
-{
-    return (gPadState & button) != 0;
-}
-
 int AddMoney(int money, long long amount)
 {
     const long long sum = static_cast<long long>(money) + amount;
@@ -149,7 +144,7 @@ void Shop::Move()
 
         if (listWindow->filled == 1) {
             // 2. Input while the list is open.
-            if (Has(PAD_CANCEL) && gCancelLock == 0) {
+            if (PadHas(PAD_CANCEL) && gCancelLock == 0) {
                 Cancel();
             } else if (DecidePressed()) {
                 Decide();
@@ -261,7 +256,7 @@ void Shop::WaitForCustomer()
         return;
     }
     // The preparation screen picks the customer with decide.
-    if (Has(PAD_DECIDE)) gDecideLock = 1;
+    if (PadHas(PAD_DECIDE)) gDecideLock = 1;
     if (gPadState == PAD_CANCEL && gCancelLock == 0) {
         PlayWindowSound(2);
         state = MENU;

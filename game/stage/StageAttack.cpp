@@ -50,17 +50,11 @@ bool StageState::IsTrioAttack()
 
 namespace {
 
-
 void CursorOnto(double* cursorX, double* cursorY, const Person* unit)
 {
     if (unit == nullptr || cursorX == nullptr || cursorY == nullptr) return;
     *cursorX = RoundToCell(unit->mapX);
     *cursorY = RoundToCell(unit->mapY);
-}
-
-bool Pressed(int bits)
-{
-    return (gPadState & bits) != 0;
 }
 
 } // namespace
@@ -97,8 +91,8 @@ void StageState::AttackChoiceMove(bool staff)
         // 4. Stepping through the targets.
         if (gCursorRepeatLock == 0 && list.size() >= 2) {
             bool stepped = true;
-            if (Pressed(PAD_DOWN | PAD_RIGHT)) unit->SetNextTueTarget(list, staff);
-            else if (Pressed(PAD_UP | PAD_LEFT)) unit->SetPrevTueTarget(list, staff);
+            if (PadHas(PAD_DOWN | PAD_RIGHT)) unit->SetNextTueTarget(list, staff);
+            else if (PadHas(PAD_UP | PAD_LEFT)) unit->SetPrevTueTarget(list, staff);
             else stepped = false;
             if (stepped) {
                 unit->target = list.at(unit->targetIndex);
@@ -144,7 +138,7 @@ bool StageState::AttackItemChoiceMove(bool staff)
         if (!suits) unit->SetNextEquipItem(d, unit->target, true, staff);
         bool changed = false;
         // 3. Back with Y or L.
-        if ((Pressed(PAD_Y) && gYLock == 0) || (Pressed(PAD_L) && gLLock == 0)) {
+        if ((PadHas(PAD_Y) && gYLock == 0) || (PadHas(PAD_L) && gLLock == 0)) {
             unit->SetNextEquipItem(d, unit->target, false, staff);
             if (staff && units != nullptr) unit->SetAttackableEnemy(*units);
             gYLock = 1;
@@ -152,7 +146,7 @@ bool StageState::AttackItemChoiceMove(bool staff)
             changed = true;
         }
         // 4. On with X or R.
-        if ((Pressed(PAD_X) && gXLock == 0) || (Pressed(PAD_R) && gRLock == 0)) {
+        if ((PadHas(PAD_X) && gXLock == 0) || (PadHas(PAD_R) && gRLock == 0)) {
             unit->SetNextEquipItem(d, unit->target, true, staff);
             if (staff && units != nullptr) unit->SetAttackableEnemy(*units);
             gXLock = 1;
@@ -172,8 +166,8 @@ void StageState::TargetChoice(std::vector<Person*>& list)
         CursorOnto(cursorX, cursorY, unit->target);
     }
     if (gCursorRepeatLock != 0 || list.size() < 2) return;
-    if (Pressed(PAD_DOWN | PAD_RIGHT)) unit->SetNextTueTarget(list, false);
-    else if (Pressed(PAD_UP | PAD_LEFT)) unit->SetPrevTueTarget(list, false);
+    if (PadHas(PAD_DOWN | PAD_RIGHT)) unit->SetNextTueTarget(list, false);
+    else if (PadHas(PAD_UP | PAD_LEFT)) unit->SetPrevTueTarget(list, false);
     else return;
     unit->target = list.at(unit->targetIndex);
     CursorOnto(cursorX, cursorY, unit->target);
@@ -208,8 +202,8 @@ void StageState::TalkMove()
         if (gCursorRepeatLock == 0 && list.size() >= 2) {
             bool stepped = true;
             const auto count = static_cast<unsigned>(list.size());
-            if (Pressed(PAD_DOWN | PAD_RIGHT)) unit->NextTargetIndex(count);
-            else if (Pressed(PAD_UP | PAD_LEFT)) unit->PrevTargetIndex(count);
+            if (PadHas(PAD_DOWN | PAD_RIGHT)) unit->NextTargetIndex(count);
+            else if (PadHas(PAD_UP | PAD_LEFT)) unit->PrevTargetIndex(count);
             else stepped = false;
             if (stepped) {
                 unit->target = GetPersonFromId(list.at(unit->targetIndex).listener);

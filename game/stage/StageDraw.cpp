@@ -35,24 +35,12 @@ using exlorn::Form;
 
 namespace {
 
-int GeneralImage(int id)
-{
-    if (gImgManager == nullptr) return -1;
-    const int* handle = gImgManager->Get(id, 0);
-    return handle != nullptr ? *handle : -1;
-}
-
 // The model of a layer id, or -1 for an id the model manager does not hold.
 int LayerModel(int id)
 {
     if (gThreeDImgManager == nullptr) return -1;
     const int* handle = gThreeDImgManager->Get(id, 1);
     return handle != nullptr && *handle > 0 ? *handle : -1;
-}
-
-int Setting(int row)
-{
-    return gSystemSettei != nullptr ? gSystemSettei->Value(row) : 0;
 }
 
 bool IsOpen(const CommandWaku* window)

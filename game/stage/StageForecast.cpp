@@ -23,13 +23,6 @@
 
 namespace {
 
-int GeneralImage(int id)
-{
-    if (gImgManager == nullptr) return -1;
-    const int* handle = gImgManager->Get(id, 0);
-    return handle != nullptr ? *handle : -1;
-}
-
 void DrawImage(int x, int y, int id)
 {
     const int handle = GeneralImage(id);

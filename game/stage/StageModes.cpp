@@ -24,12 +24,6 @@ using exlorn::Form;
 
 namespace {
 
-
-int Setting(int row)
-{
-    return gSystemSettei != nullptr ? gSystemSettei->Value(row) : 0;
-}
-
 // The zoom moved a fifth of the way to `target`, truncated.
 int ZoomToward(double target)
 {

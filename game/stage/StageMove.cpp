@@ -35,12 +35,6 @@ using exlorn::Form;
 
 namespace {
 
-
-int Setting(int row)
-{
-    return gSystemSettei != nullptr ? gSystemSettei->Value(row) : 0;
-}
-
 // A window still growing or shrinking, or one with rows and a size to grow
 // to. The windows are made with a size but no rows: grown open empty on the
 // map's first frames, the first menu would never find its window closed.

@@ -30,11 +30,6 @@ constexpr int kNoDecision = 8; // the scene's own value: a decision is still to 
 constexpr int kThief = 25;
 constexpr int kThiefFleeing = 7;
 
-int GameSpeed()
-{
-    return gSystemSettei == nullptr ? 0 : gSystemSettei->Value(SystemSettei::GAME_SPEED);
-}
-
 bool InCells(const std::vector<Zahyou>& cells, int x, int y)
 {
     return std::any_of(cells.begin(), cells.end(), [&](const Zahyou& c) { return c.x == x && c.y == y; });
@@ -172,14 +167,14 @@ void StageState::NPCMove(Cpu* player)
                                  {unit->GetMasX(), unit->GetMasY(), cpuDecision, cpuMoveX, cpuMoveY,
                                   target != nullptr ? target->GetMasX() : -1, target != nullptr ? target->GetMasY() : -1});
             }
-        } else if (GameSpeed() == 2 && cpuDecision == CPU_NONE) {
+        } else if (Setting(SystemSettei::GAME_SPEED) == 2 && cpuDecision == CPU_NONE) {
             ArriveMasu(unit);
             return;
         }
 
         // 4. The cursor goes to the unit first.
         if (*cursorX != unit->GetMasX() || *cursorY != unit->GetMasY()) {
-            if (GameSpeed() < 2) {
+            if (Setting(SystemSettei::GAME_SPEED) < 2) {
                 MoveToTargetEaseF(unit->mapX, unit->mapY, *cursorX, *cursorY, 2);
                 ScrollCamera(*cursorX, *cursorY);
             } else {

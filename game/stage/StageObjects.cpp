@@ -38,7 +38,6 @@ constexpr int kLoweredBridgeTile = 3105;
 constexpr int kMaxItems = 5;
 constexpr int kReviveRows = 7;
 constexpr int kRowHeight = 25;
-constexpr int kStaffKind = 5;
 
 // "stage open KIND X Y KEY LEFT [ITEM]"
 void TraceOpen(const char* kind, int x, int y, int key, int left, const int* item = nullptr)
@@ -220,7 +219,7 @@ void StageState::TueChoiceMove()
         if (NotFilled(staffWindow)) {
             staffWindow->ClearCommands();
             for (Item* item : unit->items) {
-                if (item->kind != kStaffKind) continue;
+                if (item->kind != BUKI_TUE) continue;
                 for (const Person* target : unit->staffTargets) {
                     const int d = GetKyoriOfPerson(unit, target);
                     if (d < item->minRange || d > item->maxRange) continue;

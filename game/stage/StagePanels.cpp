@@ -9,6 +9,7 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
+#include "core/Colours.h"
 #include "core/CommandWaku.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
@@ -30,25 +31,8 @@ using exlorn::Form;
 
 namespace {
 
-unsigned int White()
-{
-    return GetColor(255, 255, 255);
-}
-
-unsigned int Black()
-{
-    return GetColor(0, 0, 0);
-}
-
 // The handle of a general image; -1, without a message box, for an id the
 // manager lacks (an item without an icon).
-int GeneralImage(int id)
-{
-    if (gImgManager == nullptr) return -1;
-    const int* handle = gImgManager->Get(id, 1);
-    return handle != nullptr ? *handle : -1;
-}
-
 } // namespace
 
 int StageState::GridLineAlpha(int setting)
@@ -58,7 +42,7 @@ int StageState::GridLineAlpha(int setting)
 
 void StageState::DrawGridLine()
 {
-    const int alpha = GridLineAlpha(gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::GRID_LINE) : 0);
+    const int alpha = GridLineAlpha(Setting(SystemSettei::GRID_LINE));
     if (alpha == 0 || terrain == nullptr) return;
     const int mapWidth = terrain->Width() * 64;
     const int mapHeight = terrain->Height() * 64;
@@ -130,7 +114,7 @@ void StageState::DrawPersonStatus(Person* unit, int kind)
         // 1. The origin, moved down when the cursor is near it. The panel
         // (its picture from px - 75, py - 8) stays on the screen whole: beside
         // a unit near the screen's edge it moves in as far as it must.
-        const int panel = GeneralImage(IDB_STATUS_WAKU);
+        const int panel = GeneralImage(IDB_STATUS_WAKU, 1);
         int panelWidth = 0, panelHeight = 0;
         if (panel > 0) GetGraphSize(panel, &panelWidth, &panelHeight);
         auto onScreen = [](int v, int low, int high) { return high < low ? low : std::clamp(v, low, high); };
@@ -188,7 +172,7 @@ void StageState::DrawPersonStatus(Person* unit, int kind)
 
         // 5. The equipped item.
         if (const Item* item = p->equipped) {
-            DrawExtendGraph(px + 20, py + 50, px + 40, py + 70, GeneralImage(item->icon), TRUE);
+            DrawExtendGraph(px + 20, py + 50, px + 40, py + 70, GeneralImage(item->icon, 1), TRUE);
             DrawTextImgEx(px + 40, py + 53, item->name.size() > 16 ? 4 : 6, 16, item->name, white, false,
                           static_cast<int>(Black()));
         }

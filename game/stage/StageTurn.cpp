@@ -20,11 +20,6 @@ using exlorn::Form;
 
 namespace {
 
-int Setting(int row)
-{
-    return gSystemSettei == nullptr ? 0 : gSystemSettei->Value(row);
-}
-
 // Stands for every unit not on the player's side in IsCharaAlive.
 constexpr int kAnyEnemy = 200;
 

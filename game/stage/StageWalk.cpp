@@ -218,7 +218,7 @@ void StageState::FocusPersonMove()
             ++gFocusCounter;
         }
         // 2. Onto the unit.
-        const int speed = gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::GAME_SPEED) : 0;
+        const int speed = Setting(SystemSettei::GAME_SPEED);
         if (speed == 2) {
             *cursorX = unit->mapX;
             *cursorY = unit->mapY;

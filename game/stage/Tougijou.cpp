@@ -59,18 +59,6 @@ int AddMoney(int money, long long amount)
     return static_cast<int>(sum);
 }
 
-int GeneralHandle(int id)
-{
-    if (gImgManager == nullptr) return -1;
-    const int* handle = gImgManager->Get(id, 0);
-    return handle != nullptr ? *handle : -1;
-}
-
-int BattleAnimationSetting()
-{
-    return gSystemSettei != nullptr ? gSystemSettei->Value(SystemSettei::BATTLE_ANIME) : 0;
-}
-
 void SetBattleAnimation(int value)
 {
     if (gSystemSettei != nullptr) gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, value);
@@ -131,7 +119,7 @@ Tougijou::Tougijou(MapState* terrain, Person* fighter, int* money, double* curso
     // 4. The battle.
     battle = new AttackState(terrain, cursorX, cursorY);
     // 5. The fights are always shown.
-    savedBattleAnimation = BattleAnimationSetting() != 0 ? 1 : 0;
+    savedBattleAnimation = Setting(SystemSettei::BATTLE_ANIME) != 0 ? 1 : 0;
     SetBattleAnimation(1);
     // 6. The first opponent and the weapons.
     if (MakeOpponent()) {
@@ -423,10 +411,10 @@ void Tougijou::Move()
 
 void Tougijou::Draw()
 {
-    DrawGraph(0, 0, GeneralHandle(100124), FALSE);
+    DrawGraph(0, 0, GeneralImage(100124), FALSE);
     if (gLuaGeneric != nullptr) {
         LuaCall(gLuaGeneric, "DrawTougijou", gGenericScriptName)
-            .Run(0, GeneralHandle(100123), money != nullptr ? *money : 0);
+            .Run(0, GeneralImage(100123), money != nullptr ? *money : 0);
     }
     switch (state) {
     case MESSAGE:
@@ -440,7 +428,7 @@ void Tougijou::Draw()
         // The question stays in its window beside its yes and no.
         confirmWindow->Draw();
         if (message != nullptr) message->Draw(nullptr);
-        else DrawGraph(20, 340, GeneralHandle(IDB_MESSAGEWAKU), TRUE);
+        else DrawGraph(20, 340, GeneralImage(IDB_MESSAGEWAKU), TRUE);
         break;
     case FIGHT:
         battle->Draw();

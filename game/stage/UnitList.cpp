@@ -9,6 +9,7 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
+#include "core/Colours.h"
 #include "core/CommandWaku.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
@@ -34,25 +35,8 @@ constexpr int kSpritePeriod = 80;
 constexpr int kFallenImage = 100126;
 constexpr int kArrowLeftImage = 100116;
 constexpr int kArrowRightImage = 100117;
-constexpr int kStaffKind = 5;
 constexpr int kBandAlpha = 160;      // the band behind the page label, turn and play time
 constexpr int kEnglishPageGap = 6;   // "1/4 Page", not "1/4Page"
-constexpr int kMagicKind = 4;
-
-int GeneralImage(int id)
-{
-    return gImgManager != nullptr ? gImgManager->GetHandle(id, 0) : -1;
-}
-
-int White()
-{
-    return static_cast<int>(GetColor(255, 255, 255));
-}
-
-int Black()
-{
-    return static_cast<int>(GetColor(0, 0, 0));
-}
 
 int LabelColour()
 {
@@ -71,8 +55,8 @@ const char* const kPage2Labels[] = {"攻撃"_sj, "必殺"_sj, "命中"_sj, "回�
 long long Might(const Person* unit)
 {
     const Item* item = unit->equipped;
-    if (item == nullptr || item->kind == kStaffKind) return 0;
-    return static_cast<long long>(item->might) + (item->kind == kMagicKind ? unit->magic : unit->strength);
+    if (item == nullptr || item->kind == BUKI_TUE) return 0;
+    return static_cast<long long>(item->might) + (item->kind == BUKI_MAHOU ? unit->magic : unit->strength);
 }
 
 long long CriticalValue(const Person* unit)

@@ -22,7 +22,6 @@ using exlorn::Form;
 
 namespace {
 
-
 bool Newly(int button, int lock)
 {
     return (gPadState & button) != 0 && lock == 0;

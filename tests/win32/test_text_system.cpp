@@ -92,6 +92,27 @@ TEST(Win32Text, ConvertsBothWaysAndReplacesWhatCannotBeConverted)
     EXPECT_EQ(win32::Utf8ToCp932("x\x80y"), "x?y");
 }
 
+// UTF-16BE as font name tables hold it: surrogate pairs join, an unpaired
+// surrogate is one '?', a last odd byte is dropped.
+TEST(Win32Text, Utf16BigEndianToUtf8)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string utf16be;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {""s, ""},
+        {"\0A\0b"s, "Ab"},
+        {"\x88\x68"s, U8(u8"表")},
+        {"\xD8\x3D\xDE\x00"s, U8(u8"\U0001F600")},
+        {"\0A\xDC\x00\0B"s, "A?B"},
+        {"\0A\xD8\x3D"s, "A?"},
+        {"\0A\0"s, "A"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(win32::Utf16BeToUtf8(c.utf16be), c.utf8) << c.utf8;
+}
+
 TEST_F(Win32Files, FilesOnPathsWithTrailByte5C)
 {
     const std::string folder = dir_ + "/表\\ソ能"_sj;

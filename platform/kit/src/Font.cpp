@@ -156,35 +156,6 @@ bool EnsureLibrary(Fonts& f)
     return FT_Init_FreeType(&f.library) == 0;
 }
 
-std::string Utf16BeToUtf8(const FT_Byte* s, FT_UInt len)
-{
-    std::string out;
-    for (FT_UInt i = 0; i + 1 < len; i += 2) {
-        char32_t c = (char32_t(s[i]) << 8) | s[i + 1];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < len) {
-            char32_t lo = (char32_t(s[i + 2]) << 8) | s[i + 3];
-            c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-            i += 2;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // The family names a face answers to, in CP932.
 std::vector<std::string> FamilyNames(FT_Face face)
 {
@@ -200,7 +171,8 @@ std::vector<std::string> FamilyNames(FT_Face face)
         if (n.name_id != TT_NAME_ID_FONT_FAMILY && n.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY) continue;
         if (n.platform_id == TT_PLATFORM_MICROSOFT &&
             (n.encoding_id == TT_MS_ID_UNICODE_CS || n.encoding_id == TT_MS_ID_SYMBOL_CS))
-            add(win32::Utf8ToCp932(Utf16BeToUtf8(n.string, n.string_len)));
+            add(win32::Utf8ToCp932(
+                win32::Utf16BeToUtf8(std::string_view(reinterpret_cast<const char*>(n.string), n.string_len))));
         else if (n.platform_id == TT_PLATFORM_MACINTOSH && n.encoding_id == TT_MAC_ID_ROMAN)
             add(std::string(reinterpret_cast<const char*>(n.string), n.string_len));
     }

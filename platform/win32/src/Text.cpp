@@ -76,6 +76,11 @@ Converter& ToUtf32()
     static Converter c("UTF-32LE", "CP932");
     return c;
 }
+Converter& Utf16BeToUtf8Converter()
+{
+    static Converter c("UTF-8", "UTF-16BE");
+    return c;
+}
 
 // A CP932 character that has no mapping: a lead byte takes its trail byte
 // with it (so a trail byte such as 0x5C never turns into a character of its
@@ -95,6 +100,12 @@ size_t SkipUtf8(const unsigned char* p, size_t left)
     return (p[0] & 0xC0) == 0x80 ? 1 : n;
 }
 
+// A UTF-16 unit that does not convert (an unpaired surrogate): its two bytes.
+size_t SkipUtf16(const unsigned char*, size_t)
+{
+    return 2;
+}
+
 } // namespace
 
 std::string Cp932ToUtf8(std::string_view cp932)
@@ -105,6 +116,11 @@ std::string Cp932ToUtf8(std::string_view cp932)
 std::string Utf8ToCp932(std::string_view utf8)
 {
     return FromUtf8().Run(utf8, "?", SkipUtf8);
+}
+
+std::string Utf16BeToUtf8(std::string_view utf16be)
+{
+    return Utf16BeToUtf8Converter().Run(utf16be.substr(0, utf16be.size() & ~std::size_t{1}), "?", SkipUtf16);
 }
 
 std::u32string Cp932ToUtf32(std::string_view cp932)

@@ -18,6 +18,7 @@
 #include "Internal3D.h"
 #include "kit/Graph.h"
 #include "win32/System.h"
+#include "win32/Text.h"
 
 namespace kit::detail3d {
 
@@ -510,7 +511,7 @@ std::string FolderOf(const std::string& path)
     std::size_t end = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(path[i]);
-        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+        if (win32::IsLeadByte(c)) {
             ++i; // lead byte: skip its trail byte
             continue;
         }

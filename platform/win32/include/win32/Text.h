@@ -17,6 +17,9 @@ constexpr bool IsLeadByte(unsigned char b)
 std::string Cp932ToUtf8(std::string_view cp932);
 std::string Utf8ToCp932(std::string_view utf8);
 std::u32string Cp932ToUtf32(std::string_view cp932);
+// UTF-16 big-endian (as font name tables hold names) to UTF-8; a last odd
+// byte is dropped.
+std::string Utf16BeToUtf8(std::string_view utf16be);
 
 // A CP932 path with "\" or "/" separators as a host path: UTF-8 with "/".
 // A 0x5C byte is a separator only where it is not the trail byte of a
