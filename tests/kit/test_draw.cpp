@@ -290,6 +290,31 @@ TEST_F(KitTest, TransparencyAndTheTransColour)
     EXPECT_EQ(Px(5, 10), kBlue);
 }
 
+TEST_F(KitTest, OpaquePixelsCoverUntilTheyAreMadeTransparent)
+{
+    // A picture whose pixels are all opaque, drawn with transparency, covers
+    // what lies below. Once its pixels on the GPU are filled transparent, or
+    // a screen with alpha is copied into them, the green shows through again.
+    int g = MakeGraphFrom(8, 4, [](int x, int) { return x < 4 ? kRed : kBlue; });
+    DrawBox(0, 0, 64, 48, GetColor(0, 255, 0), TRUE);
+    DrawGraph(0, 0, g, TRUE);
+    EXPECT_EQ(Px(0, 0), kRed);
+    EXPECT_EQ(Px(5, 0), kBlue);
+    ASSERT_EQ(FillGraph(g, 255, 0, 0, 0), 0);
+    DrawGraph(0, 10, g, TRUE);
+    EXPECT_EQ(Px(0, 10), kGreen) << "filled transparent";
+
+    int h = MakeGraphFrom(8, 4, [](int, int) { return kRed; });
+    DrawGraph(0, 20, h, TRUE);
+    EXPECT_EQ(Px(0, 20), kRed);
+    int screen = MakeScreen(8, 4, TRUE); // starts cleared, alpha 0
+    SetDrawScreen(screen);
+    ASSERT_EQ(GetDrawScreenGraph(0, 0, 8, 4, h), 0);
+    SetDrawScreen(DX_SCREEN_BACK);
+    DrawGraph(0, 30, h, TRUE);
+    EXPECT_EQ(Px(0, 30), kGreen) << "a transparent screen copied in";
+}
+
 TEST_F(KitTest, BlendModesCombineWithTheScreen)
 {
     int white = MakeGraphFrom(4, 4, [](int, int) { return Rgba(200, 100, 50); });

@@ -491,6 +491,18 @@ void DropTiles(Picture& p)
     RunQueuedDeletes();
 }
 
+// Whether every pixel of the w x h rectangle at (skipX, skipY) of `pixels`
+// (rows of rowLength pixels) has alpha 255.
+bool AllOpaque(const std::uint8_t* pixels, int rowLength, int skipX, int skipY, int w, int h)
+{
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = pixels + ((static_cast<std::size_t>(skipY + y) * rowLength) + skipX) * 4;
+        for (int x = 0; x < w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
 // A new texture holding `pixels` (rows of rowLength pixels) from (skipX, skipY) on.
 GLuint MakeTexture(const Tile& t, const std::uint8_t* pixels, int rowLength, int skipX, int skipY)
 {
@@ -521,6 +533,7 @@ bool EnsureUploadedRows(Picture& p, int top, int bottom)
     const int limit = TextureLimit();
     if (!p.tiles.empty() && p.uploadedLimit != limit) DropTiles(p);
     if (p.tiles.empty()) {
+        p.opaqueTexels = false;
         p.tiles = CutTiles(p.width, p.height, limit, kBandRows);
         p.uploadedLimit = limit;
         p.filter = GL_NEAREST;
@@ -558,7 +571,10 @@ bool EnsureUploaded(Picture& p)
         p.uploaded = false;
         RunQueuedDeletes();
     }
-    if (p.uploaded && p.dirty && p.rgba.empty()) p.dirty = false; // written on the GPU already
+    if (p.uploaded && p.dirty && p.rgba.empty()) { // written on the GPU already
+        p.dirty = false;
+        p.opaqueTexels = false;
+    }
     if (p.uploaded && !p.dirty) return true;
     if (p.uploaded && p.dirty && p.uploadedLimit == limit) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -573,6 +589,7 @@ bool EnsureUploaded(Picture& p)
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
         p.dirty = false;
+        p.opaqueTexels = AllOpaque(p.rgba.data(), p.width, 0, 0, p.width, p.height);
         ReleasePixels(p);
         return true;
     }
@@ -589,6 +606,7 @@ bool EnsureUploaded(Picture& p)
     }
     p.tiles = CutTiles(p.width, p.height, limit);
     for (Tile& t : p.tiles) t.texture = MakeTexture(t, pixels, rowLength, skipX + t.texX, skipY + t.texY);
+    p.opaqueTexels = AllOpaque(pixels, rowLength, skipX, skipY, p.width, p.height);
     p.filter = GL_NEAREST;
     p.uploaded = true;
     p.dirty = false;
@@ -1026,6 +1044,7 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int grHandle, int)
     }
     if (dest.uploaded && dest.rgba.empty()) {
         // A decoded picture on the GPU: copy into its textures.
+        dest.opaqueTexels = false;
         BindTarget();
         ForTilesIn(dest, g.x, g.y, w, h, [&](const Tile& t, int tx, int ty, int tw, int th) {
             glBindTexture(GL_TEXTURE_2D, t.texture);
@@ -1071,6 +1090,7 @@ int FillGraph(int grHandle, int red, int green, int blue, int alpha)
         // A loaded picture on the GPU (its CPU pixels are gone): fill its textures.
         if (!GetCore().initialised || !OnGlThread()) return -1;
         Flush();
+        p.opaqueTexels = p.opaqueTexels && alpha == 255;
         std::vector<std::uint8_t> solid;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         ForTilesIn(p, g.x, g.y, g.w, g.h, [&](const Tile& t, int tx, int ty, int tw, int th) {

@@ -92,6 +92,10 @@ struct Picture {
     // Drawing thread only.
     std::vector<Tile> tiles;
     bool uploaded = false;
+    // Every texel uploaded from the CPU's pixels has alpha 255 (false for
+    // screens, bands and pixels written on the GPU): drawn with transparency,
+    // such a picture covers what lies below as an opaque one does.
+    bool opaqueTexels = false;
     bool dirty = false; // CPU pixels changed since upload
     int uploadedLimit = 0;
     GLuint fbo = 0;

@@ -800,6 +800,10 @@ namespace {
 
 bool Whole(float v) { return v == std::floor(v); }
 
+// Pixels from which a picture that is opaque only by its pixels is copied
+// rather than drawn (a portrait, a background).
+constexpr float kCopyWorthPixels = 128.0f * 128.0f;
+
 // A draw that only copies pixels: an opaque picture in one texture, placed
 // whole pixel for pixel (not scaled, turned or mirrored; its part inside the
 // draw area is copied), without blending (or alpha blending at full opacity, the same copy:
@@ -870,8 +874,11 @@ bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const flo
     if (&p == TargetPicture()) return false; // a screen cannot be drawn onto itself
     const int top = g.y + static_cast<int>(std::floor(sy)), bottom = g.y + static_cast<int>(std::ceil(sy + sh));
     if (!EnsureUploadedRows(p, top, bottom)) return false;
-    bool opaque = !trans || !p.useAlpha;
-    if (CopyByBlit(p, g, sx, sy, sw, sh, px, py, opaque, zwrite)) return true;
+    const bool opaque = !trans || !p.useAlpha || p.opaqueTexels;
+    // A copy sends the draws queued before it to GL first: a small picture
+    // opaque only by its pixels (an icon among labels) stays in its batch.
+    const bool copyWorthIt = !trans || !p.useAlpha || sw * sh >= kCopyWorthPixels;
+    if (copyWorthIt && CopyByBlit(p, g, sx, sy, sw, sh, px, py, opaque, zwrite)) return true;
     // Source rectangle in picture pixels.
     float ax = g.x + sx, ay = g.y + sy, bx = ax + sw, by = ay + sh;
     Vertex base{};
