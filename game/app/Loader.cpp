@@ -14,6 +14,7 @@
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
+#include "core/Managers.h"
 #include "app/MainLoop.h"
 #include "core/Sound.h"
 #include "core/SystemSettei.h"
@@ -65,28 +66,7 @@ void ClearAnimTiles()
 // Everything the loader builds, in order; throws on failure.
 void LoadResources()
 {
-    gImgManager = new ImgManager();
-    gPersonImgManager = new PersonImgManager();
-
-    gMapImgManager = new MapImgManager();
-    gMapImgManager->Load();
-    gThreeDImgManager = new ThreeDImgManager();
-    gThreeDImgManager->Load();
-
-    gTextData = new TextData(gTextListBase);
-    gTextData2 = new TextData(gTextListBase + 1);
-    gTextData3 = new TextData(gTextListBase + 2);
-
-    gTextDataList = new std::vector<TextData*>();
-    gTextDataList->push_back(new TextData(10099));
-    gTextDataList->push_back(new TextData(10098));
-
-    gTextImgManager = new TextImgManager(0);
-    gTextImgManager->Load();
-    gTextImgManager2 = new TextImgManager(1);
-    gTextImgManager2->Load();
-    gTextImgManager3 = new TextImgManager(2);
-    gTextImgManager3->Load();
+    CreateManagers(true, true);
 
     gSystemSettei = new SystemSettei();
     gSystemSettei->Load();

@@ -21,6 +21,7 @@
 #include "core/ImgManager.h"
 #include "app/Loader.h"
 #include "core/Localization.h"
+#include "core/Managers.h"
 #include "app/MainLoop.h"
 #include "core/SavePaths.h"
 #include "core/Sound.h"
@@ -251,16 +252,7 @@ int ShutDown()
     DeleteAndClear(gBgm);
     DeleteAndClear(gSounds);
     DeleteAndClear(gImgManager);
-    DeleteAndClear(gTextImgManager);
-    DeleteAndClear(gTextImgManager2);
-    DeleteAndClear(gTextImgManager3);
-    DeleteAndClear(gTextData);
-    DeleteAndClear(gTextData2);
-    DeleteAndClear(gTextData3);
-    if (gTextDataList != nullptr) {
-        for (TextData* list : *gTextDataList) delete list;
-        DeleteAndClear(gTextDataList);
-    }
+    DeleteTextManagers();
 
     const std::string reportFailure = WriteMissingLoc();
     if (!reportFailure.empty()) {

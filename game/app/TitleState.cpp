@@ -65,13 +65,7 @@ bool OpensForReadWrite(const std::string& cp932Path)
 
 TitleState::TitleState()
 {
-    wipeLines_ = 0;
-    wipeOutCounter_ = 20;
-    fadeA_ = -1;
-    fadeB_ = -1;
-    switching_ = 1;
-    ownState_ = STATE_TITLE;
-    nextState_ = STATE_TITLE;
+    SetUpBase(0, STATE_TITLE);
     OpenScript("title.bin");
     Init();
     CheckResume();

@@ -73,13 +73,7 @@ void RaiseFade(int& fade)
 PlayState::PlayState()
 {
     // 1. The scene base.
-    wipeLines_ = 0;
-    wipeOutCounter_ = 20;
-    fadeA_ = -1;
-    fadeB_ = -1;
-    switching_ = 1;
-    ownState_ = STATE_PLAY;
-    nextState_ = STATE_PLAY;
+    SetUpBase(0, STATE_PLAY);
     scriptName_ = "play.bin";
 
     // 2. Members (their initialisers): money 1000, the title card of chapter 0.

@@ -952,13 +952,7 @@ int SaveLoadGamanState::LoadSaveData(SaveData& record, int slot, bool headerOnly
 
 SaveLoadGamanState::SaveLoadGamanState()
 {
-    wipeLines_ = 16;
-    wipeOutCounter_ = 20;
-    fadeA_ = -1;
-    fadeB_ = -1;
-    switching_ = 1;
-    ownState_ = STATE_SAVELOAD;
-    nextState_ = STATE_SAVELOAD;
+    SetUpBase(16, STATE_SAVELOAD);
     LoadSlotCursor();
 }
 

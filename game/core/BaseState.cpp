@@ -89,6 +89,22 @@ const SceneEntry* FindScene(int number)
 
 BaseState::~BaseState() = default;
 
+void BaseState::SetUpBase(int wipeLines)
+{
+    wipeLines_ = wipeLines;
+    wipeOutCounter_ = 20;
+    fadeA_ = -1;
+    fadeB_ = -1;
+    switching_ = 1;
+}
+
+void BaseState::SetUpBase(int wipeLines, E_State state)
+{
+    SetUpBase(wipeLines);
+    ownState_ = state;
+    nextState_ = state;
+}
+
 void BaseState::OpenScript(const std::string& scriptName)
 {
     scriptName_ = scriptName;

@@ -54,6 +54,11 @@ public:
 
 protected:
     BaseState() = default;
+    // The base's part of a scene's constructor: the wipe's line count, the
+    // wipe-out counter 20, both fades idle, switching on; with a scene number,
+    // that number as the scene's own and as its next.
+    void SetUpBase(int wipeLines);
+    void SetUpBase(int wipeLines, E_State state);
     // Creates the scene's own Lua state running its script (derived constructors).
     void OpenScript(const std::string& scriptName);
     // Closes the scene's Lua state (derived destructors, after Close).

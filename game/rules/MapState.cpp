@@ -63,11 +63,7 @@ void MapState::Tiles::Load(int& layer1, int& layer2) const
 
 MapState::MapState(int mapId) : mapId_(mapId), table_(new Tiles[kTableSide * kTableSide]), mainThread_(std::this_thread::get_id())
 {
-    wipeLines_ = 0;
-    wipeOutCounter_ = 20;
-    fadeA_ = -1;
-    fadeB_ = -1;
-    switching_ = 1;
+    SetUpBase(0);
     InitializeCriticalSection(&mapLock_);
     OpenScript(kScriptName);
     Init();

@@ -83,11 +83,7 @@ StageState::StageState(MapState*& terrain, int* money, int* mapId, std::vector<P
       engunList(engunList)
 {
     // 1. The base part: no script yet, fades idle, switching on.
-    wipeLines_ = 0;
-    wipeOutCounter_ = 20;
-    fadeA_ = -1;
-    fadeB_ = -1;
-    switching_ = 1;
+    SetUpBase(0);
 
     // 2. The locks; the reach grid cleared under its lock.
     for (CRITICAL_SECTION& lock : locks) InitializeCriticalSection(&lock);

@@ -30,6 +30,7 @@
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
+#include "core/Managers.h"
 #include "core/Sound.h"
 #include "core/SystemSettei.h"
 #include "core/TextData.h"
@@ -91,23 +92,7 @@ public:
         ChangeFont("YOzFontM97");
         ready_ = ready_ && gMainFont > 0 && gSubFont > 0;
 
-        gImgManager = new ImgManager();
-        gPersonImgManager = new PersonImgManager();
-        gMapImgManager = new MapImgManager();
-        gMapImgManager->Load();
-        if (options.models) {
-            gThreeDImgManager = new ThreeDImgManager();
-            gThreeDImgManager->Load();
-        }
-        gTextData = new TextData(gTextListBase);
-        gTextData2 = new TextData(gTextListBase + 1);
-        gTextData3 = new TextData(gTextListBase + 2);
-        gTextImgManager = new TextImgManager(0);
-        gTextImgManager->Load();
-        gTextImgManager2 = new TextImgManager(1);
-        gTextImgManager2->Load();
-        gTextImgManager3 = new TextImgManager(2);
-        gTextImgManager3->Load();
+        CreateManagers(options.models, false);
         if (options.sounds) {
             kit::audio::test::SetManualClock(true);
             gSystemSettei = new SystemSettei();
@@ -130,22 +115,8 @@ public:
             InitSoundMem();
             kit::audio::test::SetManualClock(false);
         }
-        for (TextImgManager** m : {&gTextImgManager, &gTextImgManager2, &gTextImgManager3}) {
-            delete *m;
-            *m = nullptr;
-        }
-        for (TextData** t : {&gTextData, &gTextData2, &gTextData3}) {
-            delete *t;
-            *t = nullptr;
-        }
-        delete gThreeDImgManager;
-        gThreeDImgManager = nullptr;
-        delete gMapImgManager;
-        gMapImgManager = nullptr;
-        delete gPersonImgManager;
-        gPersonImgManager = nullptr;
-        delete gImgManager;
-        gImgManager = nullptr;
+        DeleteTextManagers();
+        DeleteImageManagers();
         gMainFont = gSubFont = 0; // the kit's reset below deletes them
         for (HMODULE* m : {&gSoundModule, &gData2Module, &gData3Module, &gData1Module}) {
             if (*m != nullptr) FreeLibrary(*m);
