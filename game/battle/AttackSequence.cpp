@@ -2,6 +2,7 @@
 // per-frame step through the strikes and the phases after them (defeat line,
 // item drop, experience count-up and level-up), and its drawing.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "DxLib.h"
@@ -170,8 +171,7 @@ void AttackState::MakeAttackList()
     // 10. A trio attack opens with the shout.
     const bool healing = staffUse && attacker->equipped != nullptr && IsKaihukuTue(attacker->equipped->name);
     if (trioAttack && (!staffUse || healing)) {
-        delete message;
-        message = nullptr;
+        message.reset();
         phase = 4;
     }
 
@@ -272,15 +272,14 @@ void AttackState::MoveDefeatLine()
     const Person* fallen = DefeatedUnit();
     if (message == nullptr) {
         if (!fallen->defeatLine.empty()) {
-            message = new MessageWaku(fallen->defeatLine);
+            message = std::make_unique<MessageWaku>(fallen->defeatLine);
             return;
         }
     } else {
         message->Move();
         if (!message->closed) return;
         if (fallen->charaId != 0) SetMusicVolume(Setting(SystemSettei::VOLUME));
-        delete message;
-        message = nullptr;
+        message.reset();
     }
     PlayEffect(kSeUnitLeaves, 1);
     phase = 3;
@@ -343,15 +342,14 @@ bool AttackState::MoveLevelUp(Person* unit)
     const int volume = Setting(SystemSettei::VOLUME);
     if (volume > 0) SetMusicVolume(std::max(1, volume / 3));
     if (levelUp == nullptr) {
-        levelUp = new LevelUp(unit);
+        levelUp = std::make_unique<LevelUp>(unit);
         levelUp->Decide();
         PlayEffect(kSeLevelUp);
     }
     levelUp->Move();
     if (!levelUp->confirmed) return false;
     levelUp->Apply();
-    delete levelUp;
-    levelUp = nullptr;
+    levelUp.reset();
     unit->levelUpPending = 0;
     SetMusicVolume(volume);
     return true;
@@ -360,13 +358,12 @@ bool AttackState::MoveLevelUp(Person* unit)
 void AttackState::MoveTrioMessage()
 {
     if (message == nullptr) {
-        message = new MessageWaku(GetTriangleAttackSerihu(PlayerUnit()->charaId));
+        message = std::make_unique<MessageWaku>(GetTriangleAttackSerihu(PlayerUnit()->charaId));
         gDecideLock = 1;
     }
     message->Move();
     if (!message->closed) return;
-    delete message;
-    message = nullptr;
+    message.reset();
     phase = 0;
 }
 

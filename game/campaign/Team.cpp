@@ -3,6 +3,7 @@
 #include "campaign/Team.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/CommandWaku.h"
 #include "core/Globals.h"
@@ -81,17 +82,17 @@ Team::~Team()
 {
     delete army;
     delete lineup;
-    delete itemWindowA;
-    delete itemWindowB;
-    delete shop;
-    delete convoyWindow;
-    delete tradeWindow;
+    itemWindowA.reset();
+    itemWindowB.reset();
+    shop.reset();
+    convoyWindow.reset();
+    tradeWindow.reset();
 }
 
 void Team::MakeItemWindows()
 {
-    itemWindowA = new ItemCommandWaku(IDB_KOMMAND_WAKU, 200, 100, 1, 320, 240, false);
-    itemWindowB = new ItemCommandWaku(IDB_KOMMAND_WAKU, 200, 100, 1, 320, 240, false);
+    itemWindowA = std::make_unique<ItemCommandWaku>(IDB_KOMMAND_WAKU, 200, 100, 1, 320, 240, false);
+    itemWindowB = std::make_unique<ItemCommandWaku>(IDB_KOMMAND_WAKU, 200, 100, 1, 320, 240, false);
 }
 
 int Team::StartCellCount(unsigned chapter)

@@ -5,6 +5,7 @@
 // battle starts.
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -93,14 +94,14 @@ public:
     double targetScroll = 0.0;
     StageState* stage = nullptr;
     Item* chosenItem = nullptr;
-    ItemCommandWaku* itemWindowA = nullptr; // owned: the status panel and the item popup
-    ItemCommandWaku* itemWindowB = nullptr; // owned: the item screens' list
+    std::unique_ptr<ItemCommandWaku> itemWindowA; // the status panel and the item popup
+    std::unique_ptr<ItemCommandWaku> itemWindowB; // the item screens' list
     int frameCounter = 0;
-    Shop* shop = nullptr;
+    std::unique_ptr<Shop> shop;
     Person* chosenUnit = nullptr;
     Person* secondUnit = nullptr;
-    YusouChange* convoyWindow = nullptr;
-    ItemChangesList* tradeWindow = nullptr;
+    std::unique_ptr<YusouChange> convoyWindow;
+    std::unique_ptr<ItemChangesList> tradeWindow;
     std::vector<ItemSlot> itemSlots;     // the merge candidates (not owned)
     unsigned char opening = 0;
     unsigned char windowRefresh = 0;     // the screens refill the item window once

@@ -2,6 +2,7 @@
 // lineup, the map view, the shop and the item screens (items, convoy, trade,
 // merge).
 #include <algorithm>
+#include <memory>
 
 #include "DxLib.h"
 
@@ -164,7 +165,7 @@ void Team::ShopMove()
     if (shop == nullptr) {
         // The preparation shop sells every row again at every visit.
         shopSoldOut = 0;
-        shop = new Shop(money, convoy, nullptr, static_cast<int>(chapter), -1, &shopSoldOut);
+        shop = std::make_unique<Shop>(money, convoy, nullptr, static_cast<int>(chapter), -1, &shopSoldOut);
     }
     // The grid picks the customer while the shop waits for one; otherwise
     // the keys are the shop's lists'.
@@ -180,8 +181,7 @@ void Team::ShopMove()
     shop->Move();
     if (shop->state == Shop::BOUGHT || shop->state == Shop::SOLD) windowRefresh = 1;
     if (shop->done != 0 && shop->listWindow->filled == 0) {
-        delete shop;
-        shop = nullptr;
+        shop.reset();
         screen = 0;
         gCancelLock = 1;
     }
@@ -446,7 +446,7 @@ void Team::ConvoyStep()
         itemWindowA->Reset(true);
         return;
     }
-    if (convoyWindow == nullptr) convoyWindow = new YusouChange(chosenUnit, convoy);
+    if (convoyWindow == nullptr) convoyWindow = std::make_unique<YusouChange>(chosenUnit, convoy);
     convoyWindow->Move();
 }
 
@@ -471,8 +471,8 @@ void Team::TradeStep()
         return;
     }
     if (tradeWindow == nullptr) {
-        tradeWindow = new ItemChangesList(chosenUnit, secondUnit);
-        for (ItemCommandWaku* window : {tradeWindow->leftWindow, tradeWindow->rightWindow}) {
+        tradeWindow = std::make_unique<ItemChangesList>(chosenUnit, secondUnit);
+        for (ItemCommandWaku* window : {tradeWindow->leftWindow.get(), tradeWindow->rightWindow.get()}) {
             window->SetTargetSize(280, 165);
             window->filled = 1;
             window->cursor = 0;
@@ -586,12 +586,10 @@ void Team::Merge()
 
 void Team::DeleteConvoyWindow()
 {
-    delete convoyWindow;
-    convoyWindow = nullptr;
+    convoyWindow.reset();
 }
 
 void Team::DeleteTradeWindow()
 {
-    delete tradeWindow;
-    tradeWindow = nullptr;
+    tradeWindow.reset();
 }

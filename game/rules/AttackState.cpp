@@ -49,8 +49,8 @@ AttackState::AttackState(MapState* terrain, double* cursorX, double* cursorY)
 AttackState::~AttackState()
 {
     for (AttackField* strike : strikes) delete strike;
-    delete message;
-    delete levelUp;
+    message.reset();
+    levelUp.reset();
 }
 
 battle::Combatant AttackState::Gather(const Person* unit, MapState* terrain)
@@ -98,8 +98,7 @@ bool AttackState::SetBattle(Person* attacker, Person* defender, const std::vecto
     // 1. The battle's own state.
     this->mapId = mapId;
     droppedItem = nullptr;
-    delete levelUp; // left by an earlier battle that ended on its screen
-    levelUp = nullptr;
+    levelUp.reset(); // left by an earlier battle that ended on its screen
     this->staffUse = staffUse ? 1 : 0;
     this->defender = defender;
     this->attacker = attacker;

@@ -9,6 +9,7 @@
 // values from the units, their items and the terrain model.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "rules/BattleRules.h"
@@ -94,9 +95,9 @@ public:
     unsigned char staffUse = 0;
     unsigned char done = 0;
     std::vector<AttackField*> strikes; // owned
-    LevelUp* levelUp = nullptr;        // owned
+    std::unique_ptr<LevelUp> levelUp;
     int waitCounter = 0;
-    MessageWaku* message = nullptr; // owned
+    std::unique_ptr<MessageWaku> message;
     Item* droppedItem = nullptr;    // handed to the caller
     int phase = 0;
     int startDelay = 0;

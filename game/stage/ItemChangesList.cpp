@@ -1,6 +1,7 @@
 // The trade window: two units exchange items.
 #include "stage/ItemChangesList.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -60,16 +61,12 @@ ItemChangesList::ItemChangesList(Person* left, Person* right) : leftUnit(left), 
 {
     leftItems = left != nullptr ? &left->items : nullptr;
     rightItems = right != nullptr ? &right->items : nullptr;
-    leftWindow = new ItemCommandWaku(IDB_KOMMAND_WAKU, 280, 165, 1, 160, 240, false);
-    rightWindow = new ItemCommandWaku(IDB_KOMMAND_WAKU, 280, 165, 1, 480, 240, false);
+    leftWindow = std::make_unique<ItemCommandWaku>(IDB_KOMMAND_WAKU, 280, 165, 1, 160, 240, false);
+    rightWindow = std::make_unique<ItemCommandWaku>(IDB_KOMMAND_WAKU, 280, 165, 1, 480, 240, false);
     Activate(0);
 }
 
-ItemChangesList::~ItemChangesList()
-{
-    delete leftWindow;
-    delete rightWindow;
-}
+ItemChangesList::~ItemChangesList() = default;
 
 void ItemChangesList::Activate(unsigned char side)
 {
@@ -81,8 +78,8 @@ void ItemChangesList::Activate(unsigned char side)
 void ItemChangesList::Refill()
 {
     static const std::vector<Item*> none;
-    SetWakuItem(leftWindow, leftItems != nullptr ? *leftItems : none, 0, kRows);
-    SetWakuItem(rightWindow, rightItems != nullptr ? *rightItems : none, 0, kRows);
+    SetWakuItem(leftWindow.get(), leftItems != nullptr ? *leftItems : none, 0, kRows);
+    SetWakuItem(rightWindow.get(), rightItems != nullptr ? *rightItems : none, 0, kRows);
 }
 
 void ItemChangesList::Move()

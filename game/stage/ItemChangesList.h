@@ -15,6 +15,7 @@
 // runs (the left and right items' codes, -1 for an empty row).
 #pragma once
 
+#include <memory>
 #include <vector>
 
 class Item;
@@ -48,8 +49,8 @@ public:
     Item* rightChoice = nullptr;
     std::vector<Item*>* leftItems = nullptr;  // the left unit's item list
     std::vector<Item*>* rightItems = nullptr; // the right unit's item list
-    ItemCommandWaku* leftWindow = nullptr;
-    ItemCommandWaku* rightWindow = nullptr;
+    std::unique_ptr<ItemCommandWaku> leftWindow;
+    std::unique_ptr<ItemCommandWaku> rightWindow;
     Person* leftUnit = nullptr;
     Person* rightUnit = nullptr;
     unsigned char rightDecided = 0;

@@ -3,6 +3,7 @@
 #include "stage/Shop.h"
 
 #include <climits>
+#include <memory>
 
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
@@ -41,24 +42,20 @@ Shop::Shop(int* money, std::vector<std::vector<Item*>>* convoy, Person* customer
            int* soldOut)
     : money(money), convoy(convoy), customer(customer), mapId(mapId), shopNumber(shopNumber), soldOut(soldOut)
 {
-    wipeLines_ = 0;
-    wipeOutCounter_ = 20;
-    fadeA_ = -1;
-    fadeB_ = -1;
-    switching_ = 1;
+    SetUpBase(0);
     OpenScript(kScript);
     BaseState::Init();
 
     // The frame of both windows is drawn by the generic script whatever the
     // sprite's image, so they carry the usual window image.
-    listWindow = new ItemCommandWaku(IDB_KOMMAND_WAKU, 100, 125, 1, 320, 240, true);
+    listWindow = std::make_unique<ItemCommandWaku>(IDB_KOMMAND_WAKU, 100, 125, 1, 320, 240, true);
     ResetMenu();
-    confirmWindow = new CommandWaku(IDB_KOMMAND_WAKU, 100, 125, 320, 240);
+    confirmWindow = std::make_unique<CommandWaku>(IDB_KOMMAND_WAKU, 100, 125, 320, 240);
     confirmWindow->framesPerCell = 40;
     confirmWindow->step = 20.0;
     confirmWindow->AddCommand("はい"_sj);
     confirmWindow->AddCommand("いいえ"_sj);
-    OpenSmall(confirmWindow);
+    OpenSmall(confirmWindow.get());
     stock = GetShopItemList();
     Trace();
 }
@@ -66,8 +63,8 @@ Shop::Shop(int* money, std::vector<std::vector<Item*>>* convoy, Person* customer
 Shop::~Shop()
 {
     for (Item* item : stock) delete item;
-    delete listWindow;
-    delete confirmWindow;
+    listWindow.reset();
+    confirmWindow.reset();
     // The shop closes its state without the script's "Close".
     CloseScript();
 }
@@ -90,7 +87,7 @@ void Shop::ResetMenu()
     listWindow->Reset(false);
     listWindow->AddCommand("買う"_sj);
     listWindow->AddCommand("売る"_sj);
-    OpenSmall(listWindow);
+    OpenSmall(listWindow.get());
 }
 
 void Shop::SetShopMessage(const std::string& text)
@@ -210,7 +207,7 @@ void Shop::Decide()
         if (state == SELL_LIST && listWindow->EntryCount() == 0) break;
         state = state == BUY_LIST ? BUY_CONFIRM : SELL_CONFIRM;
         // A closed confirmation opens on "はい"; an open one keeps its cursor.
-        if (confirmWindow->filled == 0) OpenSmall(confirmWindow);
+        if (confirmWindow->filled == 0) OpenSmall(confirmWindow.get());
         if (state == BUY_CONFIRM) Say("よろしいですか？"_sj, "これが欲しいのかい？"_sj);
         else Say("よろしいですか？"_sj, "これでいいかい？"_sj);
         gDecideLock = 1;

@@ -15,6 +15,7 @@
 // while the state is 3 or 5.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,8 @@ public:
     int* money = nullptr;
     std::vector<std::vector<Item*>>* convoy = nullptr;
     Person* customer = nullptr;
-    ItemCommandWaku* listWindow = nullptr;
-    CommandWaku* confirmWindow = nullptr;
+    std::unique_ptr<ItemCommandWaku> listWindow;
+    std::unique_ptr<CommandWaku> confirmWindow;
     int mapId = 0;
     int shopNumber = 0;
     std::vector<Item*> stock; // owned

@@ -3,6 +3,7 @@
 #include "stage/Tougijou.h"
 
 #include <climits>
+#include <memory>
 #include <string>
 
 #include "DxLib.h"
@@ -106,7 +107,7 @@ Tougijou::Tougijou(MapState* terrain, Person* fighter, int* money, double* curso
         }
     }
     // 2. The yes/no window.
-    confirmWindow = new ItemCommandWaku(IDB_KOMMAND_WAKU, 100, 125, 1, 320, 240, true);
+    confirmWindow = std::make_unique<ItemCommandWaku>(IDB_KOMMAND_WAKU, 100, 125, 1, 320, 240, true);
     confirmWindow->ClearCommands();
     confirmWindow->AddCommand("はい"_sj);
     confirmWindow->AddCommand("いいえ"_sj);
@@ -115,9 +116,9 @@ Tougijou::Tougijou(MapState* terrain, Person* fighter, int* money, double* curso
     confirmWindow->filled = 1;
     confirmWindow->cursor = 0;
     // 3. The greeting's two pages.
-    message = new MessageWaku(std::vector<std::string>{"よく来たな"_sj, "ここは闘技場だ"_sj});
+    message = std::make_unique<MessageWaku>(std::vector<std::string>{"よく来たな"_sj, "ここは闘技場だ"_sj});
     // 4. The battle.
-    battle = new AttackState(terrain, cursorX, cursorY);
+    battle = std::make_unique<AttackState>(terrain, cursorX, cursorY);
     // 5. The fights are always shown.
     savedBattleAnimation = Setting(SystemSettei::BATTLE_ANIME) != 0 ? 1 : 0;
     SetBattleAnimation(1);
@@ -135,18 +136,19 @@ Tougijou::Tougijou(MapState* terrain, Person* fighter, int* money, double* curso
 
 Tougijou::~Tougijou()
 {
-    delete opponent;
-    delete opponentWeapon;
-    delete battle;
-    delete confirmWindow;
-    delete message;
+    // Released in this order, before the fighter's own weapon goes back.
+    opponent.reset();
+    opponentWeapon.reset();
+    battle.reset();
+    confirmWindow.reset();
+    message.reset();
     if (fighter != nullptr) {
         // The fighter's own weapon back; one it can no longer equip leaves it
         // with nothing equipped, never the arena's deleted weapon.
         if (savedWeapon == nullptr || fighter->CanEquip(savedWeapon)) fighter->equipped = savedWeapon;
         else fighter->equipped = nullptr;
     }
-    delete fighterWeapon;
+    fighterWeapon.reset();
     SetBattleAnimation(savedBattleAnimation);
 }
 
@@ -214,8 +216,7 @@ bool Tougijou::MakeOpponent()
     }
     unit->job = job;
     unit->side = 1;
-    delete opponent;
-    opponent = unit;
+    opponent.reset(unit);
 
     // 7. Beside the fighter.
     opponent->mapY = fighter->mapY;
@@ -245,18 +246,16 @@ void Tougijou::GetTiers(int difference, int& fighterTier, int& opponentTier)
 
 void Tougijou::SetWeapons()
 {
-    const int difference = Person::GetTougijouPower(fighter) - Person::GetTougijouPower(opponent);
+    const int difference = Person::GetTougijouPower(fighter) - Person::GetTougijouPower(opponent.get());
     if (savedWeapon == nullptr && fighter->equipped != nullptr && wins == 0) savedWeapon = fighter->equipped;
     int fighterTier = 0, opponentTier = 0;
     GetTiers(difference, fighterTier, opponentTier);
     Item* forFighter = GetArenaWeapon(fighter, fighter->GetJob(), fighterTier);
-    Item* forOpponent = GetArenaWeapon(opponent, opponent->GetJob(), opponentTier);
-    delete fighterWeapon;
-    delete opponentWeapon;
-    fighterWeapon = forFighter;
-    opponentWeapon = forOpponent;
-    fighter->equipped = fighterWeapon;
-    opponent->equipped = opponentWeapon;
+    Item* forOpponent = GetArenaWeapon(opponent.get(), opponent->GetJob(), opponentTier);
+    fighterWeapon.reset(forFighter);
+    opponentWeapon.reset(forOpponent);
+    fighter->equipped = fighterWeapon.get();
+    opponent->equipped = opponentWeapon.get();
 }
 
 Item* Tougijou::GetArenaWeapon(Person* unit, int job, int tier)
@@ -287,9 +286,9 @@ void Tougijou::DrawOrder()
 {
     if (GetGameRand() % 2 == 0) {
         attacker = fighter;
-        defender = opponent;
+        defender = opponent.get();
     } else {
-        attacker = opponent;
+        attacker = opponent.get();
         defender = fighter;
     }
 }
@@ -298,9 +297,8 @@ void Tougijou::DrawOrder()
 
 void Tougijou::Say(const std::string& text)
 {
-    delete message;
-    message = nullptr;
-    message = new MessageWaku(text);
+    message.reset();
+    message = std::make_unique<MessageWaku>(text);
 }
 
 void Tougijou::Trace() const

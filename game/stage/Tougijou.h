@@ -12,6 +12,7 @@
 // own weapon back when it is deleted.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,19 +71,19 @@ public:
     // The fighter at distance 2 from a bow class, 3 as a shooter, else 1.
     static int GetDistance(int fighterJob, int opponentJob);
 
-    AttackState* battle = nullptr;
+    std::unique_ptr<AttackState> battle;
     MapState* terrain = nullptr;
     Person* fighter = nullptr;
-    Person* opponent = nullptr; // owned
+    std::unique_ptr<Person> opponent;
     Person* attacker = nullptr;
     Person* defender = nullptr;
     int bet = 0;
     int* money = nullptr;
-    ItemCommandWaku* confirmWindow = nullptr;
-    MessageWaku* message = nullptr;
+    std::unique_ptr<ItemCommandWaku> confirmWindow;
+    std::unique_ptr<MessageWaku> message;
     int state = MESSAGE;
-    Item* opponentWeapon = nullptr; // owned; equipped, in no item list
-    Item* fighterWeapon = nullptr;  // owned; equipped, in no item list
+    std::unique_ptr<Item> opponentWeapon; // equipped, in no item list
+    std::unique_ptr<Item> fighterWeapon;  // equipped, in no item list
     Item* savedWeapon = nullptr;    // the fighter's own, not owned
     unsigned char done = 0;
     unsigned char noFightYet = 1;

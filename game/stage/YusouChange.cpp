@@ -2,6 +2,7 @@
 #include "stage/YusouChange.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "ExlornGuard.h"
@@ -49,25 +50,20 @@ void SetWakuItem(ItemCommandWaku* window, const std::vector<Item*>& list, int fi
 
 YusouChange::YusouChange(Person* unit, std::vector<std::vector<Item*>>* convoy) : unit(unit), convoy(convoy)
 {
-    commandWindow = new CommandWaku(IDB_KOMMAND_WAKU, 200, 50, 220, 100);
+    commandWindow = std::make_unique<CommandWaku>(IDB_KOMMAND_WAKU, 200, 50, 220, 100);
     commandWindow->AddCommand("預ける"_sj);
     commandWindow->AddCommand("受け取る"_sj);
     commandWindow->cursor = 0;
-    unitWindow = new ItemCommandWaku(IDB_KOMMAND_WAKU, 300, 165, 1, 170, 240, false);
-    convoyWindow = new ItemCommandWaku(IDB_KOMMAND_WAKU, 300, 215, 1, 470, 240, false);
+    unitWindow = std::make_unique<ItemCommandWaku>(IDB_KOMMAND_WAKU, 300, 165, 1, 170, 240, false);
+    convoyWindow = std::make_unique<ItemCommandWaku>(IDB_KOMMAND_WAKU, 300, 215, 1, 470, 240, false);
     unitWindow->active = 0;
     convoyWindow->active = 0;
-    if (unit != nullptr) SetWakuItem(unitWindow, unit->items, 0, kUnitRows);
-    SetWakuItem(convoyWindow, PageList(), 0, kConvoyRows);
+    if (unit != nullptr) SetWakuItem(unitWindow.get(), unit->items, 0, kUnitRows);
+    SetWakuItem(convoyWindow.get(), PageList(), 0, kConvoyRows);
     TraceView();
 }
 
-YusouChange::~YusouChange()
-{
-    delete commandWindow;
-    delete unitWindow;
-    delete convoyWindow;
-}
+YusouChange::~YusouChange() = default;
 
 std::vector<Item*>& YusouChange::PageList()
 {
@@ -89,8 +85,8 @@ void YusouChange::ResetWaku()
 {
     unitWindow->ClearCommands();
     convoyWindow->ClearCommands();
-    if (unit != nullptr) SetWakuItem(unitWindow, unit->items, 0, kUnitRows);
-    SetWakuItem(convoyWindow, PageList(), scroll, kConvoyRows);
+    if (unit != nullptr) SetWakuItem(unitWindow.get(), unit->items, 0, kUnitRows);
+    SetWakuItem(convoyWindow.get(), PageList(), scroll, kConvoyRows);
 }
 
 void YusouChange::Move()
@@ -165,7 +161,7 @@ void YusouChange::CursorStep()
             if (next != scroll) {
                 scroll = next;
                 convoyWindow->ClearCommands();
-                SetWakuItem(convoyWindow, PageList(), scroll, kConvoyRows);
+                SetWakuItem(convoyWindow.get(), PageList(), scroll, kConvoyRows);
             }
         } else {
             return;

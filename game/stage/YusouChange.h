@@ -13,6 +13,7 @@
 // and "stage take C K" (item code, convoy list) for each item moved.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 class CommandWaku;
@@ -60,9 +61,9 @@ public:
     unsigned char done = 0;
     int state = CHOOSE;
     unsigned int page = 0;
-    CommandWaku* commandWindow = nullptr;
-    ItemCommandWaku* unitWindow = nullptr;
-    ItemCommandWaku* convoyWindow = nullptr;
+    std::unique_ptr<CommandWaku> commandWindow;
+    std::unique_ptr<ItemCommandWaku> unitWindow;
+    std::unique_ptr<ItemCommandWaku> convoyWindow;
     Person* unit = nullptr;
     std::vector<std::vector<Item*>>* convoy = nullptr;
     int scroll = 0;

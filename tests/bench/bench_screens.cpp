@@ -301,7 +301,7 @@ void BM_LevelUpFrame(benchmark::State& state)
     mage->levelUpPending = 1;
     b.phase = 1;
     b.waitCounter = 60;
-    b.levelUp = new LevelUp(mage);
+    b.levelUp = std::make_unique<LevelUp>(mage);
     b.levelUp->Decide();
     frametiming::TimeFrames(state, [&] {
         b.levelUp->Move();

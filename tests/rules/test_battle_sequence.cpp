@@ -426,7 +426,7 @@ TEST_F(BattlePhases, ALevelUpLeftFromAnEarlierBattleIsDeleted)
 {
     Duel duel;
     auto gone = Duel::Plain(0, 1, 1);
-    duel.battle.levelUp = new LevelUp(gone.get());
+    duel.battle.levelUp = std::make_unique<LevelUp>(gone.get());
     gone.reset();
     Duel::Arm(duel.a.get(), 6);
     Duel::Arm(duel.d.get(), 6);
@@ -445,7 +445,7 @@ TEST_F(BattlePhases, ALevelUpLeftFromAnEarlierBattleIsDeleted)
     // One still on the screen when the battle goes is deleted with it (the
     // sanitizer build sees a leak otherwise).
     Duel left;
-    left.battle.levelUp = new LevelUp(left.a.get());
+    left.battle.levelUp = std::make_unique<LevelUp>(left.a.get());
 }
 
 TEST_F(BattlePhases, ACappedUnitOnlyWaits)
@@ -667,7 +667,7 @@ TEST_F(BattlePhases, DrawHPBarArgumentsAndDrawEx)
     for (const auto& call : Recorded("DrawHPBar")) EXPECT_EQ(call[1], "20");
     duel.battle.messageOver = false;
     duel.battle.phase = 2;
-    duel.battle.message = new MessageWaku("……"_sj);
+    duel.battle.message = std::make_unique<MessageWaku>("……"_sj);
     Record("DrawHPBar");
     duel.battle.Draw();
     ASSERT_EQ(Recorded("DrawHPBar").size(), 2u);

@@ -267,7 +267,7 @@ TEST_F(ArenaTest, AWithdrawalTakesEffectAtTheRoundsEnd)
     auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
     Sturdy(fighter.get());
     Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
-    Sturdy(arena.opponent);
+    Sturdy(arena.opponent.get());
     Answer(arena, 0);
     const int bet = arena.bet;
     Read(arena);
@@ -293,7 +293,7 @@ TEST_F(ArenaTest, AFallWinsOverAWithdrawalAndTheMoneySaturates)
     const int countBefore = gTougijouCount;
     Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
     arena.attacker = fighter.get();
-    arena.defender = arena.opponent;
+    arena.defender = arena.opponent.get();
     arena.opponent->HP = arena.opponent->shownHP = 1;
     arena.fighterWeapon->might = 60;
     money = INT_MAX - 5;
@@ -334,8 +334,8 @@ TEST_F(ArenaSettingsTest, LeavingRestoresTheWeaponAndTheSetting)
     {
         Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
         EXPECT_EQ(gSystemSettei->Value(SystemSettei::BATTLE_ANIME), 1);
-        EXPECT_EQ(fighter->equipped, arena.fighterWeapon);
-        EXPECT_EQ(arena.opponent->equipped, arena.opponentWeapon);
+        EXPECT_EQ(fighter->equipped, arena.fighterWeapon.get());
+        EXPECT_EQ(arena.opponent->equipped, arena.opponentWeapon.get());
         EXPECT_EQ(arena.savedWeapon, own);
         EXPECT_EQ(fighter->items.front(), own) << "no arena weapon in the item list";
     }
