@@ -8,7 +8,6 @@ build-essential
 cmake
 pkg-config
 libgtest-dev
-libgmock-dev
 libbenchmark-dev
 liblua5.1-0-dev
 lua5.1

@@ -80,10 +80,17 @@ function(tavrin_precompile_headers target)
   endif()
 endfunction()
 
-# tavrin_add_test(NAME name SOURCES ... LIBS ... [WORKDIR dir] [LABELS ...] [TSAN])
+# Builds the runtime folder (data libraries, plain files, scripts) before
+# `target`, which reads it when it runs.
+function(tavrin_needs_runtime target)
+  add_dependencies(${target} tavrin_content tavrin_scripts)
+endfunction()
+
+# tavrin_add_test(NAME name SOURCES ... LIBS ... [WORKDIR dir] [LABELS ...] [TSAN] [RUNTIME])
 # One GoogleTest executable; its cases are registered with ctest one by one.
+# RUNTIME: its tests read the runtime folder (tavrin_needs_runtime).
 function(tavrin_add_test)
-  cmake_parse_arguments(T "TSAN" "NAME;WORKDIR" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "TSAN;RUNTIME" "NAME;WORKDIR" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   tavrin_target_options(${T_NAME})
   tavrin_test_code_options(${T_NAME})
@@ -93,7 +100,11 @@ function(tavrin_add_test)
     # anonymous namespace would warn as if declared in a header.
     target_compile_options(${T_NAME} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tavrin_test_main GTest::gmock GTest::gtest Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tavrin_test_main GTest::gtest Threads::Threads)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  if(T_RUNTIME)
+    tavrin_needs_runtime(${T_NAME})
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}"
     TAVRIN_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")

@@ -7,10 +7,6 @@ target_include_directories(bench_cpu PRIVATE ${CMAKE_SOURCE_DIR}/tests/support $
 target_link_libraries(bench_cpu PRIVATE tavrin_game benchmark::benchmark GTest::gtest Threads::Threads)
 target_compile_definitions(bench_cpu PRIVATE TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}"
                                              TAVRIN_TEST_TMP="${CMAKE_CURRENT_BINARY_DIR}/bench_cpu_tmp")
-foreach(dep tavrin_scripts tavrin_content tavrin_datalibs tavrin_runtime_files)
-  if(TARGET ${dep})
-    add_dependencies(bench_cpu ${dep})
-  endif()
-endforeach()
+tavrin_needs_runtime(bench_cpu)
 add_test(NAME bench.cpu_smoke COMMAND bench_cpu --benchmark_min_time=0.01)
 set_tests_properties(bench.cpu_smoke PROPERTIES ENVIRONMENT "${TAVRIN_TEST_ENV}" LABELS bench)

@@ -6,10 +6,6 @@ target_include_directories(bench_ranges PRIVATE ${CMAKE_SOURCE_DIR}/tests/suppor
 target_link_libraries(bench_ranges PRIVATE tavrin_game benchmark::benchmark GTest::gtest Threads::Threads)
 target_compile_definitions(bench_ranges PRIVATE TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}"
   TAVRIN_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
-foreach(dep tavrin_scripts tavrin_content tavrin_datalibs tavrin_runtime_files)
-  if(TARGET ${dep})
-    add_dependencies(bench_ranges ${dep})
-  endif()
-endforeach()
+tavrin_needs_runtime(bench_ranges)
 add_test(NAME bench.ranges_smoke COMMAND bench_ranges --benchmark_min_time=0.01)
 set_tests_properties(bench.ranges_smoke PROPERTIES ENVIRONMENT "${TAVRIN_TEST_ENV}" LABELS bench)

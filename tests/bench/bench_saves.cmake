@@ -7,11 +7,7 @@ target_link_libraries(bench_saves PRIVATE tavrin_game benchmark::benchmark GTest
 target_include_directories(bench_saves PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_compile_definitions(bench_saves PRIVATE TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}"
   TAVRIN_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
-foreach(dep tavrin_scripts tavrin_content tavrin_datalibs tavrin_runtime_files)
-  if(TARGET ${dep})
-    add_dependencies(bench_saves ${dep})
-  endif()
-endforeach()
+tavrin_needs_runtime(bench_saves)
 add_test(NAME bench.saves_smoke COMMAND bench_saves --benchmark_min_time=0.01)
 set_tests_properties(bench.saves_smoke PROPERTIES ENVIRONMENT "${TAVRIN_TEST_ENV}" LABELS bench
   WORKING_DIRECTORY ${TAVRIN_RUN_DIR})

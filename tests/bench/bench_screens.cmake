@@ -7,10 +7,6 @@ target_include_directories(bench_screens PRIVATE ${CMAKE_SOURCE_DIR}/tests/suppo
 target_link_libraries(bench_screens PRIVATE tavrin_game benchmark::benchmark GTest::gtest Threads::Threads)
 target_compile_definitions(bench_screens PRIVATE TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}"
   TAVRIN_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
-foreach(dep tavrin_scripts tavrin_content tavrin_datalibs tavrin_runtime_files)
-  if(TARGET ${dep})
-    add_dependencies(bench_screens ${dep})
-  endif()
-endforeach()
+tavrin_needs_runtime(bench_screens)
 add_test(NAME bench.screens_smoke COMMAND bench_screens --benchmark_min_time=0.01)
 set_tests_properties(bench.screens_smoke PROPERTIES ENVIRONMENT "${TAVRIN_TEST_ENV}" LABELS bench)

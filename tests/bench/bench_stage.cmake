@@ -7,10 +7,6 @@ target_include_directories(bench_stage PRIVATE ${CMAKE_SOURCE_DIR}/tests/support
 target_link_libraries(bench_stage PRIVATE tavrin_game benchmark::benchmark GTest::gtest Threads::Threads)
 target_compile_definitions(bench_stage PRIVATE TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}"
   TAVRIN_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
-foreach(dep tavrin_scripts tavrin_content tavrin_datalibs tavrin_runtime_files)
-  if(TARGET ${dep})
-    add_dependencies(bench_stage ${dep})
-  endif()
-endforeach()
+tavrin_needs_runtime(bench_stage)
 add_test(NAME bench.stage_smoke COMMAND bench_stage --benchmark_min_time=0.01)
 set_tests_properties(bench.stage_smoke PROPERTIES ENVIRONMENT "${TAVRIN_TEST_ENV}" LABELS bench)

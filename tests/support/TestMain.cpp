@@ -1,7 +1,6 @@
 // The main of every test program: the environment tests run in (no display,
 // no sound device, never a blocking box, a private data folder), unless the
 // caller already set a value, then GoogleTest.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +18,6 @@ int main(int argc, char** argv)
         if (eq != std::string::npos) setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 0);
         start = end + 1;
     }
-    ::testing::InitGoogleMock(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
