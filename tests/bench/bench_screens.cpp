@@ -128,10 +128,7 @@ public:
 private:
     static gametest::GameOptions Options()
     {
-        gametest::GameOptions o;
-        o.models = true;
-        o.sounds = true;
-        return o;
+        return {.models = true, .sounds = true};
     }
 
     gametest::GameWorld world_;

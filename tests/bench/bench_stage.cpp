@@ -96,10 +96,7 @@ struct World {
     World(int side = 32, int unitCount = 20) : side(side), unitCount(unitCount), game(Options()) {}
     static gametest::GameOptions Options()
     {
-        gametest::GameOptions o;
-        o.models = true;
-        o.sounds = true;
-        return o;
+        return {.models = true, .sounds = true};
     }
     bool Start()
     {

@@ -22,10 +22,7 @@ class SceneFixture : public GameFixture {
 protected:
     GameOptions Options() const override
     {
-        GameOptions o;
-        o.sounds = true;
-        o.language = Language();
-        return o;
+        return {.language = Language(), .sounds = true};
     }
     virtual int Language() const { return 0; }
 

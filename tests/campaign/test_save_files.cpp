@@ -47,6 +47,7 @@
 
 namespace fs = std::filesystem;
 using gametest::GameFixture;
+using gametest::WithSounds;
 using gametest::GameOptions;
 
 namespace {
@@ -86,14 +87,8 @@ std::string Join(const std::vector<std::string>& tokens)
     return out;
 }
 
-class SaveFilesTest : public GameFixture {
+class SaveFilesTest : public WithSounds<> {
 protected:
-    GameOptions Options() const override
-    {
-        GameOptions o;
-        o.sounds = true;
-        return o;
-    }
     void SetUp() override
     {
         GameFixture::SetUp();

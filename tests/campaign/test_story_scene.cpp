@@ -32,18 +32,13 @@
 #include "Units.h"
 
 using gametest::GameFixture;
+using gametest::WithSounds;
 using gametest::GameOptions;
 
 namespace {
 
-class StorySceneTest : public GameFixture {
+class StorySceneTest : public WithSounds<> {
 protected:
-    GameOptions Options() const override
-    {
-        GameOptions o;
-        o.sounds = true;
-        return o;
-    }
     void SetUp() override
     {
         GameFixture::SetUp();

@@ -27,6 +27,7 @@
 #include "stage/StageState.h"
 
 #include "GameFixture.h"
+#include "Pixels.h"
 
 using gametest::GameFixture;
 using gametest::GameOptions;
@@ -495,14 +496,7 @@ protected:
     }
 };
 
-// Pixels that differ from black.
-int Lit(const std::vector<std::uint8_t>& rgba)
-{
-    int n = 0;
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
-        if (rgba[i] + rgba[i + 1] + rgba[i + 2] > 60) ++n;
-    return n;
-}
+using testsupport::LitPixels;
 
 } // namespace
 
@@ -521,7 +515,7 @@ TEST_P(TeamFramesTest, EachScreen)
         int w = 0, h = 0;
         kit::test::ReadFrame(rgba, w, h);
         kit::test::WritePng((dir / ("team-" + name + suffix + ".png")).string(), rgba, w, h);
-        EXPECT_GT(Lit(rgba), 20000) << name;
+        EXPECT_GT(LitPixels(rgba), 20000) << name;
     };
     capture("menu");
     Tap(team, PAD_DECIDE);

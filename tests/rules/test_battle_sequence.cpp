@@ -13,6 +13,7 @@
 #include "DxLib.h"
 #include "GameFixture.h"
 #include "ScriptRecorder.h"
+#include "SettingsGuard.h"
 #include "Units.h"
 #include "core/Globals.h"
 #include "core/Input.h"
@@ -104,28 +105,7 @@ std::vector<std::string> Strikes(const AttackState& b)
     return out;
 }
 
-// Settings of the test's own: animation and game speed, volume 60.
-class Settings {
-public:
-    Settings(bool animation, int speed)
-    {
-        if (gSystemSettei == nullptr) gSystemSettei = owned_ = new SystemSettei();
-        gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, animation ? 1 : 0);
-        gSystemSettei->SetValue(SystemSettei::GAME_SPEED, speed);
-    }
-    ~Settings()
-    {
-        if (owned_ != nullptr) {
-            delete owned_;
-            gSystemSettei = nullptr;
-        }
-    }
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
-
-private:
-    SystemSettei* owned_ = nullptr;
-};
+using Settings = testsupport::SettingsGuard;
 
 } // namespace
 
@@ -279,14 +259,8 @@ TEST(BattleSequence, MusicByTheFirstMatchingRow)
 // ---------------------------------------------------------------------------
 // Phases, on the real sound bank and generic script.
 
-class BattlePhases : public GameFixture {
+class BattlePhases : public WithSounds<> {
 protected:
-    GameOptions Options() const override
-    {
-        GameOptions o;
-        o.sounds = true;
-        return o;
-    }
     void SetUp() override
     {
         GameFixture::SetUp();
@@ -682,10 +656,7 @@ class BattleScene : public GameFixture, public ::testing::WithParamInterface<int
 protected:
     GameOptions Options() const override
     {
-        GameOptions o;
-        o.sounds = true;
-        o.language = GetParam();
-        return o;
+        return {.language = GetParam(), .sounds = true};
     }
     void SaveFrame(const std::string& name) const
     {

@@ -80,14 +80,8 @@ TEST(StatLimits, TheClassesAndTheRiderWithDragonBlood)
     EXPECT_EQ(GetMaxLevel(JOB_PEGASUS_KNIGHT), 20);
 }
 
-class LevelUpTest : public GameFixture {
+class LevelUpTest : public WithSounds<> {
 protected:
-    GameOptions Options() const override
-    {
-        GameOptions o;
-        o.sounds = true;
-        return o;
-    }
 };
 
 TEST_F(LevelUpTest, RollsInOrderAgainstGrowthAndLimits)

@@ -83,10 +83,7 @@ class PersonDrawTest : public GameFixture {
 protected:
     GameOptions Options() const override
     {
-        GameOptions o;
-        o.sounds = true;
-        o.language = language_;
-        return o;
+        return {.language = language_, .sounds = true};
     }
     void TearDown() override
     {

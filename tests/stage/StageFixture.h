@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "Units.h"
 
 #include "core/Input.h"
 #include "rules/CharaData.h"
@@ -21,28 +22,7 @@
 
 namespace stagetest {
 
-// A unit of the character table at a level, owned by the caller.
-inline std::unique_ptr<Person> MakeUnit(const std::string& name, int level)
-{
-    int chara = 0, levelData = 0, image = 0, width = 0, height = 0, move = 0, motion = 0, animA = 0, animB = 0,
-        job = 0, cap = 0;
-    if (!GetCharaData(name, chara, levelData, image, width, height, move, motion, animA, animB, job, cap))
-        return nullptr;
-    auto p = std::make_unique<Person>(chara, level, levelData, image, width, height, move, motion, animA, animB, job);
-    p->job = job;
-    return p;
-}
-
-// The same, standing on cell (x, y).
-inline std::unique_ptr<Person> MakeUnit(const std::string& name, int level, double x, double y)
-{
-    auto p = MakeUnit(name, level);
-    if (p != nullptr) {
-        p->mapX = x;
-        p->mapY = y;
-    }
-    return p;
-}
+using gametest::MakeUnit;
 
 // Frames of a scene (a shop, the arena) with the buttons pressed anew on
 // each (every input lock clear).

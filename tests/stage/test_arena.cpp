@@ -73,14 +73,8 @@ protected:
     int money = 1000;
 };
 
-class ArenaSettingsTest : public ArenaTest {
+class ArenaSettingsTest : public gametest::WithSounds<ArenaTest> {
 protected:
-    gametest::GameOptions Options() const override
-    {
-        gametest::GameOptions o;
-        o.sounds = true;
-        return o;
-    }
 };
 
 } // namespace

@@ -37,10 +37,7 @@ class ShopFramesTest : public GameFixture, public ::testing::WithParamInterface<
 protected:
     GameOptions Options() const override
     {
-        GameOptions o;
-        o.language = GetParam();
-        o.sounds = true;
-        return o;
+        return {.language = GetParam(), .sounds = true};
     }
     void TearDown() override
     {

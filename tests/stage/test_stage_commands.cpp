@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "script/GameFunctions.h"
 
 #include "SceneSetup.h"
+#include "SettingsGuard.h"
 #include "StageFixture.h"
 #include "Units.h"
 
@@ -78,18 +80,14 @@ protected:
     void SetUp() override
     {
         PadTest::SetUp();
-        previous_ = gSystemSettei;
-        settings_ = std::make_unique<SystemSettei>();
-        gSystemSettei = settings_.get();
+        settings_.emplace(testsupport::SettingsGuard::Own::Always);
     }
     void TearDown() override
     {
-        gSystemSettei = previous_;
         settings_.reset();
         PadTest::TearDown();
     }
-    std::unique_ptr<SystemSettei> settings_;
-    SystemSettei* previous_ = nullptr;
+    std::optional<testsupport::SettingsGuard> settings_;
 };
 
 } // namespace

@@ -57,9 +57,7 @@ class Map0Test : public GameFixture {
 protected:
     GameOptions Options() const override
     {
-        GameOptions o;
-        o.models = true;
-        return o;
+        return {.models = true};
     }
 };
 
@@ -113,11 +111,7 @@ class StageDrawTest : public GameFixture {
 protected:
     GameOptions Options() const override
     {
-        GameOptions o;
-        o.models = true;
-        o.sounds = true;
-        o.language = language_;
-        return o;
+        return {.language = language_, .models = true, .sounds = true};
     }
     int language_ = 0;
 };

@@ -57,11 +57,7 @@ class StagePanelTest : public GameFixture {
 protected:
     GameOptions Options() const override
     {
-        GameOptions o;
-        o.models = true;
-        o.sounds = true;
-        o.language = language_;
-        return o;
+        return {.language = language_, .models = true, .sounds = true};
     }
     void SetUp() override
     {

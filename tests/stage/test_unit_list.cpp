@@ -22,6 +22,7 @@
 #include "stage/UnitList.h"
 
 #include "GameFixture.h"
+#include "Pixels.h"
 #include "StageFixture.h"
 #include "Units.h"
 
@@ -272,17 +273,7 @@ protected:
     }
 };
 
-// Pixels of the rectangle that differ from black.
-int Lit(const std::vector<std::uint8_t>& rgba, int w, int left, int top, int right, int bottom)
-{
-    int n = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
-            if (rgba[i] + rgba[i + 1] + rgba[i + 2] > 60) ++n;
-        }
-    return n;
-}
+using testsupport::LitPixels;
 
 } // namespace
 
@@ -310,8 +301,8 @@ TEST_P(UnitListFramesTest, EachPage)
         int w = 0, h = 0;
         kit::test::ReadFrame(rgba, w, h);
         kit::test::WritePng((dir / ("unit-list-" + std::to_string(page) + suffix + ".png")).string(), rgba, w, h);
-        EXPECT_GT(Lit(rgba, w, 160, 70, 620, 400), 3000) << "the page's columns, page " << page;
-        EXPECT_GT(Lit(rgba, w, 20, 70, 160, 290), 1500) << "names and pictures, page " << page;
+        EXPECT_GT(LitPixels(rgba, w, 160, 70, 620, 400), 3000) << "the page's columns, page " << page;
+        EXPECT_GT(LitPixels(rgba, w, 20, 70, 160, 290), 1500) << "names and pictures, page " << page;
     }
 }
 

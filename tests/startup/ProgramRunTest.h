@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "DxLib.h"
+#include "Pixels.h"
 #include "StartupTestSupport.h"
 
 namespace startuptest {
@@ -101,14 +102,7 @@ protected:
 
     static int LitPixels(const std::vector<std::uint8_t>& rgba, int x1 = 0, int y1 = 0, int x2 = 640, int y2 = 480)
     {
-        int lit = 0;
-        for (int y = y1; y < y2; ++y) {
-            for (int x = x1; x < x2; ++x) {
-                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * 640 + x) * 4];
-                if (p[0] + p[1] + p[2] > 60) ++lit;
-            }
-        }
-        return lit;
+        return testsupport::LitPixels(rgba, 640, x1, y1, x2, y2);
     }
 
     fs::path dir_;

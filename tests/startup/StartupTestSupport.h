@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Globals.h"
+#include "ScratchFolder.h"
 #include "win32/MessageBox.h"
 
 extern char** environ;
@@ -27,16 +28,6 @@ extern char** environ;
 namespace startuptest {
 
 namespace fs = std::filesystem;
-
-inline std::string TestName()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "startup";
-    for (char& c : name) {
-        if (c == '/') c = '_';
-    }
-    return name;
-}
 
 inline void WriteFile(const fs::path& path, const std::string& text)
 {
@@ -65,16 +56,6 @@ inline std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-// The messages of the error trail, without their time stamps.
-inline std::vector<std::string> TrailMessages(const fs::path& dataHome)
-{
-    std::vector<std::string> messages;
-    for (const std::string& line : SplitLines(ReadFile(dataHome / "tavrin-morvade" / "error" / "error.txt"))) {
-        messages.push_back(line.size() >= 25 ? line.substr(25) : line); // stamp and two blanks
-    }
-    return messages;
-}
-
 // Copies the runtime folder into dir: the big read-only files (libraries,
 // fonts, the program) as hard links where the file system allows, the rest
 // as copies, so that nothing the program writes can reach the original.
@@ -97,44 +78,9 @@ inline void CopyRuntimeFolder(const fs::path& dir)
     }
 }
 
-// A fresh folder below the build's scratch folder that is the working
-// directory and the data folder of the test, with an error trail of its own.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(bool withRuntime = false)
-    {
-        dir_ = fs::path(TAVRIN_TEST_TMP) / ("startup-" + TestName() + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        if (withRuntime) CopyRuntimeFolder(dir_);
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
-        previousDataFolder_ = gDataFolder;
-        gDataFolder = ".\\";
-        if (const char* xdg = std::getenv("XDG_DATA_HOME")) previousXdg_ = xdg;
-        ::setenv("XDG_DATA_HOME", (dir_ / "data-home").c_str(), 1);
-    }
-    ~ScratchFolder()
-    {
-        gDataFolder = previousDataFolder_;
-        if (previousXdg_.empty()) ::unsetenv("XDG_DATA_HOME");
-        else ::setenv("XDG_DATA_HOME", previousXdg_.c_str(), 1);
-        std::error_code ec;
-        fs::current_path(previous_, ec);
-        fs::remove_all(dir_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& Path() const { return dir_; }
-    std::vector<std::string> Trail() const { return TrailMessages(dir_ / "data-home"); }
-
-private:
-    fs::path dir_;
-    fs::path previous_;
-    std::string previousDataFolder_;
-    std::string previousXdg_;
-};
+using testsupport::ScratchFolder;
+using testsupport::TestName;
+using testsupport::TrailMessages;
 
 // Every message box answered with `answer` and remembered as "CAPTION: TEXT" (CP932).
 class BoxCatcher {

@@ -39,7 +39,8 @@ class LoaderThread : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        scratch_ = std::make_unique<ScratchFolder>(true);
+        scratch_ = std::make_unique<ScratchFolder>();
+        CopyRuntimeFolder(scratch_->Path());
         gLanguage = 1;
         gTextListBase = 12100;
         gTextImgBase = 26000;

@@ -13,6 +13,7 @@
 
 #include "core/SystemSettei.h"
 #include "kit/TestSeams.h"
+#include "SettingsGuard.h"
 #include "battle/AttackField.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -41,35 +42,8 @@ inline Item* Equip(Person& unit, const std::string& name, int kind, int uses, in
     return item;
 }
 
-// The settings a strike reads, made when the test has none; restored after.
-class Settings {
-public:
-    Settings(bool animation, int speed)
-    {
-        if (gSystemSettei == nullptr) {
-            gSystemSettei = owned_ = new SystemSettei();
-        }
-        animation_ = gSystemSettei->Value(SystemSettei::BATTLE_ANIME);
-        speed_ = gSystemSettei->Value(SystemSettei::GAME_SPEED);
-        gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, animation ? 1 : 0);
-        gSystemSettei->SetValue(SystemSettei::GAME_SPEED, speed);
-    }
-    ~Settings()
-    {
-        gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, animation_);
-        gSystemSettei->SetValue(SystemSettei::GAME_SPEED, speed_);
-        if (owned_ != nullptr) {
-            delete owned_;
-            gSystemSettei = nullptr;
-        }
-    }
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
-
-private:
-    SystemSettei* owned_ = nullptr;
-    int animation_ = 0, speed_ = 0;
-};
+// The settings a strike reads (battle animation, game speed).
+using Settings = testsupport::SettingsGuard;
 
 // What a strike is made of, with the defaults of a plain blow that hits.
 struct Spec {

@@ -46,14 +46,8 @@ struct Call {
     std::vector<std::string> args; // each as Lua's tostring gives it
 };
 
-class StrikePicture : public gametest::GameFixture {
+class StrikePicture : public gametest::WithSounds<> {
 protected:
-    gametest::GameOptions Options() const override
-    {
-        gametest::GameOptions o;
-        o.sounds = true;
-        return o;
-    }
 
     void Lua(const char* chunk) { ASSERT_EQ(luaL_dostring(gLuaGeneric, chunk), 0) << chunk; }
 

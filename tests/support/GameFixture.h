@@ -169,4 +169,17 @@ protected:
     std::unique_ptr<GameWorld> world_;
 };
 
+// A fixture (GameFixture or one derived from it) whose world has the
+// settings and the sound bank.
+template <class Base = GameFixture>
+class WithSounds : public Base {
+protected:
+    GameOptions Options() const override
+    {
+        GameOptions o = Base::Options();
+        o.sounds = true;
+        return o;
+    }
+};
+
 } // namespace gametest

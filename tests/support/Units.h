@@ -29,6 +29,17 @@ inline std::unique_ptr<Person> MakeUnit(const std::string& name, int level)
     return std::make_unique<Person>(chara, level, levelData, image, width, height, move, motion, animA, animB, job);
 }
 
+// The same, standing on cell (x, y).
+inline std::unique_ptr<Person> MakeUnit(const std::string& name, int level, double x, double y)
+{
+    auto p = MakeUnit(name, level);
+    if (p != nullptr) {
+        p->mapX = x;
+        p->mapY = y;
+    }
+    return p;
+}
+
 // TAVRIN_KIT_TRACE goes to a fresh file of the running test until the end of
 // the scope; Lines() reads what has been traced so far.
 class TraceFile {
