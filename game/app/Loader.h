@@ -1,12 +1,10 @@
-// The loader thread, the loading screen, the restore callback and the animated tiles.
+// The loader thread, the loading screen, the restore callback and the making of the animated tiles.
 #pragma once
 
 #include "win32/Types.h"
 
 extern int gLoadingPhase;      // 1 while the logo runs, 3 afterwards
 extern int gLoadingFrameCount; // loading frames drawn
-extern int gAnimTileTextures[3][128];
-extern int gAnimTileModels[3][128];
 extern HANDLE gLoaderThread; // null when none
 
 DWORD ResourceLoadingThread(LPVOID unused);

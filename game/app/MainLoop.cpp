@@ -14,20 +14,16 @@
 #include "app/Loader.h"
 #include "core/Trace.h"
 #include "kit/TestSeams.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/TextFunctions.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"
 #include "win32/Thread.h"
 
-int gLoopCount = 0;
-int gBlink = 0;
 int gFrameCount = 0;
 int gFpsTime = 0;
 int gShownFps = 0;
-int gShakeX = 0;
-int gShakeY = 0;
 bool gLoaderFailed = false;
 
 namespace {

@@ -2,13 +2,11 @@
 // drawing at the chosen frame rate, and the screen shake.
 #pragma once
 
-extern int gLoopCount;
-extern int gBlink;
+#include "core/Globals.h" // the pass counters and the shake the loop sets
+
 extern int gFrameCount;
 extern int gFpsTime;
 extern int gShownFps;
-extern int gShakeX;
-extern int gShakeY;
 extern bool gLoaderFailed;
 
 // Runs until the scene becomes null, the kit reports a quit, or the loader fails.

@@ -27,7 +27,7 @@
 #include "core/Sound.h"
 #include "core/TextData.h"
 #include "core/Trace.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 #include "win32/MessageBox.h"

@@ -16,7 +16,8 @@
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include "DxLib.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
-#include "app/MainLoop.h"
 #include "battle/AttackField.h"
 #include "battle/Bullet.h"
 #include "battle/Effect.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/LuaHost.h"
 
 namespace {

@@ -11,16 +11,18 @@
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"
+#include "battle/PersonPicture.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
 #include "battle/AttackField.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
-#include "rules/LevelUp.h"
+#include "battle/LevelUp.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 #include "win32/Sjis.h"
@@ -424,9 +426,15 @@ void AttackState::Draw()
 
     // 4.-6. The shout, the defeat line, the experience and the level-up.
     if (phase == 4) {
-        if (message != nullptr) message->Draw(PlayerUnit());
+        if (message != nullptr) {
+            DrawSpeakerTatie(PlayerUnit());
+            message->Draw();
+        }
     } else if (phase == 2) {
-        if (message != nullptr) message->Draw(DefeatedUnit());
+        if (message != nullptr) {
+            DrawSpeakerTatie(DefeatedUnit());
+            message->Draw();
+        }
     } else if (phase == 1) {
         Person* unit = PlayerUnit();
         if (unit->side != 0) return;

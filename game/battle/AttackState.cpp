@@ -1,5 +1,5 @@
 // One battle's set-up and formulas: sides, support partners, terrain, the counter and doubling.
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 
 #include <string>
 
@@ -7,10 +7,10 @@
 #include "core/SystemSettei.h"
 #include "battle/AttackField.h"
 #include "rules/Item.h"
-#include "rules/LevelUp.h"
+#include "battle/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "rules/BattleRules.h"
 #include "rules/Zahyou.h"
-#include "script/Enums.h"
+#include "rules/Enums.h"
 
 class AttackField;
 class Item;

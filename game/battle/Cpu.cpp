@@ -1,6 +1,6 @@
 // The computer player's decisions: the candidates of a unit, the choice among
 // them, and the six behaviour types.
-#include "rules/Cpu.h"
+#include "battle/Cpu.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "ExlornGuard.h"
 
 #include "core/SystemSettei.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Board.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"

@@ -4,7 +4,7 @@
 #include "DxLib.h"
 
 #include "core/Globals.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "battle/Bullet.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -35,6 +35,11 @@ constexpr Breath kBreaths[] = {
     {"魔のブレス"_sj, 100162}, {"闇のブレス"_sj, 100161},
 };
 
+void FreeBullet(Bullet* bullet)
+{
+    delete bullet;
+}
+
 } // namespace
 
 void Item::ClearBullets()
@@ -45,12 +50,14 @@ void Item::ClearBullets()
 
 void Item::AddStraightBullet(bool left, int image, double speed, int startFrame)
 {
+    freeBullet = FreeBullet;
     bullets.push_back(new Bullet(image, left ? 0.0 : pi, speed, 0.0, kind, name, startFrame));
 }
 
 void Item::MakeBullet(Person* unit, bool left, int distance, int attackMotion)
 {
     ClearBullets();
+    freeBullet = FreeBullet;
     const double direction = left ? 0.0 : pi;
     const double slant = left ? pi * (-30) / 180 : pi * (-150) / 180;
 

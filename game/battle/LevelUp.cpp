@@ -1,6 +1,6 @@
 // Level-up and class change: the rolls, the catch-up and the limits of a
 // level-up, the class-change table, the level-up screen and the application.
-#include "rules/LevelUp.h"
+#include "battle/LevelUp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,54 +19,11 @@
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/LuaHost.h"
 
-int GetMaxLevel(E_Job job)
-{
-    switch (static_cast<int>(job)) {
-    case 20:
-    case 23:
-    case 24:
-    case 25:
-    case 27:
-    case 29:
-    case 35: return 30;
-    default: return 20;
-    }
-}
-
 namespace {
-
-// The story character whose limits are those of the dragon classes 30 and 31
-// in every limited class but 16: Mirka, the rider who can also take up the
-// dragon stones.
-constexpr int kDragonBloodChara = 2;
-
-struct LimitRow {
-    int jobs[2]; // -1: no second class
-    int limits[7];
-};
-
-constexpr LimitRow kLimitRows[] = {
-    {{11, -1}, {20, 30, 28, 25, 30, 20, 25}}, {{12, -1}, {20, 25, 26, 25, 30, 22, 30}},
-    {{13, -1}, {24, 20, 29, 30, 30, 23, 20}}, {{14, -1}, {24, 20, 29, 30, 30, 22, 23}},
-    {{15, -1}, {26, 20, 26, 23, 30, 30, 21}}, {{16, -1}, {25, 21, 28, 25, 30, 25, 25}},
-    {{17, -1}, {30, 20, 26, 24, 30, 28, 20}}, {{18, -1}, {27, 20, 25, 21, 30, 30, 20}},
-    {{20, -1}, {30, 20, 24, 28, 22, 24, 20}}, {{21, -1}, {24, 20, 28, 30, 30, 23, 23}},
-    {{22, -1}, {25, 20, 30, 26, 30, 25, 22}}, {{23, -1}, {25, 25, 25, 25, 30, 25, 25}},
-    {{25, -1}, {20, 25, 30, 30, 30, 25, 20}}, {{27, -1}, {25, 20, 20, 20, 30, 25, 20}},
-    {{29, -1}, {20, 20, 25, 25, 30, 20, 20}}, {{30, 31}, {60, 60, 60, 60, 30, 60, 60}},
-    {{19, 24}, {20, 20, 20, 20, 30, 20, 20}},
-};
-
-const int* LimitsOf(int job)
-{
-    for (const LimitRow& row : kLimitRows) {
-        if (row.jobs[0] == job || row.jobs[1] == job) return row.limits;
-    }
-    return nullptr;
-}
 
 // Maximum HP, then the seven statistics, of the form in effect as the
 // level-up reads them: speed without the weight term, resistance with the
@@ -91,33 +48,6 @@ unsigned Raised(unsigned value, int by)
 }
 
 } // namespace
-
-void GetJobStatLimit(const std::string& unitName, E_Job job, int& strength, int& magic, int& skill, int& speed,
-                     int& luck, int& defence, int& resistance)
-{
-    const int cls = static_cast<int>(job);
-    const int* row = LimitsOf(cls);
-    if (row != nullptr && cls != 16 && unitName == GetCharaName(static_cast<E_Chara>(kDragonBloodChara)))
-        row = LimitsOf(30);
-    static constexpr int kPlain[7] = {20, 20, 20, 20, 20, 20, 20};
-    if (row == nullptr) row = kPlain;
-    strength = row[0];
-    magic = row[1];
-    skill = row[2];
-    speed = row[3];
-    luck = row[4];
-    defence = row[5];
-    resistance = row[6];
-}
-
-void GetStatLimits(const std::string& unitName, E_Job job, int limits[7])
-{
-    if (!HasJobStatLimit(job)) {
-        std::fill(limits, limits + 7, 20);
-        return;
-    }
-    GetJobStatLimit(unitName, job, limits[0], limits[1], limits[2], limits[3], limits[4], limits[5], limits[6]);
-}
 
 // ---- LevelUp ----
 

@@ -1,6 +1,6 @@
 // Level-up and class change: a pending rise of a unit with its rolls, its
-// screen and its application; the level cap and the statistic limits of the
-// classes.
+// screen and its application. The level cap and the statistic limits of the
+// classes are in rules/ClassFacts.h.
 //
 // Order of use: create, Decide (the battle calls it; ClassUp runs it in its
 // constructor), then every frame Draw and Move until `confirmed`, then Apply
@@ -11,25 +11,10 @@
 
 #include <string>
 
-#include "script/Enums.h"
+#include "rules/ClassFacts.h"
 
 class Person;
 
-// 30 for classes 20, 23, 24, 25, 27, 29 and 35; 20 for every other class.
-int GetMaxLevel(E_Job job);
-
-// The limits of strength, magic, skill, speed, luck, defence and resistance
-// of a class that has limits (HasJobStatLimit): its row of the limit table,
-// or for the one story character whose limits are those of classes 30 and
-// 31, those (in every limited class but 16). A class without a row gives 20
-// for each.
-void GetJobStatLimit(const std::string& unitName, E_Job job, int& strength, int& magic, int& skill, int& speed,
-                     int& luck, int& defence, int& resistance);
-// The seven limits a unit of that name has in the class: 20 each unless the
-// class has limits, else GetJobStatLimit.
-void GetStatLimits(const std::string& unitName, E_Job job, int limits[7]);
-// Maximum HP never rises past this in any class.
-inline constexpr int kMaxHPLimit = 60;
 
 class LevelUp {
 public:

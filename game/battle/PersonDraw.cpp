@@ -1,6 +1,6 @@
 // How a unit is shown: its sprite standing on the 3-D battle map with the
-// disc under it and its small HP gauge, its HP window, the status window, its
-// portrait and its footstep sound. The body drawn is that of the form in
+// disc under it and its small HP gauge, its HP window, the status window and
+// its footstep sound. The body drawn is that of the form in
 // effect; the name and the HP are always the unit's own.
 #include <algorithm>
 #include <string>
@@ -8,19 +8,18 @@
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
-#include "win32/Text.h"
 
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
-#include "app/MainLoop.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "rules/Item.h"
-#include "rules/LevelUp.h"
+#include "battle/LevelUp.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/LuaHost.h"
 
 namespace {
@@ -28,28 +27,6 @@ namespace {
 constexpr int kDiscTile = 3298;      // map tile: the disc under a unit
 constexpr int kSpecialMarker = 100137;
 constexpr float kSpriteSize = 54.0f;
-
-// A portrait file name that stays a file of the game's folder: nothing the
-// texture names refuse (a root, a drive, "..") and no separator at all.
-bool IsPlainFileName(const std::string& name)
-{
-    if (name.find('\0') != std::string::npos || !IsSafeTextureFileName(name.c_str())) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (win32::IsLeadByte(c) && i + 1 < name.size()) {
-            ++i;
-            continue;
-        }
-        if (c == '/' || c == '\\') return false;
-    }
-    return true;
-}
-
-int LoadPortraitFile(const std::string& name)
-{
-    if (!IsPlainFileName(name)) return -1;
-    return LoadGraph((name + ".png").c_str());
-}
 
 } // namespace
 
@@ -145,32 +122,6 @@ void Person::PlayStepSound()
 bool ComparePersonY(const Person* a, const Person* b)
 {
     return a->mapY < b->mapY;
-}
-
-// ---- the portrait ----
-
-int Person::GetTatieImg()
-{
-    if (charaId == 45 && side != 0 && gImgManager != nullptr) return gImgManager->GetHandle(100183, 0);
-    if (charaId == 52 && gImgManager != nullptr &&
-        ((weaponLevels[BUKI_MAHOU] == 5 && weaponLevels[BUKI_TUE] == 5) || level == 20))
-        return gImgManager->GetHandle(100184, 0);
-    if (gPersonImgManager == nullptr) return -1;
-
-    const int id = imageId + 2;
-    if (!gPersonImgManager->IsLoaded(id)) {
-        // The name comes from saves and scenarios: only a plain file name of
-        // the game's folder is opened, any other goes to the data libraries.
-        const std::string english = gLanguage == 1 ? GetLocPortraitName(name) : std::string();
-        const std::string& first = english.empty() ? name : english;
-        int handle = LoadPortraitFile(first);
-        if (handle <= 0 && !english.empty() && english != name) handle = LoadPortraitFile(name);
-        if (handle > 0) {
-            gPersonImgManager->AddHandle(handle, id);
-            return handle;
-        }
-    }
-    return gPersonImgManager->GetHandle(id, 0);
 }
 
 // ---- the status window ----

@@ -3,7 +3,7 @@
 #include "rules/BattleRules.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 
 int AttackField::GetExp(const Person* unit, const Person* foe, bool kill, bool staffUse)
 {

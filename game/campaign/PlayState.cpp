@@ -27,7 +27,7 @@
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 #include "stage/StageState.h"

@@ -15,7 +15,7 @@
 #include "core/Input.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 #include "win32/Sjis.h"

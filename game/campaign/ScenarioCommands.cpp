@@ -12,11 +12,11 @@
 #include "campaign/ScenarioText.h"
 #include "campaign/Team.h"
 #include "core/ImgManager.h"
-#include "app/MainLoop.h"
+#include "core/Globals.h"
 #include "core/Sound.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;

@@ -10,11 +10,12 @@
 #include "campaign/StorySetting.h"
 #include "core/ImgManager.h"
 #include "core/Trace.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "battle/Effect.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "stage/StageState.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "campaign/ScenarioText.h"
 #include "core/Trace.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/Globals.h"
 #include "core/Input.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 namespace {

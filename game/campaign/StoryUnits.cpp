@@ -14,7 +14,8 @@
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/Globals.h"
 #include "rules/Person.h"
 #include "core/LuaHost.h"

@@ -8,11 +8,12 @@
 
 #include "campaign/Team.h"
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/Input.h"
 #include "core/SoundIds.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/TextFunctions.h"
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"

@@ -7,7 +7,6 @@
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
-#include "app/MainLoop.h"
 #include "core/LuaHost.h"
 
 namespace {

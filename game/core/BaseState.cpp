@@ -1,91 +1,36 @@
 // The scene base: its script and Lua state, fades and wipes, and the switch to the next scene.
 #include "core/BaseState.h"
 
+#include <cstddef>
 #include <string>
 
 #include "DxLib.h"
 #include "Exlorn.h"
 #include "ExlornGuard.h"
-#include "campaign/PlayState.h"
-#include "campaign/SaveLoadGamanState.h"
-#include "app/TitleState.h"
 #include "core/LuaHost.h"
 
 using exlorn::Form;
 
 namespace {
 
-// How a scene number becomes a scene. `current` is the scene that asks,
-// `save` the record a load hands over (or null). A null result from a maker
-// means "no scene": the main loop ends.
-using SceneMaker = BaseState* (*)(BaseState* current, SaveData* save);
-
-BaseState* MakeTitle(BaseState*, SaveData*)
-{
-    return new TitleState();
-}
-
-// A new campaign, or the story scene a loaded save holds (taken over,
-// not a resume).
-BaseState* MakePlay(BaseState* current, SaveData* save)
-{
-    if (save == nullptr) return new PlayState();
-    PlayState* play = save->play;
-    if (play == nullptr) return current;
-    save->play = nullptr;
-    save->stage = nullptr;
-    play->StartFromSaveData(*save, false);
-    return play;
-}
-
-// The suspend slot: its story scene goes on with the battle; without one
-// (none saved, or refused) a new title.
-BaseState* MakeResume(BaseState*, SaveData*)
-{
-    SaveData record;
-    SaveLoadGamanState loader;
-    loader.LoadSaveData(record, SaveLoadGamanState::kSuspendSlot, false);
-    if (record.play == nullptr) return new TitleState();
-    PlayState* play = record.play;
-    play->StartFromSaveData(record, true);
-    return play;
-}
-
-// The save and load scene in load mode (continue).
-BaseState* MakeSaveLoad(BaseState*, SaveData*)
-{
-    return new SaveLoadGamanState();
-}
-
-BaseState* MakeNone(BaseState*, SaveData*)
-{
-    return nullptr;
-}
-
-struct SceneEntry {
-    int number;
-    const char* name;
-    SceneMaker make; // null: that scene is not part of this build yet
-};
-
-// One line per scene number.
-const SceneEntry kScenes[] = {
-    {STATE_TITLE, "TitleState", MakeTitle},
-    {STATE_PLAY, "PlayState", MakePlay},
-    {STATE_SAVELOAD, "SaveLoadGamanState", MakeSaveLoad},
-    {STATE_QUIT, "quit", MakeNone},
-    {STATE_RESUME, "PlayState (resume from the suspend slot)", MakeResume},
-};
+const SceneEntry* gScenes = nullptr;
+std::size_t gSceneCount = 0;
 
 const SceneEntry* FindScene(int number)
 {
-    for (const SceneEntry& e : kScenes) {
-        if (e.number == number) return &e;
+    for (std::size_t i = 0; i < gSceneCount; ++i) {
+        if (gScenes[i].number == number) return &gScenes[i];
     }
     return nullptr;
 }
 
 } // namespace
+
+void SetSceneTable(const SceneEntry* entries, std::size_t count)
+{
+    gScenes = entries;
+    gSceneCount = count;
+}
 
 BaseState::~BaseState() = default;
 

@@ -2,6 +2,7 @@
 // and the scene switch by scene number.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 struct lua_State;
@@ -15,6 +16,24 @@ enum E_State : int {
     STATE_QUIT = 3,
     STATE_RESUME = 4,
 };
+
+class BaseState;
+
+// How a scene number becomes a scene. `current` is the scene that asks,
+// `save` the record a load hands over (or null). A null result from a maker
+// means "no scene": the main loop ends.
+using SceneMaker = BaseState* (*)(BaseState* current, SaveData* save);
+
+struct SceneEntry {
+    int number;
+    const char* name;
+    SceneMaker make; // null: that scene is not part of this build yet
+};
+
+// The scene table that ReturnNextState reads: the scenes live on the floors
+// above this one, so the program's shell hands the table over before main
+// (app/Wiring.h). A number the table lacks is no scene: the scene stays.
+void SetSceneTable(const SceneEntry* entries, std::size_t count);
 
 class BaseState {
 public:

@@ -1,12 +1,12 @@
-// Menu windows: the command window, which opens and closes with a size
-// animation and moves a cursor over text rows, and the item window, which
-// lists a unit's items with uses, prices and an item card.
+// The command window, which opens and closes with a size animation and moves
+// a cursor over text rows (the item window that lists a unit's items builds on
+// it: battle/ItemWaku.h).
 //
 // The owner creates the window, calls Move every frame and Draw every drawn
 // frame, and reads the cursor. Decide and cancel are the owner's to handle; the
-// window only moves its cursor (MoveCommandWaku). The frame, the rows' card and
-// the cursor are drawn by the generic script's "DrawCommandWakuLua" and
-// "DrawItemData"; the cursor bar, the finger and the rows are drawn here.
+// window only moves its cursor (MoveCommandWaku). The frame is drawn by the
+// generic script's "DrawCommandWakuLua"; the cursor bar, the finger and the
+// rows are drawn here.
 #pragma once
 
 #include <string>
@@ -14,9 +14,6 @@
 
 #include "core/Actor.h"
 #include "core/ImageIds.h"
-
-class Item;
-class Person;
 
 // Menu sounds by bank index (kWindowSound...: cursor move, decide and page
 // turn, cancel). Played from the start unless already playing.
@@ -50,21 +47,10 @@ public:
     // cursor sound and the repeat lock). skipEmpty passes over rows without text.
     virtual void MoveCommandWaku(bool skipEmpty = true);
 
-    // A row with the item's name (empty for null) pointing at the item.
-    void AddItemCommand(Item* item);
-    // Rows for the unit's items in order; a cursor past the last row goes to the
-    // last row (to row 0 when the unit has no items).
-    void SetPersonItems(Person* unit);
-
     // Cursor steps for lists of `total` rows of which `visible` are shown from
     // `scroll` on; visible 0 means all rows. They return the new scroll.
     int CursorDown(bool skipEmpty, int scroll, int visible, int total);
     int CursorUp(bool skipEmpty, int scroll, int visible, int total);
-    // Down over the item rows, wrapping to 0 after the last.
-    void CursorDownItem(bool skipEmpty);
-    // Up over the item rows, from the first to the last; with skipEmpty it
-    // passes over items whose name is empty (a null row stops it).
-    void CursorUpItem(bool skipEmpty);
 
     // Target size (the Actor's cell size) and the open/shut state.
     void SetTargetSize(int width, int height)
@@ -92,43 +78,8 @@ public:
     int scroll = 0;
 
 protected:
-    // The item rows that CursorDownItem walks.
-    virtual int ItemCount() const;
-    virtual Item* ItemAt(int index) const;
-    virtual void AddItemPointer(Item*) {}
     bool EntryEmpty(int index) const;
     // Cursor bar (IDB_SENTAKU_WAKU) and the bobbing finger (IDB_FINGER_ICON).
     void DrawCursorBar(int left, int top, int right) const;
     void DrawFinger(int left, int top) const;
-};
-
-class ItemCommandWaku : public CommandWaku {
-public:
-    ItemCommandWaku(int imageId, int width, int height, int cellCount, int centreX, int centreY, bool priceShown);
-    ~ItemCommandWaku() override;
-
-    void ClearCommands() override;
-
-    // The unit's status, then its items in the window (filled from the unit
-    // the first time: 280 wide, 25 per item, no cursor).
-    void DrawPersonItems(Person* unit, int x, int y);
-    void DrawItemList(int left, int top, int right, int bottom, Person* unit, bool showHeader, bool showOwner,
-                      bool fullPrice, bool showCard);
-    void DrawItems(Person* unit, bool showHeader, bool showOwner, bool fullPrice, bool showCard);
-    // Plain text rows, as a command window.
-    void DrawCommandWaku();
-    // Empties the window; with keepSize it stays open at its size and is filled
-    // again by the next DrawPersonItems, else it shrinks shut.
-    void Reset(bool keepSize);
-    using CommandWaku::Reset;
-    // 0..10 and back over the window's 40-frame animation.
-    int GetBlink() const;
-
-    unsigned char priceShown = 0;
-    std::vector<Item*> items; // not owned; one per row
-
-protected:
-    int ItemCount() const override;
-    Item* ItemAt(int index) const override;
-    void AddItemPointer(Item* item) override;
 };

@@ -1,8 +1,7 @@
-// Game functions offered to the scripts and used by the rules: class names and
-// predicates, lookups by name, distances, easing steps, sounds and music, the
-// map camera and the overlap tests. The name tables of the characters and
-// figures are in CharaNames.cpp.
-#include "script/GameFunctions.h"
+// Game functions offered to the scripts and used by every floor: images by
+// id, distances, easing steps, sounds and music, the map camera and the
+// overlap tests.
+#include "core/GameFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,37 +30,6 @@ int gCameraY = 0;
 
 namespace {
 
-// Class names by E_Job id.
-constexpr const char* kJobNames[JOB_COUNT] = {
-    "アーチャー"_sj, "剣士"_sj, "僧侶"_sj, "ソシアルナイト"_sj, // 0-3
-    "魔道士"_sj, "アーマーナイト"_sj, "海賊"_sj, "戦士"_sj, // 4-7
-    "ダークマージ"_sj, "ハンター"_sj, "傭兵"_sj, "賢者"_sj, // 8-11
-    "司祭"_sj, "スナイパー"_sj, "ソードマスター"_sj, "ドラゴンナイト"_sj, // 12-15
-    "パラディン"_sj, "ウォーリアー"_sj, "ジェネラル"_sj, "ソーサラー"_sj, // 16-19
-    "バーサーカー"_sj, "ホースフェアリー"_sj, "勇者"_sj, "ロード"_sj, // 20-23
-    "踊り子"_sj, "盗賊"_sj, "ペガサスナイト"_sj, "シューター"_sj, // 24-27
-    "ソルジャー"_sj, "コマンド"_sj, "魔竜"_sj, "地竜"_sj, // 28-31
-    "火竜"_sj, "氷竜"_sj, "飛竜"_sj, "マムクート"_sj, // 32-35
-};
-
-bool IsOneOf(int value, std::initializer_list<int> values)
-{
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
-
-struct StaffExperience {
-    const char* name;
-    int experience;
-};
-
-constexpr StaffExperience kStaffExperience[] = {
-    {"アゲイン"_sj, 50},   {"アンロック"_sj, 50}, {"オーム"_sj, 100},    {"ガラスの杖"_sj, 25},
-    {"サイレス"_sj, 50},   {"シーフ"_sj, 50},     {"守備の杖"_sj, 20},   {"力の杖"_sj, 20},
-    {"ハマーン"_sj, 50},   {"速さの杖"_sj, 20},   {"マジックシールド"_sj, 19}, {"ライブ"_sj, 17},
-    {"リカバー"_sj, 30},   {"リザーブ"_sj, 70},   {"リブロー"_sj, 40},   {"リライブ"_sj, 22},
-    {"レスキュー"_sj, 50}, {"ワープ"_sj, 50},
-};
-
 // Volume of the music player and of the effects from the settings (0..99).
 void ApplyMusicVolume()
 {
@@ -86,20 +54,6 @@ void CallMoveCamera()
 }
 
 } // namespace
-
-// ---- names and images ----
-
-const char* GetJobName(E_Job job)
-{
-    const int id = static_cast<int>(job);
-    if (id < 0 || id >= JOB_COUNT) return "その他"_sj;
-    return kJobNames[id];
-}
-
-int GetCharaNameImg(E_Chara)
-{
-    return 0;
-}
 
 int GetZakoTatie(const char* name)
 {
@@ -135,97 +89,11 @@ void ReleaseImagesIfLowVram(int bytes)
     if ((gLowVram != 0 || free < bytes) && gImgManager != nullptr) gImgManager->ReleaseAll();
 }
 
-int GetItemCodeByName(const std::string& name)
-{
-    if (gLuaGeneric == nullptr) return 0;
-    LuaCall call(gLuaGeneric, "GetItemCodeFromName", gGenericScriptName);
-    call.Run(1, name);
-    return LuaNumberToInt(std::round(call.Double(0)));
-}
-
 int GetColumnWidth(const std::string& text, int base, const std::string& context)
 {
     int width = base + 10 * static_cast<int>(text.size());
     if (gLanguage == 1) width = std::max(width, GetLocTextWidth(MakeContextKey(text, context)) + 6);
     return width;
-}
-
-// ---- class predicates and class values ----
-
-bool IsUpperClassJob(E_Job job)
-{
-    const int j = static_cast<int>(job);
-    return (j >= 11 && j <= 19) || IsOneOf(j, {21, 22, 24, 30, 31});
-}
-
-bool HasJobStatLimit(E_Job job)
-{
-    const int j = static_cast<int>(job);
-    return (j >= 11 && j <= 25) || IsOneOf(j, {27, 29, 30, 31});
-}
-
-bool IsHorseJob(E_Job job)
-{
-    return IsOneOf(static_cast<int>(job), {3, 16, 21});
-}
-
-bool IsBowJob(E_Job job)
-{
-    return IsOneOf(static_cast<int>(job), {0, 9, 13, 21});
-}
-
-bool IsDragonJob(E_Job job)
-{
-    const int j = static_cast<int>(job);
-    return j >= 30 && j <= 34;
-}
-
-bool IsFlierJob(E_Job job)
-{
-    return IsOneOf(static_cast<int>(job), {15, 26, 34});
-}
-
-int GetDefaultMove(E_Job job)
-{
-    const int j = static_cast<int>(job);
-    if (IsOneOf(j, {0, 2, 5})) return 5;
-    if (IsOneOf(j, {1, 10, 13, 17, 20, 23, 25})) return 7;
-    if (IsOneOf(j, {3, 34})) return 9;
-    if (IsOneOf(j, {14, 22, 26})) return 8;
-    if (IsOneOf(j, {15, 16, 21})) return 10;
-    if (j == 27) return 4;
-    return 6;
-}
-
-double GetWalkSpeed(E_Job job)
-{
-    const int j = static_cast<int>(job);
-    if (j == 3 || j == 16) return 0.3;
-    if (j == 5 || j == 18) return 0.05;
-    if (j == 7 || j == 17) return 0.1;
-    if (j == 15 || j == 26) return 0.4;
-    return 0.2;
-}
-
-int GetTueEx(const std::string& staffName)
-{
-    for (const StaffExperience& staff : kStaffExperience) {
-        if (staffName == staff.name) return staff.experience;
-    }
-    return 10;
-}
-
-bool IsKaihukuTue(const std::string& staffName)
-{
-    for (const char* healing : {"リブロー"_sj, "ライブ"_sj, "リライブ"_sj, "リカバー"_sj, "リザーブ"_sj}) {
-        if (staffName == healing) return true;
-    }
-    return false;
-}
-
-bool IsDevilAxe(const std::string& weaponName)
-{
-    return weaponName == "デビルアクス"_sj;
 }
 
 // ---- rules and positions ----

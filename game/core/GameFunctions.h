@@ -1,41 +1,20 @@
-// Game functions offered to the scripts and used by the rules: names, class
-// predicates, distances, sounds and music, the map camera, easing steps and
-// overlap tests.
+// Game functions offered to the scripts and used by every floor: images by id,
+// distances, the one random source, easing steps, sounds and music, the map
+// camera and overlap tests. Class facts and names are in rules/ClassFacts.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "script/Enums.h"
-
-// ---- names and images ----
-const char* GetJobName(E_Job job);
-const char* GetCharaName(E_Chara chara);
-int GetCharaNameImg(E_Chara chara);
-const char* GetTriangleAttackSerihu(int chara);
-int GetIppanTatieImg(const std::string& name);
+// ---- images ----
 int GetZakoTatie(const char* name);
 int GetImageNum(int id);
 int GetMapDataHandle(int id);
 int Lua_LoadGraphToResource(unsigned int id, const char* type);
 void ReleaseImagesIfLowVram(int bytes);
-int GetItemCodeByName(const std::string& name);
 int GetColumnWidth(const std::string& text, int base, const std::string& context);
 
-// ---- class predicates and class values ----
-bool IsUpperClassJob(E_Job job);
-bool HasJobStatLimit(E_Job job);
-bool IsHorseJob(E_Job job);
-bool IsBowJob(E_Job job);
-bool IsDragonJob(E_Job job);
-bool IsFlierJob(E_Job job); // 15, 26, 34: terrain costs them little, bows are effective against them
-int GetDefaultMove(E_Job job);
-double GetWalkSpeed(E_Job job);
-int GetTueEx(const std::string& staffName);
-bool IsKaihukuTue(const std::string& staffName);
-bool IsDevilAxe(const std::string& weaponName);
-
-// ---- rules and positions ----
+// ---- positions ----
 int GetKyori(int x1, int y1, int x2, int y2);
 int GetLangFromLua();
 bool IsCursorRight(double x);

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <random>
 
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 namespace {
 

@@ -24,3 +24,7 @@ int gSubFont = 0;
 int gLogoGraph = -1;
 int gFps = 60;
 BaseState* gScene = nullptr;
+int gLoopCount = 0;
+int gBlink = 0;
+int gShakeX = 0;
+int gShakeY = 0;

@@ -27,5 +27,10 @@ extern int gSubFont;           // "YOzFontM97" 20
 extern int gLogoGraph;         // -1 when none
 extern int gFps;               // 60, 30 or 15
 extern BaseState* gScene;      // the current scene
+// Set by the main loop each pass and read by whatever blinks or shakes.
+extern int gLoopCount; // passes of the main loop
+extern int gBlink;     // rises for 50 passes, then falls for 50
+extern int gShakeX;    // frames of screen shake left, across
+extern int gShakeY;    // and down
 
 extern const double pi; // twice the arcsine of 1

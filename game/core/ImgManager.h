@@ -157,6 +157,11 @@ extern ThreeDImgManager* gThreeDImgManager;
 extern TextImgManager* gTextImgManager;
 extern TextImgManager* gTextImgManager2;
 extern TextImgManager* gTextImgManager3;
+// The animated tiles of the map's range and cursor panels: 128 frames of each
+// of three kinds, textures and the model copies that wear them (0 until the
+// loader has made them).
+extern int gAnimTileTextures[3][128];
+extern int gAnimTileModels[3][128];
 
 // The handle of general image id (gImgManager), -1 while the manager does not
 // exist or when the id has no image; quiet 1 shows no box for a missing one.

@@ -1,5 +1,5 @@
-// 3D models by resource id: the model unit, its manager, and the texture
-// callbacks of the kit's model loader.
+// 3D models by resource id: the model unit, its manager, the handles of the
+// animated tiles, and the texture callbacks of the kit's model loader.
 #include <cstdio>
 #include <string>
 
@@ -9,6 +9,9 @@
 
 #include "core/Globals.h"
 #include "core/ImgManager.h"
+
+int gAnimTileTextures[3][128] = {};
+int gAnimTileModels[3][128] = {};
 
 namespace {
 

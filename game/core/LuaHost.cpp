@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "Exlorn.h"
-#include "script/Bindings.h"
 #include "win32/MessageBox.h"
 #include "win32/System.h"
 
@@ -302,13 +301,24 @@ std::string LuaErrorText(lua_State* L, int index)
     return std::string(text, length);
 }
 
+namespace {
+
+int (*gBindingsOpener)(lua_State*) = nullptr;
+
+} // namespace
+
+void SetBindingsOpener(int (*open)(lua_State* L))
+{
+    gBindingsOpener = open;
+}
+
 int InitLuaState(lua_State*& state, const char* scriptFileName, int)
 {
     state = luaL_newstate();
     if (state == nullptr) throw std::bad_alloc();
     lua_atpanic(state, OnPanic);
     luaL_openlibs(state);
-    OpenLuaBindings(state);
+    if (gBindingsOpener != nullptr) gBindingsOpener(state);
     return RunFile(state, scriptFileName);
 }
 

@@ -51,6 +51,11 @@ void ForgetShownScriptFailures();
 // is run); otherwise `error` holds the Lua error text.
 bool ScriptFileLoads(const char* scriptFileName, std::string& error);
 
+// The binding table that every new state receives (script/Bindings.h): the
+// program's shell hands it over before main (app/Wiring.h).
+// Without one a state has the standard libraries only.
+void SetBindingsOpener(int (*open)(lua_State* L));
+
 // Makes a new state in `state`, opens the standard libraries, registers the
 // binding table, then loads and runs the script file (no arguments, all its
 // results kept on the stack). On an error the box is shown and the state stays

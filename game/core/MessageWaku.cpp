@@ -10,7 +10,6 @@
 #include "core/Input.h"
 #include "core/Localization.h"
 #include "core/SystemSettei.h"
-#include "rules/Person.h"
 #include "core/TextFunctions.h"
 
 MessageWaku::MessageWaku(const std::string& text)
@@ -68,27 +67,11 @@ void MessageWaku::Move()
     }
 }
 
-void MessageWaku::Draw(Person* speaker)
+void MessageWaku::Draw()
 {
-    if (speaker != nullptr) {
-        if (speaker->facing == 2 || speaker->facing == 3) DrawTatie(speaker, 60, 100, 300, false);
-        else DrawTatie(speaker, 290, 100, 300, true);
-    }
     int frame = GeneralImage(IDB_MESSAGEWAKU);
     DrawGraph(20, 340, frame, TRUE);
     SetDrawArea(20, 340, 639, 460);
     DrawMessageText(60, 360, 25, 520, currentText, pageDone == 1 ? -1 : static_cast<int>(shown), gMainFont);
     SetDrawArea(0, 0, 639, 479);
-}
-
-void MessageWaku::DrawTatie(Person* unit, int x, int y, int size, bool asStored)
-{
-    if (unit == nullptr) return;
-    Person* form = unit;
-    while (form->transformLink != nullptr) form = form->transformLink;
-    if (unit->transformLink != nullptr) asStored = false;
-    int handle = form->GetTatieImg();
-    float left = static_cast<float>(x), right = static_cast<float>(x + size);
-    if (asStored) DrawExtendGraphF(left, static_cast<float>(y), right, static_cast<float>(y + size), handle, TRUE);
-    else DrawExtendGraphF(right, static_cast<float>(y), left, static_cast<float>(y + size), handle, TRUE);
 }

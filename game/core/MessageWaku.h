@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-class Person;
-
 class MessageWaku {
 public:
     // One page: the text through Translate.
@@ -20,11 +18,9 @@ public:
 
     // One typewriter step at the settings' message speed, and the reader's decide.
     void Move();
-    // The speaker's portrait (when given), the window and the typed text.
-    void Draw(Person* speaker);
-    // The portrait of the unit's form in effect in the square (x, y) of edge
-    // `size`; mirrored unless asStored, and always for a transformed unit.
-    static void DrawTatie(Person* unit, int x, int y, int size, bool asStored);
+    // The window and the typed text (a speaker's portrait, drawn first, is
+    // the owner's: DrawSpeakerTatie).
+    void Draw();
 
     bool IsLastPage() const { return static_cast<std::size_t>(page) + 1 >= pages.size(); }
 

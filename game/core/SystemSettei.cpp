@@ -12,7 +12,6 @@
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
-#include "app/MainLoop.h"
 #include "core/Sound.h"
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"

@@ -5,7 +5,8 @@
 #include <initializer_list>
 
 #include "rules/Item.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "win32/Sjis.h"
 
 namespace battle {

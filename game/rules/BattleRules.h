@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "script/Enums.h"
+#include "rules/Enums.h"
 
 namespace battle {
 

@@ -11,8 +11,7 @@
 
 #include "core/Globals.h"
 #include "rules/CharaTable.h"
-#include "rules/LevelUp.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/TextFunctions.h"
 
 namespace {

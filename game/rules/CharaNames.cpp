@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/ImgManager.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -51,7 +51,8 @@ Item::Item(int code, const std::string& name, int price, int kind, int requiredL
 
 Item::~Item()
 {
-    ClearBullets();
+    // The projectiles' type is the battle floor's: freed as it said.
+    for (Bullet* bullet : bullets) freeBullet(bullet);
 }
 
 Item::Item(const Item& other)

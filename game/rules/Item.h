@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/Enums.h"
+#include "rules/Enums.h"
 #include "win32/Sjis.h"
 
 // Items that the rules single out by display name (the names the item table of
@@ -93,6 +93,9 @@ public:
     int code = 0;
     unsigned char dropFlag = 0;
     std::vector<Bullet*> bullets; // owned: the live projectiles of the current attack
+    // How a projectile of the list is freed. Projectiles are made and drawn on
+    // the battle floor (battle/Bullet.h), which sets this when it fills the list.
+    void (*freeBullet)(Bullet*) = nullptr;
     std::string name;
 };
 

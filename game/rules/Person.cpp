@@ -12,13 +12,15 @@
 #include "DxLib.h"
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
+#include "win32/Text.h"
 
 #include "core/ImgManager.h"
-#include "app/MainLoop.h"
+#include "core/Globals.h"
+#include "core/Localization.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "rules/Item.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 
 namespace {
 
@@ -30,6 +32,28 @@ bool Is(const Item* item, const char* name)
 bool OneOf(int value, std::initializer_list<int> values)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// A portrait file name that stays a file of the game's folder: nothing the
+// texture names refuse (a root, a drive, "..") and no separator at all.
+bool IsPlainFileName(const std::string& name)
+{
+    if (name.find('\0') != std::string::npos || !IsSafeTextureFileName(name.c_str())) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (win32::IsLeadByte(c) && i + 1 < name.size()) {
+            ++i;
+            continue;
+        }
+        if (c == '/' || c == '\\') return false;
+    }
+    return true;
+}
+
+int LoadPortraitFile(const std::string& name)
+{
+    if (!IsPlainFileName(name)) return -1;
+    return LoadGraph((name + ".png").c_str());
 }
 
 } // namespace
@@ -340,6 +364,30 @@ int Person::GetExpPower() const
 }
 
 // ---- pictures ----
+
+int Person::GetTatieImg()
+{
+    if (charaId == 45 && side != 0 && gImgManager != nullptr) return gImgManager->GetHandle(100183, 0);
+    if (charaId == 52 && gImgManager != nullptr &&
+        ((weaponLevels[BUKI_MAHOU] == 5 && weaponLevels[BUKI_TUE] == 5) || level == 20))
+        return gImgManager->GetHandle(100184, 0);
+    if (gPersonImgManager == nullptr) return -1;
+
+    const int id = imageId + 2;
+    if (!gPersonImgManager->IsLoaded(id)) {
+        // The name comes from saves and scenarios: only a plain file name of
+        // the game's folder is opened, any other goes to the data libraries.
+        const std::string english = gLanguage == 1 ? GetLocPortraitName(name) : std::string();
+        const std::string& first = english.empty() ? name : english;
+        int handle = LoadPortraitFile(first);
+        if (handle <= 0 && !english.empty() && english != name) handle = LoadPortraitFile(name);
+        if (handle > 0) {
+            gPersonImgManager->AddHandle(handle, id);
+            return handle;
+        }
+    }
+    return gPersonImgManager->GetHandle(id, 0);
+}
 
 int Person::GetHenshinTatieImg()
 {

@@ -26,7 +26,7 @@
 
 #include "core/Actor.h"
 #include "rules/Zahyou.h"
-#include "script/Enums.h"
+#include "rules/Enums.h"
 #include "win32/Thread.h"
 
 class Item;

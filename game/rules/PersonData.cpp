@@ -12,9 +12,9 @@
 #include "core/ImgManager.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
-#include "rules/LevelUp.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/TextFunctions.h"
 
 namespace {

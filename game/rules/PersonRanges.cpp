@@ -13,7 +13,7 @@
 #include "rules/Person.h"
 #include "rules/RangeCells.h"
 #include "rules/ShienkaiwaTable.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/TextFunctions.h"
 
 using exlorn::Form;

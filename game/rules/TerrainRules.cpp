@@ -10,7 +10,7 @@
 
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -26,8 +26,9 @@
 #include "core/Colours.h"
 #include "core/ImageIds.h"
 #include "core/TextData.h"
-#include "script/Enums.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
+#include "rules/Enums.h"
+#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 

@@ -8,6 +8,7 @@
 #include "ExlornGuard.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/ImageIds.h"
 #include "core/Input.h"
 #include "core/SoundIds.h"

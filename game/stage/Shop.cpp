@@ -9,6 +9,7 @@
 #include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/ImageIds.h"
 #include "core/Input.h"
 #include "core/Trace.h"

@@ -17,11 +17,11 @@
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "battle/AttackField.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/TextFunctions.h"
 
 using exlorn::Form;

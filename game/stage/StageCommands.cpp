@@ -8,6 +8,7 @@
 #include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"

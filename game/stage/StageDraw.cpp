@@ -12,19 +12,20 @@
 
 #include "core/Actor.h"
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
 #include "core/MessageWaku.h"
+#include "battle/PersonPicture.h"
 #include "core/SystemSettei.h"
-#include "rules/AttackState.h"
-#include "rules/LevelUp.h"
+#include "battle/AttackState.h"
+#include "battle/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
-#include "app/Loader.h"
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/Tougijou.h"
@@ -192,7 +193,10 @@ void StageState::DrawItemOverCaption()
 
 void StageState::DrawQueuedMessage()
 {
-    if (message != nullptr) message->Draw(currentPerson);
+    if (message != nullptr) {
+        DrawSpeakerTatie(currentPerson);
+        message->Draw();
+    }
 }
 
 void StageState::DrawArrangeMark()

@@ -16,7 +16,7 @@
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "stage/StageEventNames.h"
 
 using exlorn::Form;

@@ -11,6 +11,7 @@
 #include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"
 #include "core/Sound.h"

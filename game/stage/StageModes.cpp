@@ -9,14 +9,15 @@
 #include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/Input.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "stage/ItemChangesList.h"
 #include "stage/StageState.h"
 

@@ -15,11 +15,11 @@
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
-#include "rules/Cpu.h"
+#include "battle/Cpu.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 using exlorn::Form;
 

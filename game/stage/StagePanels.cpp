@@ -11,18 +11,20 @@
 
 #include "core/Colours.h"
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
-#include "core/MessageWaku.h"
+#include "battle/PersonPicture.h"
 #include "core/SystemSettei.h"
 #include "core/TextData.h"
 #include "battle/AttackField.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 #include "stage/StageState.h"
@@ -181,7 +183,7 @@ void StageState::DrawPersonStatus(Person* unit, int kind)
         // unit made without pictures has none).
         if (p->imageId <= 0 && p->transformLink == nullptr) return;
         if (p->transformLink != nullptr) {
-            MessageWaku::DrawTatie(p, px - 70, py - 10, 90, false);
+            DrawTatie(p, px - 70, py - 10, 90, false);
         } else {
             DrawExtendGraph(px - 70 + 90, py - 10, px - 70, py - 10 + 90, p->GetTatieImg(), TRUE);
         }

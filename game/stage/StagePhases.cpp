@@ -10,13 +10,14 @@
 #include "ExlornGuard.h"
 
 #include "core/Trace.h"
-#include "rules/Cpu.h"
+#include "battle/Cpu.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
 #include "rules/Zahyou.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 
 namespace {
 

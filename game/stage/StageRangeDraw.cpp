@@ -10,11 +10,9 @@
 
 #include "core/Globals.h"
 #include "core/ImgManager.h"
-#include "app/Loader.h"
-#include "app/MainLoop.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;

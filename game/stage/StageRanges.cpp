@@ -20,7 +20,7 @@
 #include "core/Trace.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/Enums.h"
+#include "rules/Enums.h"
 #include "stage/RangeJob.h"
 #include "stage/StageState.h"
 

@@ -12,9 +12,9 @@
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 using exlorn::Form;
 

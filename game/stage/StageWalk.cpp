@@ -13,12 +13,12 @@
 
 #include "core/Input.h"
 #include "core/SystemSettei.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 using exlorn::Form;
 

@@ -11,6 +11,7 @@
 #include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
@@ -19,11 +20,12 @@
 #include "core/MessageWaku.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/LuaHost.h"
 
 int gTougijouCount = 0;
@@ -420,12 +422,12 @@ void Tougijou::Draw()
     case VICTORY:
     case START:
     case DEFEAT:
-        if (message != nullptr) message->Draw(nullptr);
+        if (message != nullptr) message->Draw();
         break;
     case CONFIRM:
         // The question stays in its window beside its yes and no.
         confirmWindow->Draw();
-        if (message != nullptr) message->Draw(nullptr);
+        if (message != nullptr) message->Draw();
         else DrawGraph(20, 340, GeneralImage(IDB_MESSAGEWAKU), TRUE);
         break;
     case FIGHT:

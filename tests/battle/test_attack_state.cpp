@@ -11,11 +11,11 @@
 #include "rules/ShienkaiwaTable.h"
 #include "core/SystemSettei.h"
 #include "battle/AttackField.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "rules/BattleRules.h"
 #include "rules/Item.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 using battle::Combatant;

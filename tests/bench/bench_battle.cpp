@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "rules/ShienkaiwaTable.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"

@@ -19,7 +19,7 @@
 #include "StageFixture.h"
 
 #include "core/SystemSettei.h"
-#include "rules/Cpu.h"
+#include "battle/Cpu.h"
 #include "rules/Item.h"
 #include "win32/Sjis.h"
 

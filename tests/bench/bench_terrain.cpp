@@ -26,7 +26,7 @@
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "rules/MapState.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
 
 namespace {

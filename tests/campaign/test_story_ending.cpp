@@ -24,7 +24,7 @@
 #include "core/Localization.h"
 #include "app/TitleState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
 #include "stage/StageState.h"
 

@@ -10,7 +10,7 @@
 #include "GameFixture.h"
 #include "rules/ShienkaiwaTable.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/TextFunctions.h"
 
 using namespace gametest;

@@ -13,7 +13,7 @@
 #include "rules/ShienkaiwaTable.h"
 #include "core/Globals.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 

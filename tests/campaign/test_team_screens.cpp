@@ -18,6 +18,7 @@
 #include "campaign/PlayState.h"
 #include "campaign/Team.h"
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/Person.h"

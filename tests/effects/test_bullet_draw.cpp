@@ -11,7 +11,7 @@
 #include "battle/Bullet.h"
 #include "battle/Effect.h"
 #include "rules/Item.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 using namespace effectstest;

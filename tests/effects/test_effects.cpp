@@ -7,7 +7,7 @@
 
 #include "EffectsFixture.h"
 #include "battle/Effect.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 using namespace effectstest;
 

@@ -13,7 +13,7 @@
 #include "battle/Bullet.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
 #include "win32/Sjis.h"
 

@@ -9,7 +9,7 @@
 #include "battle/Bullet.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 using namespace effectstest;

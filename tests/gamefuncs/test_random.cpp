@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 namespace {
 

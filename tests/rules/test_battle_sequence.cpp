@@ -22,12 +22,12 @@
 #include "core/SystemSettei.h"
 #include "kit/TestSeams.h"
 #include "battle/AttackField.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
-#include "rules/LevelUp.h"
+#include "battle/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 using namespace gametest;

@@ -10,7 +10,8 @@
 #include "GameFixture.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "rules/Person.h"
 #include "win32/Sjis.h"
 

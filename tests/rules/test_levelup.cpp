@@ -14,9 +14,10 @@
 #include "Units.h"
 #include "core/Input.h"
 #include "rules/Item.h"
-#include "rules/LevelUp.h"
+#include "battle/LevelUp.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/LuaHost.h"
 #include "win32/Sjis.h"
 

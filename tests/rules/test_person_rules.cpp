@@ -12,7 +12,7 @@
 #include "app/MainLoop.h"
 #include "core/Sound.h"
 #include "rules/Item.h"
-#include "rules/LevelUp.h"
+#include "battle/LevelUp.h"
 #include "rules/Person.h"
 #include "win32/Sjis.h"
 

@@ -12,14 +12,16 @@
 
 #include "GameFixture.h"
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "Units.h"
 #include "rules/CharaData.h"
 #include "rules/CharaTable.h"
 #include "rules/Item.h"
-#include "rules/LevelUp.h"
+#include "battle/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 

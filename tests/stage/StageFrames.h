@@ -11,7 +11,7 @@
 #include "DxLib.h"
 #include "kit/TestSeams.h"
 
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 namespace stagetest {

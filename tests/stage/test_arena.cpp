@@ -17,15 +17,16 @@
 #include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/Globals.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"
 #include "core/SystemSettei.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "stage/Tougijou.h"
 
 using gametest::GameFixture;

@@ -12,8 +12,8 @@
 
 #include "core/Input.h"
 #include "core/SystemSettei.h"
-#include "rules/AttackState.h"
-#include "rules/Cpu.h"
+#include "battle/AttackState.h"
+#include "battle/Cpu.h"
 #include "rules/Item.h"
 
 #include "CpuUnits.h"

@@ -8,9 +8,9 @@
 
 #include "win32/Sjis.h"
 
-#include "rules/Cpu.h"
+#include "battle/Cpu.h"
 #include "rules/ShienkaiwaTable.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 
 #include "StageFixture.h"
 #include "Units.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 
 #include "StageFixture.h"
 

@@ -13,15 +13,16 @@
 #include "win32/Text.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/Input.h"
 #include "core/SystemSettei.h"
 #include "battle/AttackField.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/ShienkaiwaTable.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 #include "SceneSetup.h"
 #include "SettingsGuard.h"

@@ -19,10 +19,10 @@
 #include "core/ImgManager.h"
 #include "core/Localization.h"
 #include "core/SystemSettei.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
-#include "rules/LevelUp.h"
-#include "script/GameFunctions.h"
+#include "battle/LevelUp.h"
+#include "core/GameFunctions.h"
 
 #include "StageFixture.h"
 #include "StageFrames.h"

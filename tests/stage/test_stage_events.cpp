@@ -8,7 +8,7 @@
 
 #include "win32/Sjis.h"
 
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "stage/StageEventNames.h"
 

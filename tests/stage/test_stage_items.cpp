@@ -11,6 +11,7 @@
 #include "win32/Text.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"

@@ -11,12 +11,13 @@
 #include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/Input.h"
 #include "core/SystemSettei.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/MapState.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 #include "StageFixture.h"
 

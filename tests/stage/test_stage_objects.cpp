@@ -10,9 +10,10 @@
 #include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 

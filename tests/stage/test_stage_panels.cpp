@@ -21,7 +21,7 @@
 #include "core/ImgManager.h"
 #include "core/SystemSettei.h"
 #include "rules/Item.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
 #include "stage/ItemChangesList.h"
 #include "stage/YusouChange.h"

@@ -6,8 +6,8 @@
 
 #include "win32/Sjis.h"
 
-#include "rules/AttackState.h"
-#include "script/GameFunctions.h"
+#include "battle/AttackState.h"
+#include "rules/ClassFacts.h"
 
 #include "StageFixture.h"
 

@@ -6,6 +6,7 @@
 #include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"

@@ -10,9 +10,10 @@
 
 #include "core/Actor.h"
 #include "core/CommandWaku.h"
-#include "rules/AttackState.h"
-#include "rules/Cpu.h"
-#include "rules/LevelUp.h"
+#include "battle/ItemWaku.h"
+#include "battle/AttackState.h"
+#include "battle/Cpu.h"
+#include "battle/LevelUp.h"
 #include "core/LuaHost.h"
 
 #include "StageFixture.h"

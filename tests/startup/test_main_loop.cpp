@@ -21,7 +21,7 @@
 #include "core/Localization.h"
 #include "app/MainLoop.h"
 #include "kit/TestSeams.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 #include "win32/Thread.h"

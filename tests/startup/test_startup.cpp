@@ -21,7 +21,7 @@
 #include "core/Localization.h"
 #include "app/Startup.h"
 #include "kit/TestSeams.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/TextFunctions.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"

@@ -17,7 +17,7 @@
 #include "battle/AttackField.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 namespace striketest {
 

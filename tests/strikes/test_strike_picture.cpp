@@ -16,6 +16,7 @@
 #include "core/ImgManager.h"
 #include "core/Sound.h"
 #include "win32/Sjis.h"
+#include "rules/ClassFacts.h"
 
 using namespace striketest;
 

@@ -8,7 +8,7 @@
 
 #include "core/ImgManager.h"
 #include "rules/MapState.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 
 namespace terraintest {
 

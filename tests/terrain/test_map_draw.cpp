@@ -18,7 +18,7 @@
 #include "core/ImgManager.h"
 #include "battle/AttackField.h"
 #include "rules/MapState.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "battle/AttackField.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include "WindowsTestSupport.h"
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 

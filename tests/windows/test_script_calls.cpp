@@ -9,6 +9,7 @@
 #include "WindowsTestSupport.h"
 #include "core/Actor.h"
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
 #include "app/MainLoop.h"
 #include "rules/Item.h"

@@ -28,6 +28,7 @@
 
 #include "campaign/PlayState.h"
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
@@ -39,7 +40,8 @@
 #include "rules/CharaTable.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
+#include "rules/ClassFacts.h"
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 #include "stage/UnitList.h"

@@ -16,6 +16,8 @@
 #include "WindowsTestSupport.h"
 #include "core/Actor.h"
 #include "core/CommandWaku.h"
+#include "battle/ItemWaku.h"
+#include "battle/PersonPicture.h"
 #include "core/ConfirmWaku.h"
 #include "core/ImgManager.h"
 #include "core/MessageWaku.h"
@@ -276,20 +278,20 @@ TEST_F(WindowDrawTest, MessageWindowTypesItsText)
     MessageWaku m("メッセージウィンドウの文字"_sj);
     const ScreenRect text{60, 360, 580, 400};
     ClearDrawScreen();
-    m.Draw(nullptr);
+    m.Draw();
     EXPECT_GT(Lit(ScreenRect{20, 340, 620, 460}), 0);
     EXPECT_EQ(Lit(ScreenRect{0, 0, 640, 330}), 0) << "no speaker, no portrait";
     const long empty = Sum(text);
     // Half typed, then the whole page.
     m.shown = 10;
     ClearDrawScreen();
-    m.Draw(nullptr);
+    m.Draw();
     const long half = Sum(text);
     EXPECT_GT(half, empty);
     m.shown = static_cast<double>(m.currentText.size());
     m.pageDone = 1;
     ClearDrawScreen();
-    m.Draw(nullptr);
+    m.Draw();
     Capture("message-window");
     EXPECT_GT(Sum(text), half);
     DeleteFontToHandle(gMainFont);
@@ -344,7 +346,8 @@ TEST_F(WindowDrawTest, PortraitSideAndMirroring)
         speaker.facing = c.facing;
         speaker.transformLink = c.transformed ? &dragon : nullptr;
         ClearDrawScreen();
-        m.Draw(&speaker);
+        DrawSpeakerTatie(&speaker);
+        m.Draw();
         EXPECT_EQ(colourAt(c.leftEdge + 20, 150), c.leftColour);
         EXPECT_EQ(colourAt(c.leftEdge + 280, 150), c.rightColour);
     }
