@@ -1,0 +1,4 @@
+// A rule that reads the foundation, as it may.
+#pragma once
+
+#include "core/Low.h"
