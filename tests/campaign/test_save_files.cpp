@@ -858,7 +858,9 @@ TEST_F(SaveFilesTest, ASaveStoppedAtAnyFileCallRecoversToTheOldOrTheNewSlot)
         p->money = 100;
         ASSERT_TRUE(Save(*p, suspend));
         ASSERT_NE(oldFiles, newFiles);
-        if (suspend) ASSERT_NE(oldFiles.back(), newFiles.back());
+        if (suspend) {
+            ASSERT_NE(oldFiles.back(), newFiles.back());
+        }
 
         // The calls of a whole save; of a run of writes to one file (the
         // support grids write value by value) only its first and last.

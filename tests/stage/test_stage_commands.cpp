@@ -379,7 +379,9 @@ TEST_F(StageCommandTest, AfterTheBattle)
         } else {
             EXPECT_EQ(stage.currentPerson, nullptr);
         }
-        if (drop) EXPECT_EQ(receiver->items.back()->name, "ドロップ"_sj);
+        if (drop) {
+            EXPECT_EQ(receiver->items.back()->name, "ドロップ"_sj);
+        }
         if (c.brokenSword) {
             EXPECT_EQ(a->equipped, spare) << "the first usable item";
             EXPECT_EQ(a->items.size(), 1u);

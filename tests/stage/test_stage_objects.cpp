@@ -352,8 +352,9 @@ TEST_F(StageObjectTest, WarpRefusesOccupiedCellsAndMapSixsBlock)
         stage.WarpMasuChoiceMove();
         EXPECT_EQ(gDecideLock, 1);
         EXPECT_EQ(stage.mode, t.taken ? STAGE_BATTLE : STAGE_WARP_CELL) << t.x << " " << t.y;
-        if (t.taken) EXPECT_EQ(std::make_pair(stage.battle->destination.x, stage.battle->destination.y),
-                               std::make_pair(6, 5));
+        if (t.taken) {
+            EXPECT_EQ(std::make_pair(stage.battle->destination.x, stage.battle->destination.y), std::make_pair(6, 5));
+        }
     }
 }
 

@@ -397,8 +397,9 @@ TEST_F(ProgramRunTest, SuspendFromTheTurnMenuEndsTheGameAndTheNextRunResumesTheB
     for (const char* s : suffixes) {
         ASSERT_TRUE(fs::exists(slotFile(s))) << s;
         slot[s] = ReadFile(slotFile(s));
-        if (std::string(s).find(".dat") != std::string::npos)
+        if (std::string(s).find(".dat") != std::string::npos) {
             EXPECT_EQ(slot[s].rfind("22 serialization::archive 19", 0), 0u) << s;
+        }
     }
     EXPECT_TRUE(Contains(slot["ge.dat"], "2026\x94N3\x8c\x8e" "5\x93\xfa\x81\x40" "14\x8e\x9e" "7\x95\xaa"))
         << "the date in CP932";

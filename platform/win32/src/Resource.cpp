@@ -56,7 +56,7 @@ char32_t UpperAscii(char32_t c)
 std::optional<Key> CallerKey(LPCSTR p)
 {
     if (p == nullptr) return std::nullopt;
-    if (IS_INTRESOURCE(p)) return Key(static_cast<WORD>(reinterpret_cast<std::uintptr_t>(p)));
+    if (IS_INTRESOURCE(p)) return std::optional<Key>(std::in_place, static_cast<WORD>(reinterpret_cast<std::uintptr_t>(p)));
     std::u32string name;
     const std::size_t length = std::strlen(p);
     bool ascii = true;
@@ -64,7 +64,7 @@ std::optional<Key> CallerKey(LPCSTR p)
     if (ascii) name.assign(p, p + length); // the usual "PNG", "TEXT": no conversion needed
     else name = Cp932ToUtf32(p);
     for (char32_t& c : name) c = UpperAscii(c);
-    return Key(std::move(name));
+    return std::optional<Key>(std::in_place, std::move(name));
 }
 
 // A file mapped read-only; empty when it cannot be opened, is empty, or is
@@ -290,7 +290,7 @@ private:
 
     std::optional<Key> EntryKey(DWORD name) const
     {
-        if ((name & kHighBit) == 0) return Key(static_cast<WORD>(name & 0xFFFF));
+        if ((name & kHighBit) == 0) return std::optional<Key>(std::in_place, static_cast<WORD>(name & 0xFFFF));
         const DWORD offset = name & ~kHighBit;
         if (!InDirectory(offset, 2)) return std::nullopt;
         const WORD length = *image_.U16(base_ + offset);
@@ -309,7 +309,7 @@ private:
             }
             text.push_back(UpperAscii(c));
         }
-        return Key(std::move(text));
+        return std::optional<Key>(std::in_place, std::move(text));
     }
 
     ResourceRef* FirstLanguage(DWORD offset)
