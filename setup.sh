@@ -27,6 +27,8 @@ zlib1g-dev
 libgl-dev
 libgl1-mesa-dri
 libegl-mesa0
+clang-format-14
+clang-tidy-14
 "
 missing=""
 for p in $PACKAGES; do

@@ -80,6 +80,9 @@ constexpr int kLastJob = JOB_COUNT - 1;
 constexpr int kFirstUnitImage = 10003;
 constexpr int kLastUnitImage = 10270;
 
+// The archive lines below are kept by hand: clang-format reads `ar & member;`
+// as the declaration of a reference and would write `ar& member;`.
+// clang-format off
 template <class Ar>
 constexpr bool kLoading = Ar::is_loading::value;
 
@@ -258,6 +261,7 @@ void serialize(Ar& ar, StageState& s, unsigned)
     ar & s.playerMusic;
     ar & s.enemyMusic;
 }
+// clang-format on
 
 namespace {
 
