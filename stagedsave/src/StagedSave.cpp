@@ -86,7 +86,7 @@ std::string CreateStagedSaveFile(const std::string& target)
 
 std::string StagedSave::AddFile(const std::string& target)
 {
-    const std::string staged = CreateStagedSaveFile(target);
+    std::string staged = CreateStagedSaveFile(target);
     try {
         entries_.push_back(StagedSaveEntry{target, staged, std::string(), 0, 0});
     } catch (...) {

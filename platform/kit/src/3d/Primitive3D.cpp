@@ -8,7 +8,6 @@
 #include "kit/Graph.h"
 
 using namespace kit::detail3d;
-using kit::detail::State;
 
 namespace {
 
