@@ -68,7 +68,7 @@ std::string ConvertDateText(const std::string& text)
     if (!parsed || year <= 0 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
         minute >= 60)
         return text;
-    char buffer[32];
+    char buffer[64]; // room for any five ints, so GCC sees no truncation
     std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d", year, month, day, hour, minute);
     return buffer;
 }
