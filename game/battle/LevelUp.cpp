@@ -239,4 +239,5 @@ void ClassUp::Apply()
             u.weaponExp[k] = 0;
         }
     }
+    trace::Line("classup " + std::to_string(u.charaId) + " " + std::to_string(u.job));
 }
