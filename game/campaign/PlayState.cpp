@@ -214,10 +214,7 @@ BaseState* PlayState::MoveFrame(int arg)
     case PLAY_MAP_SUB_MODE:
         if (stage != nullptr) {
             stage->Move(arg);
-            if (stage->mode != STAGE_ITEM_OVER) {
-                stage->mode = savedStageMode;
-                mode = savedMode;
-            }
+            if (stage->ReturnFromItemOver(savedStageMode)) mode = savedMode;
         } else {
             mode = savedMode;
         }
@@ -251,26 +248,26 @@ BaseState* PlayState::MoveMapBattle(int arg)
 {
     if (stage == nullptr) return this;
     if (stage->Move(arg) == nullptr) return nullptr;
-    if (stage->mode == STAGE_SCENARIO_LABEL) {
+    if (stage->Mode() == STAGE_SCENARIO_LABEL) {
         RunText(chapterText, stage->label);
         mode = PLAY_RUN;
         stage->label.clear();
-    } else if (stage->mode == STAGE_EVENT_LABEL) {
+    } else if (stage->Mode() == STAGE_EVENT_LABEL) {
         RunText(supportText, stage->label);
         mode = PLAY_RUN;
         stage->label.clear();
-    } else if (stage->mode == STAGE_ENGUN_PLACE) {
+    } else if (stage->Mode() == STAGE_ENGUN_PLACE) {
         PlaceEngun();
     }
     // The suspend save.
-    if (stage->mode == STAGE_SUSPENDED && saveScene == nullptr) {
+    if (stage->Mode() == STAGE_SUSPENDED && saveScene == nullptr) {
         MakeSaveScene();
         if (saveScene->SaveSaveData(*saveRecord, true)) {
             // The farewell and the program's end are the map scene's; the
             // images come back on use.
             if (gImgManager != nullptr) gImgManager->ReleaseAll();
         } else {
-            stage->mode = STAGE_NORMAL;
+            stage->ResumeFreeCursor();
             DeleteSaveScene();
         }
     }
@@ -373,12 +370,7 @@ void PlayState::HandOverToMap()
     activeText.clear();
     fadeA_ = -1;
     fadeB_ = 0;
-    if (stage != nullptr && (stage->mode == STAGE_SCENARIO_LABEL || stage->mode == STAGE_EVENT_LABEL)) {
-        stage->mode = stage->savedMode;
-        stage->savedMode = STAGE_NORMAL;
-        stage->currentPerson = stage->savedPerson;
-        stage->savedPerson = nullptr;
-    }
+    if (stage != nullptr) stage->EndLabel();
 }
 
 void PlayState::MoveRunAndMessageWait()
@@ -414,10 +406,10 @@ void PlayState::TraceModes()
         trace::Line("play mode " + std::to_string(mode));
     }
     if (stage == nullptr) return;
-    if (tracedGeneration_ != stageGeneration_ || stage->mode != tracedStageMode_) {
+    if (tracedGeneration_ != stageGeneration_ || stage->Mode() != tracedStageMode_) {
         tracedGeneration_ = stageGeneration_;
-        tracedStageMode_ = stage->mode;
-        trace::Line("stage mode " + std::to_string(stage->mode));
+        tracedStageMode_ = stage->Mode();
+        trace::Line("stage mode " + std::to_string(stage->Mode()));
     }
 }
 
@@ -611,7 +603,7 @@ void PlayState::StartFromSaveData(SaveData& record, bool resume)
         SetDataFromResource(kChapterTextBase + chapter);
         if (stage != nullptr) {
             stage->SetShienkaiwaList(supportText);
-            stage->mode = STAGE_NORMAL;
+            stage->ResumeFreeCursor();
         }
         mode = PLAY_MAP_BATTLE;
         if (stage != nullptr && gSounds != nullptr) PlaySound(stage->playerMusic, "SND", 0, false);

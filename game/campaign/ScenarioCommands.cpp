@@ -206,7 +206,7 @@ void PlayState::CmdBattleStart(const std::string& line)
 {
     CmdCursor(line);
     CmdFront(line);
-    if (stage != nullptr) stage->mode = STAGE_PLAYER_TURN_START;
+    if (stage != nullptr) stage->StartBattle();
 }
 
 // ---- portraits ----

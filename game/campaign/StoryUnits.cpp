@@ -137,7 +137,7 @@ void PlayState::PlaceEngun()
                              std::to_string(unit->GetMasY()) + " " + std::to_string(entry.turn));
         }
     }
-    stage->mode = STAGE_ENGUN;
+    stage->EngunPlaced();
 }
 
 Person* PlayState::FindPersonFromName(const std::string& name, bool living)
@@ -177,8 +177,6 @@ void PlayState::GiveItem(Person* unit, int code, bool drop)
     savedMode = mode;
     mode = PLAY_MAP_SUB_MODE;
     if (stage != nullptr) {
-        savedStageMode = stage->mode;
-        stage->currentPerson = unit;
-        stage->mode = STAGE_ITEM_OVER;
+        savedStageMode = stage->OpenItemOver(unit);
     }
 }

@@ -150,15 +150,12 @@ void Team::MapViewMove()
         if (current == nullptr || current->target == nullptr) {
             PlayWindowSound(kWindowSoundCancel);
             screen = 0;
-            stage->mode = STAGE_SCENARIO_LABEL;
-            stage->currentPerson = nullptr;
-            if (stage->staffWindow != nullptr && stage->staffWindow->filled != 0) stage->staffWindow->Reset(true);
+            stage->LeaveArrangement();
         }
         gCancelLock = 1;
         return;
     }
-    if (stage->mode != STAGE_ARRANGE && stage->mode != STAGE_STATUS) stage->mode = STAGE_ARRANGE;
-    stage->Move(0);
+    stage->ArrangeFrame();
 }
 
 void Team::ShopMove()

@@ -160,6 +160,60 @@ void StageState::Cancel()
     });
 }
 
+// ---- the mode, for the story scene and the team screens ----
+
+void StageState::StartBattle()
+{
+    mode = STAGE_PLAYER_TURN_START;
+}
+
+void StageState::ResumeFreeCursor()
+{
+    mode = STAGE_NORMAL;
+}
+
+void StageState::EngunPlaced()
+{
+    mode = STAGE_ENGUN;
+}
+
+void StageState::EndLabel()
+{
+    if (!ModeHas(kRunsLabel)) return;
+    mode = savedMode;
+    savedMode = STAGE_NORMAL;
+    currentPerson = savedPerson;
+    savedPerson = nullptr;
+}
+
+int StageState::OpenItemOver(Person* unit)
+{
+    const int left = mode;
+    currentPerson = unit;
+    mode = STAGE_ITEM_OVER;
+    return left;
+}
+
+bool StageState::ReturnFromItemOver(int leftMode)
+{
+    if (mode == STAGE_ITEM_OVER) return false;
+    mode = leftMode;
+    return true;
+}
+
+void StageState::ArrangeFrame()
+{
+    if (mode != STAGE_ARRANGE && mode != STAGE_STATUS) mode = STAGE_ARRANGE;
+    Move(0);
+}
+
+void StageState::LeaveArrangement()
+{
+    mode = STAGE_SCENARIO_LABEL;
+    currentPerson = nullptr;
+    if (staffWindow != nullptr && staffWindow->filled != 0) staffWindow->Reset(true);
+}
+
 // ---- the steps written here ----
 
 void StageState::NormalStep()

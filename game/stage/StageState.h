@@ -506,9 +506,41 @@ public:
     // Mode 40: the cursor glides onto the current unit, which then ends its turn.
     void FocusPersonMove();
 
+    // ---- the mode, for the story scene and the team screens ----
+    // The current mode (E_StageMode).
+    int Mode() const { return mode; }
+    // The story scene's script starts the battle: the player's phase begins.
+    void StartBattle();
+    // Back to the free cursor (a battle resumed from a save, a suspend save
+    // that failed).
+    void ResumeFreeCursor();
+    // The story scene has placed a reinforcement: on to the next one.
+    void EngunPlaced();
+    // The label the story scene ran has ended: the mode and the current unit
+    // kept for it come back. Nothing outside the two hand-over modes.
+    void EndLabel();
+    // A sixth item for the unit: the discard choice with the unit as the
+    // current unit. The mode it leaves comes back for ReturnFromItemOver.
+    int OpenItemOver(Person* unit);
+    // Once the discard choice has closed (false while it is open), the mode
+    // it left.
+    bool ReturnFromItemOver(int leftMode);
+    // The team screens: the arrangement of the map (or the status display
+    // opened from it) runs one frame; leaving it hands the map back to the
+    // story scene with no current unit.
+    void ArrangeFrame();
+    void LeaveArrangement();
+    // For the tests: the scene put into a mode, as its steps would leave it;
+    // with a unit, that unit is the current one.
+    void EnterMode(int m) { mode = m; }
+    void EnterMode(int m, Person* current)
+    {
+        mode = m;
+        currentPerson = current;
+    }
+
     // ---- members, in order ----
     int* playTime = nullptr;              // the story scene's play-time frames
-    int mode = 0;                         // E_StageMode
     int savedMode = 0;
     std::string label;                    // scenario or stage-event label for the story scene
     int* money = nullptr;
@@ -576,6 +608,11 @@ public:
     std::vector<HANDLE> rangeThreads;
 
 private:
+    // The save's archive writes and reads the mode with the other saved members.
+    template <class Ar>
+    friend void serialize(Ar& ar, StageState& s, unsigned version);
+
+    int mode = 0;                         // E_StageMode
     // Whether event n of map m fires now; acts for the rules that give no
     // result and marks the events a firing rule excludes.
     bool StageEventFires(int m, int n);

@@ -110,7 +110,7 @@ public:
     {
         StageState& stage = Stage();
         stage.phase = 1;
-        stage.mode = STAGE_NORMAL;
+        stage.EnterMode(STAGE_NORMAL);
         stage.enemyRange = 1;
         stage.ResetAllRange();
         stage.WaitAllRangeThread();
@@ -148,7 +148,7 @@ void BM_StoryFrame(benchmark::State& state)
     Chapter0 c;
     REQUIRE_CHAPTER(c);
     PlayState& p = c.Play();
-    c.Stage().mode = STAGE_SCENARIO_LABEL;
+    c.Stage().EnterMode(STAGE_SCENARIO_LABEL);
     p.showMap = true;
     p.background = nullptr;
     p.messageShown = true;
@@ -214,8 +214,7 @@ public:
         battle_->SetBattle(mage_, foe_, c.Play().mapList, c.Play().supportTable, 0, false, false);
         battle_->frameCounter = 20; // the HP windows are up
         battle_->phase = 0;
-        stage.mode = STAGE_BATTLE;
-        stage.currentPerson = mage_;
+        stage.EnterMode(STAGE_BATTLE, mage_);
         Start();
     }
     ~WormBattle()
@@ -312,7 +311,7 @@ void BM_UnitListFrame(benchmark::State& state)
     Chapter0 c;
     REQUIRE_CHAPTER(c);
     c.PlayerPhase();
-    c.Stage().mode = STAGE_UNIT_LIST;
+    c.Stage().EnterMode(STAGE_UNIT_LIST);
     c.Frame(0);
     if (c.Stage().unitList == nullptr) {
         state.SkipWithError("the unit list did not open");

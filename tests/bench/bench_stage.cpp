@@ -222,7 +222,7 @@ void BM_StageFrame(benchmark::State& state)
     }
     StageState& stage = *w.stage;
     stage.phase = 1;
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     stage.enemyRange = 1;
     stage.ResetAllRange();
     stage.WaitAllRangeThread();

@@ -171,7 +171,7 @@ protected:
         p->money = 4321;
         p->typed = 0.1;
         p->mode = PLAY_MAP_BATTLE;
-        p->Stage()->mode = STAGE_SUSPENDED;
+        p->Stage()->EnterMode(STAGE_SUSPENDED);
         p->Stage()->turn = 4;
         p->Stage()->mapStateGrid[0][2] = 5;
         p->Stage()->eventDoneGrid[0][1] = 1;
@@ -370,7 +370,7 @@ TEST_F(SaveFilesTest, ALoadGivesBackEveryMemberOfTheSavedCampaign)
     EXPECT_EQ(q.glideX, p->glideX);
     EXPECT_EQ(q.supportTable->Points(0, 1), 6);
     EXPECT_EQ(r.stage->turn, 4u);
-    EXPECT_EQ(r.stage->mode, STAGE_SUSPENDED);
+    EXPECT_EQ(r.stage->Mode(), STAGE_SUSPENDED);
     EXPECT_EQ(r.stage->victoryText, p->Stage()->victoryText);
     EXPECT_EQ(r.stage->playerMusic, p->Stage()->playerMusic);
 
@@ -696,17 +696,17 @@ TEST_F(SaveFilesTest, TheSuspendSaveAndItsResume)
     auto p = Campaign();
     // A failed suspend: the battle goes on in the player phase, nothing written.
     fs::create_directories(Slot(1000, "pp4.dat"));
-    p->Stage()->mode = STAGE_SUSPENDED;
+    p->Stage()->EnterMode(STAGE_SUSPENDED);
     gPadState = gPadBits = 0;
     p->Move(0);
-    EXPECT_EQ(p->Stage()->mode, STAGE_NORMAL);
+    EXPECT_EQ(p->Stage()->Mode(), STAGE_NORMAL);
     EXPECT_EQ(p->saveScene, nullptr);
     EXPECT_EQ(p->saveRecord, nullptr);
     EXPECT_FALSE(fs::exists(Slot(1000, "ge.dat")));
     fs::remove(Slot(1000, "pp4.dat"));
 
     // A successful one keeps the scene and the record; the map scene says farewell.
-    p->Stage()->mode = STAGE_SUSPENDED;
+    p->Stage()->EnterMode(STAGE_SUSPENDED);
     p->Move(0);
     EXPECT_NE(p->saveScene, nullptr);
     for (const char* s : kSuffixes) EXPECT_TRUE(fs::exists(Slot(1000, s))) << s;
@@ -722,7 +722,7 @@ TEST_F(SaveFilesTest, TheSuspendSaveAndItsResume)
     auto* play = dynamic_cast<PlayState*>(next);
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->mode, PLAY_MAP_BATTLE);
-    EXPECT_EQ(play->Stage()->mode, STAGE_NORMAL);
+    EXPECT_EQ(play->Stage()->Mode(), STAGE_NORMAL);
     EXPECT_EQ(play->army.size(), 2u);
     EXPECT_EQ(play->mapList.size(), 2u);
     EXPECT_EQ(play->army[0]->mapX, 3.5);

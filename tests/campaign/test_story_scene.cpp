@@ -429,7 +429,7 @@ TEST_F(StorySceneTest, SoftResetAfterMoreThan180FramesOfTheFourButtons)
     constexpr int kBits = PAD_DECIDE | PAD_CANCEL | PAD_L | PAD_R; // 0xC30
     Unit("ラディス 4,4"_sj);
     Unit("戦士 11,2"_sj, 1); // neither lost nor won while the buttons are held
-    play_->Stage()->mode = STAGE_NORMAL;
+    play_->Stage()->EnterMode(STAGE_NORMAL);
     for (int start : {PLAY_TITLE_CARD, PLAY_HALT, PLAY_MAP_BATTLE, PLAY_GAME_OVER}) {
         SCOPED_TRACE(start);
         play_->mode = start;
@@ -488,11 +488,10 @@ TEST_F(StorySceneTest, AStageLabelRunsItsSectionThenTheMapGoesOnWhereItStopped)
     Run(";START\r\n*END\r\n;STAGE_0\r\n*FLG 3 ON\r\n*END\r\n;STAGE_1\r\n*FLG 4 ON\r\n*END");
     p.lineIndex = static_cast<unsigned>(p.lines.size());
     p.mode = PLAY_MAP_BATTLE;
-    stage.mode = STAGE_NORMAL;
-    stage.currentPerson = leader;
+    stage.EnterMode(STAGE_NORMAL, leader);
 
     stage.ExeStageEvent(0);
-    EXPECT_EQ(stage.mode, STAGE_SCENARIO_LABEL);
+    EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
     EXPECT_EQ(stage.label, "STAGE_0");
     EXPECT_EQ(stage.GetEventDone(0, 0), 1);
     EXPECT_EQ(stage.currentPerson, nullptr);
@@ -504,7 +503,7 @@ TEST_F(StorySceneTest, AStageLabelRunsItsSectionThenTheMapGoesOnWhereItStopped)
     EXPECT_EQ(p.flags[3], 1);
     EXPECT_EQ(p.flags[4], 0);
     EXPECT_EQ(p.mode, PLAY_MAP_BATTLE);
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
     EXPECT_EQ(stage.currentPerson, leader);
     EXPECT_EQ(stage.savedPerson, nullptr);
@@ -512,10 +511,10 @@ TEST_F(StorySceneTest, AStageLabelRunsItsSectionThenTheMapGoesOnWhereItStopped)
     // Mode 56 runs the support text.
     p.supportText = ";TALK_A\r\n*FLG 5 ON\r\n*END";
     stage.SetEventLabel("TALK_A");
-    EXPECT_EQ(stage.mode, STAGE_EVENT_LABEL);
+    EXPECT_EQ(stage.Mode(), STAGE_EVENT_LABEL);
     Frames(10);
     EXPECT_EQ(p.flags[5], 1);
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_EQ(p.mode, PLAY_MAP_BATTLE);
 
     // STAGECLEAR lets every player unit act again.
@@ -601,9 +600,9 @@ TEST_F(StorySceneTest, ReinforcementsAreListedByEngAndPlacedInMapModeFortyFour)
     const std::size_t before = p.mapList.size();
     for (int index : {0, 1}) {
         stage.engunIndex = index;
-        stage.mode = STAGE_ENGUN_PLACE;
+        stage.EnterMode(STAGE_ENGUN_PLACE);
         Frames(1);
-        EXPECT_EQ(stage.mode, STAGE_ENGUN);
+        EXPECT_EQ(stage.Mode(), STAGE_ENGUN);
         EXPECT_EQ(p.mode, PLAY_MAP_BATTLE);
     }
     ASSERT_EQ(p.mapList.size(), before + 1);
@@ -642,19 +641,19 @@ TEST_F(StorySceneTest, ASixthItemOpensTheDiscardChoiceForAPlayerUnitOnly)
     EXPECT_EQ(enemy->items.size(), 5u);
 
     p.mode = PLAY_RUN;
-    p.Stage()->mode = STAGE_NORMAL;
+    p.Stage()->EnterMode(STAGE_NORMAL);
     p.GiveItem(player, 7, false);
     EXPECT_EQ(player->items.size(), 6u);
     EXPECT_EQ(p.mode, PLAY_MAP_SUB_MODE);
     EXPECT_EQ(p.savedMode, PLAY_RUN);
     EXPECT_EQ(p.savedStageMode, STAGE_NORMAL);
-    EXPECT_EQ(p.Stage()->mode, STAGE_ITEM_OVER);
+    EXPECT_EQ(p.Stage()->Mode(), STAGE_ITEM_OVER);
     EXPECT_EQ(p.Stage()->currentPerson, player);
     // When the map leaves its discard choice both modes come back.
-    p.Stage()->mode = STAGE_NORMAL;
+    p.Stage()->EnterMode(STAGE_NORMAL);
     Frames(1);
     EXPECT_EQ(p.mode, PLAY_RUN);
-    EXPECT_EQ(p.Stage()->mode, STAGE_NORMAL);
+    EXPECT_EQ(p.Stage()->Mode(), STAGE_NORMAL);
 }
 
 TEST_F(StorySceneTest, AClearedChapterLeadsIntoTheNextWhoseEndReturnsToTheTitle)
@@ -755,7 +754,7 @@ TEST_P(ChapterZeroTest, StartPlacesTheLeaderTheBossAndBothArmiesThenStartsThePla
     }
     ASSERT_EQ(p.mode, PLAY_MAP_BATTLE);
     EXPECT_TRUE(mapShownBeforeStart);
-    EXPECT_EQ(p.Stage()->mode, STAGE_PLAYER_TURN_START);
+    EXPECT_EQ(p.Stage()->Mode(), STAGE_PLAYER_TURN_START);
 
     Person* leader = p.FindPersonFromName("ラディス"_sj, true);
     ASSERT_NE(leader, nullptr);
@@ -843,13 +842,13 @@ TEST_P(ChapterZeroTest, StartPlacesTheLeaderTheBossAndBothArmiesThenStartsThePla
 
     // The boss's two events each run their own section back to the map; the
     // defeat section ends in the game over.
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     for (int event : {0, 1}) {
         SCOPED_TRACE(event);
         stage.ExeStageEvent(event);
         for (int i = 0; i < 600 && (i == 0 || p.mode != PLAY_MAP_BATTLE); ++i) Frames(1, PAD_X);
         EXPECT_EQ(p.mode, PLAY_MAP_BATTLE);
-        EXPECT_EQ(stage.mode, STAGE_NORMAL);
+        EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     }
     stage.SetScenarioLabel("GAMEOVER");
     for (int i = 0; i < 600 && p.mode != PLAY_GAME_OVER; ++i) Frames(1, PAD_X);

@@ -187,7 +187,7 @@ TEST_F(TeamScreensTest, TheMapViewKeepsItsCancelWhileAUnitSlides)
     Tap(team, PAD_DECIDE);
     ASSERT_EQ(team.screen, 2);
     StageState& stage = *play_->Stage();
-    EXPECT_EQ(stage.mode, STAGE_ARRANGE);
+    EXPECT_EQ(stage.Mode(), STAGE_ARRANGE);
 
     stage.currentPerson = units[0];
     units[0]->target = units[1];
@@ -196,7 +196,7 @@ TEST_F(TeamScreensTest, TheMapViewKeepsItsCancelWhileAUnitSlides)
     units[0]->target = nullptr;
     Press(team, PAD_CANCEL);
     EXPECT_EQ(team.screen, 0);
-    EXPECT_EQ(stage.mode, STAGE_SCENARIO_LABEL);
+    EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
     EXPECT_EQ(stage.currentPerson, nullptr);
 }
 

@@ -479,7 +479,7 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     StageState& stage = story.MakeStage();
     (void)fallen;
     stage.phase = 0;
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     Sides(*stage.cpu, story.units);
 
     // The first living unit is picked; its decision (made at once at game
@@ -493,7 +493,7 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     stage.EnemyNormalMove();
     EXPECT_EQ(idle->acted, 1);
     EXPECT_EQ(stage.currentPerson, nullptr);
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
 
     // The striker attacks from its own cell: the walk starts, the cursor on the foe.
     stage.EnemyNormalMove();
@@ -501,13 +501,12 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.cpuDecision, CPU_ATTACK);
     stage.EnemyNormalMove();
-    EXPECT_EQ(stage.mode, STAGE_WALK);
+    EXPECT_EQ(stage.Mode(), STAGE_WALK);
     EXPECT_EQ(striker->target, foe);
     EXPECT_EQ(std::make_pair(stage.cpuTargetX, stage.cpuTargetY), std::make_pair(6, 1));
     EXPECT_EQ(std::make_pair(story.cursorX, story.cursorY), std::make_pair(6.0, 1.0));
     striker->acted = 1;
-    stage.currentPerson = nullptr;
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL, nullptr);
 
     // A thief with nothing to loot walks nowhere: its turn ends, and the
     // striker's cell is not taken for it.
@@ -522,7 +521,7 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
 
     // Nobody left: the player's phase starts.
     stage.EnemyNormalMove();
-    EXPECT_EQ(stage.mode, STAGE_PLAYER_TURN_START);
+    EXPECT_EQ(stage.Mode(), STAGE_PLAYER_TURN_START);
     EXPECT_EQ(trace.Lines("stage think"), (std::vector<std::string>{"stage think 1 1 7 -1 -1 -1 -1",
                                                                    "stage think 5 1 1 5 1 6 1",
                                                                    "stage think 1 6 7 -1 -1 -1 -1"}));
@@ -532,9 +531,9 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
         p->acted = 0;
         if (p->side == 1) p->HP = 0;
     }
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     stage.EnemyNormalMove();
-    EXPECT_EQ(stage.mode, STAGE_PLAYER_TURN_START);
+    EXPECT_EQ(stage.Mode(), STAGE_PLAYER_TURN_START);
     EXPECT_EQ(stage.currentPerson, nullptr);
 }
 
@@ -547,19 +546,19 @@ TEST_F(CpuTest, AComputerUnitWalksItsRouteAndFightsAtItsEnd)
     Give(walker, {});
     StageState& stage = story.MakeStage();
     stage.phase = 0;
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     Sides(*stage.cpu, story.units);
 
     stage.EnemyNormalMove(); // picked
     stage.EnemyNormalMove(); // decided: attack from a cell beside the foe
     ASSERT_EQ(stage.cpuDecision, CPU_ATTACK);
     stage.EnemyNormalMove(); // the route to that cell, the walk
-    ASSERT_EQ(stage.mode, STAGE_WALK);
+    ASSERT_EQ(stage.Mode(), STAGE_WALK);
     ASSERT_FALSE(walker->route.empty());
     EXPECT_EQ(std::make_pair(walker->route.front().x, walker->route.front().y),
               std::make_pair(stage.cpuMoveX, stage.cpuMoveY));
-    for (int frame = 0; frame < 60 && stage.mode == STAGE_WALK; ++frame) stage.WalkMove();
-    EXPECT_EQ(stage.mode, STAGE_BATTLE);
+    for (int frame = 0; frame < 60 && stage.Mode() == STAGE_WALK; ++frame) stage.WalkMove();
+    EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
     EXPECT_EQ(std::make_pair(walker->mapX, walker->mapY), std::make_pair(5.0, 1.0));
     EXPECT_EQ(stage.battle->attacker, walker);
     EXPECT_EQ(stage.battle->defender, foe);
@@ -618,29 +617,29 @@ TEST_F(CpuTest, ThePlayersFreeStep)
         story.cursorX = x;
         story.cursorY = y;
         stage.hoveredPerson = hovered;
-        stage.mode = STAGE_NORMAL;
+        stage.EnterMode(STAGE_NORMAL);
         stage.NormalMove();
         gPadState = 0;
     };
 
     press(PAD_DECIDE, 0, 0, nullptr); // an empty cell: the turn menu
-    EXPECT_EQ(stage.mode, STAGE_TURN_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
     EXPECT_EQ(gDecideLock, 1);
     press(PAD_DECIDE, 5, 5, foe);     // a foe: its status
-    EXPECT_EQ(stage.mode, STAGE_STATUS);
+    EXPECT_EQ(stage.Mode(), STAGE_STATUS);
     EXPECT_EQ(stage.statusPerson, foe);
     EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
     ours->acted = 1;                  // a unit that has acted: the turn menu
     press(PAD_DECIDE, 2, 2, ours);
-    EXPECT_EQ(stage.mode, STAGE_TURN_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
     EXPECT_EQ(stage.currentPerson, nullptr);
     ours->acted = 0;
     press(PAD_DECIDE, 2, 2, ours);    // chosen
     EXPECT_EQ(stage.currentPerson, ours);
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     ours->moveStartX = ours->moveStartY = -1;
     press(PAD_DECIDE, 2, 2, ours);    // its own cell: the walk ends at once
-    EXPECT_EQ(stage.mode, STAGE_WALK);
+    EXPECT_EQ(stage.Mode(), STAGE_WALK);
     EXPECT_EQ(std::make_pair(ours->moveStartX, ours->moveStartY), std::make_pair(2.0, 2.0));
 
     // Another cell: the route is built toward it and the walk starts at once;
@@ -648,13 +647,13 @@ TEST_F(CpuTest, ThePlayersFreeStep)
     stage.CalcRange(ours, false);
     ours->route.clear();
     press(PAD_DECIDE, 5, 5, nullptr);
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_TRUE(ours->route.empty());
     press(PAD_DECIDE, 7, 7, nullptr);
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_TRUE(ours->route.empty());
     press(PAD_DECIDE, 4, 3, nullptr);
-    EXPECT_EQ(stage.mode, STAGE_WALK);
+    EXPECT_EQ(stage.Mode(), STAGE_WALK);
     ASSERT_EQ(ours->route.size(), 3u);
     EXPECT_EQ(std::make_pair(ours->route.front().x, ours->route.front().y), std::make_pair(4, 3));
     EXPECT_EQ(std::make_pair(ours->route.back().x, ours->route.back().y), std::make_pair(3, 2)); // right first
@@ -665,7 +664,7 @@ TEST_F(CpuTest, ThePlayersFreeStep)
     ours->route.clear();
 
     press(PAD_Y, 5, 5, foe);
-    EXPECT_EQ(stage.mode, STAGE_STATUS);
+    EXPECT_EQ(stage.Mode(), STAGE_STATUS);
     EXPECT_EQ(gYLock, 1);
     press(PAD_X, 5, 5, nullptr);
     EXPECT_EQ(stage.enemyRange, 1);

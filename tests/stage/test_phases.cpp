@@ -182,9 +182,9 @@ TEST_F(PhaseTest, BannersLastTheirFramesAndEachPhaseStartsAsItsSideExpects)
     StageState& stage = story.MakeStage();
 
     auto run = [&](int mode, void (StageState::*step)()) {
-        stage.mode = mode;
+        stage.EnterMode(mode);
         int frames = 0;
-        while (stage.mode == mode && frames < 1000) {
+        while (stage.Mode() == mode && frames < 1000) {
             (stage.*step)();
             ++frames;
         }
@@ -197,7 +197,7 @@ TEST_F(PhaseTest, BannersLastTheirFramesAndEachPhaseStartsAsItsSideExpects)
     EXPECT_EQ(run(STAGE_PLAYER_TURN_START, &StageState::PlayerTurnStartMove), 121);
     EXPECT_EQ(stage.turn, 1u);
     EXPECT_EQ(stage.phase, 1);
-    EXPECT_EQ(stage.mode, STAGE_HEAL_QUEUE);
+    EXPECT_EQ(stage.Mode(), STAGE_HEAL_QUEUE);
     EXPECT_EQ(stage.phaseCounter, 0);
     // The phase byte is still 1 from construction: the computer's wounded heal.
     ASSERT_EQ(stage.healQueue.size(), 1u);
@@ -247,11 +247,11 @@ TEST_F(PhaseTest, HealQueueHealsOneUnitAtATimeAndDwellsAfterTheCountUp)
     wounded->HP = wounded->shownHP = 10;
     StageState& stage = story.MakeStage();
     stage.phase = 0;
-    stage.mode = STAGE_HEAL_QUEUE;
+    stage.EnterMode(STAGE_HEAL_QUEUE);
     stage.healQueue = {{whole, 4}, {wounded, 4}};
 
     int frame = 0, healedAt = -1, caughtUpAt = -1;
-    while (stage.mode == STAGE_HEAL_QUEUE && frame < 3000) {
+    while (stage.Mode() == STAGE_HEAL_QUEUE && frame < 3000) {
         stage.KaihukuMove();
         ++frame;
         if (healedAt < 0 && wounded->HP == 14) healedAt = frame;
@@ -266,14 +266,14 @@ TEST_F(PhaseTest, HealQueueHealsOneUnitAtATimeAndDwellsAfterTheCountUp)
     EXPECT_EQ(trace.Lines("stage heal"), (std::vector<std::string>{"stage heal 12 3 1 4 14 21"}));
     EXPECT_TRUE(stage.healQueue.empty());
     // The computer's phase with an enemy alive goes on to the reinforcements.
-    EXPECT_EQ(stage.mode, STAGE_ENGUN);
+    EXPECT_EQ(stage.Mode(), STAGE_ENGUN);
 
     // After a mass heal the staff's user runs a battle on itself.
-    stage.mode = STAGE_HEAL_QUEUE;
+    stage.EnterMode(STAGE_HEAL_QUEUE);
     stage.savedMode = STAGE_MASS_HEAL;
     stage.currentPerson = wounded;
     stage.KaihukuMove();
-    EXPECT_EQ(stage.mode, STAGE_BATTLE);
+    EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
     EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
     EXPECT_EQ(wounded->target, wounded);
     EXPECT_EQ(std::make_pair(story.cursorX, story.cursorY), std::make_pair(double(kFortX), double(kFortY)));
@@ -286,15 +286,15 @@ TEST_F(PhaseTest, ReinforcementDisplayHandsEachEntryToTheStoryScene)
     StageState& stage = story.MakeStage();
     stage.turn = 1;
     stage.QueueEngun();
-    stage.mode = STAGE_ENGUN;
+    stage.EnterMode(STAGE_ENGUN);
     stage.rangesStarted = 1;
     std::vector<std::pair<int, int>> placed;
     int frames = 0;
-    while (stage.mode != STAGE_NORMAL && frames < 500) {
-        if (stage.mode == STAGE_ENGUN_PLACE) {
+    while (stage.Mode() != STAGE_NORMAL && frames < 500) {
+        if (stage.Mode() == STAGE_ENGUN_PLACE) {
             // What the story scene does: place the unit, back to mode 43.
             placed.emplace_back(static_cast<int>(story.cursorX), static_cast<int>(story.cursorY));
-            stage.mode = STAGE_ENGUN;
+            stage.EnterMode(STAGE_ENGUN);
         }
         stage.EngunMove();
         ++frames;

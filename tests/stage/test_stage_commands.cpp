@@ -174,7 +174,7 @@ TEST_F(StageCommandTest, MenusOpenTracedAndWaitEndsTheTurn)
     Person* unit = scene.Unit(1, 1, 1, 0);
     CommandScene::Give(unit, "てつの剣"_sj, 0);
     StageState& stage = scene.Stage();
-    stage.mode = STAGE_TURN_COMMAND;
+    stage.EnterMode(STAGE_TURN_COMMAND);
     Press(0);
     stage.TurnCommandMove();
     stage.TurnCommandMove();
@@ -183,18 +183,17 @@ TEST_F(StageCommandTest, MenusOpenTracedAndWaitEndsTheTurn)
     stage.commandWindow->cursor = 4;
     Press(PAD_DECIDE);
     stage.TurnCommandMove();
-    EXPECT_EQ(stage.mode, STAGE_ENEMY_TURN_START);
+    EXPECT_EQ(stage.Mode(), STAGE_ENEMY_TURN_START);
 
     // The window has shrunk shut before the unit menu fills it again.
     while (!stage.commandWindow->IsShut()) stage.commandWindow->Move();
-    stage.mode = STAGE_PERSON_COMMAND;
-    stage.currentPerson = unit;
+    stage.EnterMode(STAGE_PERSON_COMMAND, unit);
     Press(0);
     stage.PersonCommandMove();
     stage.commandWindow->cursor = 1;
     Press(PAD_DECIDE);
     stage.PersonCommandMove();
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_EQ(stage.currentPerson, nullptr);
     EXPECT_EQ(unit->acted, 1);
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"stage menu turn 12 57 9 13 4", "stage menu unit 16 18",
@@ -210,16 +209,15 @@ TEST_F(StageCommandTest, TooManyItems)
     for (int i = 0; i < 5; ++i) CommandScene::Give(unit, "てつの剣"_sj, 0);
     Item* odd = CommandScene::Give(unit, "なにか"_sj, -1);
     StageState& stage = scene.Stage();
-    stage.mode = STAGE_ITEM_OVER;
-    stage.currentPerson = unit;
+    stage.EnterMode(STAGE_ITEM_OVER, unit);
     Press(0);
     stage.ItemOverMove();
-    EXPECT_EQ(stage.mode, STAGE_ITEM_OVER) << "the window growing on its first frame is open";
+    EXPECT_EQ(stage.Mode(), STAGE_ITEM_OVER) << "the window growing on its first frame is open";
     EXPECT_EQ(stage.itemWindow->EntryCount(), 6);
     Press(PAD_CANCEL);
     stage.ItemOverMove();
     EXPECT_EQ(unit->items.size(), 6u) << "cancel is no";
-    EXPECT_EQ(stage.mode, STAGE_ITEM_OVER);
+    EXPECT_EQ(stage.Mode(), STAGE_ITEM_OVER);
     Press(PAD_UP);
     stage.ItemOverMove();
     EXPECT_EQ(stage.itemWindow->cursor, 5) << "up from the first wraps to the last";
@@ -235,11 +233,11 @@ TEST_F(StageCommandTest, TooManyItems)
     EXPECT_EQ(unit->items.size(), 5u);
     ASSERT_EQ(scene.story.convoy[6].size(), 1u);
     EXPECT_EQ(scene.story.convoy[6][0], odd);
-    for (int i = 0; i < 40 && stage.mode == STAGE_ITEM_OVER; ++i) {
+    for (int i = 0; i < 40 && stage.Mode() == STAGE_ITEM_OVER; ++i) {
         stage.itemWindow->Move();
         stage.ItemOverMove();
     }
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_EQ(unit->acted, 1);
 }
 
@@ -255,8 +253,7 @@ TEST_F(StageCommandTest, AttackChoiceStepsAndDecides)
     Person* right = scene.Unit(121, 3, 1, 1);
     unit->enemies = {left, right};
     StageState& stage = scene.Stage();
-    stage.mode = STAGE_ATTACK_CHOICE;
-    stage.currentPerson = unit;
+    stage.EnterMode(STAGE_ATTACK_CHOICE, unit);
     Press(0);
     stage.AttackChoiceMove(false);
     EXPECT_EQ(unit->target, left);
@@ -271,7 +268,7 @@ TEST_F(StageCommandTest, AttackChoiceStepsAndDecides)
     EXPECT_NE(gCursorRepeatLock, 0);
     Press(PAD_DECIDE);
     stage.AttackChoiceMove(false);
-    EXPECT_EQ(stage.mode, STAGE_BATTLE);
+    EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
     EXPECT_EQ(gDecideLock, 0) << "the battle start leaves the latch";
   }
 
@@ -296,8 +293,7 @@ TEST_F(StageCommandTest, AttackChoiceStepsAndDecides)
         friendUnit->HP = 5;
         healer->staffTargets = {friendUnit};
         StageState& st = s.Stage();
-        st.mode = STAGE_STAFF_CHOICE;
-        st.currentPerson = healer;
+        st.EnterMode(STAGE_STAFF_CHOICE, healer);
         st.battle->destination.x = row.warpX;
         Press(PAD_DOWN);
         st.AttackChoiceMove(true);
@@ -306,7 +302,7 @@ TEST_F(StageCommandTest, AttackChoiceStepsAndDecides)
             Press(PAD_DECIDE);
             st.AttackChoiceMove(true);
         }
-        EXPECT_EQ(st.mode, row.mode);
+        EXPECT_EQ(st.Mode(), row.mode);
         EXPECT_EQ(gDecideLock != 0, row.mode != STAGE_BATTLE);
     }
 }
@@ -353,8 +349,7 @@ TEST_F(StageCommandTest, AfterTheBattle)
         a->target = d;
         StageState& stage = scene.Stage();
         stage.phase = static_cast<unsigned char>(c.phase);
-        stage.currentPerson = a;
-        stage.mode = STAGE_BATTLE;
+        stage.EnterMode(STAGE_BATTLE, a);
         stage.battle->attacker = a;
         stage.battle->defender = d;
         stage.battle->staffUse = c.staff ? 1 : 0;
@@ -367,7 +362,7 @@ TEST_F(StageCommandTest, AfterTheBattle)
             if (!stage.battle->strikes.empty()) stage.battle->strikes.front()->brokenWeaponName = sword->name;
         }
         stage.AfterBattleMove();
-        EXPECT_EQ(stage.mode, c.mode);
+        EXPECT_EQ(stage.Mode(), c.mode);
         EXPECT_EQ(a->weaponExp[c.staff ? 5 : 0], c.attackerExp);
         EXPECT_EQ(d->weaponExp[1], c.defenderExp);
         EXPECT_EQ(stage.battle->attacker, nullptr);
@@ -440,18 +435,17 @@ TEST_F(StageCommandTest, WalkToTheMenu)
     stage.PersonNormalMove(unit, 2, 0);
     ASSERT_EQ(unit->route.size(), 2u);
     EXPECT_EQ(unit->route.front().x, 2) << "the destination first";
-    stage.currentPerson = unit;
-    stage.mode = STAGE_WALK;
+    stage.EnterMode(STAGE_WALK, unit);
     Press(0);
     int frames = 0;
-    while (stage.mode == STAGE_WALK && frames < 20) {
+    while (stage.Mode() == STAGE_WALK && frames < 20) {
         stage.WalkMove();
         ++frames;
     }
     EXPECT_EQ(frames, 5) << "two frames per cell, then the arrival";
     EXPECT_EQ(unit->mapX, 2.0);
     EXPECT_EQ(unit->facing, 2);
-    EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
     gSystemSettei->SetValue(SystemSettei::GAME_SPEED, 0);
 
     // An occupied or unknown cell gives no route.
@@ -471,7 +465,7 @@ TEST_F(StageCommandTest, ComputerThiefArrives)
     CommandScene scene({"V.C...", "......"});
     Person* thief = scene.Unit(120, 0, 0, 1, 25);
     StageState& stage = scene.Stage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     stage.ArriveMasu(thief);
     EXPECT_EQ(stage.terrain->GetMasIndex3(0, 0), 0);
     EXPECT_EQ(stage.terrain->GetMasIndex2(0, 0), 322);
@@ -479,7 +473,7 @@ TEST_F(StageCommandTest, ComputerThiefArrives)
     thief->acted = 0;
     thief->mapX = 2;
     stage.ArriveMasu(thief);
-    EXPECT_EQ(stage.mode, STAGE_CHEST);
+    EXPECT_EQ(stage.Mode(), STAGE_CHEST);
     EXPECT_EQ(thief->acted, 0) << "the chest comes first";
 }
 
@@ -495,15 +489,14 @@ TEST_F(StageCommandTest, TalkSupportAndStory)
     ShienkaiwaTable table;
     StageState& stage = scene.Stage();
     stage.supportTable = &table;
-    stage.mode = STAGE_TALK;
-    stage.currentPerson = speaker;
+    stage.EnterMode(STAGE_TALK, speaker);
     Press(0);
     stage.TalkMove();
     EXPECT_EQ(speaker->target, first);
     EXPECT_EQ(scene.story.cursorX, 2.0);
     Press(PAD_DECIDE);
     stage.TalkMove();
-    EXPECT_EQ(stage.mode, STAGE_EVENT_LABEL);
+    EXPECT_EQ(stage.Mode(), STAGE_EVENT_LABEL);
     EXPECT_EQ(stage.label, "unit5_unit6_2");
     EXPECT_EQ(table.Done(5, 6, 1), 1);
     EXPECT_EQ(table.Done(6, 5, 1), 1);
@@ -512,8 +505,7 @@ TEST_F(StageCommandTest, TalkSupportAndStory)
     // The second entry: a story talk of the map.
     speaker->acted = 0;
     speaker->target = nullptr;
-    stage.mode = STAGE_TALK;
-    stage.currentPerson = speaker;
+    stage.EnterMode(STAGE_TALK, speaker);
     Press(PAD_DOWN);
     stage.TalkMove();
     EXPECT_EQ(speaker->target, second);

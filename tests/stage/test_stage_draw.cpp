@@ -134,7 +134,7 @@ TEST_F(StageDrawTest, VictoryConditionAndCursorFollowTheModeAndTheCursorsSide)
     story.cursorY = 4;
 
     const Frame waiting = DrawFrame(stage, "mode11-ja"); // mode 11: neither
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     const Frame normal = DrawFrame(stage, "mode1-left-ja");
     // The box on the right, the cursor at its cell.
     EXPECT_GT(normal.Differences(waiting, kRightBox, kBoxTop, kRightBox + kBoxWidth, kBoxBottom), 2000);
@@ -150,11 +150,11 @@ TEST_F(StageDrawTest, VictoryConditionAndCursorFollowTheModeAndTheCursorsSide)
     // battle on the map in Japanese.
     gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, 0);
     for (int mode : {30, 40, 12}) {
-        stage.mode = mode;
+        stage.EnterMode(mode);
         const Frame f = DrawFrame(stage, "mode" + std::to_string(mode) + "-ja");
         EXPECT_EQ(f.Differences(waiting, kLeftBox, kBoxTop, kLeftBox + kBoxWidth, kBoxBottom), 0) << mode;
     }
-    stage.mode = STAGE_BATTLE;
+    stage.EnterMode(STAGE_BATTLE);
     const Frame battle = DrawFrame(stage, "mode2-ja");
     EXPECT_GT(battle.Differences(waiting, kLeftBox, kBoxTop, kLeftBox + kBoxWidth, kBoxBottom), 2000);
 
@@ -174,11 +174,11 @@ TEST_F(StageDrawEnglishTest, EnglishHidesTheVictoryConditionDuringABattleOnTheMa
     story.cursorY = 4;
     gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, 0);
     const Frame waiting = DrawFrame(stage, "mode11-en");
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     const Frame normal = DrawFrame(stage, "mode1-left-en");
     EXPECT_GT(normal.Differences(waiting, kRightBox, kBoxTop, kRightBox + kBoxWidth, kBoxBottom), 2000);
     EXPECT_TRUE(HasTranslation(stage.victoryText));
-    stage.mode = STAGE_BATTLE;
+    stage.EnterMode(STAGE_BATTLE);
     const Frame battle = DrawFrame(stage, "mode2-en");
     EXPECT_EQ(battle.Differences(waiting, kRightBox, kBoxTop, kRightBox + kBoxWidth, kBoxBottom), 0);
     EXPECT_TRUE(Boxes().empty());
@@ -191,7 +191,7 @@ TEST_F(StageDrawTest, PhaseBannersSlideWithTheirCounter)
     Look(5, 4);
     story.cursorX = 3;
     story.cursorY = 4;
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     const Frame plain = DrawFrame(stage, "banner-none");
 
     struct Case {
@@ -206,7 +206,7 @@ TEST_F(StageDrawTest, PhaseBannersSlideWithTheirCounter)
         {STAGE_PLAYER_TURN_START, 8, {30, 60, 150}, false}, // half way in from the left
     };
     for (const Case& c : cases) {
-        stage.mode = c.mode;
+        stage.EnterMode(c.mode);
         stage.phaseCounter = c.counter;
         const Frame f = DrawFrame(stage, "banner-" + std::to_string(c.mode) + "-" + std::to_string(c.counter));
         // The banner's picture is translucent over the map: its tint dominates.
@@ -251,7 +251,7 @@ TEST_F(StageDrawTest, UnitsOnMapZero)
     gone->gone = 1;
     theirs->shownHP = theirs->HP / 2;
     StageState& stage = story.MakeStage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     Look(5, 4);
     story.cursorX = 2;
     story.cursorY = 2;
@@ -290,13 +290,13 @@ TEST_F(StageDrawTest, TheClassChangeScreenInItsMode)
     Look(5, 4);
     story.cursorX = 4;
     story.cursorY = 4;
-    stage.mode = STAGE_CLASS_CHANGE;
+    stage.EnterMode(STAGE_CLASS_CHANGE);
     const Frame map = DrawFrame(stage, "classup-none");
     stage.classUp = new ClassUp(unit);
     const Frame screen = DrawFrame(stage, "classup");
     EXPECT_GT(screen.Differences(map, 0, 0, 640, 480), 20000);
     // In another mode the map alone (above the cursor, which bobs).
-    stage.mode = STAGE_STATUS;
+    stage.EnterMode(STAGE_STATUS);
     const Frame status = DrawFrame(stage, "classup-mode30");
     delete stage.classUp;
     stage.classUp = nullptr;
@@ -343,7 +343,7 @@ TEST_F(StageDrawTest, TheBattleOverOrOnTheMap)
         {STAGE_NORMAL, 0, 1, 1, 0, true, false},             // no battle
     };
     for (const Case& c : cases) {
-        stage.mode = c.mode;
+        stage.EnterMode(c.mode);
         stage.savedMode = c.savedMode;
         gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, c.animation);
         gSystemSettei->SetValue(SystemSettei::FPS, c.fps);
@@ -434,7 +434,7 @@ TEST_F(StageDrawTest, CellsOutOfViewAreLeftOut)
     StoryMembers story(0);
     story.Place("ラディス"_sj, 1, 5, 4, 0);
     StageState& stage = story.MakeStage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     stage.phase = 1;
     stage.enemyRange = 1;
     for (int x = 2; x < 9; ++x) stage.reachSet.insert(ReachCell{x, 6, 0});
@@ -520,9 +520,9 @@ TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
         story.cursorY = target->mapY;
         stage.battle->SetBattle(attacker, target, story.units, nullptr, 0, false, false);
         // The walk's frame: neither the forecast nor the status panel.
-        stage.mode = STAGE_WALK;
+        stage.EnterMode(STAGE_WALK);
         Frame plain = DrawFrame(stage, name + "-map");
-        stage.mode = mode;
+        stage.EnterMode(mode);
         return std::make_pair(plain, DrawFrame(stage, name));
     };
 
@@ -539,7 +539,7 @@ TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
     // (a staff is no strike).
     auto drawsBelowTheHitPoints = [&](bool staff) {
         stage.battle->SetBattle(attacker, beside, story.units, nullptr, 0, staff, false);
-        stage.mode = STAGE_STAFF_CHOICE;
+        stage.EnterMode(STAGE_STAFF_CHOICE);
         int count = 0;
         kit::test::WatchDraws([&](const kit::test::DrawnThing& d) {
             const bool below = d.left >= kRight && d.left < kRight + kWidth && d.top >= 192 && d.top < kBottom &&
@@ -590,7 +590,7 @@ TEST_F(StageDrawEnglishTest, TheBattleForecastInEnglish)
     stage.currentPerson = attacker;
     attacker->target = foe;
     stage.battle->SetBattle(attacker, foe, story.units, nullptr, 0, false, false);
-    stage.mode = STAGE_ATTACK_CHOICE;
+    stage.EnterMode(STAGE_ATTACK_CHOICE);
     DrawFrame(stage, "forecast-right-en");
     EXPECT_TRUE(HasTranslation("無し"_sj));
     EXPECT_TRUE(Boxes().empty());
@@ -618,8 +618,7 @@ void DrawMenuAndArrows(const std::string& suffix)
     Look(4, 4);
     story.cursorX = 4;
     story.cursorY = 4;
-    stage.currentPerson = attacker;
-    stage.mode = STAGE_PERSON_COMMAND;
+    stage.EnterMode(STAGE_PERSON_COMMAND, attacker);
     stage.PersonCommandMove();
     for (int i = 0; i < 20; ++i) stage.commandWindow->Move();
     const Frame menu = DrawFrame(stage, "unit-menu-" + suffix);
@@ -635,7 +634,7 @@ void DrawMenuAndArrows(const std::string& suffix)
     attacker->target = foe;
     story.cursorX = 5;
     stage.battle->SetBattle(attacker, foe, story.units, nullptr, 0, false, false);
-    stage.mode = STAGE_ATTACK_CHOICE;
+    stage.EnterMode(STAGE_ATTACK_CHOICE);
     const Frame arrows = DrawFrame(stage, "forecast-arrows-" + suffix);
     Item* second = attacker->items.back();
     attacker->RemoveItem(second);

@@ -47,8 +47,7 @@ struct EventScene {
 // A battle in mode 2 between the current unit and its target.
 void Fight(StageState& stage, Person* attacker, Person* defender)
 {
-    stage.mode = STAGE_BATTLE;
-    stage.currentPerson = attacker;
+    stage.EnterMode(STAGE_BATTLE, attacker);
     attacker->target = defender;
 }
 
@@ -93,7 +92,7 @@ TEST_F(StageEventTest, DefeatAndTheRoutOfTheFirstMap)
         else story.Bare(121, 8, 9, 0)->side = 1; // a fallen enemy counts for nothing
         if (c.extraChara >= 0) story.Bare(c.extraChara, 2, 2, 20)->shownHP = c.extraShown;
         StageState& stage = story.MakeStage();
-        stage.mode = c.mode;
+        stage.EnterMode(c.mode);
         stage.turn = c.turn;
         EXPECT_EQ(stage.CheckStageEvent(), c.result) << c.what;
     }
@@ -103,7 +102,7 @@ TEST_F(StageEventTest, NoEnemyLeftSwitchesThePhaseMusic)
 {
     EventScene scene(3);
     StageState& stage = scene.Stage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     EXPECT_EQ(stage.CheckStageEvent(), kNothing);
     EXPECT_NE(stage.playerMusic, 60013);
     scene.enemy->shownHP = 0;
@@ -125,23 +124,20 @@ TEST_F(StageEventTest, ABossBattleHandsOverItsEventOnceAndPlaysOn)
     Person* hero = scene.story.Bare(5, 7, 8, 20);
     scene.enemy->bossValue = 25;
     StageState& stage = scene.Stage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     EXPECT_EQ(stage.CheckStageEvent(), kNothing);
 
     Fight(stage, hero, scene.enemy);
     const int n = stage.CheckStageEvent();
     ASSERT_EQ(n, 0);
     stage.ExeStageEvent(n);
-    EXPECT_EQ(stage.mode, STAGE_SCENARIO_LABEL);
+    EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
     EXPECT_EQ(stage.label, "STAGE_0");
     EXPECT_EQ(stage.currentPerson, nullptr);
     EXPECT_EQ(stage.GetEventDone(3, 0), 1);
     // The story scene's return at the end of the label.
-    stage.mode = stage.savedMode;
-    stage.savedMode = 1;
-    stage.currentPerson = stage.savedPerson;
-    stage.savedPerson = nullptr;
-    EXPECT_EQ(stage.mode, STAGE_BATTLE);
+    stage.EndLabel();
+    EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
     EXPECT_EQ(stage.currentPerson, hero);
     EXPECT_EQ(stage.CheckStageEvent(), kNothing);
 
@@ -173,7 +169,7 @@ TEST_F(StageEventTest, EventsAboveNineteenAreHandedOverWithoutADoneFlag)
 {
     EventScene scene(3);
     StageState& stage = scene.Stage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     stage.ExeStageEvent(1502);
     EXPECT_EQ(stage.label, "STAGE_1502");
     EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
@@ -189,7 +185,7 @@ TEST_F(StageEventTest, MapFivesTwoEventsExcludeEachOther)
         Person* guards[3] = {scene.story.Bare(25, 2, 2, 20), scene.story.Bare(28, 3, 2, 20),
                              scene.story.Bare(29, 4, 2, 20)};
         StageState& stage = scene.Stage();
-        stage.mode = STAGE_NORMAL;
+        stage.EnterMode(STAGE_NORMAL);
         stage.turn = 2;
         stage.phase = 1;
         EXPECT_EQ(stage.CheckStageEvent(), kNothing);
@@ -197,13 +193,13 @@ TEST_F(StageEventTest, MapFivesTwoEventsExcludeEachOther)
             stage.phase = 0;
             ASSERT_EQ(stage.CheckStageEvent(), 2);
             stage.ExeStageEvent(2);
-            stage.mode = STAGE_NORMAL;
+            stage.EnterMode(STAGE_NORMAL);
             guards[1]->shownHP = 0;
         } else {
             guards[2]->shownHP = 0;
             ASSERT_EQ(stage.CheckStageEvent(), 3);
             stage.ExeStageEvent(3);
-            stage.mode = STAGE_NORMAL;
+            stage.EnterMode(STAGE_NORMAL);
             stage.phase = 0;
         }
         EXPECT_EQ(stage.CheckStageEvent(), kNothing) << turnFirst;
@@ -212,7 +208,7 @@ TEST_F(StageEventTest, MapFivesTwoEventsExcludeEachOther)
     }
     EventScene missing(5);
     StageState& stage = missing.Stage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     EXPECT_EQ(stage.CheckStageEvent(), 3);
 }
 
@@ -225,7 +221,7 @@ TEST_F(StageEventTest, MapSixteensBellTogglesTheBrothersState)
     Person* second = scene.story.Bare(43, 3, 2, 20);
     first->AddItem(new Item(119, kWardingBell, 0, 6, 0, 1));
     StageState& stage = scene.Stage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     stage.SetMapStateValue(16, 0, 2);
     stage.SetMapStateValue(16, 1, 2);
     EXPECT_EQ(stage.CheckStageEvent(), kNothing);
@@ -259,7 +255,7 @@ TEST_F(StageEventTest, TerrainEventsOfMapsFourteenSeventeenAndEighteen)
         scene.story.terrain = new MapState(map);
         MapState& terrain = *scene.story.terrain;
         StageState& stage = scene.Stage();
-        stage.mode = STAGE_NORMAL;
+        stage.EnterMode(STAGE_NORMAL);
         if (map == 14) {
             EXPECT_EQ(stage.CheckStageEvent(), kNothing);
             terrain.SetMasIndex(1, 19, 17, 0);
@@ -273,9 +269,9 @@ TEST_F(StageEventTest, TerrainEventsOfMapsFourteenSeventeenAndEighteen)
             for (int n = 3; n <= 11; ++n) {
                 ASSERT_EQ(stage.CheckStageEvent(), n);
                 stage.ExeStageEvent(n);
-                stage.mode = STAGE_NORMAL;
+                stage.EnterMode(STAGE_NORMAL);
             }
-            stage.mode = STAGE_BATTLE;
+            stage.EnterMode(STAGE_BATTLE);
             terrain.SetMasIndex(2, 6, 40, 3000);
             EXPECT_EQ(stage.CheckStageEvent(), kNothing);
         } else {
@@ -320,8 +316,7 @@ TEST_F(StageEventTest, MapNineteenFollowsTheFallOfATroopRider)
     stage.SetEventDone(19, 1, 1);
     EXPECT_EQ(stage.CheckStageEvent(), 6);
 
-    stage.mode = STAGE_NORMAL;
-    stage.currentPerson = nullptr;
+    stage.EnterMode(STAGE_NORMAL, nullptr);
     EXPECT_EQ(stage.CheckStageEvent(), kNothing);
     EXPECT_EQ(stage.GetMapStateValue(19, 0), 1);
     EXPECT_EQ(stage.GetMapStateValue(19, 1), 0);
@@ -374,7 +369,7 @@ TEST_F(StageEventTest, MapTwentyFoursReinforcementsOnOddTurns)
 {
     EventScene scene(24);
     StageState& stage = scene.Stage();
-    stage.mode = STAGE_ENEMY_TURN_START;
+    stage.EnterMode(STAGE_ENEMY_TURN_START);
     for (unsigned turn = 1; turn <= 7; ++turn) {
         stage.turn = turn;
         for (int counter : {0, 1, 2}) {
@@ -434,7 +429,7 @@ TEST_F(StageEventTest, WhoIsAliveAndOutOfRangeMaps)
     StageState& farStage = far.Stage();
     Fight(farStage, far.leader, far.enemy);
     EXPECT_EQ(farStage.CheckStageEvent(), kNothing);
-    farStage.mode = STAGE_NORMAL;
+    farStage.EnterMode(STAGE_NORMAL);
     far.leader->shownHP = 0;
     EXPECT_EQ(farStage.CheckStageEvent(), -2);
 }

@@ -56,8 +56,7 @@ public:
         if (!story.stage) story.MakeStage();
         StageState& stage = *story.stage;
         stage.phase = 1;
-        stage.currentPerson = current;
-        stage.mode = mode;
+        stage.EnterMode(mode, current);
         for (CommandWaku* w : {stage.commandWindow, stage.itemActionWindow,
                                static_cast<CommandWaku*>(stage.itemWindow)}) {
             w->Reset();
@@ -124,16 +123,16 @@ TEST_F(StageItemTest, ItemListActionsAndDiscard)
     EXPECT_EQ(stage.itemWindow->TargetWidth(), 300);
     Press(PAD_DECIDE);
     stage.ItemChoiceMove();
-    EXPECT_EQ(stage.mode, STAGE_ITEM_SELECTED);
+    EXPECT_EQ(stage.Mode(), STAGE_ITEM_SELECTED);
     Press(0);
     stage.ItemSelectedMove();
     EXPECT_EQ(trace.Lines("stage menu item"), std::vector<std::string>{"stage menu item 20 59"});
     Press(PAD_DECIDE);
     stage.ItemSelectedMove();
-    EXPECT_EQ(stage.mode, STAGE_EQUIP);
+    EXPECT_EQ(stage.Mode(), STAGE_EQUIP);
     stage.EquipItemMove();
     EXPECT_EQ(unit->equipped, sword);
-    EXPECT_EQ(stage.mode, STAGE_ITEM_CHOICE);
+    EXPECT_EQ(stage.Mode(), STAGE_ITEM_CHOICE);
 
     // Equipped now: unequip.
     Press(PAD_DECIDE);
@@ -142,22 +141,22 @@ TEST_F(StageItemTest, ItemListActionsAndDiscard)
     stage.ItemSelectedMove();
     Press(PAD_DECIDE);
     stage.ItemSelectedMove();
-    ASSERT_EQ(stage.mode, STAGE_UNEQUIP);
+    ASSERT_EQ(stage.Mode(), STAGE_UNEQUIP);
     stage.RemoveEquipMove();
     EXPECT_EQ(unit->equipped, nullptr);
-    EXPECT_EQ(stage.mode, STAGE_ITEM_CHOICE);
+    EXPECT_EQ(stage.Mode(), STAGE_ITEM_CHOICE);
 
     // Discard: the last item goes, and with none left the unit menu returns.
     unit->equipped = sword;
-    stage.mode = STAGE_DISCARD;
+    stage.EnterMode(STAGE_DISCARD);
     stage.ItemDisposeMove();
     EXPECT_TRUE(unit->items.empty());
     EXPECT_EQ(unit->equipped, nullptr);
     EXPECT_EQ(stage.itemWindow->EntryCount(), 0);
-    EXPECT_EQ(stage.mode, STAGE_ITEM_CHOICE);
+    EXPECT_EQ(stage.Mode(), STAGE_ITEM_CHOICE);
     Press(0);
     stage.ItemChoiceMove();
-    EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
     EXPECT_EQ(trace.Lines("stage menu item").size(), 2u);
 }
 
@@ -214,7 +213,7 @@ TEST_F(StageItemTest, UseTableOneRowPerName)
         EXPECT_EQ(changed, c.changes);
         EXPECT_EQ(values(*form), formBefore);
         EXPECT_EQ(item->usesLeft, 1);
-        EXPECT_EQ(stage.mode, c.next);
+        EXPECT_EQ(stage.Mode(), c.next);
         EXPECT_EQ(trace.Lines("stage use"), std::vector<std::string>{"stage use 105"});
         const bool acts = c.next != STAGE_CLASS_CHANGE;
         EXPECT_EQ(unit->acted, acts ? 1 : 0);
@@ -249,7 +248,7 @@ TEST_F(StageItemTest, UseTableOneRowPerName)
     again.ItemUseMove();
     EXPECT_EQ(unknown->usesLeft, unknown->uses);
     EXPECT_EQ(other->acted, 0);
-    EXPECT_EQ(again.mode, STAGE_ITEM_CHOICE);
+    EXPECT_EQ(again.Mode(), STAGE_ITEM_CHOICE);
 }
 
 // The use waits for the menus and the item window to close.
@@ -331,7 +330,7 @@ TEST_F(StageItemTest, TradeModeThroughTheFrameStep)
     StageState& stage = scene.Stage(unit, STAGE_TRADE_PARTNER);
     Press(PAD_DECIDE);
     stage.Move(0);
-    EXPECT_EQ(stage.mode, STAGE_TRADE);
+    EXPECT_EQ(stage.Mode(), STAGE_TRADE);
     EXPECT_EQ(unit->target, partner);
     Press(0);
     stage.Move(0);
@@ -343,7 +342,7 @@ TEST_F(StageItemTest, TradeModeThroughTheFrameStep)
     stage.Move(0);
     Press(PAD_CANCEL);
     stage.Move(0);
-    EXPECT_EQ(stage.mode, STAGE_TRADE) << "the choice is dropped first";
+    EXPECT_EQ(stage.Mode(), STAGE_TRADE) << "the choice is dropped first";
     EXPECT_EQ(stage.trade->leftChoice, nullptr);
     EXPECT_EQ(unit->undoAllowed, 1);
 
@@ -357,7 +356,7 @@ TEST_F(StageItemTest, TradeModeThroughTheFrameStep)
 
     Press(PAD_CANCEL);
     stage.Move(0);
-    EXPECT_EQ(stage.mode, STAGE_TRADE_PARTNER);
+    EXPECT_EQ(stage.Mode(), STAGE_TRADE_PARTNER);
     EXPECT_EQ(stage.trade, nullptr);
     EXPECT_EQ(stage.currentPerson, unit);
 }
@@ -378,7 +377,7 @@ TEST_F(StageItemTest, ConvoyModeLeavesThroughTheCancelStep)
     Press(PAD_CANCEL);
     stage.Move(0);
     EXPECT_EQ(stage.convoyWindow, nullptr);
-    EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
     EXPECT_EQ(stage.currentPerson, unit);
 }
 
@@ -410,7 +409,7 @@ TEST_F(StageItemTest, VisitsOnceOrEveryTime)
         StageState& stage = scene.Stage(unit, STAGE_VISIT);
         const int before = scene.story.terrain->GetMasIndex3(v.x, 0);
         stage.Move(0);
-        EXPECT_EQ(stage.mode, STAGE_SCENARIO_LABEL);
+        EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
         EXPECT_EQ(stage.label, v.label);
         EXPECT_EQ(unit->acted, 1);
         EXPECT_EQ(scene.story.terrain->GetMasIndex3(v.x, 0), v.layerAfter);

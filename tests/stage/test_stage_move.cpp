@@ -70,7 +70,7 @@ StageState& FreeCursor(StoryMembers& story)
     if (!leader) story.Bare(0, -20, -20, 20)->acted = 1;
     if (!enemy) story.Bare(120, -22, -20, 20)->side = 1;
     StageState& stage = story.MakeStage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     stage.phase = 1;
     return stage;
 }
@@ -110,14 +110,14 @@ TEST_F(StageMoveTest, CancelByMode)
         unit->moveStartY = 2;
         unit->mapX = 3;
         StageState& stage = FreeCursor(story);
-        stage.mode = row.mode;
+        stage.EnterMode(row.mode);
         stage.savedMode = STAGE_ARRANGE;
         stage.currentPerson = unit;
         if (row.mode == STAGE_SUSPEND_CONFIRM || row.mode == STAGE_SEIZE_CONFIRM)
             stage.confirm = new ConfirmWaku("a", "b", "c");
         ClearInputLocks();
         stage.Cancel();
-        EXPECT_EQ(stage.mode, row.after);
+        EXPECT_EQ(stage.Mode(), row.after);
         EXPECT_EQ(stage.currentPerson != nullptr, row.current);
         EXPECT_EQ(gCancelLock != 0, row.lock);
         EXPECT_EQ(stage.confirm, nullptr);
@@ -131,10 +131,9 @@ TEST_F(StageMoveTest, CancelByMode)
     Person* unit = story.Bare(0, 3, 3, 20);
     unit->undoAllowed = 0;
     StageState& stage = FreeCursor(story);
-    stage.mode = STAGE_PERSON_COMMAND;
-    stage.currentPerson = unit;
+    stage.EnterMode(STAGE_PERSON_COMMAND, unit);
     stage.Cancel();
-    EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
     EXPECT_EQ(unit->mapX, 3.0);
     EXPECT_NE(gCancelLock, 0);
 }
@@ -146,16 +145,15 @@ TEST_F(StageMoveTest, CancelKeyOnlyInThePlayerPhase)
     StoryMembers story(0);
     Person* unit = story.Bare(0, 3, 3, 20);
     StageState& stage = FreeCursor(story);
-    stage.mode = STAGE_TURN_COMMAND;
+    stage.EnterMode(STAGE_TURN_COMMAND);
     Frame(stage, PAD_CANCEL | PAD_RIGHT, 0);
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
 
-    stage.mode = STAGE_TURN_COMMAND;
-    stage.currentPerson = unit;
+    stage.EnterMode(STAGE_TURN_COMMAND, unit);
     stage.phase = 0;
     Frame(stage, 0, 20);
     Frame(stage, PAD_CANCEL, 40);
-    EXPECT_EQ(stage.mode, STAGE_TURN_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
     EXPECT_EQ(stage.currentPerson, unit);
 }
 
@@ -174,7 +172,7 @@ TEST_F(StageMoveTest, YAndXTogetherInTheFreeStep)
     ASSERT_EQ(stage.hoveredPerson, foe);
     const int range = stage.enemyRange;
     Frame(stage, PAD_X | PAD_Y, 20);
-    EXPECT_EQ(stage.mode, STAGE_STATUS);
+    EXPECT_EQ(stage.Mode(), STAGE_STATUS);
     EXPECT_EQ(stage.statusPerson, foe);
     EXPECT_NE(stage.enemyRange, range);
 }
@@ -195,14 +193,13 @@ TEST_F(StageMoveTest, TheCameraGlideOntoAUnitCarriesItsCounterBetweenUses)
         story.cursorX = 4;
         story.cursorY = 3;
         unit->acted = 0;
-        stage.currentPerson = unit;
-        stage.mode = STAGE_FOCUS_PERSON;
+        stage.EnterMode(STAGE_FOCUS_PERSON, unit);
         std::vector<double> xs;
-        for (int i = 0; i < 200 && stage.mode == STAGE_FOCUS_PERSON; ++i) {
+        for (int i = 0; i < 200 && stage.Mode() == STAGE_FOCUS_PERSON; ++i) {
             stage.FocusPersonMove();
             xs.push_back(story.cursorX);
         }
-        EXPECT_EQ(stage.mode, STAGE_NORMAL);
+        EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
         EXPECT_EQ(stage.currentPerson, nullptr);
         EXPECT_EQ(unit->acted, 1);
         return xs;
@@ -325,7 +322,7 @@ TEST_F(StageMoveTest, ANewScenesTurnMenuOpensFromAnEmptyCellAndLeadsToTheSuspend
         EXPECT_TRUE(window->IsShut());
     Frame(stage, PAD_DECIDE, ms += 20);
     Frame(stage, 0, ms += 20);
-    ASSERT_EQ(stage.mode, STAGE_TURN_COMMAND);
+    ASSERT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
     Frame(stage, 0, ms += 20);
     ASSERT_EQ(stage.commandWindow->EntryCount(), 5);
     EXPECT_FALSE(stage.commandWindow->IsShut()) << "the menu grows open";
@@ -337,20 +334,20 @@ TEST_F(StageMoveTest, ANewScenesTurnMenuOpensFromAnEmptyCellAndLeadsToTheSuspend
     EXPECT_EQ(stage.commandWindow->cursor, 3);
     Frame(stage, PAD_DECIDE, ms += 20);
     Frame(stage, 0, ms += 20);
-    EXPECT_EQ(stage.mode, STAGE_SUSPEND_CONFIRM);
+    EXPECT_EQ(stage.Mode(), STAGE_SUSPEND_CONFIRM);
 }
 
 TEST_F(StageMoveTest, SuspendAsksThenSaysFarewell)
 {
     StoryMembers story(0);
     StageState& stage = FreeCursor(story);
-    stage.mode = STAGE_SUSPEND_CONFIRM;
+    stage.EnterMode(STAGE_SUSPEND_CONFIRM);
     int ms = 0;
     Frame(stage, 0, ms += 20);
     ASSERT_NE(stage.confirm, nullptr);
     EXPECT_EQ(stage.confirm->message, "中断してゲームを終了します"_sj);
     Frame(stage, PAD_DECIDE, ms += 20);
-    EXPECT_EQ(stage.mode, STAGE_SUSPENDED);
+    EXPECT_EQ(stage.Mode(), STAGE_SUSPENDED);
     EXPECT_EQ(stage.confirm, nullptr);
     int frames = 0;
     BaseState* next = &stage;
@@ -365,12 +362,12 @@ TEST_F(StageMoveTest, SuspendAsksThenSaysFarewell)
     EXPECT_EQ(frames, 181);
 
     // No: back to the turn menu, one cancel sound's worth of state.
-    stage.mode = STAGE_SUSPEND_CONFIRM;
+    stage.EnterMode(STAGE_SUSPEND_CONFIRM);
     delete stage.confirm;
     stage.confirm = nullptr;
     Frame(stage, 0, ms += 20);
     Frame(stage, PAD_CANCEL, ms += 20);
-    EXPECT_EQ(stage.mode, STAGE_TURN_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
     EXPECT_EQ(stage.confirm, nullptr);
 }
 
@@ -387,7 +384,7 @@ TEST_F(StageMoveTest, MapBattleWaitsForTheZoom)
     story.cursorY = 3;
     stage.battle->SetBattle(attacker, defender, story.units, nullptr, 0, false, false);
     stage.battle->MakeAttackList();
-    stage.mode = STAGE_BATTLE;
+    stage.EnterMode(STAGE_BATTLE);
     int frames = 0;
     while (!stage.BattleMayStep() && frames < 200) {
         Frame(stage, 0, frames * 16);
@@ -422,9 +419,9 @@ TEST_F(StageMoveTest, StageClearHandsItsLabelOverAndMap19sTwoFall)
         ownSeven->acted = 1;
         StageState& stage = FreeCursor(story);
         story.chapter = map;
-        stage.mode = STAGE_CLEAR;
+        stage.EnterMode(STAGE_CLEAR);
         Frame(stage, 0, 16);
-        EXPECT_EQ(stage.mode, STAGE_SCENARIO_LABEL);
+        EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
         EXPECT_EQ(stage.label, "STAGECLEAR");
         EXPECT_EQ(ownSeven->acted, 0);
         const unsigned fallen = map == 19 ? 0 : 20;
@@ -442,16 +439,16 @@ TEST_F(StageMoveTest, OverviewAndBack)
 {
     StoryMembers story(0);
     StageState& stage = FreeCursor(story);
-    stage.mode = STAGE_OVERVIEW;
+    stage.EnterMode(STAGE_OVERVIEW);
     int ms = 0;
     for (int i = 0; i < 120; ++i) Frame(stage, 0, ms += 16);
     EXPECT_GE(gCameraZoom, 1690);
     EXPECT_LE(gCameraZoom, 1700);
     EXPECT_EQ(stage.savedZoom, 400.0);
     Frame(stage, PAD_RIGHT, ms += 16);
-    EXPECT_EQ(stage.mode, STAGE_OVERVIEW_RETURN);
-    for (int i = 0; i < 200 && stage.mode == STAGE_OVERVIEW_RETURN; ++i) Frame(stage, 0, ms += 16);
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_OVERVIEW_RETURN);
+    for (int i = 0; i < 200 && stage.Mode() == STAGE_OVERVIEW_RETURN; ++i) Frame(stage, 0, ms += 16);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_EQ(gCameraZoom, 400);
     EXPECT_EQ(stage.savedZoom, -1.0);
 }

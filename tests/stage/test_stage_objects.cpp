@@ -131,13 +131,12 @@ TEST_F(StageObjectTest, DoorsAndDrawbridgesOpenFromBeside)
     thief->AddItem(BridgeKey());
     StageState& stage = scene.Stage();
 
-    stage.mode = STAGE_DOOR;
-    stage.currentPerson = opener;
+    stage.EnterMode(STAGE_DOOR, opener);
     stage.DoorMove();
     EXPECT_EQ(terrain.GetMasIndex2(6, 6), 3000);
     EXPECT_TRUE(opener->items.empty());
     EXPECT_EQ(opener->acted, 1);
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_EQ(stage.currentPerson, nullptr);
     // Map 17: the room above the door (x 2..10, y 2..5) comes into view.
     for (int x = 0; x < 12; ++x) {
@@ -147,8 +146,7 @@ TEST_F(StageObjectTest, DoorsAndDrawbridgesOpenFromBeside)
         }
     }
 
-    stage.mode = STAGE_DRAWBRIDGE;
-    stage.currentPerson = thief;
+    stage.EnterMode(STAGE_DRAWBRIDGE, thief);
     stage.HanebashiMove();
     EXPECT_EQ(terrain.GetMasIndex2(2, 4), 3000);
     EXPECT_EQ(terrain.GetMasIndex1(2, 4), 3105 - 3000); // the script keeps what it is given
@@ -178,39 +176,35 @@ TEST_F(StageObjectTest, ChestsGiveTheirItem)
     StageState& stage = scene.Stage();
 
     // Five items and a sixth from the chest: the too-many-items step, no message.
-    stage.mode = STAGE_CHEST;
-    stage.currentPerson = full;
+    stage.EnterMode(STAGE_CHEST, full);
     stage.TakarabakoMove();
-    EXPECT_EQ(stage.mode, STAGE_ITEM_OVER);
+    EXPECT_EQ(stage.Mode(), STAGE_ITEM_OVER);
     EXPECT_EQ(full->items.size(), 6u);
     EXPECT_EQ(stage.message, nullptr);
     EXPECT_EQ(terrain.GetMasIndex2(1, 1), 3324);
 
     // A player unit: the message, then mode 32.
-    stage.mode = STAGE_CHEST;
-    stage.currentPerson = seventeen;
+    stage.EnterMode(STAGE_CHEST, seventeen);
     stage.TakarabakoMove();
-    EXPECT_EQ(stage.mode, STAGE_MESSAGE);
+    EXPECT_EQ(stage.Mode(), STAGE_MESSAGE);
     ASSERT_NE(stage.message, nullptr);
     ASSERT_EQ(seventeen->items.size(), 1u);
     EXPECT_EQ(seventeen->items[0]->dropFlag, 0);
     EXPECT_EQ(seventeen->acted, 1);
 
     // A computer thief's loot drops when it is defeated.
-    stage.mode = STAGE_CHEST;
-    stage.currentPerson = robber;
+    stage.EnterMode(STAGE_CHEST, robber);
     stage.TakarabakoMove();
-    EXPECT_EQ(stage.mode, STAGE_MESSAGE);
+    EXPECT_EQ(stage.Mode(), STAGE_MESSAGE);
     ASSERT_EQ(robber->items.size(), 1u);
     EXPECT_EQ(robber->items[0]->dropFlag, 1);
     EXPECT_TRUE(robber->HasFlaggedItem());
 
     // An unknown code gives nothing and one line in the trail.
-    stage.mode = STAGE_CHEST;
-    stage.currentPerson = lucky;
+    stage.EnterMode(STAGE_CHEST, lucky);
     stage.TakarabakoMove();
     EXPECT_TRUE(lucky->items.empty());
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_EQ(terrain.GetMasIndex2(7, 1), 3324);
     // The trail goes to the data folder, which is the scratch folder here.
     const std::string trail = gametest::ReadTrail() + titletest::ReadFile(scene.folder.Path() / "error" / "error.txt");
@@ -246,8 +240,7 @@ TEST_F(StageObjectTest, TheStaffWindowListsStavesWithAFittingTarget)
     healer->AddItem(new Item(105));                 // no staff
     healer->staffTargets = {hurt, rested};
     StageState& stage = scene.Stage();
-    stage.mode = STAGE_STAFF_WINDOW;
-    stage.currentPerson = healer;
+    stage.EnterMode(STAGE_STAFF_WINDOW, healer);
 
     stage.TueChoiceMove();
     EXPECT_EQ(stage.staffWindow->items, (std::vector<Item*>{live, warp}));
@@ -265,7 +258,7 @@ TEST_F(StageObjectTest, TheStaffWindowListsStavesWithAFittingTarget)
     gPadState = PAD_DECIDE;
     stage.TueChoiceMove();
     EXPECT_EQ(healer->equipped, warp);
-    EXPECT_EQ(stage.mode, STAGE_STAFF_CHOICE);
+    EXPECT_EQ(stage.Mode(), STAGE_STAFF_CHOICE);
     EXPECT_EQ(stage.staffWindow->EntryCount(), 0);
 }
 
@@ -288,8 +281,7 @@ TEST_F(StageObjectTest, RepairListsWornItemsOnly)
     smith->target = owner;
     StageState& stage = scene.Stage();
     stage.battle->SetBattle(smith, owner, scene.story.units, nullptr, 3, true, false);
-    stage.mode = STAGE_REPAIR;
-    stage.currentPerson = smith;
+    stage.EnterMode(STAGE_REPAIR, smith);
     stage.RepairMove();
     EXPECT_EQ(stage.itemWindow->items, (std::vector<Item*>{worn, tome}));
     gPadState = PAD_DOWN;
@@ -298,16 +290,15 @@ TEST_F(StageObjectTest, RepairListsWornItemsOnly)
     gPadState = PAD_DECIDE;
     stage.RepairMove();
     EXPECT_EQ(stage.battle->repairTarget, tome);
-    EXPECT_EQ(stage.mode, STAGE_BATTLE);
+    EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
 
     // Nothing to repair: back to the unit menu.
     for (Item* item : owner->items) item->usesLeft = item->uses;
     stage.itemWindow->Reset(false);
-    stage.mode = STAGE_REPAIR;
-    stage.currentPerson = smith;
+    stage.EnterMode(STAGE_REPAIR, smith);
     ResetInputState();
     stage.RepairMove();
-    EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
 }
 
 TEST_F(StageObjectTest, WarpRefusesOccupiedCellsAndMapSixsBlock)
@@ -323,8 +314,7 @@ TEST_F(StageObjectTest, WarpRefusesOccupiedCellsAndMapSixsBlock)
     caster->target = warped;
     StageState& stage = story.MakeStage();
     stage.battle->SetBattle(caster, warped, story.units, nullptr, 6, true, false);
-    stage.mode = STAGE_WARP_CELL;
-    stage.currentPerson = caster;
+    stage.EnterMode(STAGE_WARP_CELL, caster);
 
     stage.WarpMasuChoiceMove();
     auto has = [&](int x, int y) {
@@ -343,15 +333,14 @@ TEST_F(StageObjectTest, WarpRefusesOccupiedCellsAndMapSixsBlock)
         bool taken;
     };
     for (const Try& t : {Try{5, 5, false}, Try{20, 3, false}, Try{6, 5, true}}) {
-        stage.mode = STAGE_WARP_CELL;
-        stage.currentPerson = caster;
+        stage.EnterMode(STAGE_WARP_CELL, caster);
         story.cursorX = t.x;
         story.cursorY = t.y;
         gDecideLock = 0;
         gPadState = PAD_DECIDE;
         stage.WarpMasuChoiceMove();
         EXPECT_EQ(gDecideLock, 1);
-        EXPECT_EQ(stage.mode, t.taken ? STAGE_BATTLE : STAGE_WARP_CELL) << t.x << " " << t.y;
+        EXPECT_EQ(stage.Mode(), t.taken ? STAGE_BATTLE : STAGE_WARP_CELL) << t.x << " " << t.y;
         if (t.taken) {
             EXPECT_EQ(std::make_pair(stage.battle->destination.x, stage.battle->destination.y), std::make_pair(6, 5));
         }
@@ -369,10 +358,9 @@ TEST_F(StageObjectTest, ReviveBringsBackTheFallenUnitChosen)
     StageState& stage = scene.Stage();
 
     // Nobody has fallen: back to the unit menu.
-    stage.mode = STAGE_REVIVE;
-    stage.currentPerson = priest;
+    stage.EnterMode(STAGE_REVIVE, priest);
     stage.ReviveMove();
-    EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
 
     std::vector<Person*> fallen;
     for (int i = 0; i < 9; ++i) {
@@ -384,8 +372,7 @@ TEST_F(StageObjectTest, ReviveBringsBackTheFallenUnitChosen)
     fallen[8]->AddItem(new Item(105));
     fallen[8]->equipped = fallen[8]->items.front();
     scene.story.Bare(106, -1, -1, 0, false)->side = 1; // a fallen enemy is not listed
-    stage.mode = STAGE_REVIVE;
-    stage.currentPerson = priest;
+    stage.EnterMode(STAGE_REVIVE, priest);
     stage.ReviveMove();
     ASSERT_EQ(stage.itemActionWindow->EntryCount(), 7);
     EXPECT_EQ(stage.itemActionWindow->commands[0].text, "兵"_sj + std::string("0"));
@@ -407,7 +394,7 @@ TEST_F(StageObjectTest, ReviveBringsBackTheFallenUnitChosen)
     EXPECT_EQ(living->HP, 20u);
     EXPECT_EQ(priest->target, back);
     EXPECT_EQ(std::count(scene.story.units.begin(), scene.story.units.end(), back), 1);
-    EXPECT_EQ(stage.mode, STAGE_BATTLE);
+    EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
     EXPECT_EQ(std::abs(stage.battle->destination.x - 4) + std::abs(stage.battle->destination.y - 4), 1);
 }
 
@@ -421,10 +408,9 @@ TEST_F(StageObjectTest, ARescueWithNoFreeCellIsCancelled)
     scene.Actor(5, 0, 1);
     StageState& stage = scene.Stage();
     stage.battle->SetBattle(rescuer, target, scene.story.units, nullptr, 3, true, false);
-    stage.mode = STAGE_RESCUE;
-    stage.currentPerson = rescuer;
+    stage.EnterMode(STAGE_RESCUE, rescuer);
     stage.RescueMove();
-    EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
     EXPECT_EQ(stage.currentPerson, rescuer);
 }
 
@@ -447,16 +433,16 @@ TEST_F(StageCheckFrameTest, TheFrameStepHandsTheResultOverOnce)
         if (routed) enemy->HP = enemy->shownHP = 0;
         else leader->HP = leader->shownHP = 0;
         StageState& stage = story.MakeStage();
-        stage.mode = STAGE_NORMAL;
+        stage.EnterMode(STAGE_NORMAL);
         stage.phase = 1;
         stage.Move(0);
-        EXPECT_EQ(stage.mode, STAGE_SCENARIO_LABEL);
+        EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
         EXPECT_EQ(stage.label, routed ? "STAGECLEAR" : "GAMEOVER");
         EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
         stage.label.clear();
         stage.Move(0);
         EXPECT_TRUE(stage.label.empty());
-        EXPECT_EQ(stage.mode, STAGE_SCENARIO_LABEL);
+        EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
     }
 }
 
@@ -472,14 +458,14 @@ TEST_F(StageCheckFrameTest, AnEventWaitsWhileTheModesOwnLabelIsHandedOver)
     general->side = 1;
     StageState& stage = story.MakeStage();
     stage.phase = 1;
-    stage.mode = STAGE_CLEAR;
+    stage.EnterMode(STAGE_CLEAR);
     stage.Move(0);
     EXPECT_EQ(stage.label, "STAGECLEAR");
     EXPECT_EQ(stage.savedMode, STAGE_CLEAR);
     EXPECT_EQ(stage.GetEventDone(10, 2), 0);
     EXPECT_EQ(leader->acted, 0);
     // Back on the map the event comes on the next frame.
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     stage.label.clear();
     stage.Move(0);
     EXPECT_EQ(stage.label, "STAGE_2");

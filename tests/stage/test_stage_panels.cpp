@@ -109,7 +109,7 @@ TEST_F(StagePanelTest, GridLines)
 
     StoryMembers story(0);
     StageState& stage = story.MakeStage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     Look(5, 4);
     story.cursorX = 2;
     story.cursorY = 2;
@@ -131,7 +131,7 @@ TEST_F(StagePanelTest, EnemyOverlayDrawsWhatEachCellDrawnWholeDraws)
     StoryMembers story(0);
     StageState& stage = story.MakeStage();
     stage.WaitAllRangeThread();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     stage.phase = 1;
     stage.enemyRange = 1;
     stage.currentPerson = nullptr;
@@ -174,7 +174,7 @@ TEST_F(StagePanelTest, StatusPanelPlaceAndModes)
     unit->equipped = unit->items[0];
     unit->acted = 1; // no ranges in the frames
     StageState& stage = story.MakeStage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     Look(5, 4); // the unit's cell at screen (256, 240); its panel's origin (186, 140)
     gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, 0);
     auto panelAt = [&](const Frame& f, const Frame& base, int top) {
@@ -197,8 +197,7 @@ TEST_F(StagePanelTest, StatusPanelPlaceAndModes)
         SCOPED_TRACE(c.name);
         story.cursorX = 4;
         story.cursorY = c.cursorY;
-        stage.mode = c.mode;
-        stage.currentPerson = nullptr;
+        stage.EnterMode(c.mode, nullptr);
         const Frame base = DrawFrame(stage, std::string("status-") + c.name + "-none");
         stage.currentPerson = unit;
         const Frame f = DrawFrame(stage, std::string("status-") + c.name);
@@ -206,7 +205,7 @@ TEST_F(StagePanelTest, StatusPanelPlaceAndModes)
         EXPECT_EQ(panelAt(f, base, 282) > 800, c.shown && c.lower);
     }
     // The hovered unit during the player's phase, without a current unit.
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     story.cursorY = 4;
     stage.currentPerson = nullptr;
     const Frame base = DrawFrame(stage, "status-hover-none");
@@ -249,7 +248,7 @@ TEST_F(StagePanelTest, TerrainWindowArguments)
 {
     StoryMembers story(0);
     StageState& stage = story.MakeStage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     story.cursorX = 6; // the fort at (6, 7)
     story.cursorY = 7;
     Look(5, 4); // screen x 384: right half
@@ -275,7 +274,7 @@ TEST_F(StagePanelTest, TerrainWindowArguments)
     stage.hoveredPerson = nullptr;
 
     const int before = Count("DrawChikeiWakuLua");
-    stage.mode = STAGE_STATUS;
+    stage.EnterMode(STAGE_STATUS);
     DrawFrame(stage, "terrain-status");
     EXPECT_EQ(Count("DrawChikeiWakuLua"), before);
     ASSERT_EQ(Count("DrawChikeiWaku2Lua"), 1);
@@ -301,7 +300,7 @@ TEST_F(StagePanelTest, TradeConvoyAndTooManyItems)
     stage.currentPerson = unit;
     unit->target = partner;
 
-    stage.mode = STAGE_TRADE;
+    stage.EnterMode(STAGE_TRADE);
     const Frame empty = DrawFrame(stage, "trade-none");
     stage.trade = new ItemChangesList(unit, partner);
     for (int i = 0; i < 12; ++i) stage.trade->Move();
@@ -309,7 +308,7 @@ TEST_F(StagePanelTest, TradeConvoyAndTooManyItems)
     EXPECT_GT(trade.Differences(empty, 20, 150, 300, 330), 3000);
     EXPECT_GT(trade.Differences(empty, 340, 150, 620, 330), 3000);
 
-    stage.mode = STAGE_CONVOY;
+    stage.EnterMode(STAGE_CONVOY);
     stage.convoyWindow = new YusouChange(unit, &story.convoy);
     stage.convoyWindow->page = 3;
     stage.convoyWindow->ResetWaku();
@@ -319,7 +318,7 @@ TEST_F(StagePanelTest, TradeConvoyAndTooManyItems)
     EXPECT_EQ(Args("DrawYusouItemTypeLua"), std::vector<std::string>{"3"});
 
     EXPECT_EQ(Count("DrawOverYusou"), 0);
-    stage.mode = STAGE_ITEM_OVER;
+    stage.EnterMode(STAGE_ITEM_OVER);
     DrawFrame(stage, "too-many-items");
     EXPECT_EQ(Count("DrawOverYusou"), 1);
     EXPECT_TRUE(Boxes().empty());
@@ -337,7 +336,7 @@ TEST_F(StagePanelEnglishTest, EnglishPanels)
     unit->equipped = unit->items[0];
     unit->acted = 1;
     StageState& stage = story.MakeStage();
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     Look(5, 4);
     story.cursorX = 4;
     story.cursorY = 4;
@@ -348,7 +347,7 @@ TEST_F(StagePanelEnglishTest, EnglishPanels)
     stage.currentPerson = unit;
     const Frame panel = DrawFrame(stage, "status-en");
     EXPECT_GT(panel.Differences(none, 115, 132, 215, 212), 800);
-    stage.mode = STAGE_CONVOY;
+    stage.EnterMode(STAGE_CONVOY);
     stage.convoyWindow = new YusouChange(unit, &story.convoy);
     for (int i = 0; i < 12; ++i) stage.convoyWindow->Move();
     DrawFrame(stage, "convoy-en");

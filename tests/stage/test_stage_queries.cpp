@@ -31,14 +31,14 @@ TEST_F(StageQueryTest, BattleQueriesAskTheRunningBattlesTwoFighters)
 
     // Outside mode 2 nothing is in a battle.
     for (int mode : {1, 10, 11, 56}) {
-        stage.mode = mode;
+        stage.EnterMode(mode);
         defender->bossValue = 30;
         EXPECT_FALSE(stage.IsInBattle(3)) << mode;
         EXPECT_FALSE(stage.IsNamedInBattle("ボス"_sj)) << mode;
         EXPECT_FALSE(stage.IsBossBattle(201)) << mode;
     }
 
-    stage.mode = STAGE_BATTLE;
+    stage.EnterMode(STAGE_BATTLE);
     struct Case {
         int bossValue;
         int id;
@@ -99,9 +99,9 @@ TEST_F(StageQueryTest, BattleQueriesAskTheRunningBattlesTwoFighters)
     EXPECT_FALSE(stage.IsBossDefeated(201));
     attacker->bossValue = 20;
     EXPECT_TRUE(stage.IsBossDefeated(120));
-    stage.mode = STAGE_NORMAL;
+    stage.EnterMode(STAGE_NORMAL);
     EXPECT_FALSE(stage.IsBossDefeated(201));
-    stage.mode = STAGE_BATTLE;
+    stage.EnterMode(STAGE_BATTLE);
     attacker->bossValue = 0;
     attacker->shownHP = 10;
     defender->bossValue = 0;

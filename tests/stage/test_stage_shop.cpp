@@ -52,7 +52,7 @@ TEST_F(StageShopTest, AMembersShopOnMap1TradesAndReturnsToTheUnitMenu)
     stage.phase = 1;
     stage.currentPerson = unit;
     unit->undoAllowed = 1;
-    stage.mode = STAGE_SHOP2;
+    stage.EnterMode(STAGE_SHOP2);
     Step(stage, 0);
     ASSERT_NE(stage.shop, nullptr);
     EXPECT_EQ(stage.shop->shopNumber, 90);
@@ -83,7 +83,7 @@ TEST_F(StageShopTest, AMembersShopOnMap1TradesAndReturnsToTheUnitMenu)
     Step(stage, 0, 40);
     Step(stage, PAD_CANCEL);
     EXPECT_EQ(stage.shop, nullptr);
-    EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+    EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
     EXPECT_EQ(unit->undoAllowed, 0) << "it traded";
     EXPECT_EQ(unit->acted, 0);
 }
@@ -98,7 +98,7 @@ TEST_F(StageShopTest, LeavingWithoutTradeKeepsTheUndoAndMapsOutsideTheGridSellAg
         stage.phase = 1;
         stage.currentPerson = unit;
         unit->undoAllowed = 1;
-        stage.mode = STAGE_SHOP;
+        stage.EnterMode(STAGE_SHOP);
         Step(stage, 0);
         ASSERT_NE(stage.shop, nullptr);
         EXPECT_EQ(stage.shop->shopNumber, 11);
@@ -107,7 +107,7 @@ TEST_F(StageShopTest, LeavingWithoutTradeKeepsTheUndoAndMapsOutsideTheGridSellAg
         }
         Step(stage, PAD_CANCEL);
         EXPECT_EQ(stage.shop, nullptr);
-        EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+        EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
         EXPECT_EQ(unit->undoAllowed, 1);
     }
 }
@@ -121,8 +121,7 @@ TEST_F(StageShopTest, TheArenaEndsInTheUnitMenuOrWithTheUnitsActionSpent)
         story.money = 5000;
         StageState& stage = story.MakeStage();
         stage.phase = 1;
-        stage.currentPerson = unit;
-        stage.mode = STAGE_ARENA;
+        stage.EnterMode(STAGE_ARENA, unit);
         Step(stage, 0);
         ASSERT_NE(stage.arena, nullptr);
         stage.arena->opponent->maxHP = stage.arena->opponent->HP = stage.arena->opponent->shownHP = 90;
@@ -140,11 +139,11 @@ TEST_F(StageShopTest, TheArenaEndsInTheUnitMenuOrWithTheUnitsActionSpent)
         EXPECT_EQ(stage.arena, nullptr);
         if (fight) {
             EXPECT_EQ(unit->acted, 1);
-            EXPECT_EQ(stage.mode, STAGE_NORMAL);
+            EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
             EXPECT_LT(story.money, 5000);
         } else {
             EXPECT_EQ(unit->acted, 0);
-            EXPECT_EQ(stage.mode, STAGE_PERSON_COMMAND);
+            EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
             EXPECT_EQ(story.money, 5000);
         }
     }

@@ -34,7 +34,7 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
         ASSERT_NE(unit, nullptr);
         StageState& stage = story.MakeStage();
 
-        EXPECT_EQ(stage.mode, STAGE_SCENARIO_LABEL);
+        EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
         EXPECT_EQ(stage.savedMode, 0);
         EXPECT_TRUE(stage.label.empty());
         EXPECT_EQ(stage.phase, 1);
@@ -243,7 +243,7 @@ TEST_F(StageStateTest, AClassChangeStillOpenGoesWithTheScene)
         Person* unit = story.Place("ラディス"_sj, 10, 4, 4, 0);
         ASSERT_NE(unit, nullptr);
         StageState& stage = story.MakeStage();
-        stage.mode = STAGE_CLASS_CHANGE;
+        stage.EnterMode(STAGE_CLASS_CHANGE);
         stage.classUp = new WatchedClassUp(unit, &deleted);
     }
     EXPECT_TRUE(deleted);

@@ -229,7 +229,7 @@ TEST_F(UnitListTest, RowsEightAndNineAndTheMapScenesModeTwelve)
     for (int i = 0; i < 11; ++i) story.Bare(20 + i, i % 10, 4 + i / 10, 20);
     StageState& stage = story.MakeStage();
     stage.phase = 1;
-    stage.mode = STAGE_UNIT_LIST;
+    stage.EnterMode(STAGE_UNIT_LIST);
     ClearInputLocks();
     gPadState = 0;
     stage.Move(0);
@@ -253,7 +253,7 @@ TEST_F(UnitListTest, RowsEightAndNineAndTheMapScenesModeTwelve)
     stage.Move(0);
     gPadState = 0;
     EXPECT_EQ(stage.unitList, nullptr);
-    EXPECT_EQ(stage.mode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
 }
 
 namespace {
