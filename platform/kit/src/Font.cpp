@@ -1,6 +1,7 @@
-// Fonts on FreeType: private registration, installed fonts, font handles with
-// a glyph atlas per font, string drawing and widths. Widths are computed from
-// FreeType alone, never from GL, so they are the same with or without a window.
+// Fonts on FreeType: font handles with a glyph atlas per font, string drawing
+// and widths, and the registration of private fonts (their faces are found by
+// FontFaces.cpp). Widths are computed from FreeType alone, never from GL, so
+// they are the same with or without a window.
 #include "kit/Font.h"
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "FontData.h"
 #include "Internal.h"
 #include "kit/Draw.h"
 #include "kit/TestSeams.h"
@@ -35,114 +37,7 @@ namespace kit::detail {
 
 namespace {
 
-constexpr const char* kFallbackFontPath = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 constexpr int kPageSize = 512;
-
-struct FaceEntry {
-    std::string hostPath;
-    int index = 0;
-    std::vector<std::string> names; // CP932 family names
-    std::string registeredAs;       // the CP932 path it was registered under (private fonts)
-};
-
-struct AtlasPage {
-    std::vector<std::uint8_t> rgba;
-    int penX = 1, penY = 1, rowH = 0;
-    GLuint texture = 0;
-    bool dirty = false;
-};
-
-struct Glyph {
-    int advance = 0;
-    // Body and edge bitmaps in the atlas: offset from the pen (left, top below
-    // the line's top), size, page and position.
-    int left = 0, top = 0, w = 0, h = 0, page = -1, ax = 0, ay = 0;
-    int eleft = 0, etop = 0, ew = 0, eh = 0, epage = -1, eax = 0, eay = 0;
-};
-
-// A font file mapped read-only: FreeType reads glyphs from it as they are
-// needed, and every face and size of the file shares it.
-struct FontBytes {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-
-    explicit FontBytes(const std::string& hostPath)
-    {
-        const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        struct stat st{};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* view = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (view != MAP_FAILED) {
-                data = static_cast<const std::uint8_t*>(view);
-                size = static_cast<std::size_t>(st.st_size);
-            }
-        }
-        ::close(fd);
-    }
-    ~FontBytes()
-    {
-        if (data != nullptr) ::munmap(const_cast<std::uint8_t*>(data), size);
-    }
-    FontBytes(const FontBytes&) = delete;
-    FontBytes& operator=(const FontBytes&) = delete;
-};
-
-struct Font {
-    FT_Face face = nullptr;
-    std::shared_ptr<const FontBytes> data;
-    int size = 16, thick = 6, type = DX_FONTTYPE_NORMAL, edge = 0;
-    bool italic = false;
-    int ascender = 0;
-    int space = 0;
-    std::unordered_map<char32_t, Glyph> glyphs;
-    std::vector<AtlasPage> pages;
-
-    ~Font()
-    {
-        for (AtlasPage& p : pages)
-            if (p.texture) QueueTextureDelete(p.texture);
-        if (face) FT_Done_Face(face);
-    }
-};
-
-struct DefaultSettings {
-    std::string name; // empty: the fallback face
-    int size = 16, thick = 6, type = DX_FONTTYPE_NORMAL, space = 0;
-
-    auto Key() const { return std::tie(name, size, thick, type, space); }
-    bool operator<(const DefaultSettings& other) const { return Key() < other.Key(); }
-};
-
-// A default font made for one set of settings, kept when the settings change
-// so that going back to them costs nothing (scripts switch the default size
-// several times a frame). Its handle is valid only while it is the default.
-struct CachedDefault {
-    std::shared_ptr<Font> font;
-    int handle = -1;
-    std::uint64_t lastUse = 0;
-};
-
-constexpr std::size_t kCachedDefaults = 16;
-
-struct Fonts {
-    std::recursive_mutex mutex;
-    FT_Library library = nullptr;
-    std::vector<FaceEntry> registered;
-    std::vector<FaceEntry> installed;
-    bool scanned = false;
-    std::map<int, std::shared_ptr<Font>> handles;
-    int nextHandle = 1;
-    DefaultSettings defaults;
-    int defaultHandle = -1;
-    // Font files by host path, each mapped once.
-    std::map<std::string, std::shared_ptr<const FontBytes>> files;
-    std::map<DefaultSettings, CachedDefault> defaultCache;
-    std::uint64_t useClock = 0;
-};
-
-// Font files opened by the kit since it started (a test seam).
-std::atomic<int> gFontFileOpens{0};
 
 Fonts& F()
 {
@@ -150,140 +45,8 @@ Fonts& F()
     return f;
 }
 
-bool EnsureLibrary(Fonts& f)
-{
-    if (f.library) return true;
-    return FT_Init_FreeType(&f.library) == 0;
-}
-
-// The family names a face answers to, in CP932.
-std::vector<std::string> FamilyNames(FT_Face face)
-{
-    std::vector<std::string> names;
-    auto add = [&](const std::string& cp932) {
-        if (!cp932.empty() && std::find(names.begin(), names.end(), cp932) == names.end()) names.push_back(cp932);
-    };
-    if (face->family_name) add(win32::Utf8ToCp932(face->family_name));
-    FT_UInt count = FT_Get_Sfnt_Name_Count(face);
-    for (FT_UInt i = 0; i < count; ++i) {
-        FT_SfntName n;
-        if (FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
-        if (n.name_id != TT_NAME_ID_FONT_FAMILY && n.name_id != TT_NAME_ID_TYPOGRAPHIC_FAMILY) continue;
-        if (n.platform_id == TT_PLATFORM_MICROSOFT &&
-            (n.encoding_id == TT_MS_ID_UNICODE_CS || n.encoding_id == TT_MS_ID_SYMBOL_CS))
-            add(win32::Utf8ToCp932(
-                win32::Utf16BeToUtf8(std::string_view(reinterpret_cast<const char*>(n.string), n.string_len))));
-        else if (n.platform_id == TT_PLATFORM_MACINTOSH && n.encoding_id == TT_MAC_ID_ROMAN)
-            add(std::string(reinterpret_cast<const char*>(n.string), n.string_len));
-    }
-    return names;
-}
-
-// Reads every face of a font file. Empty when it is not a font.
-std::vector<FaceEntry> ReadFaces(Fonts& f, const std::string& hostPath)
-{
-    std::vector<FaceEntry> out;
-    if (!EnsureLibrary(f)) return out;
-    FT_Face probe = nullptr;
-    ++gFontFileOpens;
-    if (FT_New_Face(f.library, hostPath.c_str(), -1, &probe) != 0) return out;
-    FT_Long faces = probe->num_faces;
-    FT_Done_Face(probe);
-    for (FT_Long i = 0; i < faces && i < 64; ++i) {
-        FT_Face face = nullptr;
-        ++gFontFileOpens;
-        if (FT_New_Face(f.library, hostPath.c_str(), i, &face) != 0) continue;
-        FaceEntry e;
-        e.hostPath = hostPath;
-        e.index = static_cast<int>(i);
-        e.names = FamilyNames(face);
-        FT_Done_Face(face);
-        if (!e.names.empty()) out.push_back(std::move(e));
-    }
-    return out;
-}
-
-void ScanInstalled(Fonts& f)
-{
-    if (f.scanned) return;
-    f.scanned = true;
-    std::vector<std::string> dirs = {"/usr/share/fonts", "/usr/local/share/fonts"};
-    std::string home = win32::GetEnv("HOME");
-    std::string xdg = win32::GetEnv("XDG_DATA_HOME");
-    if (!xdg.empty()) dirs.push_back(xdg + "/fonts");
-    if (!home.empty()) {
-        dirs.push_back(home + "/.local/share/fonts");
-        dirs.push_back(home + "/.fonts");
-    }
-    std::error_code ec;
-    for (const std::string& dir : dirs) {
-        if (!std::filesystem::is_directory(dir, ec)) continue;
-        for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file(ec)) continue;
-            std::string ext = it->path().extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (ext != ".ttf" && ext != ".otf" && ext != ".ttc" && ext != ".otc") continue;
-            for (FaceEntry& e : ReadFaces(f, it->path().string())) f.installed.push_back(std::move(e));
-        }
-    }
-}
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x == y) continue;
-        if (x < 0x80 && y < 0x80 && std::tolower(x) == std::tolower(y)) continue;
-        return false;
-    }
-    return true;
-}
-
-const FaceEntry* FindIn(const std::vector<FaceEntry>& list, const std::string& name)
-{
-    for (const FaceEntry& e : list)
-        for (const std::string& n : e.names)
-            if (SameName(n, name)) return &e;
-    return nullptr;
-}
-
-const FaceEntry* Resolve(Fonts& f, const std::string& name)
-{
-    if (name.empty()) return nullptr;
-    if (const FaceEntry* e = FindIn(f.registered, name)) return e;
-    ScanInstalled(f);
-    return FindIn(f.installed, name);
-}
-
-// The face used when the asked one is unknown: IPA Gothic, else any installed font.
-std::optional<FaceEntry> Fallback(Fonts& f)
-{
-    static std::optional<FaceEntry> cached;
-    if (cached) return cached;
-    auto faces = ReadFaces(f, kFallbackFontPath);
-    if (!faces.empty()) return cached = faces.front();
-    ScanInstalled(f);
-    if (!f.installed.empty()) return cached = f.installed.front();
-    return std::nullopt;
-}
-
 bool Antialiased(int type) { return (type & DX_FONTTYPE_ANTIALIASING) != 0; }
 bool Edged(int type) { return (type & DX_FONTTYPE_EDGE) != 0; }
-
-// The bytes of a font file, mapped on first need and kept; null when it
-// cannot be opened.
-std::shared_ptr<const FontBytes> FontFile(Fonts& f, const std::string& hostPath)
-{
-    auto it = f.files.find(hostPath);
-    if (it != f.files.end()) return it->second;
-    ++gFontFileOpens;
-    auto bytes = std::make_shared<const FontBytes>(hostPath);
-    if (bytes->data == nullptr) return nullptr;
-    f.files.emplace(hostPath, bytes);
-    return bytes;
-}
 
 std::shared_ptr<Font> OpenFont(Fonts& f, const std::string& name, int size, int thick, int type, int edge, bool italic)
 {
