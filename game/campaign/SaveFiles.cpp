@@ -1,17 +1,10 @@
-// The files of a save slot: the writer (all files or none, through a staged
-// save) and the loader, which builds a new story scene, map scene, units and
-// items from them.
-//
-// The ".dat" files are Boost text archives. Every record class has class
-// version 0 and is never tracked, and records are written by value, so only
-// a file's first record of a class carries the class information ("0 0").
-// Members kept signed in memory but unsigned in the files pass through an
-// unsigned value both ways.
+// Loading a save slot: a new story scene, map scene, units and items built from its files.
+// (The files are written by SaveWrite.cpp; their records are in SaveRecords.h.)
 //
 // A loaded file is outside input: a text length is checked against what is
 // left of the file before anything is allocated, nothing is reserved from a
 // count read from a file, and a value outside its range reads as damage.
-#include "campaign/SaveLoadGamanState.h"
+#include "campaign/SaveRecords.h"
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/text_iarchive.hpp>
@@ -44,35 +37,18 @@
 #include "core/Localization.h"
 #include "core/SavePaths.h"
 #include "core/Trace.h"
-#include "battle/AttackState.h"
+#include "rules/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
-#include "core/GameFunctions.h"
+#include "script/GameFunctions.h"
 #include "stage/StageState.h"
 #include "stage/Tougijou.h"
 
-BOOST_CLASS_TRACKING(SaveData, boost::serialization::track_never)
-BOOST_CLASS_TRACKING(Engun, boost::serialization::track_never)
-BOOST_CLASS_TRACKING(Item, boost::serialization::track_never)
-BOOST_CLASS_TRACKING(Person, boost::serialization::track_never)
-BOOST_CLASS_TRACKING(PlayState, boost::serialization::track_never)
-BOOST_CLASS_TRACKING(StageState, boost::serialization::track_never)
+using namespace savefile;
 
 namespace {
-
-using InArchive = boost::archive::text_iarchive;
-using OutArchive = boost::archive::text_oarchive;
-
-// A file that cannot be read as its form says.
-struct Damaged : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// The file being read and its length: texts are checked against what is left.
-thread_local std::istream* tLoadStream = nullptr;
-thread_local std::size_t tLoadSize = 0;
 
 // Classes the units may have.
 constexpr int kLastJob = JOB_COUNT - 1;
@@ -80,195 +56,8 @@ constexpr int kLastJob = JOB_COUNT - 1;
 constexpr int kFirstUnitImage = 10003;
 constexpr int kLastUnitImage = 10270;
 
-// The archive lines below are kept by hand: clang-format reads `ar & member;`
-// as the declaration of a reference and would write `ar& member;`.
-// clang-format off
-template <class Ar>
-constexpr bool kLoading = Ar::is_loading::value;
-
-// A member kept in a signed type, held as unsigned in the files.
-template <class Ar, class T>
-void Unsigned(Ar& ar, T& value)
-{
-    unsigned u = static_cast<unsigned>(value);
-    ar & u;
-    if constexpr (kLoading<Ar>) value = static_cast<T>(u);
-}
-
-// A byte flag held as a bool (0 or 1; any other value does not read).
-template <class Ar>
-void Flag(Ar& ar, unsigned char& value)
-{
-    bool b = value != 0;
-    ar & b;
-    if constexpr (kLoading<Ar>) value = b ? 1 : 0;
-}
-
-// A text: its length, a blank, its bytes. A length beyond what is left of
-// the file does not read (nothing is allocated for it).
-template <class Ar>
-void Text(Ar& ar, std::string& text)
-{
-    if constexpr (!kLoading<Ar>) {
-        ar & text;
-    } else {
-        std::size_t length = 0;
-        ar & length;
-        std::istream& is = *tLoadStream;
-        is.get(); // the blank
-        const std::streamoff at = is.tellg();
-        if (!is || at < 0 || static_cast<std::size_t>(at) > tLoadSize) throw Damaged("text");
-        if (length > tLoadSize - static_cast<std::size_t>(at)) throw Damaged("text length");
-        text.assign(length, '\0');
-        if (length > 0) is.read(text.data(), static_cast<std::streamsize>(length));
-        if (!is) throw Damaged("text");
-    }
-}
-
-} // namespace
-
-// ---- the records ----
-
-template <class Ar>
-void serialize(Ar& ar, SaveData& r, unsigned)
-{
-    ar & r.unitCount;
-    ar & r.convoyCount;
-    ar & r.chapter;
-    Text(ar, r.date);
-    ar & r.storyMode;
-}
-
-template <class Ar>
-void serialize(Ar& ar, Engun& e, unsigned)
-{
-    Text(ar, e.text);
-    ar & e.turn;
-    Flag(ar, e.done);
-}
-
-template <class Ar>
-void serialize(Ar& ar, Item& item, unsigned)
-{
-    Unsigned(ar, item.price);
-    ar & item.kind;
-    Unsigned(ar, item.requiredLevel);
-    Unsigned(ar, item.uses);
-    Unsigned(ar, item.usesLeft);
-    Unsigned(ar, item.might);
-    Unsigned(ar, item.hit);
-    Unsigned(ar, item.critical);
-    Unsigned(ar, item.weight);
-    Unsigned(ar, item.minRange);
-    Unsigned(ar, item.maxRange);
-    Unsigned(ar, item.icon);
-    Text(ar, item.text);
-    Unsigned(ar, item.code);
-    Flag(ar, item.dropFlag);
-    Text(ar, item.name);
-}
-
-template <class Ar>
-void serialize(Ar& ar, Person& p, unsigned)
-{
-    ar & p.job;                      // 1-3
-    ar & p.facing;
-    ar & p.cpuType;
-    Flag(ar, p.frontRow);            // 4-5
-    Flag(ar, p.acted);
-    ar & p.deathChapter;             // 6
-    Unsigned(ar, p.battles);         // 7-16
-    Unsigned(ar, p.kills);
-    Unsigned(ar, p.level);
-    ar & p.pendingExp;
-    ar & p.experience;
-    ar & p.HP;
-    ar & p.shownHP;
-    ar & p.maxHP;
-    Unsigned(ar, p.move);
-    Unsigned(ar, p.levelCap);
-    ar & p.strength;                 // 17-23
-    ar & p.magic;
-    ar & p.skill;
-    ar & p.speed;
-    ar & p.luck;
-    ar & p.defence;
-    ar & p.resistance;
-    Unsigned(ar, p.totalExp);        // 24
-    Flag(ar, p.side);                // 25-26
-    Flag(ar, p.gone);
-    Unsigned(ar, p.fadeOut);         // 27
-    ar & p.deathChapter;             // 28, the same member again
-    ar & p.charaId;                  // 29-31
-    ar & p.levelDataId;
-    ar & p.imageId;
-    ar & p.spareSpeed;               // 32
-    Text(ar, p.defeatLine);          // 33
-    Unsigned(ar, p.battleWidth);     // 34-35
-    Unsigned(ar, p.battleHeight);
-    ar & p.mapX;                     // 36-37
-    ar & p.mapY;
-    Flag(ar, p.inLineup);            // 38
-    Unsigned(ar, p.bossValue);       // 39-40
-    Unsigned(ar, p.bonusExp);
-    for (int& g : p.growth) Unsigned(ar, g); // 41-48
-    ar & p.attackMotion;             // 49
-    Text(ar, p.name);                // 50
-}
-
-template <class Ar>
-void serialize(Ar& ar, PlayState& s, unsigned)
-{
-    ar & s.waitFrames;
-    ar & s.showMap;
-    ar & s.messageShown;
-    ar & s.chapter;
-    ar & s.lineIndex;
-    ar & s.typed;
-    ar & s.linesRead;
-    ar & s.reservedNumber;
-    ar & s.money;
-    for (PlayState::Portrait& portrait : s.portraits) {
-        Text(ar, portrait.name);
-        ar & portrait.alpha;
-        ar & portrait.speaking;
-    }
-    ar & s.mode;
-    Text(ar, s.reservedText);
-    Text(ar, s.reservedText);
-    Text(ar, s.currentLine);
-    ar & s.glideTargetX;
-    ar & s.glideTargetY;
-    ar & s.glideX;
-    ar & s.glideY;
-    ar & s.cameraTargetX;
-    ar & s.cameraTargetY;
-    ar & s.counter;
-    ar & s.totalFrames;
-}
-
-template <class Ar>
-void serialize(Ar& ar, StageState& s, unsigned)
-{
-    ar & s.mode;
-    Text(ar, s.label);
-    ar & s.glideDirection;
-    ar & s.glideFrames;
-    ar & s.blinkCounter;
-    ar & s.turn;
-    Flag(ar, s.phase);
-    Text(ar, s.victoryText);
-    ar & s.playerMusic;
-    ar & s.enemyMusic;
-}
-// clang-format on
-
-namespace {
-
 // ---- files ----
 
-const char* const kSaveFailed =
-    "セーブに失敗しました。もう一度試してください。もしセーブ不可能な場合は次のセーブ機会時にお試しください。"_sj;
 const char* const kUnitsDamaged = "セーブデータが不正です。キャラデータロードをスキップします"_sj;
 const char* const kConvoyDamaged = "輸送隊データが不正です"_sj;
 const char* const kLoadError = "ロードエラー"_sj;
@@ -277,41 +66,6 @@ const char* const kFileDamaged = "セーブデータが壊れているため、�
 // The ten files of a slot in the order a resume deletes them.
 const char* const kSlotSuffixes[] = {"ge.dat",  "eng.dat", "itm.dat",      "other.dat",    "pp2.dat",
                                      "pp3.dat", "pp4.dat", "_data400.txt", "_data401.txt", "_data500.txt"};
-
-void Trail(const std::string& line)
-{
-    CExlorn log;
-    log.WriteLog(line);
-}
-
-// Writes a whole staged file of the save.
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::FILE* f = win32::OpenFile(path, "w");
-    if (f == nullptr) {
-        const int error = errno;
-        throw SaveError("Cannot open staged save data", SystemReason(path, error));
-    }
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = written && std::fflush(f) == 0 && std::ferror(f) == 0;
-    int error = written && flushed ? 0 : errno;
-    const bool closed = std::fclose(f) == 0;
-    if (error == 0 && !closed) error = errno;
-    if (!closed || !written || !flushed) throw SaveError("Cannot finish staged save data", SystemReason(path, error));
-}
-
-// One archive of the slot: its staged file gets what body writes.
-template <class Body>
-void WriteArchive(StagedSave& staged, int slot, const char* suffix, Body&& body)
-{
-    const std::string path = staged.AddFile(SlotFilePath(slot, suffix));
-    std::ostringstream os;
-    {
-        OutArchive ar(os);
-        body(ar);
-    }
-    WriteFile(path, os.str());
-}
 
 // A whole file; false when it does not open or cannot be read (the last
 // error then says which).
@@ -373,141 +127,6 @@ bool DeleteQuietly(const std::string& path)
 {
     return DeleteFileA(path.c_str()) != FALSE || GetLastError() == ERROR_FILE_NOT_FOUND ||
            GetLastError() == ERROR_PATH_NOT_FOUND;
-}
-
-std::string DateText()
-{
-    SYSTEMTIME t{};
-    GetLocalTime(&t);
-    char buffer[128];
-    if (gLanguage == 1) {
-        std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
-                      t.wMinute);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%d%s%d%s%d%s%d%s%d%s", t.wYear, "年"_sj, t.wMonth, "月"_sj, t.wDay,
-                      "日　"_sj, t.wHour, "時"_sj, t.wMinute, "分"_sj);
-    }
-    return buffer;
-}
-
-// ---- saving ----
-
-void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, StagedSave& staged)
-{
-    // 2. - 3.
-    if (record.stage != nullptr) record.stage->WaitAllRangeThread();
-    record.date = DateText();
-
-    // 4. The page and cursor of this scene, replaced with the slot's files
-    // as one group.
-    {
-        std::ostringstream os;
-        {
-            OutArchive ar(os);
-            ar & scene.page;
-            ar & scene.cursor;
-        }
-        WriteFile(staged.AddFile(SlotCursorFilePath()), os.str());
-    }
-
-    // 5.
-    const int slot = suspend ? SaveLoadGamanState::kSuspendSlot
-                             : scene.page * SaveLoadGamanState::kSlotsPerPage + scene.cursor;
-
-    // 6. The archives.
-    std::vector<Person*> units;
-    for (Person* unit : record.units) {
-        if (unit != nullptr) units.push_back(unit);
-    }
-    WriteArchive(staged, slot, "ge.dat", [&](OutArchive& ar) {
-        ar & record;
-        ar & gSavedBattleValue;
-        ar & gCameraX;
-        ar & gCameraY;
-        Unsigned(ar, gCameraZoom);
-        Unsigned(ar, gCameraAngle);
-        if (record.play == nullptr || record.stage == nullptr) throw std::runtime_error("No story scene to save");
-        ar & *record.play;
-        ar & *record.stage;
-        Unsigned(ar, gTougijouCount);
-    });
-    WriteArchive(staged, slot, "pp2.dat", [&](OutArchive& ar) {
-        for (Person* unit : units) {
-            ar & *unit;
-            int count = 0;
-            for (Item* item : unit->items) count += item != nullptr ? 1 : 0;
-            ar & count;
-            int equipped = -1;
-            int index = 0;
-            for (Item* item : unit->items) {
-                if (item == nullptr) continue;
-                if (item == unit->equipped) equipped = index;
-                ar & *item;
-                ++index;
-            }
-            ar & equipped;
-            for (int k = 0; k < 6; ++k) {
-                Unsigned(ar, unit->weaponLevels[k]);
-                Unsigned(ar, unit->weaponExp[k]);
-            }
-        }
-    });
-    WriteArchive(staged, slot, "pp3.dat", [&](OutArchive& ar) {
-        for (Person* unit : units) {
-            ar & unit->resistanceBonus;
-            ar & unit->copiedCharaId;
-            ar & unit->transformTurns;
-        }
-    });
-    WriteArchive(staged, slot, "pp4.dat", [&](OutArchive& ar) {
-        for (Person* unit : units) {
-            ar & unit->strikeCounters[0];
-            ar & unit->strikeCounters[1];
-        }
-    });
-    WriteArchive(staged, slot, "eng.dat", [&](OutArchive& ar) {
-        int count = static_cast<int>(record.reinforcements.size());
-        ar & count;
-        for (Engun& entry : record.reinforcements) ar & entry;
-    });
-    WriteArchive(staged, slot, "itm.dat", [&](OutArchive& ar) {
-        for (std::vector<Item*>& list : record.convoy) {
-            for (Item* item : list) {
-                if (item != nullptr) ar & *item;
-            }
-        }
-    });
-    WriteArchive(staged, slot, "other.dat", [&](OutArchive& ar) {
-        int* a = record.campaign;
-        for (int i = SaveData::kFlagsAt; i < SaveData::kEventDoneAt; ++i) ar & a[i];
-        for (int i = SaveData::kChapterFramesAt; i < SaveData::kChapterTurnsAt; ++i) Unsigned(ar, a[i]);
-        for (int i = SaveData::kEventDoneAt; i < SaveData::kChapterFramesAt; ++i) ar & a[i];
-        for (int i = SaveData::kChapterTurnsAt; i < SaveData::kCampaignValues; ++i) Unsigned(ar, a[i]);
-    });
-
-    // 7. The support table.
-    const std::string points = staged.AddFile(SlotFilePath(slot, "_data400.txt"));
-    const std::string levels = staged.AddFile(SlotFilePath(slot, "_data401.txt"));
-    errno = 0;
-    if (record.play == nullptr || record.play->supportTable == nullptr ||
-        !record.play->supportTable->SaveFile(slot, points, levels)) {
-        const int error = errno;
-        throw SaveError("Cannot write support save data", SystemReason(points + ", " + levels, error));
-    }
-
-    // 8. The map changes of a suspended battle.
-    if (suspend) {
-        const std::string changes = staged.AddFile(SlotFilePath(slot, "_data500.txt"));
-        errno = 0;
-        if (record.stage == nullptr || record.stage->terrain == nullptr ||
-            !record.stage->terrain->SaveMasChanges(slot, changes)) {
-            const int error = errno;
-            throw SaveError("Cannot write map save data", SystemReason(changes, error));
-        }
-    }
-
-    // 9.
-    staged.Commit();
 }
 
 // ---- loading ----
@@ -903,37 +522,6 @@ int ReadSlotHeader(SaveData& record, int slot)
         record.ClearHeader();
         return SLOT_UNREADABLE;
     }
-}
-
-bool SaveLoadGamanState::SaveSaveData(SaveData& record, bool suspend)
-{
-    const int slot = suspend ? kSuspendSlot : page * kSlotsPerPage + cursor;
-    const std::string kept = record.date;
-    std::string why;
-    try {
-        StagedSave staged;
-        WriteSlot(*this, record, suspend, staged);
-    } catch (CExlorn* e) {
-        delete e;
-        why = "a story scene could not be saved";
-    } catch (const SaveError& e) {
-        why = e.what();
-        if (!e.Reason().empty()) why += " (" + e.Reason() + ")";
-    } catch (const std::exception& e) {
-        why = e.what();
-        if (why.empty()) why = "failure";
-    } catch (...) {
-        why = "unknown failure";
-    }
-    if (why.empty()) {
-        trace::Line("save " + std::to_string(slot) + " ok");
-        return true;
-    }
-    record.date = kept;
-    Trail("SaveLoadGamanState::SaveSaveData: slot " + std::to_string(slot) + ": " + why);
-    MessageBoxA(nullptr, Translate(kSaveFailed).c_str(), "ERROR", MB_OK);
-    trace::Line("save " + std::to_string(slot) + " fail");
-    return false;
 }
 
 int SaveLoadGamanState::LoadSaveData(SaveData& record, int slot, bool headerOnly)
