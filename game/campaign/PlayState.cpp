@@ -249,13 +249,11 @@ BaseState* PlayState::MoveMapBattle(int arg)
     if (stage == nullptr) return this;
     if (stage->Move(arg) == nullptr) return nullptr;
     if (stage->Mode() == STAGE_SCENARIO_LABEL) {
-        RunText(chapterText, stage->label);
+        RunText(chapterText, stage->TakeLabel());
         mode = PLAY_RUN;
-        stage->label.clear();
     } else if (stage->Mode() == STAGE_EVENT_LABEL) {
-        RunText(supportText, stage->label);
+        RunText(supportText, stage->TakeLabel());
         mode = PLAY_RUN;
-        stage->label.clear();
     } else if (stage->Mode() == STAGE_ENGUN_PLACE) {
         PlaceEngun();
     }

@@ -3,6 +3,8 @@
 // draws; and the small steps that belong to no larger part of the scene.
 #include <array>
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
@@ -175,6 +177,13 @@ void StageState::ResumeFreeCursor()
 void StageState::EngunPlaced()
 {
     mode = STAGE_ENGUN;
+}
+
+std::string StageState::TakeLabel()
+{
+    std::string taken = std::move(label);
+    label.clear();
+    return taken;
 }
 
 void StageState::EndLabel()

@@ -538,11 +538,25 @@ public:
         mode = m;
         currentPerson = current;
     }
+    // ... and the mode its nested step returns to (a status display, the heal
+    // queue, a label run from a battle).
+    void EnterMode(int m, Person* current, int returnMode)
+    {
+        EnterMode(m, current);
+        savedMode = returnMode;
+    }
+
+    // ---- the label hand-over, for the story scene ----
+    // The label the scene hands over (modes 11 and 56); empty when none.
+    const std::string& Label() const { return label; }
+    // The label, taken: the scene holds none afterwards.
+    std::string TakeLabel();
+    // The mode and the current unit kept while a nested step or a label runs.
+    int SavedMode() const { return savedMode; }
+    Person* SavedPerson() const { return savedPerson; }
 
     // ---- members, in order ----
     int* playTime = nullptr;              // the story scene's play-time frames
-    int savedMode = 0;
-    std::string label;                    // scenario or stage-event label for the story scene
     int* money = nullptr;
     int* mapId = nullptr;                 // the chapter number
     int mapStateGrid[kGridMaps][kGridValues] = {};
@@ -564,7 +578,6 @@ public:
     ItemCommandWaku* itemWindow = nullptr;
     ItemCommandWaku* staffWindow = nullptr;
     ConfirmWaku* confirm = nullptr;
-    Person* savedPerson = nullptr;
     Person* hoveredPerson = nullptr;
     Person* currentPerson = nullptr;
     Person* statusPerson = nullptr;
@@ -613,6 +626,9 @@ private:
     friend void serialize(Ar& ar, StageState& s, unsigned version);
 
     int mode = 0;                         // E_StageMode
+    int savedMode = 0;
+    std::string label;                    // scenario or stage-event label for the story scene
+    Person* savedPerson = nullptr;
     // Whether event n of map m fires now; acts for the rules that give no
     // result and marks the events a firing rule excludes.
     bool StageEventFires(int m, int n);

@@ -492,21 +492,21 @@ TEST_F(StorySceneTest, AStageLabelRunsItsSectionThenTheMapGoesOnWhereItStopped)
 
     stage.ExeStageEvent(0);
     EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
-    EXPECT_EQ(stage.label, "STAGE_0");
+    EXPECT_EQ(stage.Label(), "STAGE_0");
     EXPECT_EQ(stage.GetEventDone(0, 0), 1);
     EXPECT_EQ(stage.currentPerson, nullptr);
     Frames(1);
     EXPECT_EQ(p.mode, PLAY_RUN);
-    EXPECT_TRUE(stage.label.empty());
+    EXPECT_TRUE(stage.Label().empty());
     EXPECT_EQ(p.lines.front(), ";STAGE_0");
     Frames(10);
     EXPECT_EQ(p.flags[3], 1);
     EXPECT_EQ(p.flags[4], 0);
     EXPECT_EQ(p.mode, PLAY_MAP_BATTLE);
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
-    EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
+    EXPECT_EQ(stage.SavedMode(), STAGE_NORMAL);
     EXPECT_EQ(stage.currentPerson, leader);
-    EXPECT_EQ(stage.savedPerson, nullptr);
+    EXPECT_EQ(stage.SavedPerson(), nullptr);
 
     // Mode 56 runs the support text.
     p.supportText = ";TALK_A\r\n*FLG 5 ON\r\n*END";

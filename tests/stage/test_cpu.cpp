@@ -628,7 +628,7 @@ TEST_F(CpuTest, ThePlayersFreeStep)
     press(PAD_DECIDE, 5, 5, foe);     // a foe: its status
     EXPECT_EQ(stage.Mode(), STAGE_STATUS);
     EXPECT_EQ(stage.statusPerson, foe);
-    EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
+    EXPECT_EQ(stage.SavedMode(), STAGE_NORMAL);
     ours->acted = 1;                  // a unit that has acted: the turn menu
     press(PAD_DECIDE, 2, 2, ours);
     EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);

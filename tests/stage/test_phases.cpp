@@ -269,12 +269,10 @@ TEST_F(PhaseTest, HealQueueHealsOneUnitAtATimeAndDwellsAfterTheCountUp)
     EXPECT_EQ(stage.Mode(), STAGE_ENGUN);
 
     // After a mass heal the staff's user runs a battle on itself.
-    stage.EnterMode(STAGE_HEAL_QUEUE);
-    stage.savedMode = STAGE_MASS_HEAL;
-    stage.currentPerson = wounded;
+    stage.EnterMode(STAGE_HEAL_QUEUE, wounded, STAGE_MASS_HEAL);
     stage.KaihukuMove();
     EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
-    EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
+    EXPECT_EQ(stage.SavedMode(), STAGE_NORMAL);
     EXPECT_EQ(wounded->target, wounded);
     EXPECT_EQ(std::make_pair(story.cursorX, story.cursorY), std::make_pair(double(kFortX), double(kFortY)));
 }

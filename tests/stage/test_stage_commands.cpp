@@ -497,7 +497,7 @@ TEST_F(StageCommandTest, TalkSupportAndStory)
     Press(PAD_DECIDE);
     stage.TalkMove();
     EXPECT_EQ(stage.Mode(), STAGE_EVENT_LABEL);
-    EXPECT_EQ(stage.label, "unit5_unit6_2");
+    EXPECT_EQ(stage.Label(), "unit5_unit6_2");
     EXPECT_EQ(table.Done(5, 6, 1), 1);
     EXPECT_EQ(table.Done(6, 5, 1), 1);
     EXPECT_EQ(speaker->acted, 1);
@@ -512,5 +512,5 @@ TEST_F(StageCommandTest, TalkSupportAndStory)
     Press(PAD_DECIDE);
     stage.TalkMove();
     EXPECT_EQ(stage.GetMapStateValue(1, 3), 1);
-    EXPECT_EQ(stage.label, "STAGE_1503");
+    EXPECT_EQ(stage.Label(), "STAGE_1503");
 }

@@ -343,8 +343,7 @@ TEST_F(StageDrawTest, TheBattleOverOrOnTheMap)
         {STAGE_NORMAL, 0, 1, 1, 0, true, false},             // no battle
     };
     for (const Case& c : cases) {
-        stage.EnterMode(c.mode);
-        stage.savedMode = c.savedMode;
+        stage.EnterMode(c.mode, stage.currentPerson, c.savedMode);
         gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, c.animation);
         gSystemSettei->SetValue(SystemSettei::FPS, c.fps);
         stage.battle->staffUse = static_cast<unsigned char>(c.staff);

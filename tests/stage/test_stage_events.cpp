@@ -132,7 +132,7 @@ TEST_F(StageEventTest, ABossBattleHandsOverItsEventOnceAndPlaysOn)
     ASSERT_EQ(n, 0);
     stage.ExeStageEvent(n);
     EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
-    EXPECT_EQ(stage.label, "STAGE_0");
+    EXPECT_EQ(stage.Label(), "STAGE_0");
     EXPECT_EQ(stage.currentPerson, nullptr);
     EXPECT_EQ(stage.GetEventDone(3, 0), 1);
     // The story scene's return at the end of the label.
@@ -171,8 +171,8 @@ TEST_F(StageEventTest, EventsAboveNineteenAreHandedOverWithoutADoneFlag)
     StageState& stage = scene.Stage();
     stage.EnterMode(STAGE_NORMAL);
     stage.ExeStageEvent(1502);
-    EXPECT_EQ(stage.label, "STAGE_1502");
-    EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
+    EXPECT_EQ(stage.Label(), "STAGE_1502");
+    EXPECT_EQ(stage.SavedMode(), STAGE_NORMAL);
     for (int n = 0; n < StageState::kGridValues; ++n) EXPECT_EQ(stage.GetEventDone(3, n), 0) << n;
 }
 

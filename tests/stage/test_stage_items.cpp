@@ -410,7 +410,7 @@ TEST_F(StageItemTest, VisitsOnceOrEveryTime)
         const int before = scene.story.terrain->GetMasIndex3(v.x, 0);
         stage.Move(0);
         EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
-        EXPECT_EQ(stage.label, v.label);
+        EXPECT_EQ(stage.Label(), v.label);
         EXPECT_EQ(unit->acted, 1);
         EXPECT_EQ(scene.story.terrain->GetMasIndex3(v.x, 0), v.layerAfter);
         EXPECT_EQ(trace.Lines("stage visit"),

@@ -110,9 +110,7 @@ TEST_F(StageMoveTest, CancelByMode)
         unit->moveStartY = 2;
         unit->mapX = 3;
         StageState& stage = FreeCursor(story);
-        stage.EnterMode(row.mode);
-        stage.savedMode = STAGE_ARRANGE;
-        stage.currentPerson = unit;
+        stage.EnterMode(row.mode, unit, STAGE_ARRANGE);
         if (row.mode == STAGE_SUSPEND_CONFIRM || row.mode == STAGE_SEIZE_CONFIRM)
             stage.confirm = new ConfirmWaku("a", "b", "c");
         ClearInputLocks();
@@ -422,7 +420,7 @@ TEST_F(StageMoveTest, StageClearHandsItsLabelOverAndMap19sTwoFall)
         stage.EnterMode(STAGE_CLEAR);
         Frame(stage, 0, 16);
         EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
-        EXPECT_EQ(stage.label, "STAGECLEAR");
+        EXPECT_EQ(stage.Label(), "STAGECLEAR");
         EXPECT_EQ(ownSeven->acted, 0);
         const unsigned fallen = map == 19 ? 0 : 20;
         EXPECT_EQ(six->HP, fallen);

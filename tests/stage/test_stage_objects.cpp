@@ -437,11 +437,11 @@ TEST_F(StageCheckFrameTest, TheFrameStepHandsTheResultOverOnce)
         stage.phase = 1;
         stage.Move(0);
         EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
-        EXPECT_EQ(stage.label, routed ? "STAGECLEAR" : "GAMEOVER");
-        EXPECT_EQ(stage.savedMode, STAGE_NORMAL);
-        stage.label.clear();
+        EXPECT_EQ(stage.Label(), routed ? "STAGECLEAR" : "GAMEOVER");
+        EXPECT_EQ(stage.SavedMode(), STAGE_NORMAL);
+        stage.TakeLabel();
         stage.Move(0);
-        EXPECT_TRUE(stage.label.empty());
+        EXPECT_TRUE(stage.Label().empty());
         EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
     }
 }
@@ -460,15 +460,15 @@ TEST_F(StageCheckFrameTest, AnEventWaitsWhileTheModesOwnLabelIsHandedOver)
     stage.phase = 1;
     stage.EnterMode(STAGE_CLEAR);
     stage.Move(0);
-    EXPECT_EQ(stage.label, "STAGECLEAR");
-    EXPECT_EQ(stage.savedMode, STAGE_CLEAR);
+    EXPECT_EQ(stage.Label(), "STAGECLEAR");
+    EXPECT_EQ(stage.SavedMode(), STAGE_CLEAR);
     EXPECT_EQ(stage.GetEventDone(10, 2), 0);
     EXPECT_EQ(leader->acted, 0);
     // Back on the map the event comes on the next frame.
     stage.EnterMode(STAGE_NORMAL);
-    stage.label.clear();
+    stage.TakeLabel();
     stage.Move(0);
-    EXPECT_EQ(stage.label, "STAGE_2");
+    EXPECT_EQ(stage.Label(), "STAGE_2");
     EXPECT_EQ(stage.GetEventDone(10, 2), 1);
 }
 

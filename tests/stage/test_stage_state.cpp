@@ -35,8 +35,8 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
         StageState& stage = story.MakeStage();
 
         EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
-        EXPECT_EQ(stage.savedMode, 0);
-        EXPECT_TRUE(stage.label.empty());
+        EXPECT_EQ(stage.SavedMode(), 0);
+        EXPECT_TRUE(stage.Label().empty());
         EXPECT_EQ(stage.phase, 1);
         EXPECT_EQ(stage.turn, 0u);
         EXPECT_EQ(stage.cpuDecision, 8);
