@@ -604,7 +604,7 @@ void PlayState::StartFromSaveData(SaveData& record, bool resume)
             stage->ResumeFreeCursor();
         }
         mode = PLAY_MAP_BATTLE;
-        if (stage != nullptr && gSounds != nullptr) PlaySound(stage->playerMusic, "SND", 0, false);
+        if (stage != nullptr && gSounds != nullptr) PlaySound(stage->PlayerMusic(), "SND", 0, false);
     } else {
         // 6.
         GoNextStage();

@@ -262,7 +262,7 @@ void PlayState::CmdSoundEffect(const std::string& line)
 
 void PlayState::CmdStageMusic(const std::string&)
 {
-    if (stage != nullptr) PlaySound(stage->playerMusic, "SND", 0, false);
+    if (stage != nullptr) PlaySound(stage->PlayerMusic(), "SND", 0, false);
 }
 
 // ---- flow and flags ----

@@ -80,8 +80,8 @@ StageState::StageState(MapState*& terrain, int* money, int* mapId, std::vector<P
                        std::vector<std::vector<Item*>>* convoy, ShienkaiwaTable* supportTable, int* playTime,
                        std::vector<Engun>* engunList)
     : playTime(playTime), money(money), mapId(mapId), terrain(terrain), cursorX(cursorX), cursorY(cursorY),
-      units(units), fallenUnits(army), convoy(convoy), cpuDecision(8), supportTable(supportTable),
-      engunList(engunList)
+      units(units), fallenUnits(army), convoy(convoy), supportTable(supportTable), engunList(engunList),
+      cpuDecision(8)
 {
     // 1. The base part: no script yet, fades idle, switching on.
     SetUpBase(0);

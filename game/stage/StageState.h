@@ -555,6 +555,17 @@ public:
     int SavedMode() const { return savedMode; }
     Person* SavedPerson() const { return savedPerson; }
 
+    // ---- what the scene shows and plays, for the story scene ----
+    int PlayerMusic() const { return playerMusic; }
+    int EnemyMusic() const { return enemyMusic; }
+    const std::string& VictoryText() const { return victoryText; }
+    // Frames left of the cursor's glide; 0 when it rests on a cell.
+    int GlideFrames() const { return glideFrames; }
+    // The zoom kept for the return from a map battle or the overview.
+    double SavedZoom() const { return savedZoom; }
+    // The computer's last decision (8: none pending).
+    int CpuDecision() const { return cpuDecision; }
+
     // ---- members, in order ----
     int* playTime = nullptr;              // the story scene's play-time frames
     int* money = nullptr;
@@ -566,9 +577,6 @@ public:
     ActCursor* cursor = nullptr;
     double* cursorX = nullptr;            // cells
     double* cursorY = nullptr;
-    int glideDirection = 0;               // 0 none, 1 up, 2 down, 3 right, 4 left, 5-8 diagonals
-    int glideFrames = 0;
-    int blinkCounter = 0;                 // 0..127
     unsigned turn = 0;
     unsigned char phase = 1;              // 1 player, 0 computer
     std::vector<Person*>* units = nullptr;     // every unit on the map
@@ -584,7 +592,6 @@ public:
     std::vector<std::vector<Item*>>* convoy = nullptr; // seven lists
     int phaseCounter = 0;
     Cpu* cpu = nullptr;
-    int cpuDecision = 0;                  // 8: none pending
     int cpuTargetX = 0;
     int cpuTargetY = 0;
     int cpuMoveX = 0;
@@ -597,13 +604,8 @@ public:
     UnitList* unitList = nullptr;
     std::vector<std::string> messageQueue;
     MessageWaku* message = nullptr;
-    std::string victoryText;
     ShienkaiwaTable* supportTable = nullptr;
-    int playerMusic = 0;
-    int enemyMusic = 0;
     std::vector<KaihukuEntry> healQueue;
-    int healIndex = 0;
-    int healCounter = 0;
     unsigned char rangesStarted = 0;
     unsigned char enemyRange = 0;         // the enemy range overlay is shown
     std::set<ReachCell> reachSet;
@@ -611,10 +613,8 @@ public:
     std::vector<Engun>* engunList = nullptr;
     std::vector<Engun> engunQueue;
     int engunIndex = 0;
-    int engunCounter = 0;
     Tougijou* arena = nullptr;
     ClassUp* classUp = nullptr;
-    double savedZoom = -1.0;
     // The computer player's, the one handed to the units' surroundings, the
     // reach set's, the reach grid's, and one that is never entered.
     CRITICAL_SECTION locks[5];
@@ -629,6 +629,21 @@ private:
     int savedMode = 0;
     std::string label;                    // scenario or stage-event label for the story scene
     Person* savedPerson = nullptr;
+    // The cursor's glide, the blink of the drawing, the computer's last
+    // decision, the two phases' music, the victory condition, the places in
+    // the heal and reinforcement displays, and the zoom kept for the return
+    // from a map battle or the overview (-1.0 when none is kept).
+    int glideDirection = 0;               // 0 none, 1 up, 2 down, 3 right, 4 left, 5-8 diagonals
+    int glideFrames = 0;
+    int blinkCounter = 0;                 // 0..127
+    int cpuDecision = 0;                  // 8: none pending
+    std::string victoryText;
+    int playerMusic = 0;
+    int enemyMusic = 0;
+    int healIndex = 0;
+    int healCounter = 0;
+    int engunCounter = 0;
+    double savedZoom = -1.0;
     // Whether event n of map m fires now; acts for the rules that give no
     // result and marks the events a firing rule excludes.
     bool StageEventFires(int m, int n);

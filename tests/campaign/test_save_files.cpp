@@ -371,8 +371,8 @@ TEST_F(SaveFilesTest, ALoadGivesBackEveryMemberOfTheSavedCampaign)
     EXPECT_EQ(q.supportTable->Points(0, 1), 6);
     EXPECT_EQ(r.stage->turn, 4u);
     EXPECT_EQ(r.stage->Mode(), STAGE_SUSPENDED);
-    EXPECT_EQ(r.stage->victoryText, p->Stage()->victoryText);
-    EXPECT_EQ(r.stage->playerMusic, p->Stage()->playerMusic);
+    EXPECT_EQ(r.stage->VictoryText(), p->Stage()->VictoryText());
+    EXPECT_EQ(r.stage->PlayerMusic(), p->Stage()->PlayerMusic());
 
     // Not a suspend save: the story scene goes on to the next chapter.
     PlayState* loaded = r.play;

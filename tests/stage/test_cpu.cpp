@@ -486,9 +486,9 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     // speed 2) brings the cursor to it; nothing to do ends its turn.
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.currentPerson, idle);
-    EXPECT_EQ(stage.cpuDecision, 8);
+    EXPECT_EQ(stage.CpuDecision(), 8);
     stage.EnemyNormalMove();
-    EXPECT_EQ(stage.cpuDecision, CPU_NONE);
+    EXPECT_EQ(stage.CpuDecision(), CPU_NONE);
     EXPECT_EQ(std::make_pair(story.cursorX, story.cursorY), std::make_pair(1.0, 1.0));
     stage.EnemyNormalMove();
     EXPECT_EQ(idle->acted, 1);
@@ -499,7 +499,7 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.currentPerson, striker);
     stage.EnemyNormalMove();
-    EXPECT_EQ(stage.cpuDecision, CPU_ATTACK);
+    EXPECT_EQ(stage.CpuDecision(), CPU_ATTACK);
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.Mode(), STAGE_WALK);
     EXPECT_EQ(striker->target, foe);
@@ -513,7 +513,7 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     stage.EnemyNormalMove();
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.currentPerson, thief);
-    EXPECT_EQ(stage.cpuDecision, CPU_NONE);
+    EXPECT_EQ(stage.CpuDecision(), CPU_NONE);
     EXPECT_EQ(std::make_pair(stage.cpuMoveX, stage.cpuMoveY), std::make_pair(-1, -1));
     stage.EnemyNormalMove();
     EXPECT_EQ(thief->acted, 1);
@@ -551,7 +551,7 @@ TEST_F(CpuTest, AComputerUnitWalksItsRouteAndFightsAtItsEnd)
 
     stage.EnemyNormalMove(); // picked
     stage.EnemyNormalMove(); // decided: attack from a cell beside the foe
-    ASSERT_EQ(stage.cpuDecision, CPU_ATTACK);
+    ASSERT_EQ(stage.CpuDecision(), CPU_ATTACK);
     stage.EnemyNormalMove(); // the route to that cell, the walk
     ASSERT_EQ(stage.Mode(), STAGE_WALK);
     ASSERT_FALSE(walker->route.empty());

@@ -177,7 +177,7 @@ TEST_F(StageDrawEnglishTest, EnglishHidesTheVictoryConditionDuringABattleOnTheMa
     stage.EnterMode(STAGE_NORMAL);
     const Frame normal = DrawFrame(stage, "mode1-left-en");
     EXPECT_GT(normal.Differences(waiting, kRightBox, kBoxTop, kRightBox + kBoxWidth, kBoxBottom), 2000);
-    EXPECT_TRUE(HasTranslation(stage.victoryText));
+    EXPECT_TRUE(HasTranslation(stage.VictoryText()));
     stage.EnterMode(STAGE_BATTLE);
     const Frame battle = DrawFrame(stage, "mode2-en");
     EXPECT_EQ(battle.Differences(waiting, kRightBox, kBoxTop, kRightBox + kBoxWidth, kBoxBottom), 0);

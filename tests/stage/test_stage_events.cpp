@@ -104,14 +104,14 @@ TEST_F(StageEventTest, NoEnemyLeftSwitchesThePhaseMusic)
     StageState& stage = scene.Stage();
     stage.EnterMode(STAGE_NORMAL);
     EXPECT_EQ(stage.CheckStageEvent(), kNothing);
-    EXPECT_NE(stage.playerMusic, 60013);
+    EXPECT_NE(stage.PlayerMusic(), 60013);
     scene.enemy->shownHP = 0;
     for (unsigned char phase : {1, 0}) {
         stage.phase = phase;
         stage.SetPhaseMusic();
         EXPECT_EQ(stage.CheckStageEvent(), kNothing);
-        EXPECT_EQ(stage.playerMusic, 60013);
-        EXPECT_EQ(stage.enemyMusic, 60013);
+        EXPECT_EQ(stage.PlayerMusic(), 60013);
+        EXPECT_EQ(stage.EnemyMusic(), 60013);
     }
 }
 

@@ -290,7 +290,7 @@ TEST_F(StageMoveTest, LAndRJumpBetweenUnitsThatMayAct)
     CursorFrame(stage, PAD_R, 20);
     EXPECT_EQ(story.cursorX, 4.0);
     EXPECT_EQ(story.cursorY, 2.0);
-    EXPECT_EQ(stage.glideFrames, 0);
+    EXPECT_EQ(stage.GlideFrames(), 0);
     CursorFrame(stage, 0, 40);
     EXPECT_EQ(stage.hoveredPerson, c);
     CursorFrame(stage, PAD_L, 60);
@@ -392,7 +392,7 @@ TEST_F(StageMoveTest, MapBattleWaitsForTheZoom)
         ++frames;
     }
     EXPECT_EQ(gCameraZoom, 200);
-    EXPECT_EQ(stage.savedZoom, 400.0);
+    EXPECT_EQ(stage.SavedZoom(), 400.0);
     EXPECT_GT(frames, 10);
     // From then on the battle takes a step every frame.
     const int stepped = stage.battle->startCounter + stage.battle->frameCounter;
@@ -442,13 +442,13 @@ TEST_F(StageMoveTest, OverviewAndBack)
     for (int i = 0; i < 120; ++i) Frame(stage, 0, ms += 16);
     EXPECT_GE(gCameraZoom, 1690);
     EXPECT_LE(gCameraZoom, 1700);
-    EXPECT_EQ(stage.savedZoom, 400.0);
+    EXPECT_EQ(stage.SavedZoom(), 400.0);
     Frame(stage, PAD_RIGHT, ms += 16);
     EXPECT_EQ(stage.Mode(), STAGE_OVERVIEW_RETURN);
     for (int i = 0; i < 200 && stage.Mode() == STAGE_OVERVIEW_RETURN; ++i) Frame(stage, 0, ms += 16);
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_EQ(gCameraZoom, 400);
-    EXPECT_EQ(stage.savedZoom, -1.0);
+    EXPECT_EQ(stage.SavedZoom(), -1.0);
 }
 
 TEST_F(StageMoveTest, ScrollCameraKeepsTheCellCentredAboveItsFloor)

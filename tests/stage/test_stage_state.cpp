@@ -39,8 +39,8 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
         EXPECT_TRUE(stage.Label().empty());
         EXPECT_EQ(stage.phase, 1);
         EXPECT_EQ(stage.turn, 0u);
-        EXPECT_EQ(stage.cpuDecision, 8);
-        EXPECT_EQ(stage.savedZoom, -1.0);
+        EXPECT_EQ(stage.CpuDecision(), 8);
+        EXPECT_EQ(stage.SavedZoom(), -1.0);
         EXPECT_EQ(stage.OwnState(), STATE_PLAY);
         EXPECT_EQ(stage.NextState(), STATE_PLAY);
         EXPECT_FALSE(stage.SwitchingEnabled());
@@ -102,7 +102,7 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
                                      : map == 6 ? "リシェルの救出"_sj
                                      : map >= 1 ? "敵陣の制圧"_sj
                                                 : "";
-        EXPECT_EQ(stage.victoryText, expected);
+        EXPECT_EQ(stage.VictoryText(), expected);
     }
     EXPECT_TRUE(Boxes().empty());
 }
@@ -129,8 +129,8 @@ TEST_F(StageStateTest, PhaseMusicByMap)
     for (const Row& row : rows) {
         story.chapter = row.map;
         stage.SetPhaseMusic();
-        EXPECT_EQ(stage.playerMusic, row.player) << row.map;
-        EXPECT_EQ(stage.enemyMusic, row.enemy) << row.map;
+        EXPECT_EQ(stage.PlayerMusic(), row.player) << row.map;
+        EXPECT_EQ(stage.EnemyMusic(), row.enemy) << row.map;
     }
 
     // Map 16's rule.
@@ -156,8 +156,8 @@ TEST_F(StageStateTest, PhaseMusicByMap)
         brother->shownHP = c.brotherShown;
         if (!c.brotherOnMap) RemovePerson(story.units, brother);
         stage.SetPhaseMusic();
-        EXPECT_EQ(stage.enemyMusic, c.music) << c.first42Shown << " " << c.brotherShown << " " << c.brotherOnMap;
-        EXPECT_EQ(stage.playerMusic, c.music == 60037 ? 60037 : 60020);
+        EXPECT_EQ(stage.EnemyMusic(), c.music) << c.first42Shown << " " << c.brotherShown << " " << c.brotherOnMap;
+        EXPECT_EQ(stage.PlayerMusic(), c.music == 60037 ? 60037 : 60020);
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(StageStateTest, MapIdsOutsideTheGridsNeitherReadNorWriteBeyondThem)
         SCOPED_TRACE(map);
         StoryMembers story(map);
         StageState& stage = story.MakeStage();
-        EXPECT_EQ(stage.victoryText, map >= 1 ? "敵陣の制圧"_sj : "");
+        EXPECT_EQ(stage.VictoryText(), map >= 1 ? "敵陣の制圧"_sj : "");
         stage.SetMapStateValue(map, 0, 7);
         stage.SetEventDone(map, 19, 1);
         stage.SetMapStateValue(0, 20, 7);
