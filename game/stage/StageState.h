@@ -18,6 +18,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/Engun.h"
@@ -565,6 +566,19 @@ public:
     double SavedZoom() const { return savedZoom; }
     // The computer's last decision (8: none pending).
     int CpuDecision() const { return cpuDecision; }
+    // The cells of the unit it chose to act on and of its move ({-1, -1}
+    // when it stays).
+    std::pair<int, int> CpuTargetCell() const { return {cpuTargetX, cpuTargetY}; }
+    std::pair<int, int> CpuMoveCell() const { return {cpuMoveX, cpuMoveY}; }
+    // The unit whose status the status display shows.
+    Person* StatusPerson() const { return statusPerson; }
+    // The sub-scenes while their modes run (null otherwise), and the queued
+    // message lines with the window that shows them.
+    Shop* ShopScene() const { return shop; }
+    Tougijou* ArenaScene() const { return arena; }
+    UnitList* UnitListScene() const { return unitList; }
+    MessageWaku* MessageWindow() const { return message; }
+    const std::vector<std::string>& MessageQueue() const { return messageQueue; }
 
     // ---- members, in order ----
     int* playTime = nullptr;              // the story scene's play-time frames
@@ -588,22 +602,12 @@ public:
     ConfirmWaku* confirm = nullptr;
     Person* hoveredPerson = nullptr;
     Person* currentPerson = nullptr;
-    Person* statusPerson = nullptr;
     std::vector<std::vector<Item*>>* convoy = nullptr; // seven lists
     int phaseCounter = 0;
     Cpu* cpu = nullptr;
-    int cpuTargetX = 0;
-    int cpuTargetY = 0;
-    int cpuMoveX = 0;
-    int cpuMoveY = 0;
-    Person* cpuTarget = nullptr;
     ItemChangesList* trade = nullptr;
     YusouChange* convoyWindow = nullptr;
     AttackState* battle = nullptr;
-    Shop* shop = nullptr;
-    UnitList* unitList = nullptr;
-    std::vector<std::string> messageQueue;
-    MessageWaku* message = nullptr;
     ShienkaiwaTable* supportTable = nullptr;
     std::vector<KaihukuEntry> healQueue;
     unsigned char rangesStarted = 0;
@@ -613,7 +617,6 @@ public:
     std::vector<Engun>* engunList = nullptr;
     std::vector<Engun> engunQueue;
     int engunIndex = 0;
-    Tougijou* arena = nullptr;
     ClassUp* classUp = nullptr;
     // The computer player's, the one handed to the units' surroundings, the
     // reach set's, the reach grid's, and one that is never entered.
@@ -644,6 +647,20 @@ private:
     int healCounter = 0;
     int engunCounter = 0;
     double savedZoom = -1.0;
+    // The unit whose status mode 30 shows; the computer's chosen target and
+    // cells; the shop, unit list and arena while their modes run; the queued
+    // message lines and the window that shows them.
+    Person* statusPerson = nullptr;
+    int cpuTargetX = 0;
+    int cpuTargetY = 0;
+    int cpuMoveX = 0;
+    int cpuMoveY = 0;
+    Person* cpuTarget = nullptr;
+    Shop* shop = nullptr;
+    UnitList* unitList = nullptr;
+    std::vector<std::string> messageQueue;
+    MessageWaku* message = nullptr;
+    Tougijou* arena = nullptr;
     // Whether event n of map m fires now; acts for the rules that give no
     // result and marks the events a firing rule excludes.
     bool StageEventFires(int m, int n);

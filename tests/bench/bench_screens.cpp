@@ -313,7 +313,7 @@ void BM_UnitListFrame(benchmark::State& state)
     c.PlayerPhase();
     c.Stage().EnterMode(STAGE_UNIT_LIST);
     c.Frame(0);
-    if (c.Stage().unitList == nullptr) {
+    if (c.Stage().UnitListScene() == nullptr) {
         state.SkipWithError("the unit list did not open");
         return;
     }

@@ -503,7 +503,7 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.Mode(), STAGE_WALK);
     EXPECT_EQ(striker->target, foe);
-    EXPECT_EQ(std::make_pair(stage.cpuTargetX, stage.cpuTargetY), std::make_pair(6, 1));
+    EXPECT_EQ(stage.CpuTargetCell(), std::make_pair(6, 1));
     EXPECT_EQ(std::make_pair(story.cursorX, story.cursorY), std::make_pair(6.0, 1.0));
     striker->acted = 1;
     stage.EnterMode(STAGE_NORMAL, nullptr);
@@ -514,7 +514,7 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.currentPerson, thief);
     EXPECT_EQ(stage.CpuDecision(), CPU_NONE);
-    EXPECT_EQ(std::make_pair(stage.cpuMoveX, stage.cpuMoveY), std::make_pair(-1, -1));
+    EXPECT_EQ(stage.CpuMoveCell(), std::make_pair(-1, -1));
     stage.EnemyNormalMove();
     EXPECT_EQ(thief->acted, 1);
     EXPECT_EQ(std::make_pair(thief->mapX, thief->mapY), std::make_pair(1.0, 6.0));
@@ -556,7 +556,7 @@ TEST_F(CpuTest, AComputerUnitWalksItsRouteAndFightsAtItsEnd)
     ASSERT_EQ(stage.Mode(), STAGE_WALK);
     ASSERT_FALSE(walker->route.empty());
     EXPECT_EQ(std::make_pair(walker->route.front().x, walker->route.front().y),
-              std::make_pair(stage.cpuMoveX, stage.cpuMoveY));
+              stage.CpuMoveCell());
     for (int frame = 0; frame < 60 && stage.Mode() == STAGE_WALK; ++frame) stage.WalkMove();
     EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
     EXPECT_EQ(std::make_pair(walker->mapX, walker->mapY), std::make_pair(5.0, 1.0));
@@ -627,7 +627,7 @@ TEST_F(CpuTest, ThePlayersFreeStep)
     EXPECT_EQ(gDecideLock, 1);
     press(PAD_DECIDE, 5, 5, foe);     // a foe: its status
     EXPECT_EQ(stage.Mode(), STAGE_STATUS);
-    EXPECT_EQ(stage.statusPerson, foe);
+    EXPECT_EQ(stage.StatusPerson(), foe);
     EXPECT_EQ(stage.SavedMode(), STAGE_NORMAL);
     ours->acted = 1;                  // a unit that has acted: the turn menu
     press(PAD_DECIDE, 2, 2, ours);

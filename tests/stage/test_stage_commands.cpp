@@ -368,7 +368,7 @@ TEST_F(StageCommandTest, AfterTheBattle)
         EXPECT_EQ(stage.battle->attacker, nullptr);
         EXPECT_EQ(a->acted, 1);
         if (c.mode == STAGE_ITEM_OVER) {
-            EXPECT_TRUE(stage.messageQueue.empty());
+            EXPECT_TRUE(stage.MessageQueue().empty());
             EXPECT_EQ(stage.currentPerson, receiver);
             EXPECT_EQ(receiver->items.size(), 6u);
         } else {
@@ -380,7 +380,7 @@ TEST_F(StageCommandTest, AfterTheBattle)
         if (c.brokenSword) {
             EXPECT_EQ(a->equipped, spare) << "the first usable item";
             EXPECT_EQ(a->items.size(), 1u);
-            ASSERT_FALSE(stage.messageQueue.empty());
+            ASSERT_FALSE(stage.MessageQueue().empty());
         }
     }
 }

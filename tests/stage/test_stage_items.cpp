@@ -224,8 +224,8 @@ TEST_F(StageItemTest, UseTableOneRowPerName)
             EXPECT_EQ(stage.healQueue[0].amount, 10);
         }
         if (c.message != nullptr) {
-            ASSERT_NE(stage.message, nullptr);
-            EXPECT_EQ(stage.message->currentText, std::string(c.message));
+            ASSERT_NE(stage.MessageWindow(), nullptr);
+            EXPECT_EQ(stage.MessageWindow()->currentText, std::string(c.message));
         }
         unit->transformLink = nullptr;
     }

@@ -171,7 +171,7 @@ TEST_F(StageMoveTest, YAndXTogetherInTheFreeStep)
     const int range = stage.enemyRange;
     Frame(stage, PAD_X | PAD_Y, 20);
     EXPECT_EQ(stage.Mode(), STAGE_STATUS);
-    EXPECT_EQ(stage.statusPerson, foe);
+    EXPECT_EQ(stage.StatusPerson(), foe);
     EXPECT_NE(stage.enemyRange, range);
 }
 

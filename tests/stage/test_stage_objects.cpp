@@ -180,14 +180,14 @@ TEST_F(StageObjectTest, ChestsGiveTheirItem)
     stage.TakarabakoMove();
     EXPECT_EQ(stage.Mode(), STAGE_ITEM_OVER);
     EXPECT_EQ(full->items.size(), 6u);
-    EXPECT_EQ(stage.message, nullptr);
+    EXPECT_EQ(stage.MessageWindow(), nullptr);
     EXPECT_EQ(terrain.GetMasIndex2(1, 1), 3324);
 
     // A player unit: the message, then mode 32.
     stage.EnterMode(STAGE_CHEST, seventeen);
     stage.TakarabakoMove();
     EXPECT_EQ(stage.Mode(), STAGE_MESSAGE);
-    ASSERT_NE(stage.message, nullptr);
+    ASSERT_NE(stage.MessageWindow(), nullptr);
     ASSERT_EQ(seventeen->items.size(), 1u);
     EXPECT_EQ(seventeen->items[0]->dropFlag, 0);
     EXPECT_EQ(seventeen->acted, 1);

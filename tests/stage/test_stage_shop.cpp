@@ -54,26 +54,26 @@ TEST_F(StageShopTest, AMembersShopOnMap1TradesAndReturnsToTheUnitMenu)
     unit->undoAllowed = 1;
     stage.EnterMode(STAGE_SHOP2);
     Step(stage, 0);
-    ASSERT_NE(stage.shop, nullptr);
-    EXPECT_EQ(stage.shop->shopNumber, 90);
-    EXPECT_EQ(stage.shop->customer, unit);
-    EXPECT_EQ(stage.shop->soldOut, &stage.eventDoneGrid[1][19]);
+    ASSERT_NE(stage.ShopScene(), nullptr);
+    EXPECT_EQ(stage.ShopScene()->shopNumber, 90);
+    EXPECT_EQ(stage.ShopScene()->customer, unit);
+    EXPECT_EQ(stage.ShopScene()->soldOut, &stage.eventDoneGrid[1][19]);
     // The shop covers the map while it is open.
-    ASSERT_EQ(luaL_dostring(stage.shop->Lua(), "drawn = nil function DrawShopBack(m, n, g, s) "
+    ASSERT_EQ(luaL_dostring(stage.ShopScene()->Lua(), "drawn = nil function DrawShopBack(m, n, g, s) "
                                                "drawn = m .. ' ' .. n .. ' ' .. g .. ' ' .. s end"),
               0);
     stage.Draw();
-    lua_getglobal(stage.shop->Lua(), "drawn");
-    EXPECT_STREQ(lua_tostring(stage.shop->Lua(), -1), "1 90 5000 1");
-    lua_pop(stage.shop->Lua(), 1);
+    lua_getglobal(stage.ShopScene()->Lua(), "drawn");
+    EXPECT_STREQ(lua_tostring(stage.ShopScene()->Lua(), -1), "1 90 5000 1");
+    lua_pop(stage.ShopScene()->Lua(), 1);
 
     // Row 0 bought: the bit of row 0 in the map's word.
     Step(stage, PAD_DECIDE);
     Step(stage, 0, 40);
-    ASSERT_EQ(stage.shop->state, Shop::BUY_LIST);
+    ASSERT_EQ(stage.ShopScene()->state, Shop::BUY_LIST);
     Step(stage, PAD_DECIDE);
     Step(stage, PAD_DECIDE);
-    EXPECT_EQ(stage.shop->state, Shop::BOUGHT);
+    EXPECT_EQ(stage.ShopScene()->state, Shop::BOUGHT);
     EXPECT_EQ(stage.eventDoneGrid[1][19], 1);
     EXPECT_EQ(story.money, 5000 - 1500);
     Step(stage, 0, 40);
@@ -82,7 +82,7 @@ TEST_F(StageShopTest, AMembersShopOnMap1TradesAndReturnsToTheUnitMenu)
     Step(stage, PAD_CANCEL);
     Step(stage, 0, 40);
     Step(stage, PAD_CANCEL);
-    EXPECT_EQ(stage.shop, nullptr);
+    EXPECT_EQ(stage.ShopScene(), nullptr);
     EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
     EXPECT_EQ(unit->undoAllowed, 0) << "it traded";
     EXPECT_EQ(unit->acted, 0);
@@ -100,13 +100,13 @@ TEST_F(StageShopTest, LeavingWithoutTradeKeepsTheUndoAndMapsOutsideTheGridSellAg
         unit->undoAllowed = 1;
         stage.EnterMode(STAGE_SHOP);
         Step(stage, 0);
-        ASSERT_NE(stage.shop, nullptr);
-        EXPECT_EQ(stage.shop->shopNumber, 11);
+        ASSERT_NE(stage.ShopScene(), nullptr);
+        EXPECT_EQ(stage.ShopScene()->shopNumber, 11);
         if (map == 30) {
-            EXPECT_EQ(stage.shop->soldOut, nullptr) << "no row in the grid";
+            EXPECT_EQ(stage.ShopScene()->soldOut, nullptr) << "no row in the grid";
         }
         Step(stage, PAD_CANCEL);
-        EXPECT_EQ(stage.shop, nullptr);
+        EXPECT_EQ(stage.ShopScene(), nullptr);
         EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
         EXPECT_EQ(unit->undoAllowed, 1);
     }
@@ -123,20 +123,20 @@ TEST_F(StageShopTest, TheArenaEndsInTheUnitMenuOrWithTheUnitsActionSpent)
         stage.phase = 1;
         stage.EnterMode(STAGE_ARENA, unit);
         Step(stage, 0);
-        ASSERT_NE(stage.arena, nullptr);
-        stage.arena->opponent->maxHP = stage.arena->opponent->HP = stage.arena->opponent->shownHP = 90;
-        for (int i = 0; i < 200 && stage.arena->state != Tougijou::CONFIRM; ++i) Step(stage, PAD_DECIDE);
-        ASSERT_EQ(stage.arena->state, Tougijou::CONFIRM);
-        stage.arena->confirmWindow->cursor = fight ? 0 : 1;
+        ASSERT_NE(stage.ArenaScene(), nullptr);
+        stage.ArenaScene()->opponent->maxHP = stage.ArenaScene()->opponent->HP = stage.ArenaScene()->opponent->shownHP = 90;
+        for (int i = 0; i < 200 && stage.ArenaScene()->state != Tougijou::CONFIRM; ++i) Step(stage, PAD_DECIDE);
+        ASSERT_EQ(stage.ArenaScene()->state, Tougijou::CONFIRM);
+        stage.ArenaScene()->confirmWindow->cursor = fight ? 0 : 1;
         Step(stage, PAD_DECIDE);
         if (fight) {
-            for (int i = 0; i < 200 && stage.arena->state != Tougijou::FIGHT; ++i) Step(stage, PAD_DECIDE);
+            for (int i = 0; i < 200 && stage.ArenaScene()->state != Tougijou::FIGHT; ++i) Step(stage, PAD_DECIDE);
             Step(stage, PAD_CANCEL); // withdraw at the round's end
-            for (int i = 0; i < 20000 && stage.arena != nullptr && stage.arena->state == Tougijou::FIGHT; ++i)
+            for (int i = 0; i < 20000 && stage.ArenaScene() != nullptr && stage.ArenaScene()->state == Tougijou::FIGHT; ++i)
                 Step(stage, i % 8 == 7 ? PAD_DECIDE : 0);
         }
-        for (int i = 0; i < 200 && stage.arena != nullptr; ++i) Step(stage, PAD_DECIDE);
-        EXPECT_EQ(stage.arena, nullptr);
+        for (int i = 0; i < 200 && stage.ArenaScene() != nullptr; ++i) Step(stage, PAD_DECIDE);
+        EXPECT_EQ(stage.ArenaScene(), nullptr);
         if (fight) {
             EXPECT_EQ(unit->acted, 1);
             EXPECT_EQ(stage.Mode(), STAGE_NORMAL);

@@ -95,7 +95,7 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
         ASSERT_NE(stage.staffWindow, nullptr);
         EXPECT_EQ(stage.staffWindow->priceShown, 0);
         EXPECT_EQ(stage.confirm, nullptr);
-        EXPECT_EQ(stage.message, nullptr);
+        EXPECT_EQ(stage.MessageWindow(), nullptr);
         EXPECT_EQ(stage.classUp, nullptr);
 
         const std::string expected = map == 0   ? "敵軍の全滅"_sj

@@ -233,8 +233,8 @@ TEST_F(UnitListTest, RowsEightAndNineAndTheMapScenesModeTwelve)
     ClearInputLocks();
     gPadState = 0;
     stage.Move(0);
-    ASSERT_NE(stage.unitList, nullptr) << "made on the mode's first frame";
-    UnitList& list = *stage.unitList;
+    ASSERT_NE(stage.UnitListScene(), nullptr) << "made on the mode's first frame";
+    UnitList& list = *stage.UnitListScene();
     EXPECT_EQ(list.units.size(), 12u);
 
     const struct {
@@ -252,7 +252,7 @@ TEST_F(UnitListTest, RowsEightAndNineAndTheMapScenesModeTwelve)
     gPadState = PAD_CANCEL;
     stage.Move(0);
     gPadState = 0;
-    EXPECT_EQ(stage.unitList, nullptr);
+    EXPECT_EQ(stage.UnitListScene(), nullptr);
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
 }
 
