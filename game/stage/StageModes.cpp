@@ -45,6 +45,14 @@ void CancelSound()
 
 } // namespace
 
+// The questions of the confirmation modes, and the mode each answer leads to.
+const StageState::ConfirmAsk StageState::kAsks[4] = {
+    {"中断してゲームを終了します"_sj, "はい"_sj, "いいえ"_sj, 0, STAGE_SUSPENDED, 0},
+    {"ステージクリアしますか"_sj, "する"_sj, "しない"_sj, 0, STAGE_CLEAR, 0},
+    {"本当に捨ててもいいですか"_sj, "捨てる"_sj, "捨てない"_sj, 1, STAGE_DISCARD, STAGE_ITEM_CHOICE},
+    {"お疲れ様でした"_sj, "", "", 0, 0, 0},
+};
+
 // One row per mode, in the order of the mode numbers. A null entry does
 // nothing. The drawing is the mode's own picture: in place of the map and
 // its interface (Cover), in the interface under the unit list and the
@@ -61,13 +69,6 @@ void CancelSound()
 // line; the game ends once the farewell has been shown for 180 frames; a
 // hovered unit's ranges are not computed. A confirmation mode names its
 // question.
-const StageState::ConfirmAsk StageState::kAsks[4] = {
-    {"中断してゲームを終了します"_sj, "はい"_sj, "いいえ"_sj, 0, STAGE_SUSPENDED, 0},
-    {"ステージクリアしますか"_sj, "する"_sj, "しない"_sj, 0, STAGE_CLEAR, 0},
-    {"本当に捨ててもいいですか"_sj, "捨てる"_sj, "捨てない"_sj, 1, STAGE_DISCARD, STAGE_ITEM_CHOICE},
-    {"お疲れ様でした"_sj, "", "", 0, 0, 0},
-};
-
 const StageState::ModeRow StageState::kModes[] = {
     // mode                   step                             late step                      cancel                           drawing                          drawn   traits
     {STAGE_NORMAL,            &StageState::NormalStep,         nullptr,                       &StageState::CancelNormal,       nullptr,                         Drawn::None, kFreeCursor},
