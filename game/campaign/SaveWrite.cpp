@@ -19,9 +19,9 @@
 #include "core/Localization.h"
 #include "core/SavePaths.h"
 #include "core/Trace.h"
-#include "rules/AttackState.h"
+#include "battle/AttackState.h"
 #include "rules/MapState.h"
-#include "script/GameFunctions.h"
+#include "core/GameFunctions.h"
 #include "stage/Tougijou.h"
 
 using namespace savefile;
