@@ -273,6 +273,9 @@ void StageState::AfterBattleMove()
     if (d != nullptr && d->equipped != nullptr) d->equipped->ClearBullets();
     ReleaseImagesIfLowVram(6400000);
     // 5. Weapon experience; the defender's rise wins the message.
+    // Where the scene goes once both units are settled: the free cursor, or
+    // the messages and the discard choice the steps below queue.
+    int next = STAGE_NORMAL;
     Person* leveller = nullptr;
     const bool staffUse = battle->staffUse != 0;
     if (a->HP == 0) {
@@ -295,13 +298,13 @@ void StageState::AfterBattleMove()
         messageQueue.push_back(FormatTranslated("%sの%sの武器レベルが%sになった"_sj, Translate(leveller->name).c_str(),
                                                 Translate(GetBukiTypeName(kind, 3)).c_str(),
                                                 ConvertForBukiLevelToString(static_cast<unsigned>(level), true)));
-        mode = STAGE_MESSAGE;
+        mode = next = STAGE_MESSAGE;
     }
     // 7. A weapon that broke.
     for (const AttackField* strike : battle->strikes) {
         if (strike == nullptr || strike->brokenWeaponName.empty()) continue;
         messageQueue.push_back(FormatTranslated("%sは壊れてしまった"_sj, Translate(strike->brokenWeaponName).c_str()));
-        mode = STAGE_MESSAGE;
+        mode = next = STAGE_MESSAGE;
         break;
     }
     // 8. The item a defeated unit dropped.
@@ -311,14 +314,14 @@ void StageState::AfterBattleMove()
         battle->droppedItem = nullptr;
         receiver->AddItem(item);
         messageQueue.push_back(FormatTranslated("%sを手に入れた"_sj, Translate(item->name).c_str()));
-        mode = STAGE_MESSAGE;
+        mode = next = STAGE_MESSAGE;
         if (receiver->items.size() > 5) {
-            mode = STAGE_ITEM_OVER;
+            mode = next = STAGE_ITEM_OVER;
             messageQueue.clear();
         }
     }
     // 9. Where the scene goes once both units are settled.
-    savedMode = mode == STAGE_MESSAGE || mode == STAGE_ITEM_OVER ? mode : STAGE_NORMAL;
+    savedMode = next;
     // 10. Spent weapons go.
     DropSpentWeapon(a);
     if (d != a) DropSpentWeapon(d);
@@ -337,5 +340,6 @@ void StageState::AfterBattleMove()
     battle->attacker = nullptr;
     battle->defender = nullptr;
     mode = savedMode;
-    if (mode == STAGE_ITEM_OVER) currentPerson = receiver;
+    // The discard choice is the receiver's.
+    if (next == STAGE_ITEM_OVER) currentPerson = receiver;
 }

@@ -90,7 +90,7 @@ void StageState::Draw()
         }
 
         // The battle's screen, also while a label runs from a battle.
-        const bool inBattle = ModeHas(kShowsBattle) || (ModeRowOf(savedMode).traits & kShowsBattle) != 0;
+        const bool inBattle = ModeHas(kBattleRuns) || (ModeRowOf(savedMode).traits & kBattleRuns) != 0;
         const bool animated = Setting(SystemSettei::BATTLE_ANIME) == 1;
         const int fps = Setting(SystemSettei::FPS);
 
@@ -258,7 +258,7 @@ void StageState::DrawShouriJouken()
     // map and while the staff window lists the staves.
     if (ModeHas(kStatusDisplay)) return;
     if (gLanguage == 1) {
-        if (ModeHas(kShowsBattle)) return;
+        if (ModeHas(kBattleRuns)) return;
         if (ModeHas(kStaffList) && IsOpen(staffWindow)) return;
     }
     const double screenX = *cursorX * 64 - gCameraX;

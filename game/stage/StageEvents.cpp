@@ -47,7 +47,7 @@ int StageState::CheckStageEvent()
 {
     return exlorn::Guard(Form::A, "StageState::CheckStageEvent", [&]() -> int {
         const int m = MapId();
-        if (mode == STAGE_NORMAL) {
+        if (ModeHas(kRests)) {
             const Person* leader = GetPersonFromId(0);
             if (leader == nullptr || leader->shownHP == 0) return kGameOver;
             if (m == 6 && !IsCharaAlive(kMap6RescueChara, true)) return kGameOver;
@@ -79,8 +79,8 @@ bool StageState::StageEventFires(int m, int n)
         if (n == 0 && IsBossBattle(kAnyFighter)) return true;
         if (n == 1 && IsBossDefeated(kAnyFighter)) return true;
     }
-    const bool normal = mode == STAGE_NORMAL;
-    const bool battling = mode == STAGE_BATTLE;
+    const bool normal = ModeHas(kRests);
+    const bool battling = ModeHas(kBattleRuns);
     auto markDone = [&](int other) { SetEventDone(m, other, 1); };
     switch (m) {
     case 2:
@@ -231,7 +231,7 @@ bool StageState::StageEventFires(int m, int n)
             static const int kPartners[6] = {0, 1, 11, 3, 4, 5};
             return battling && IsInBattle(2) && IsInBattle(kPartners[n - 2]);
         }
-        if (n == 10 && mode == STAGE_ENEMY_TURN_START && phaseCounter == 1 && turn >= 3 && turn % 2 == 1)
+        if (n == 10 && ModeHas(kEnemyBanner) && phaseCounter == 1 && turn >= 3 && turn % 2 == 1)
             AddEngun({"火竜 4,5 1 20"_sj, "氷竜 9,7 1 20"_sj}, static_cast<int>(turn) + 1);
         return false;
     default:

@@ -50,7 +50,7 @@ void DrawForecastItemName(int x, int y, const std::string& text)
 
 void StageState::DrawAttackForecast()
 {
-    if (mode != STAGE_ATTACK_CHOICE && mode != STAGE_STAFF_CHOICE) return;
+    if (!ModeHas(kForecast)) return;
     Person* a = currentPerson;
     if (a == nullptr || battle == nullptr || battle->attacker == nullptr || battle->defender == nullptr) return;
     if (cursorX == nullptr || cursorY == nullptr) return;

@@ -60,25 +60,29 @@ const StageState::ConfirmAsk StageState::kAsks[4] = {
 // an animated battle too (OverAll). The traits: the story scene runs a label
 // while the map waits; the cursor moves freely with key repeat; no movable
 // cells, grid or cursor; no victory condition and terrain window; no status
-// panel; the battle's own screen (also while a label runs from a battle); the
-// status display of the inspected unit (the status panel its own, the
+// panel; a battle or staff action runs (its own screen, also while a label
+// runs from it; the battle queries answer only then); the status display of the inspected unit (the status panel its own, the
 // victory condition hidden, the terrain window beside it); the staff window
 // lists the unit's staves; the HP window of the unit the heal queue heals;
 // the item action window lists the fallen, with the status of the one under
 // its cursor; the item window shows the target's items; the overview's help
 // line; the game ends once the farewell has been shown for 180 frames; a
-// hovered unit's ranges are not computed. A confirmation mode names its
-// question.
+// hovered unit's ranges are not computed; the map rests between actions
+// (defeat, the rout and the events that wait for a quiet map are checked);
+// a player unit's move, attack and staff cells are drawn; the warp cells of
+// the staff's target are drawn; the battle forecast is shown; the computer's
+// phase banner runs (a map's turn reinforcements are called on its first
+// frame). A confirmation mode names its question.
 const StageState::ModeRow StageState::kModes[] = {
     // mode                   step                             late step                      cancel                           drawing                          drawn   traits
-    {STAGE_NORMAL,            &StageState::NormalStep,         nullptr,                       &StageState::CancelNormal,       nullptr,                         Drawn::None, kFreeCursor},
-    {STAGE_BATTLE,            &StageState::BattleStep,         nullptr,                       nullptr,                         &StageState::DrawBattle,         Drawn::OverLists, kHidesStatus | kShowsBattle},
+    {STAGE_NORMAL,            &StageState::NormalStep,         nullptr,                       &StageState::CancelNormal,       nullptr,                         Drawn::None, kFreeCursor | kRests | kUnitCells},
+    {STAGE_BATTLE,            &StageState::BattleStep,         nullptr,                       nullptr,                         &StageState::DrawBattle,         Drawn::OverLists, kHidesStatus | kBattleRuns},
     {STAGE_PLAYER_TURN_START, &StageState::PlayerTurnStartMove, nullptr,                       nullptr,                         &StageState::DrawPlayerTurnBanner, Drawn::UnderLists, 0},
-    {STAGE_ENEMY_TURN_START,  &StageState::EnemyTurnStartMove, nullptr,                       nullptr,                         &StageState::DrawEnemyTurnBanner, Drawn::UnderLists, 0},
+    {STAGE_ENEMY_TURN_START,  &StageState::EnemyTurnStartMove, nullptr,                       nullptr,                         &StageState::DrawEnemyTurnBanner, Drawn::UnderLists, kEnemyBanner},
     {STAGE_PERSON_COMMAND,    &StageState::PersonCommandMove,  nullptr,                       &StageState::CancelPersonCommand, nullptr,                         Drawn::None, 0},
     {STAGE_TURN_COMMAND,      &StageState::TurnCommandMove,    nullptr,                       &StageState::CancelTurnCommand,  nullptr,                         Drawn::None, 0},
     {STAGE_SETTINGS,          &StageState::SettingsStep,       nullptr,                       &StageState::CancelSettings,     &StageState::DrawSettingsPanel,  Drawn::OverLists, 0},
-    {STAGE_ATTACK_CHOICE,     &StageState::AttackChoiceStep,   nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, kHidesStatus},
+    {STAGE_ATTACK_CHOICE,     &StageState::AttackChoiceStep,   nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, kHidesStatus | kForecast},
     {STAGE_SCENARIO_LABEL,    nullptr,                         nullptr,                       nullptr,                         nullptr,                         Drawn::None, kRunsLabel | kHidesMarks | kHidesPanels},
     {STAGE_UNIT_LIST,         &StageState::UnitListMove,       nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHidesPanels},
     {STAGE_SUSPEND_CONFIRM,   &StageState::ConfirmStep,        nullptr,                       &StageState::CancelSuspendConfirm, nullptr,                         Drawn::None, 0, &kAsks[0]},
@@ -102,11 +106,11 @@ const StageState::ModeRow StageState::kModes[] = {
     {STAGE_CLEAR,             &StageState::ClearStep,          nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
     {STAGE_SUSPENDED,         &StageState::ConfirmStep,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, kEndsGame, &kAsks[3]},
     {STAGE_ARRANGE,           nullptr,                         &StageState::ChangePositionMove, nullptr,                         &StageState::DrawArrangeMark,    Drawn::OverLists, kFreeCursor | kNoHoverRanges},
-    {STAGE_STAFF_CHOICE,      &StageState::StaffChoiceStep,    nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, 0},
+    {STAGE_STAFF_CHOICE,      &StageState::StaffChoiceStep,    nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, kForecast},
     {STAGE_HEAL_QUEUE,        &StageState::KaihukuMove,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHealBar},
     {STAGE_ITEM_USE,          &StageState::ItemUseMove,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
     {STAGE_FOCUS_PERSON,      &StageState::FocusPersonMove,    nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHidesPanels},
-    {STAGE_WARP_CELL,         &StageState::WarpMasuChoiceMove, nullptr,                       &StageState::CancelWarpCell,     nullptr,                         Drawn::None, kFreeCursor},
+    {STAGE_WARP_CELL,         &StageState::WarpMasuChoiceMove, nullptr,                       &StageState::CancelWarpCell,     nullptr,                         Drawn::None, kFreeCursor | kWarpCells},
     {STAGE_STAFF_WINDOW,      &StageState::TueChoiceMove,      nullptr,                       &StageState::CancelStaffWindow,  nullptr,                         Drawn::None, kStaffList},
     {STAGE_ENGUN,             &StageState::EngunMove,          nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
     {STAGE_ENGUN_PLACE,       nullptr,                         nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},

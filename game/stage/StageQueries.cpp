@@ -32,14 +32,14 @@ std::string NameOf(int chara)
 
 bool StageState::IsInBattle(int charaId) const
 {
-    if (mode != STAGE_BATTLE || currentPerson == nullptr) return false;
+    if (!ModeHas(kBattleRuns) || currentPerson == nullptr) return false;
     const Person* target = currentPerson->target;
     return currentPerson->charaId == charaId || (target != nullptr && target->charaId == charaId);
 }
 
 bool StageState::IsNamedInBattle(const std::string& name) const
 {
-    if (mode != STAGE_BATTLE || currentPerson == nullptr) return false;
+    if (!ModeHas(kBattleRuns) || currentPerson == nullptr) return false;
     if (currentPerson->charaId == 120 || currentPerson->charaId == 121) return false;
     const Person* target = currentPerson->target;
     return currentPerson->name == name || (target != nullptr && target->name == name);
@@ -47,7 +47,7 @@ bool StageState::IsNamedInBattle(const std::string& name) const
 
 bool StageState::IsBossBattle(int charaId) const
 {
-    if (mode != STAGE_BATTLE || currentPerson == nullptr) return false;
+    if (!ModeHas(kBattleRuns) || currentPerson == nullptr) return false;
     const Person* target = currentPerson->target;
     if (!IsBoss(currentPerson) && !IsBoss(target)) return false;
     return charaId == kAnyChara || currentPerson->charaId == charaId ||
@@ -57,7 +57,7 @@ bool StageState::IsBossBattle(int charaId) const
 bool StageState::IsBossDefeated(int charaId) const
 {
     // Only once the strikes and the defeat line are over: the item-drop phase.
-    if (mode != STAGE_BATTLE || currentPerson == nullptr || battle == nullptr || battle->phase != 3) return false;
+    if (!ModeHas(kBattleRuns) || currentPerson == nullptr || battle == nullptr || battle->phase != 3) return false;
     const Person* target = currentPerson->target;
     const Person* fallenBoss = nullptr;
     if (IsBoss(currentPerson) && currentPerson->shownHP == 0) fallenBoss = currentPerson;

@@ -137,7 +137,7 @@ void StageState::DrawMovableMath(Person* unit)
         if (unit == nullptr) return;
         const bool animated = gCameraZoom <= 650;
         const CellWindow view = VisibleCells();
-        if (phase == 1 && unit->acted == 0 && unit->computing == 0 && mode == STAGE_NORMAL) {
+        if (phase == 1 && unit->acted == 0 && unit->computing == 0 && ModeHas(kUnitCells)) {
             const int alpha = unit->side != 0 || unit == currentPerson ? 128 : 48;
             if (TryEnterCriticalSection(&unit->moveCellLock)) {
                 if (unit->moveCells.empty() && unit->GetMove() != 0 && unit->rangesValid == 0) {
@@ -170,7 +170,7 @@ void StageState::DrawMovableMath(Person* unit)
                           opacity);
                 }
             }
-        } else if (mode == STAGE_WARP_CELL && unit->target != nullptr) {
+        } else if (ModeHas(kWarpCells) && unit->target != nullptr) {
             const float opacity = (gBlink + 128) / 255.0f;
             for (const Zahyou& c : unit->target->warpCells) {
                 if (!view.Holds(c.x, c.y)) continue;

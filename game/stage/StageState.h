@@ -679,9 +679,10 @@ private:
     // Where a mode's own picture goes in the frame.
     enum class Drawn { None, Cover, UnderLists, OverLists, OverAll };
     static constexpr unsigned kRunsLabel = 1, kFreeCursor = 2, kHidesMarks = 4, kHidesPanels = 8, kHidesStatus = 16,
-                              kShowsBattle = 32, kStatusDisplay = 64, kStaffList = 128, kHealBar = 256,
+                              kBattleRuns = 32, kStatusDisplay = 64, kStaffList = 128, kHealBar = 256,
                               kFallenList = 512, kTargetItems = 1024, kZoomHelp = 2048, kEndsGame = 4096,
-                              kNoHoverRanges = 8192;
+                              kNoHoverRanges = 8192, kRests = 16384, kUnitCells = 32768, kWarpCells = 65536,
+                              kForecast = 131072, kEnemyBanner = 262144;
     // The question of a confirmation mode, and the mode each answer leads
     // to (0: the cancel key's effect).
     struct ConfirmAsk {
