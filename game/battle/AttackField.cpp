@@ -31,37 +31,37 @@ int ViewFrames(const Item* item) { return IsBow(item) ? 50 : 30; }
 
 int RoundOff(double value) { return RoundToCell(value); }
 
-AttackField::AttackField(double* leftX, double* leftY, double* rightX, double* rightY, Person* striker,
-                         Person* target, int damage, int hitRate, int criticalRate, int effectiveness,
-                         int attackerTile, int defenderTile, int mapId, int destX, int destY, int, int,
-                         double* cursorX, double* cursorY, double* viewX, bool staffStrike, bool followsOwnStrike,
-                         bool followedByOwnStrike, bool trioAttack, int index)
-    : damage(damage), mapId(mapId), striker(striker), target(target), staffStrike(staffStrike ? 1 : 0),
-      leftX(leftX), leftY(leftY), rightX(rightX), rightY(rightY), destX(destX), destY(destY), cursorX(cursorX),
-      cursorY(cursorY), viewX(viewX), trioAttack(trioAttack ? 1 : 0), index(index)
+AttackField::AttackField(double* leftXArg, double* leftYArg, double* rightXArg, double* rightYArg, Person* strikerArg,
+                         Person* targetArg, int damageArg, int hitRate, int criticalRate, int effectiveness,
+                         int attackerTile, int defenderTile, int mapIdArg, int destXArg, int destYArg, int, int,
+                         double* cursorXArg, double* cursorYArg, double* viewXArg, bool staffStrikeArg, bool followsOwnStrikeArg,
+                         bool followedByOwnStrikeArg, bool trioAttackArg, int indexArg)
+    : damage(damageArg), mapId(mapIdArg), striker(strikerArg), target(targetArg), staffStrike(staffStrikeArg ? 1 : 0),
+      leftX(leftXArg), leftY(leftYArg), rightX(rightXArg), rightY(rightYArg), destX(destXArg), destY(destYArg), cursorX(cursorXArg),
+      cursorY(cursorYArg), viewX(viewXArg), trioAttack(trioAttackArg ? 1 : 0), index(indexArg)
 {
     // Continuation flags count only for a striker whose form has a close-range
     // animation or attacks from the air (a flying mount strikes in one pass).
-    const int motionA = striker->GetBattleAnimA();
-    const int motion = striker->GetAttackMotion();
-    this->followsOwnStrike = followsOwnStrike && (motionA > 0 || (motion == 3 && striker->charaId != 130)) ? 1 : 0;
-    this->followedByOwnStrike = followedByOwnStrike && (motionA > 0 || motion == 3) ? 1 : 0;
+    const int motionA = strikerArg->GetBattleAnimA();
+    const int motion = strikerArg->GetAttackMotion();
+    this->followsOwnStrike = followsOwnStrikeArg && (motionA > 0 || (motion == 3 && strikerArg->charaId != 130)) ? 1 : 0;
+    this->followedByOwnStrike = followedByOwnStrikeArg && (motionA > 0 || motion == 3) ? 1 : 0;
 
-    distance = GetKyoriOfPerson(striker, target);
+    distance = GetKyoriOfPerson(strikerArg, targetArg);
     SetSides();
 
     // The rolls, in their order: immunity, miss, backfire, critical.
-    const Item* weapon = striker->equipped;
-    const Item* guard = target->equipped;
+    const Item* weapon = strikerArg->equipped;
+    const Item* guard = targetArg->equipped;
     battle::StrikeInput in;
-    in.damage = damage;
+    in.damage = damageArg;
     in.hitRate = hitRate;
     in.criticalRate = criticalRate;
     in.effectiveness = effectiveness;
-    in.immune = target->charaId == 199 && guard != nullptr && (guard->code == 72 || guard->code == 95) &&
+    in.immune = targetArg->charaId == 199 && guard != nullptr && (guard->code == 72 || guard->code == 95) &&
                 !(weapon != nullptr && (weapon->name == ITEM_LUMBRA || weapon->name == ITEM_LUMBRA_FINAL));
     in.devilAxe = weapon != nullptr && IsDevilAxe(weapon->name);
-    in.strikerLuck = static_cast<int>(striker->GetLuck());
+    in.strikerLuck = static_cast<int>(strikerArg->GetLuck());
     const battle::StrikeOutcome out = battle::RollStrike(in);
     this->damage = out.damage;
     missed = out.missed ? 1 : 0;
@@ -71,9 +71,9 @@ AttackField::AttackField(double* leftX, double* leftY, double* rightX, double* r
 
     SetTiming();
 
-    stepX = (target->mapX - striker->mapX) / 11.0;
-    stepY = (target->mapY - striker->mapY) / 11.0;
-    strikerOnLeft = leftUnit == striker ? 1 : 0;
+    stepX = (targetArg->mapX - strikerArg->mapX) / 11.0;
+    stepY = (targetArg->mapY - strikerArg->mapY) / 11.0;
+    strikerOnLeft = leftUnit == strikerArg ? 1 : 0;
 
     MakeBackground(attackerTile, defenderTile);
 }

@@ -448,10 +448,10 @@ void AttackState::DrawHPBar(Person* unit, Person* foe, int x, int y)
 {
     if (gLuaGeneric == nullptr) return;
     const bool isDefender = unit == defender;
-    const bool strikes = !isDefender || counter;
-    const int damage = strikes ? GetDamage(unit, foe) : 0;
-    const int hit = strikes ? GetHitRate(unit, foe) : 0;
-    const int critical = strikes ? GetCriticalRate(unit, foe) : 0;
+    const bool unitStrikes = !isDefender || counter;
+    const int damage = unitStrikes ? GetDamage(unit, foe) : 0;
+    const int hit = unitStrikes ? GetHitRate(unit, foe) : 0;
+    const int critical = unitStrikes ? GetCriticalRate(unit, foe) : 0;
     const std::string item = unit->equipped != nullptr ? unit->equipped->name : std::string();
     LuaCall(gLuaGeneric, "DrawHPBar", gGenericScriptName)
         .Run(0, x, y, unit->shownHP, unit->GetMaxHP(), unit->HP, GetCharaName(static_cast<E_Chara>(unit->charaId)),

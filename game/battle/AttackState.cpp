@@ -39,8 +39,8 @@ int Signed(unsigned value)
 
 } // namespace
 
-AttackState::AttackState(MapState* terrain, double* cursorX, double* cursorY)
-    : terrain(terrain), cursorX(cursorX), cursorY(cursorY)
+AttackState::AttackState(MapState* terrainArg, double* cursorXArg, double* cursorYArg)
+    : terrain(terrainArg), cursorX(cursorXArg), cursorY(cursorYArg)
 {
     destination.x = -1;
     destination.y = -1;
@@ -92,17 +92,17 @@ battle::Combatant AttackState::Gather(const Person* unit, MapState* terrain)
     return c;
 }
 
-bool AttackState::SetBattle(Person* attacker, Person* defender, const std::vector<Person*>& units,
-                            ShienkaiwaTable* table, int mapId, bool staffUse, bool trioAttack)
+bool AttackState::SetBattle(Person* attackerArg, Person* defenderArg, const std::vector<Person*>& units,
+                            ShienkaiwaTable* table, int mapIdArg, bool staffUseArg, bool trioAttackArg)
 {
     // 1. The battle's own state.
-    this->mapId = mapId;
+    this->mapId = mapIdArg;
     droppedItem = nullptr;
     levelUp.reset(); // left by an earlier battle that ended on its screen
-    this->staffUse = staffUse ? 1 : 0;
-    this->defender = defender;
-    this->attacker = attacker;
-    this->trioAttack = trioAttack ? 1 : 0;
+    this->staffUse = staffUseArg ? 1 : 0;
+    this->defender = defenderArg;
+    this->attacker = attackerArg;
+    this->trioAttack = trioAttackArg ? 1 : 0;
     phase = 0;
     frameCounter = 0;
     dropCounter = 0;
@@ -110,25 +110,25 @@ bool AttackState::SetBattle(Person* attacker, Person* defender, const std::vecto
     done = 0;
 
     // 2. Support partners within three cells.
-    attacker->SetSupportList(units, table);
-    defender->SetSupportList(units, table);
+    attackerArg->SetSupportList(units, table);
+    defenderArg->SetSupportList(units, table);
 
     // 3. The tiles the two units stand on.
-    attackerTile = terrain != nullptr ? terrain->GetMasChikeiAt(attacker->mapX, attacker->mapY, true) : 0;
-    defenderTile = terrain != nullptr ? terrain->GetMasChikeiAt(defender->mapX, defender->mapY, true) : 0;
+    attackerTile = terrain != nullptr ? terrain->GetMasChikeiAt(attackerArg->mapX, attackerArg->mapY, true) : 0;
+    defenderTile = terrain != nullptr ? terrain->GetMasChikeiAt(defenderArg->mapX, defenderArg->mapY, true) : 0;
 
     // 4.-5. Pace by the settings.
-    framesPerStrike = BattleAnimationOn() && !staffUse ? kAnimatedFramesPerStrike : 1;
+    framesPerStrike = BattleAnimationOn() && !staffUseArg ? kAnimatedFramesPerStrike : 1;
     startDelay = StartDelayFor(Setting(SystemSettei::GAME_SPEED));
     startCounter = 0;
     battleViewX = kBattleViewStart;
 
     // 6.-8. Distance and doubling (whether or not the defender can counter).
-    distance = GetKyoriOfPerson(attacker, defender);
-    doubling = battle::Doubling(attacker->GetAttackSpeed(true), defender->GetAttackSpeed(true));
+    distance = GetKyoriOfPerson(attackerArg, defenderArg);
+    doubling = battle::Doubling(attackerArg->GetAttackSpeed(true), defenderArg->GetAttackSpeed(true));
 
     // 9. The counter.
-    const Item* item = defender->equipped;
+    const Item* item = defenderArg->equipped;
     const bool canCounter = item != nullptr && battle::CanCounter(true, item->kind, item->minRange,
                                                                   item->maxRange, distance);
     counter = canCounter ? 1 : 0;

@@ -22,12 +22,12 @@ constexpr double kSheetDrop = 72.0; // a sheet projectile starts this far below 
 
 } // namespace
 
-Bullet::Bullet(int image, double angle, double speed, double parameter, int kind, const std::string& name,
-               int startFrame)
-    : image(image), initialSpeed(speed), speed(speed), initialAngle(angle), angle(angle), parameter(parameter),
-      kind(kind), name(name), startFrame(startFrame)
+Bullet::Bullet(int imageArg, double angleArg, double speedArg, double parameterArg, int kindArg, const std::string& nameArg,
+               int startFrameArg)
+    : image(imageArg), initialSpeed(speedArg), speed(speedArg), initialAngle(angleArg), angle(angleArg), parameter(parameterArg),
+      kind(kindArg), name(nameArg), startFrame(startFrameArg)
 {
-    GetGraphSize(image, &imageWidth, &imageHeight);
+    GetGraphSize(imageArg, &imageWidth, &imageHeight);
 }
 
 Bullet::~Bullet() = default;
@@ -90,10 +90,10 @@ bool Bullet::OnImpact()
     return false;
 }
 
-void Bullet::SetTarget(double x, double y)
+void Bullet::SetTarget(double xArg, double yArg)
 {
-    this->x = x;
-    this->y = y;
+    this->x = xArg;
+    this->y = yArg;
 }
 
 void Bullet::PlayEffectSound(int id)
@@ -101,17 +101,17 @@ void Bullet::PlayEffectSound(int id)
     PlayEffect(id, 1);
 }
 
-BulletEffect::BulletEffect(int image, double angle, double speed, double parameter, int kind,
-                           const std::string& name, int startFrame, int cellWidth, int cellHeight, int cellCount,
-                           int loopCell, int framesPerCell)
-    : Bullet(image, angle, speed, parameter, kind, name, startFrame), cellWidth(cellWidth), cellHeight(cellHeight),
-      cellCount(cellCount), loopCell(loopCell), framesPerCell(framesPerCell)
+BulletEffect::BulletEffect(int imageArg, double angleArg, double speedArg, double parameterArg, int kindArg,
+                           const std::string& nameArg, int startFrameArg, int cellWidthArg, int cellHeightArg, int cellCountArg,
+                           int loopCellArg, int framesPerCellArg)
+    : Bullet(imageArg, angleArg, speedArg, parameterArg, kindArg, nameArg, startFrameArg), cellWidth(cellWidthArg), cellHeight(cellHeightArg),
+      cellCount(cellCountArg), loopCell(loopCellArg), framesPerCell(framesPerCellArg)
 {
 }
 
-void BulletEffect::SetTarget(double x, double y)
+void BulletEffect::SetTarget(double xArg, double yArg)
 {
-    Bullet::SetTarget(x, y + kSheetDrop);
+    Bullet::SetTarget(xArg, yArg + kSheetDrop);
 }
 
 void BulletEffect::StepCell()

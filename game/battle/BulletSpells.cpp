@@ -61,8 +61,8 @@ bool WormEffect::IsEnd()
 
 // ---- explosion ----
 
-ExplosionEffect::ExplosionEffect(double angle, int imageId, const std::string& name)
-    : BulletEffect(GeneralImage(imageId), angle, 0.0, 0.0, 4, name, 0, 300, 250, 25, 0, 1)
+ExplosionEffect::ExplosionEffect(double angleArg, int imageId, const std::string& nameArg)
+    : BulletEffect(GeneralImage(imageId), angleArg, 0.0, 0.0, 4, nameArg, 0, 300, 250, 25, 0, 1)
 {
 }
 

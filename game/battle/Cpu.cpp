@@ -37,10 +37,10 @@ private:
 
 } // namespace
 
-Cpu::Cpu(int mapId, std::vector<Person*>* units, MapState* terrain, ShienkaiwaTable* supportTable, double* cursorX,
-         double* cursorY, CRITICAL_SECTION* lock, int thinkDelay)
-    : mapId(mapId), units(units), terrain(terrain), supportTable(supportTable), thinkDelay(thinkDelay),
-      cursorX(cursorX), cursorY(cursorY), lock(lock)
+Cpu::Cpu(int mapIdArg, std::vector<Person*>* unitsArg, MapState* terrainArg, ShienkaiwaTable* supportTableArg, double* cursorXArg,
+         double* cursorYArg, CRITICAL_SECTION* lockArg, int thinkDelayArg)
+    : mapId(mapIdArg), units(unitsArg), terrain(terrainArg), supportTable(supportTableArg), thinkDelay(thinkDelayArg),
+      cursorX(cursorXArg), cursorY(cursorYArg), lock(lockArg)
 {
 }
 

@@ -37,10 +37,10 @@ int Effect::FadeAlpha() const
     return static_cast<int>(static_cast<float>(FadeStep() * 255) / (static_cast<float>(frames) * 0.5f));
 }
 
-EffectDageki::EffectDageki(int image, double x, double y, double size, int frames)
-    : Effect(x, y, frames), image(image), size(size)
+EffectDageki::EffectDageki(int imageArg, double xArg, double yArg, double sizeArg, int framesArg)
+    : Effect(xArg, yArg, framesArg), image(imageArg), size(sizeArg)
 {
-    GetGraphSize(image, &imageWidth, &imageHeight);
+    GetGraphSize(imageArg, &imageWidth, &imageHeight);
 }
 
 void EffectDageki::Draw()
@@ -53,10 +53,10 @@ void EffectDageki::Draw()
     }
 }
 
-EffectRing::EffectRing(int image, double x, double y, double size, int frames)
-    : Effect(x, y, frames), image(image), size(size)
+EffectRing::EffectRing(int imageArg, double xArg, double yArg, double sizeArg, int framesArg)
+    : Effect(xArg, yArg, framesArg), image(imageArg), size(sizeArg)
 {
-    GetGraphSize(image, &imageWidth, &imageHeight);
+    GetGraphSize(imageArg, &imageWidth, &imageHeight);
 }
 
 template <class F>
@@ -76,10 +76,10 @@ void EffectRing::Draw()
     });
 }
 
-EffectRing2::EffectRing2(int image, double x, double y, double size, int, int frames, double angle)
-    : EffectRing(image, x, y, size, frames), angle(angle)
+EffectRing2::EffectRing2(int imageArg, double xArg, double yArg, double sizeArg, int, int framesArg, double angleArg)
+    : EffectRing(imageArg, xArg, yArg, sizeArg, framesArg), angle(angleArg)
 {
-    imageWidth = frames > 0 ? imageWidth / frames : 0;
+    imageWidth = framesArg > 0 ? imageWidth / framesArg : 0;
 }
 
 void EffectRing2::Draw()
@@ -92,8 +92,8 @@ void EffectRing2::Draw()
     });
 }
 
-EffectRingOnMap::EffectRingOnMap(int image, double* cellX, double* cellY, double size, int frames)
-    : EffectRing(image, *cellX, *cellY, size, frames), cellX(cellX), cellY(cellY)
+EffectRingOnMap::EffectRingOnMap(int imageArg, double* cellXArg, double* cellYArg, double sizeArg, int framesArg)
+    : EffectRing(imageArg, *cellXArg, *cellYArg, sizeArg, framesArg), cellX(cellXArg), cellY(cellYArg)
 {
 }
 

@@ -31,7 +31,7 @@ public:
 
 protected:
     Effect() = default;
-    Effect(double x, double y, int frames) : x(x), y(y), frames(frames) {}
+    Effect(double xArg, double yArg, int framesArg) : x(xArg), y(yArg), frames(framesArg) {}
 };
 
 // A hit spark: the image drawn twice as a cross (45 and 135 degrees).

@@ -20,11 +20,11 @@ constexpr int kRowHeight = 25;
 
 } // namespace
 
-ItemCommandWaku::ItemCommandWaku(int imageId, int width, int height, int cellCount, int centreX, int centreY,
-                                 bool priceShown)
-    : CommandWaku(imageId, width, height, centreX, centreY), priceShown(priceShown ? 1 : 0)
+ItemCommandWaku::ItemCommandWaku(int imageIdArg, int width, int height, int cellCountArg, int centreXArg, int centreYArg,
+                                 bool priceShownArg)
+    : CommandWaku(imageIdArg, width, height, centreXArg, centreYArg), priceShown(priceShownArg ? 1 : 0)
 {
-    this->cellCount = cellCount;
+    this->cellCount = cellCountArg;
 }
 
 ItemCommandWaku::~ItemCommandWaku() = default;
@@ -106,18 +106,18 @@ void ItemCommandWaku::DrawCommandWaku()
     CommandWaku::Draw();
 }
 
-void ItemCommandWaku::DrawPersonItems(Person* unit, int x, int y)
+void ItemCommandWaku::DrawPersonItems(Person* unit, int xArg, int yArg)
 {
     if (unit == nullptr) return;
     unit->DrawStatus();
     if (filled == 0) {
         SetPersonItems(unit);
-        centreX = x + 140;
+        centreX = xArg + 140;
         cellWidth = 280;
         cellCount = 1;
         filled = 1;
         cellHeight = kRowHeight * static_cast<int>(unit->items.size());
-        centreY = y + cellHeight / 2;
+        centreY = yArg + cellHeight / 2;
         cursor = 0;
         active = 0;
     }
@@ -155,7 +155,7 @@ void ItemCommandWaku::DrawItemList(int left, int top, int right, int bottom, Per
 
     for (int i = 0; i < ItemCount(); ++i) {
         Item* item = items[i];
-        int y = top + kRowHeight + kRowHeight * i;
+        int rowY = top + kRowHeight + kRowHeight * i;
         unsigned int colour = White();
         if (unit != nullptr && item != nullptr) {
             if (item->dropFlag && unit->side != 0) {
@@ -167,28 +167,28 @@ void ItemCommandWaku::DrawItemList(int left, int top, int right, int bottom, Per
         }
         if (item == nullptr) continue;
 
-        DrawExtendGraph(left + 20, y, left + 40, y + 20, GeneralImage(item->icon), TRUE);
+        DrawExtendGraph(left + 20, rowY, left + 40, rowY + 20, GeneralImage(item->icon), TRUE);
         if (unit != nullptr && unit->equipped == item)
-            DrawExtendGraph(left + 8, y - 10, left + 43, y + 30, GeneralImage(IDB_EQUIP), TRUE);
+            DrawExtendGraph(left + 8, rowY - 10, left + 43, rowY + 30, GeneralImage(IDB_EQUIP), TRUE);
         int length = static_cast<int>(item->name.size());
         int scale = length < 13 ? 10 : 120 / length;
-        DrawTextImgByLang(left + 45, y, scale, 20, 120, item->name, colour);
+        DrawTextImgByLang(left + 45, rowY, scale, 20, 120, item->name, colour);
 
         if (priceShown) {
-            DrawIntData(left + 180, y, item->usesLeft, 2, false, colour);
-            DrawTextImg(left + 200, y, "/", colour);
-            DrawIntData(left + 220, y, item->uses, 2, false, colour);
+            DrawIntData(left + 180, rowY, item->usesLeft, 2, false, colour);
+            DrawTextImg(left + 200, rowY, "/", colour);
+            DrawIntData(left + 220, rowY, item->uses, 2, false, colour);
             int value = fullPrice ? item->price : item->GetSaleValue();
-            DrawIntData(left + 250, y, value, 5, false, colour);
-            DrawTextImg(left + 300, y, "Ｇ"_sj, colour);
+            DrawIntData(left + 250, rowY, value, 5, false, colour);
+            DrawTextImg(left + 300, rowY, "Ｇ"_sj, colour);
         } else {
             if (item->usesLeft < 0) item->usesLeft = 1;
             if (item->usesLeft < 100 && item->uses < 100) {
-                DrawIntData(left + 210, y, item->usesLeft, 2, false, colour);
-                DrawTextImg(left + 230, y, "/");
-                DrawIntData(left + 245, y, item->uses, 2, false, colour);
+                DrawIntData(left + 210, rowY, item->usesLeft, 2, false, colour);
+                DrawTextImg(left + 230, rowY, "/");
+                DrawIntData(left + 245, rowY, item->uses, 2, false, colour);
             } else {
-                DrawTextImg(left + 230, y, "--");
+                DrawTextImg(left + 230, rowY, "--");
             }
         }
     }

@@ -524,10 +524,10 @@ int ReadSlotHeader(SaveData& record, int slot)
     }
 }
 
-int SaveLoadGamanState::LoadSaveData(SaveData& record, int slot, bool headerOnly)
+int SaveLoadGamanState::LoadSaveData(SaveData& recordArg, int slot, bool headerOnly)
 {
-    if (headerOnly) return ReadSlotHeader(record, slot);
-    const int result = LoadSlot(record, slot);
+    if (headerOnly) return ReadSlotHeader(recordArg, slot);
+    const int result = LoadSlot(recordArg, slot);
     // 11. A resumed suspend save is gone, whatever it held.
     if (slot == kSuspendSlot) {
         for (const char* suffix : kSlotSuffixes) {

@@ -325,14 +325,14 @@ void SaveLoadGamanState::DrawPage()
 
 const SaveLoadGamanState::ShownSlot& SaveLoadGamanState::Shown(int slot)
 {
-    const int page = slot / kSlotsPerPage;
-    if (page != shownPage_ || shownSlots_.size() != static_cast<std::size_t>(kSlotsPerPage)) {
+    const int slotPage = slot / kSlotsPerPage;
+    if (slotPage != shownPage_ || shownSlots_.size() != static_cast<std::size_t>(kSlotsPerPage)) {
         shownSlots_.assign(kSlotsPerPage, ShownSlot());
         for (int b = 0; b < kSlotsPerPage; ++b) {
             ShownSlot& s = shownSlots_[static_cast<std::size_t>(b)];
-            s.state = ReadSlotHeader(s.header, page * kSlotsPerPage + b);
+            s.state = ReadSlotHeader(s.header, slotPage * kSlotsPerPage + b);
         }
-        shownPage_ = page;
+        shownPage_ = slotPage;
     }
     return shownSlots_[static_cast<std::size_t>(slot % kSlotsPerPage)];
 }

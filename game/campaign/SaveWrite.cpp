@@ -197,14 +197,14 @@ void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, Staged
 
 } // namespace
 
-bool SaveLoadGamanState::SaveSaveData(SaveData& record, bool suspend)
+bool SaveLoadGamanState::SaveSaveData(SaveData& recordArg, bool suspend)
 {
     const int slot = suspend ? kSuspendSlot : page * kSlotsPerPage + cursor;
-    const std::string kept = record.date;
+    const std::string kept = recordArg.date;
     std::string why;
     try {
         StagedSave staged;
-        WriteSlot(*this, record, suspend, staged);
+        WriteSlot(*this, recordArg, suspend, staged);
     } catch (CExlorn* e) {
         delete e;
         why = "a story scene could not be saved";
@@ -221,7 +221,7 @@ bool SaveLoadGamanState::SaveSaveData(SaveData& record, bool suspend)
         trace::Line("save " + std::to_string(slot) + " ok");
         return true;
     }
-    record.date = kept;
+    recordArg.date = kept;
     Trail("SaveLoadGamanState::SaveSaveData: slot " + std::to_string(slot) + ": " + why);
     MessageBoxA(nullptr, Translate(kSaveFailed).c_str(), "ERROR", MB_OK);
     trace::Line("save " + std::to_string(slot) + " fail");

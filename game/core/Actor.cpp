@@ -20,10 +20,10 @@ int ModelHandle(int id)
 
 Actor::Actor() = default;
 
-Actor::Actor(int imageId, int cellWidth, int cellHeight, int framesPerCell, int cellCount)
-    : cellWidth(cellWidth), cellHeight(cellHeight), framesPerCell(framesPerCell), cellCount(cellCount)
+Actor::Actor(int imageIdArg, int cellWidthArg, int cellHeightArg, int framesPerCellArg, int cellCountArg)
+    : cellWidth(cellWidthArg), cellHeight(cellHeightArg), framesPerCell(framesPerCellArg), cellCount(cellCountArg)
 {
-    SetImage(GeneralImages, imageId);
+    SetImage(GeneralImages, imageIdArg);
 }
 
 Actor::~Actor() = default;
@@ -81,11 +81,11 @@ int Actor::Triangle() const
     return frameCounter < half ? frameCounter : 2 * half - frameCounter;
 }
 
-void Actor::Draw(double x, double y)
+void Actor::Draw(double xArg, double yArg)
 {
     exlorn::Guard(exlorn::Form::C, "Actor::Draw(double x,double y)", [&] {
-        this->x = static_cast<int>(x);
-        this->y = static_cast<int>(y);
+        this->x = static_cast<int>(xArg);
+        this->y = static_cast<int>(yArg);
         Draw();
     });
 }
@@ -126,12 +126,12 @@ double ActCursor::Bob() const
     return (Triangle() / 2) / 3.0;
 }
 
-void ActCursor::Draw(double x, double y)
+void ActCursor::Draw(double xArg, double yArg)
 {
     exlorn::Guard(exlorn::Form::C, "Actor::Draw(double x,double y)", [&] {
         Move();
-        this->x = static_cast<int>(x);
-        this->y = static_cast<int>(y);
+        this->x = static_cast<int>(xArg);
+        this->y = static_cast<int>(yArg);
         if (gLuaGeneric == nullptr) return;
         LuaCall(gLuaGeneric, "DrawCursorLua", gGenericScriptName)
             .Run(0, this->x, this->y, ModelHandle(32998), ModelHandle(32999), ModelHandle(32996),

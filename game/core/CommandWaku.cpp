@@ -30,8 +30,8 @@ void PlayWindowSound(int index)
 
 // ---- CommandWaku ----
 
-CommandWaku::CommandWaku(int imageId, int width, int height, int centreX, int centreY)
-    : Actor(imageId, width, height, 40, 1), centreX(centreX), centreY(centreY)
+CommandWaku::CommandWaku(int imageIdArg, int width, int height, int centreXArg, int centreYArg)
+    : Actor(imageIdArg, width, height, 40, 1), centreX(centreXArg), centreY(centreYArg)
 {
 }
 
@@ -65,36 +65,36 @@ bool CommandWaku::EntryEmpty(int index) const
     return commands[index].text.empty();
 }
 
-int CommandWaku::CursorDown(bool skipEmpty, int scroll, int visible, int total)
+int CommandWaku::CursorDown(bool skipEmpty, int scrollArg, int visible, int total)
 {
     for (;;) {
         if (visible == 0) visible = total = EntryCount();
         if (cursor >= visible - 1) {
-            if (scroll < total - visible) return scroll + 1;
+            if (scrollArg < total - visible) return scrollArg + 1;
             cursor = 0;
             return 0;
         }
         ++cursor;
-        if (!skipEmpty || !EntryEmpty(cursor)) return scroll;
+        if (!skipEmpty || !EntryEmpty(cursor)) return scrollArg;
     }
 }
 
-int CommandWaku::CursorUp(bool skipEmpty, int scroll, int visible, int total)
+int CommandWaku::CursorUp(bool skipEmpty, int scrollArg, int visible, int total)
 {
     if (visible == 0) visible = EntryCount();
     if (total == 0) total = EntryCount();
     for (;;) {
         if (cursor == 0) {
-            if (scroll > 0) return scroll - 1;
+            if (scrollArg > 0) return scrollArg - 1;
             if (total < visible) {
                 if (total > 1) cursor = total - 1;
-                return scroll;
+                return scrollArg;
             }
             cursor = visible - 1;
             return total - visible;
         }
         --cursor;
-        if (!skipEmpty || !EntryEmpty(cursor)) return scroll;
+        if (!skipEmpty || !EntryEmpty(cursor)) return scrollArg;
     }
 }
 

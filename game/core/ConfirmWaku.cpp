@@ -11,9 +11,9 @@
 #include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 
-ConfirmWaku::ConfirmWaku(const std::string& message, const std::string& first, const std::string& second,
+ConfirmWaku::ConfirmWaku(const std::string& messageArg, const std::string& firstArg, const std::string& secondArg,
                          unsigned char initialCursor)
-    : cursor(initialCursor), message(message), first(first), second(second)
+    : cursor(initialCursor), message(messageArg), first(firstArg), second(secondArg)
 {
 }
 

@@ -9,11 +9,11 @@
 #include "core/ImgManager.h"
 #include "core/LuaHost.h"
 
-Item::Item(int code) : code(code)
+Item::Item(int codeArg) : code(codeArg)
 {
     if (gLuaGeneric != nullptr) {
         LuaCall call(gLuaGeneric, "GetItem", gGenericScriptName);
-        call.Run(13, code);
+        call.Run(13, codeArg);
         // After a script error (already shown) every result reads the error
         // text or 0: the item stays empty rather than named after the error.
         if (!call.Failed()) {
@@ -39,13 +39,13 @@ Item::Item(int code) : code(code)
         kind = kNoWeaponKind;
         text.clear();
         CExlorn log;
-        log.WriteLog("Item::Item: no item data for code " + std::to_string(code));
+        log.WriteLog("Item::Item: no item data for code " + std::to_string(codeArg));
     }
     usesLeft = uses;
 }
 
-Item::Item(int code, const std::string& name, int price, int kind, int requiredLevel, int uses)
-    : price(price), kind(kind), requiredLevel(requiredLevel), uses(uses), usesLeft(uses), code(code), name(name)
+Item::Item(int codeArg, const std::string& nameArg, int priceArg, int kindArg, int requiredLevelArg, int usesArg)
+    : price(priceArg), kind(kindArg), requiredLevel(requiredLevelArg), uses(usesArg), usesLeft(usesArg), code(codeArg), name(nameArg)
 {
 }
 

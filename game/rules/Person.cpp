@@ -79,7 +79,7 @@ Person::Person()
     CreateLocks();
 }
 
-Person::Person(int chara, int startLevel, int levelData, int image, int width, int height, int moveValue,
+Person::Person(int chara, int startLevel, int levelData, int imageArg, int width, int height, int moveValue,
                int motion, int animA, int animB, int cls)
 {
     // Animation A starts as the battle sprite's height; SetImgSize below
@@ -96,7 +96,7 @@ Person::Person(int chara, int startLevel, int levelData, int image, int width, i
     move = moveValue;
     charaId = chara;
     levelDataId = levelData;
-    imageId = image;
+    imageId = imageArg;
     battleWidth = width;
     battleHeight = height;
     attackMotion = motion;
@@ -192,7 +192,7 @@ bool Person::CanEquip(const Item* item) const
 {
     if (item == nullptr) return false;
     const int cls = GetJob();
-    const int level = GetBukiLevel(item->kind);
+    const int weaponLevel = GetBukiLevel(item->kind);
     const int required = item->requiredLevel;
 
     if (Is(item, "レイピア"_sj) && cls != 23 && cls != 24) return false;
@@ -208,16 +208,16 @@ bool Person::CanEquip(const Item* item) const
     for (const auto& p : personal) {
         if (Is(item, p.name)) return charaId == p.chara;
     }
-    if (Is(item, ITEM_PERSONAL_SWORD)) return (charaId == 0 || charaId == 38) && level >= required;
+    if (Is(item, ITEM_PERSONAL_SWORD)) return (charaId == 0 || charaId == 38) && weaponLevel >= required;
     if (Is(item, "サンダーボルト"_sj)) return cls == JOB_SHOOTER || charaId == 123;
     if (Is(item, ITEM_PERSONAL_LANCE)) return charaId == 47;
     if (item->kind == BUKI_YUMI && required == 6) return cls == JOB_SHOOTER || charaId == 123;
     if (item->code >= 96 && item->code <= 99)
         return IsDragonJob(static_cast<E_Job>(cls)) || OneOf(charaId, {125, 127, 128, 129, 130}) || charaId == 2;
     if (item->code == 103 || item->code == 104) return charaId == 35;
-    if (Is(item, "オーム"_sj)) return OneOf(charaId, {1, 20, 26}) && level >= required;
+    if (Is(item, "オーム"_sj)) return OneOf(charaId, {1, 20, 26}) && weaponLevel >= required;
     if (item->kind > BUKI_TUE) return false;
-    if (level >= required) return true;
+    if (weaponLevel >= required) return true;
     if (Is(item, "ウイングスピア"_sj)) return OneOf(charaId, {27, 28, 29});
     if (Is(item, ITEM_LUMBRA) || Is(item, ITEM_LUMBRA_FINAL)) return charaId == 17;
     if (Is(item, "ウォーム"_sj)) return charaId == 9;
@@ -335,12 +335,12 @@ int Person::GetMagicDefence() const
 int Person::GetAttackSpeed(bool withWeight) const
 {
     const Person* form = FormInEffect();
-    long long speed = form->speed;
+    long long formSpeed = form->speed;
     if (withWeight && transformLink == nullptr && form->equipped != nullptr) {
         const long long excess = static_cast<long long>(form->equipped->weight) - form->strength;
-        if (excess > 0) speed -= excess;
+        if (excess > 0) formSpeed -= excess;
     }
-    return static_cast<int>(std::clamp<long long>(speed, 0, 0x7FFFFFFFLL));
+    return static_cast<int>(std::clamp<long long>(formSpeed, 0, 0x7FFFFFFFLL));
 }
 
 int Person::GetBukiLevel(int kind) const

@@ -135,8 +135,8 @@ void Person::SetImgSize()
             if (sheet > 0 && GetGraphSize(sheet, &width, &height) == 0 && width >= 4) cellWidth = width / 4;
         }
 
-        int chara = charaId, levelData = levelDataId, image = imageId, tableMove = move, cls = job, cap = levelCap;
-        GetCharaData(GetCharaName(static_cast<E_Chara>(charaId)), chara, levelData, image, battleWidth, battleHeight,
+        int chara = charaId, levelData = levelDataId, tableImage = imageId, tableMove = move, cls = job, cap = levelCap;
+        GetCharaData(GetCharaName(static_cast<E_Chara>(charaId)), chara, levelData, tableImage, battleWidth, battleHeight,
                      tableMove, attackMotion, battleAnimA, battleAnimB, cls, cap);
 
         for (const std::string& line : ReadLevelData(levelDataId)) {

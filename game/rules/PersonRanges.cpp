@@ -88,19 +88,19 @@ void Person::SetMasuAttack(const std::vector<Person*>& units, int lastColumn, in
     });
 }
 
-void Person::PushMasuAtatck(const Zahyou& cell, const std::vector<Person*>& units, int lastColumn, int lastRow)
+void Person::PushMasuAtatck(const Zahyou& cellArg, const std::vector<Person*>& units, int lastColumn, int lastRow)
 {
     exlorn::Guard(Form::E, "Person::PushMasuAtatck", [&] {
         const RangeSnapshot snapshot = TakeRangeSnapshot(*this, units, lastColumn + 1, lastRow + 1, false);
-        UpdateAttackCells(*this, snapshot, [&](RangeBuilder& b) { b.PushAttack(cell.x, cell.y); });
+        UpdateAttackCells(*this, snapshot, [&](RangeBuilder& b) { b.PushAttack(cellArg.x, cellArg.y); });
     });
 }
 
-void Person::PushMasuChiryou(const Zahyou& cell, const std::vector<Person*>& units, int lastColumn, int lastRow)
+void Person::PushMasuChiryou(const Zahyou& cellArg, const std::vector<Person*>& units, int lastColumn, int lastRow)
 {
     exlorn::Guard(Form::E, "Person::PushMasuChiryou", [&] {
         const RangeSnapshot snapshot = TakeRangeSnapshot(*this, units, lastColumn + 1, lastRow + 1, false);
-        UpdateAttackCells(*this, snapshot, [&](RangeBuilder& b) { b.PushStaff(cell.x, cell.y); });
+        UpdateAttackCells(*this, snapshot, [&](RangeBuilder& b) { b.PushStaff(cellArg.x, cellArg.y); });
     });
 }
 
@@ -190,8 +190,8 @@ void Person::SetShuui(const std::vector<Person*>& units, int mapId, int lastColu
             for (const Person* a : adjacent) {
                 if (a->charaId != entry.listener) continue;
                 if (entry.event < 1500) {
-                    const int level = entry.event == 0 ? 1 : entry.event;
-                    if (!SupportTalkDone(supportTable, entry.speaker, entry.listener, level))
+                    const int supportLevel = entry.event == 0 ? 1 : entry.event;
+                    if (!SupportTalkDone(supportTable, entry.speaker, entry.listener, supportLevel))
                         talkList.push_back(entry);
                 } else {
                     // A story conversation: its entry of the map's state row.
@@ -340,8 +340,8 @@ int Person::GetMinRange(bool allItems, bool staves, bool lock)
 
 double Person::GetMoveSpeed() const
 {
-    const int speed = Setting(SystemSettei::GAME_SPEED);
-    if (speed == 2) return 1.0;
+    const int gameSpeed = Setting(SystemSettei::GAME_SPEED);
+    if (gameSpeed == 2) return 1.0;
     const double walk = GetWalkSpeed(GetJob());
-    return speed == 1 ? walk * 1.3 : walk;
+    return gameSpeed == 1 ? walk * 1.3 : walk;
 }

@@ -22,11 +22,11 @@ void Person::AddExp(int amount)
 
 void Person::SetHP(long long hp, bool alsoShown)
 {
-    const long long maxHP = GetMaxHP();
-    const long long value = std::clamp(hp, 0LL, maxHP);
+    const long long fullHP = GetMaxHP();
+    const long long value = std::clamp(hp, 0LL, fullHP);
     HP = static_cast<unsigned>(value);
     if (alsoShown) shownHP = HP;
-    if (value == maxHP) {
+    if (value == fullHP) {
         fadeOut = 0;
         gone = 0;
     }

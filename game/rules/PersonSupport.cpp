@@ -9,10 +9,10 @@ void Person::SetSupportList(const std::vector<Person*>& units, const ShienkaiwaT
     if (table == nullptr) return;
     for (Person* q : units) {
         if (q == nullptr || q == this || q->side != side) continue;
-        const int level = table->GetState(q->charaId, charaId);
-        if (level > 0 && GetKyoriOfPerson(this, q) <= 3) {
+        const int partnerLevel = table->GetState(q->charaId, charaId);
+        if (partnerLevel > 0 && GetKyoriOfPerson(this, q) <= 3) {
             supportPartners.push_back(q);
-            supportLevels.push_back(level);
+            supportLevels.push_back(partnerLevel);
         }
     }
 }

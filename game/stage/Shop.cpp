@@ -39,9 +39,9 @@ int AddMoney(int money, long long amount)
 
 } // namespace
 
-Shop::Shop(int* money, std::vector<std::vector<Item*>>* convoy, Person* customer, int mapId, int shopNumber,
-           int* soldOut)
-    : money(money), convoy(convoy), customer(customer), mapId(mapId), shopNumber(shopNumber), soldOut(soldOut)
+Shop::Shop(int* moneyArg, std::vector<std::vector<Item*>>* convoyArg, Person* customerArg, int mapIdArg, int shopNumberArg,
+           int* soldOutArg)
+    : money(moneyArg), convoy(convoyArg), customer(customerArg), mapId(mapIdArg), shopNumber(shopNumberArg), soldOut(soldOutArg)
 {
     SetUpBase(0);
     OpenScript(kScript);

@@ -277,9 +277,9 @@ void StageState::AddEngun(const std::vector<std::string>& texts, int turnNumber)
 void StageState::ExeStageEvent(int n)
 {
     exlorn::Guard(Form::A, "StageState::ExeStageEvent", [&] {
-        char label[64];
-        std::snprintf(label, sizeof label, "STAGE_%d", n);
-        SetScenarioLabel(label);
+        char eventLabel[64];
+        std::snprintf(eventLabel, sizeof eventLabel, "STAGE_%d", n);
+        SetScenarioLabel(eventLabel);
         if (n < kGridValues) SetEventDone(MapId(), n, 1);
     });
 }

@@ -396,7 +396,7 @@ void StageState::ReviveMove()
             return;
         }
         if (gCursorRepeatLock != 0 || total == 0) return;
-        int& cursor = itemActionWindow->cursor;
+        int& reviveCursor = itemActionWindow->cursor;
         int& scroll = itemActionWindow->scroll;
         if ((gPadState & PAD_UP) != 0) {
             scroll = itemActionWindow->CursorUp(false, scroll, kReviveRows, total);
@@ -406,12 +406,12 @@ void StageState::ReviveMove()
         } else if ((gPadState & PAD_DOWN) != 0) {
             // Down over the fallen units only: the cursor to the last row shown,
             // then the rows scroll, then back to the first.
-            if (cursor < kReviveRows - 1 && scroll + cursor + 1 < total) {
-                ++cursor;
+            if (reviveCursor < kReviveRows - 1 && scroll + reviveCursor + 1 < total) {
+                ++reviveCursor;
             } else if (scroll + kReviveRows < total) {
                 ++scroll;
             } else {
-                cursor = 0;
+                reviveCursor = 0;
                 scroll = 0;
             }
             PlayWindowSound(0);

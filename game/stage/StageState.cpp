@@ -75,12 +75,12 @@ bool InGrid(int mapId, int index)
 
 } // namespace
 
-StageState::StageState(MapState*& terrain, int* money, int* mapId, std::vector<Person*>* army,
-                       std::vector<Person*>* units, double* cursorX, double* cursorY,
-                       std::vector<std::vector<Item*>>* convoy, ShienkaiwaTable* supportTable, int* playTime,
-                       std::vector<Engun>* engunList)
-    : playTime(playTime), money(money), mapId(mapId), terrain(terrain), cursorX(cursorX), cursorY(cursorY),
-      units(units), fallenUnits(army), convoy(convoy), supportTable(supportTable), engunList(engunList),
+StageState::StageState(MapState*& terrainArg, int* moneyArg, int* mapIdArg, std::vector<Person*>* army,
+                       std::vector<Person*>* unitsArg, double* cursorXArg, double* cursorYArg,
+                       std::vector<std::vector<Item*>>* convoyArg, ShienkaiwaTable* supportTableArg, int* playTimeArg,
+                       std::vector<Engun>* engunListArg)
+    : playTime(playTimeArg), money(moneyArg), mapId(mapIdArg), terrain(terrainArg), cursorX(cursorXArg), cursorY(cursorYArg),
+      units(unitsArg), fallenUnits(army), convoy(convoyArg), supportTable(supportTableArg), engunList(engunListArg),
       cpuDecision(8)
 {
     // 1. The base part: no script yet, fades idle, switching on.

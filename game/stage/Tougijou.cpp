@@ -97,8 +97,8 @@ int Person::GetTougijouPower(const Person* unit)
 
 // ---- construction and destruction ----
 
-Tougijou::Tougijou(MapState* terrain, Person* fighter, int* money, double* cursorX, double* cursorY)
-    : terrain(terrain), fighter(fighter), money(money)
+Tougijou::Tougijou(MapState* terrainArg, Person* fighterArg, int* moneyArg, double* cursorX, double* cursorY)
+    : terrain(terrainArg), fighter(fighterArg), money(moneyArg)
 {
     // 1. The arena's own support table: thresholds only, nothing gathered.
     supportTable.SetData();
@@ -120,7 +120,7 @@ Tougijou::Tougijou(MapState* terrain, Person* fighter, int* money, double* curso
     // 3. The greeting's two pages.
     message = std::make_unique<MessageWaku>(std::vector<std::string>{"よく来たな"_sj, "ここは闘技場だ"_sj});
     // 4. The battle.
-    battle = std::make_unique<AttackState>(terrain, cursorX, cursorY);
+    battle = std::make_unique<AttackState>(terrainArg, cursorX, cursorY);
     // 5. The fights are always shown.
     savedBattleAnimation = Setting(SystemSettei::BATTLE_ANIME) != 0 ? 1 : 0;
     SetBattleAnimation(1);

@@ -443,14 +443,14 @@ void UnitList::DrawPage(int firstY, int rowHeight, int labelY)
             const bool stat = page == 2 && i == 0;
             if (stat) DrawTextImgCtx(x, labelY, label, "stat", LabelColour());
             else Label(x, labelY, label);
-            const int column = i + 1;
+            const int shownColumn = i + 1;
             eachRow([&](Person* unit, int y) {
                 if (page == 1) {
-                    const int shift = column == 1 || column == 3 ? 0 : 20;
-                    DrawIntData(x + shift, y, Clamp32(Page1Value(unit, column)), 2, false, White());
+                    const int shift = shownColumn == 1 || shownColumn == 3 ? 0 : 20;
+                    DrawIntData(x + shift, y, Clamp32(Page1Value(unit, shownColumn)), 2, false, White());
                 } else {
-                    const bool hit = column == 3;
-                    DrawIntData(x + (hit ? 10 : 20), y, Clamp32(Page2Value(unit, column)), hit ? 3 : 2, true,
+                    const bool hit = shownColumn == 3;
+                    DrawIntData(x + (hit ? 10 : 20), y, Clamp32(Page2Value(unit, shownColumn)), hit ? 3 : 2, true,
                                 White());
                 }
             });

@@ -49,7 +49,7 @@ void SetWakuItem(ItemCommandWaku* window, const std::vector<Item*>& list, int fi
     });
 }
 
-YusouChange::YusouChange(Person* unit, std::vector<std::vector<Item*>>* convoy) : unit(unit), convoy(convoy)
+YusouChange::YusouChange(Person* unitArg, std::vector<std::vector<Item*>>* convoyArg) : unit(unitArg), convoy(convoyArg)
 {
     commandWindow = std::make_unique<CommandWaku>(IDB_KOMMAND_WAKU, 200, 50, 220, 100);
     commandWindow->AddCommand("預ける"_sj);
@@ -59,7 +59,7 @@ YusouChange::YusouChange(Person* unit, std::vector<std::vector<Item*>>* convoy) 
     convoyWindow = std::make_unique<ItemCommandWaku>(IDB_KOMMAND_WAKU, 300, 215, 1, 470, 240, false);
     unitWindow->active = 0;
     convoyWindow->active = 0;
-    if (unit != nullptr) SetWakuItem(unitWindow.get(), unit->items, 0, kUnitRows);
+    if (unitArg != nullptr) SetWakuItem(unitWindow.get(), unitArg->items, 0, kUnitRows);
     SetWakuItem(convoyWindow.get(), PageList(), 0, kConvoyRows);
     TraceView();
 }

@@ -93,7 +93,7 @@ long long ScriptCalls(MapState* terrain)
 
 // What both benchmarks share: the game, the map, the units, the camera.
 struct World {
-    World(int side = 32, int unitCount = 20) : side(side), unitCount(unitCount), game(Options()) {}
+    World(int sideArg = 32, int unitCountArg = 20) : side(sideArg), unitCount(unitCountArg), game(Options()) {}
     static gametest::GameOptions Options()
     {
         return {.models = true, .sounds = true};

@@ -192,10 +192,10 @@ TEST_F(UnitsContentTest, StartingItemsByWeaponLevel)
         int code;
     } fixed[] = {{"シューター"_sj, 84}, {"地竜"_sj, 96}, {"火竜"_sj, 97}, {"飛竜"_sj, 97}, {"氷竜"_sj, 98}, {"魔竜"_sj, 99}};
     for (const auto& f : fixed) {
-        auto unit = MakeUnit(f.name, 5);
-        ASSERT_EQ(unit->items.size(), 1u) << f.name;
-        EXPECT_EQ(unit->items[0]->code, f.code) << f.name;
-        EXPECT_EQ(unit->equipped, unit->items[0]) << f.name;
+        auto fixedUnit = MakeUnit(f.name, 5);
+        ASSERT_EQ(fixedUnit->items.size(), 1u) << f.name;
+        EXPECT_EQ(fixedUnit->items[0]->code, f.code) << f.name;
+        EXPECT_EQ(fixedUnit->equipped, fixedUnit->items[0]) << f.name;
     }
 }
 

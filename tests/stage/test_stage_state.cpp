@@ -233,7 +233,7 @@ TEST_F(StageStateTest, MapIdsOutsideTheGridsNeitherReadNorWriteBeyondThem)
 TEST_F(StageStateTest, AClassChangeStillOpenGoesWithTheScene)
 {
     struct WatchedClassUp : ClassUp {
-        WatchedClassUp(Person* unit, bool* deleted) : ClassUp(unit), deleted(deleted) {}
+        WatchedClassUp(Person* unitArg, bool* deletedArg) : ClassUp(unitArg), deleted(deletedArg) {}
         ~WatchedClassUp() override { *deleted = true; }
         bool* deleted;
     };

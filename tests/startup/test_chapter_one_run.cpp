@@ -172,8 +172,8 @@ TEST_P(ChapterOneRun, EveryCommandOfTheMapIsMetInPlay)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, ChapterOneRun, ::testing::Values("ja", "en"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param) == "ja" ? "Japanese" : "English";
+                         [](const ::testing::TestParamInfo<const char*>& testInfo) {
+                             return std::string(testInfo.param) == "ja" ? "Japanese" : "English";
                          });
 
 } // namespace

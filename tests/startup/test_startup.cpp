@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"SwitchEnBeatsConfig", kJapanese, kConfigJa.c_str(), "-dxlog -lang=en", 1},
                       LanguageCase{"BothSwitchesEnglishWins", kJapanese, nullptr, "-lang=ja -lang=en", 1},
                       LanguageCase{"SwitchInsideAnotherWord", kEnglish, nullptr, "x-lang=jay", 0}),
-    [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LanguageCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(StartupSeed, TheSettingReplacesTheTimeOnlyWhenItIsAWholeNumber)
 {

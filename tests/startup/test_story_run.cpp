@@ -38,7 +38,7 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
         input += std::to_string(frame) + " " + std::to_string(bits) + "\n" + std::to_string(frame + 4) + " 0\n";
     WriteFile(dir_ / "input.txt", input);
     constexpr int kCloseUp = 1140; // the camera on the boss after MV3
-    constexpr int kFrames = 1640;   // the clear's first line
+    constexpr int kClearFrames = 1640;   // the clear's first line
     std::vector<std::string> story[2];
     for (int i = 0; i < 2; ++i) {
         const char* lang = i == 0 ? "-lang=ja" : "-lang=en";
@@ -47,7 +47,7 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
         fs::remove_all(dir_ / "capture");
         fs::create_directories(dir_ / "capture");
         const ProgramRun run = Run({lang}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
-                                            {"TAVRIN_KIT_FRAMES", std::to_string(kFrames)},
+                                            {"TAVRIN_KIT_FRAMES", std::to_string(kClearFrames)},
                                             {"TAVRIN_SEED", "7"},
                                             {"TAVRIN_KIT_TRACE", trace.string()},
                                             {"TAVRIN_KIT_CAPTURE", CaptureSpec({kCloseUp})}});

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"emptyText", "", {}},
         SplitCase{"onlyLineEnds", "\r\n\n\r\n", {}},
         SplitCase{"doubleByte", "\x95\x5C\r\n\x83\x5C", {"\x95\x5C", "\x83\x5C"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(TextDataFind, FirstEqualLineOrMinusOne)
 {

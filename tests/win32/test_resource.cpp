@@ -168,8 +168,8 @@ TEST_P(DataLibrarySample, RandomlyCorruptedCopiesFailCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFormats, DataLibrarySample, testing::Values("sample64.dll", "sample32.dll"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).find("64") != std::string::npos ? "PE32plus" : "PE32";
+                         [](const testing::TestParamInfo<const char*>& testInfo) {
+                             return std::string(testInfo.param).find("64") != std::string::npos ? "PE32plus" : "PE32";
                          });
 
 // Targeted damage: the offsets of the sample's structures, found the way the

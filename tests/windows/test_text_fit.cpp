@@ -61,10 +61,10 @@ struct Rect {
 };
 
 struct Case {
-    Case(std::string window, std::string texts, std::function<void()> draw, std::vector<Rect> windows = {},
-         int border = 6, Rect scope = {0, 0, 640, 480})
-        : window(std::move(window)), texts(std::move(texts)), draw(std::move(draw)), windows(std::move(windows)),
-          border(border), scope(scope)
+    Case(std::string windowArg, std::string textsArg, std::function<void()> drawArg, std::vector<Rect> windowsArg = {},
+         int borderArg = 6, Rect scopeArg = {0, 0, 640, 480})
+        : window(std::move(windowArg)), texts(std::move(textsArg)), draw(std::move(drawArg)), windows(std::move(windowsArg)),
+          border(borderArg), scope(scopeArg)
     {
     }
     std::string window;         // which window

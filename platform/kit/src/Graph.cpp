@@ -1046,9 +1046,9 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int grHandle, int)
         // A decoded picture on the GPU: copy into its textures.
         dest.opaqueTexels = false;
         BindTarget();
-        ForTilesIn(dest, g.x, g.y, w, h, [&](const Tile& t, int tx, int ty, int tw, int th) {
+        ForTilesIn(dest, g.x, g.y, w, h, [&](const Tile& t, int tx, int ty, int tileW, int tileH) {
             glBindTexture(GL_TEXTURE_2D, t.texture);
-            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, tx, ty, x1 + (t.texX + tx - g.x), y1 + (t.texY + ty - g.y), tw, th);
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, tx, ty, x1 + (t.texX + tx - g.x), y1 + (t.texY + ty - g.y), tileW, tileH);
         });
         return 0;
     }
