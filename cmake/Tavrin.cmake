@@ -1,10 +1,33 @@
 # Shared settings for every target of the tree.
 
+# Warnings are errors in the tree's own code (GCC 12, the compiler the tree is
+# tested with; another compiler warns of other things). A source made during the
+# build (the binding table) keeps its warnings as warnings.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(tavrin_werror_default ON)
+else()
+  set(tavrin_werror_default OFF)
+endif()
+option(TAVRIN_WERROR "Treat warnings in the tree's own code as errors" ${tavrin_werror_default})
+
 # Warnings and the execution character set. Every text the game handles is CP932,
 # so narrow literals are stored as CP932 bytes; sources stay UTF-8.
 function(tavrin_target_options target)
   target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter>)
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wshadow -Wno-unused-parameter>)
+  if(TAVRIN_WERROR)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Werror>)
+    get_target_property(sources ${target} SOURCES)
+    if(NOT sources)
+      set(sources "")
+    endif()
+    foreach(source ${sources})
+      get_source_file_property(generated ${source} GENERATED)
+      if(generated OR source MATCHES "^${CMAKE_BINARY_DIR}/")
+        set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -Wno-error)
+      endif()
+    endforeach()
+  endif()
   get_target_property(type ${target} TYPE)
   if((TAVRIN_SANITIZE OR TAVRIN_TSAN) AND type STREQUAL "EXECUTABLE")
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
