@@ -28,6 +28,15 @@ function(tavrin_target_options target)
       endif()
     endforeach()
   endif()
+  # GCC 12 loses the system-header mark of what a precompiled header holds,
+  # and then reports libstdc++'s own string copies at -O2 (-Warray-bounds,
+  # -Wstringop-overflow, -Wstringop-overread) in the files that read one: a
+  # tree that precompiles headers leaves those warnings off; a tree built
+  # through ccache, which precompiles none, keeps them.
+  if(NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread>)
+  endif()
   get_target_property(type ${target} TYPE)
   if((TAVRIN_SANITIZE OR TAVRIN_TSAN) AND type STREQUAL "EXECUTABLE")
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
