@@ -18,7 +18,7 @@
 #include "win32/Sjis.h"
 #include "rules/ClassFacts.h"
 
-using namespace striketest;
+namespace striketest {
 
 namespace {
 
@@ -579,3 +579,5 @@ TEST_F(StrikePicture, CapturedFrames)
     gCameraX = cameraX;
     gCameraY = cameraY;
 }
+
+} // namespace striketest

@@ -6,7 +6,7 @@
 #include "StrikeSupport.h"
 #include "win32/Sjis.h"
 
-using namespace striketest;
+namespace striketest {
 
 
 TEST(StrikeSetUp, SidesByDistanceFacingAndPosition)
@@ -451,3 +451,5 @@ TEST(StaffStrike, ShieldRepairReviveDanceAndTransform)
         EXPECT_EQ(u.healer->equipped, u.healer->GetFirstEquipItem());
     }
 }
+
+} // namespace striketest

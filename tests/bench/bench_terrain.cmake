@@ -2,7 +2,7 @@
 # and the map scene's two terrain passes over map 1 at zoom 400.
 add_executable(bench_terrain ${CMAKE_CURRENT_LIST_DIR}/bench_terrain.cpp)
 tavrin_target_options(bench_terrain)
-target_include_directories(bench_terrain PRIVATE ${CMAKE_SOURCE_DIR}/tests/terrain)
+target_include_directories(bench_terrain PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(bench_terrain PRIVATE tavrin_game benchmark::benchmark Threads::Threads)
 target_compile_definitions(bench_terrain PRIVATE TAVRIN_RUN_DIR="${TAVRIN_RUN_DIR}")
 tavrin_needs_runtime(bench_terrain)

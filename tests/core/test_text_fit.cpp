@@ -46,9 +46,11 @@
 #include "core/TextFunctions.h"
 #include "stage/UnitList.h"
 
-#include "../support/FreshTrail.h"
-#include "../support/GameFixture.h"
-#include "../support/Units.h"
+#include "FreshTrail.h"
+#include "GameFixture.h"
+#include "Units.h"
+
+namespace textfittest {
 
 namespace {
 
@@ -578,3 +580,5 @@ TEST_P(TextFitsWindow, EveryTextOfOurWindowsFitsInsideIt)
 INSTANTIATE_TEST_SUITE_P(BothLanguages, TextFitsWindow, ::testing::Values(0, 1));
 
 } // namespace
+
+} // namespace textfittest

@@ -7,7 +7,7 @@
 #include "win32/Sjis.h"
 #include "win32/System.h"
 
-using namespace kit3dtest;
+namespace kit3dtest {
 
 namespace {
 
@@ -469,3 +469,5 @@ TEST_F(Kit3DTest, VisibilityWireFrameAndPartsDraw)
     EXPECT_EQ(AtWorld(Ground(-20, 10)), kBlack);
     EXPECT_EQ(MV1DrawModelDebug(model, GetColor(255, 255, 255), TRUE, 10.0f, TRUE, TRUE), 0);
 }
+
+} // namespace kit3dtest

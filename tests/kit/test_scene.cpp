@@ -2,7 +2,7 @@
 // lines, lit solids and primitives from vertex records.
 #include "Kit3DFixture.h"
 
-using namespace kit3dtest;
+namespace kit3dtest {
 
 namespace {
 
@@ -369,3 +369,5 @@ TEST_F(Kit3DTest, PrimitivesReadExactlyTheirRuns)
     Read();
     EXPECT_EQ(At(320, 230), kGreen);
 }
+
+} // namespace kit3dtest

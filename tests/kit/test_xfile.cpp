@@ -7,7 +7,7 @@
 
 #include "Kit3DFixture.h"
 
-using namespace kit3dtest;
+namespace kit3dtest {
 
 namespace {
 
@@ -236,3 +236,5 @@ TEST_F(XFileDrawing, FramesPlaceTheirMeshesByTheirRowMatrices)
         EXPECT_EQ(MV1GetFrameNum(model), c.frames) << c.file;
     }
 }
+
+} // namespace kit3dtest

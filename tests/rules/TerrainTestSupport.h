@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "title/TitleTestSupport.h"
+#include "TitleTestSupport.h"
 #include "win32/MessageBox.h"
 
 namespace terraintest {

@@ -9,6 +9,8 @@
 #include "rules/Person.h"
 #include "win32/Sjis.h"
 
+namespace itempersontest {
+
 using namespace windowstest;
 
 TEST(ItemSaleValue, HalfThePriceScaledByUsesLeftRoundedHalfAway)
@@ -182,3 +184,5 @@ TEST(ItemData, ScriptErrorGivesAnEmptyItemNotOneNamedAfterTheError)
     lua_close(gLuaGeneric);
     gLuaGeneric = nullptr;
 }
+
+} // namespace itempersontest

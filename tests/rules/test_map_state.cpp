@@ -14,6 +14,8 @@
 #include "rules/MapState.h"
 #include "core/LuaHost.h"
 
+namespace mapstatetest {
+
 using terraintest::Boxes;
 using terraintest::MapFolder;
 
@@ -368,3 +370,5 @@ TEST(MapStateTest, MapOneOfTheGame)
 }
 
 } // namespace
+
+} // namespace mapstatetest

@@ -17,6 +17,8 @@
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 
+namespace supporttabletest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -262,3 +264,5 @@ TEST_F(SupportFiles, BadFilesLoadZerosAndAPathThatCannotBeOpenedFails)
 }
 
 } // namespace
+
+} // namespace supporttabletest

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "title/TitleTestSupport.h"
+#include "TitleTestSupport.h"
 
 #include "core/CommandWaku.h"
 #include "core/Input.h"

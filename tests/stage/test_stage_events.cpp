@@ -12,7 +12,7 @@
 #include "rules/Item.h"
 #include "stage/StageEventNames.h"
 
-#include "../title/TitleTestSupport.h"
+#include "TitleTestSupport.h"
 #include "EventMapScript.h"
 #include "StageFixture.h"
 

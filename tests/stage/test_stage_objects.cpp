@@ -17,7 +17,7 @@
 #include "rules/Item.h"
 #include "rules/MapState.h"
 
-#include "../title/TitleTestSupport.h"
+#include "TitleTestSupport.h"
 #include "EventMapScript.h"
 #include "SceneSetup.h"
 #include "StageFixture.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kit/TestSeams.h"
-#include "title/TitleTestSupport.h"
+#include "TitleTestSupport.h"
 #include "win32/Sjis.h"
 #include "win32/Thread.h"
 

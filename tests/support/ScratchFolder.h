@@ -33,6 +33,23 @@ inline std::string TestName()
     return name;
 }
 
+// Writes `text` to `path`, making its folders.
+inline void WriteFile(const fs::path& path, const std::string& text)
+{
+    if (!path.parent_path().empty()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// The whole of `path` (empty when it cannot be read).
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 // The messages of the error trail below `dataHome` (XDG_DATA_HOME), without
 // their time stamps.
 inline std::vector<std::string> TrailMessages(const fs::path& dataHome)

@@ -29,21 +29,6 @@ namespace startuptest {
 
 namespace fs = std::filesystem;
 
-inline void WriteFile(const fs::path& path, const std::string& text)
-{
-    if (!path.parent_path().empty()) fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-inline std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 inline std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -78,9 +63,11 @@ inline void CopyRuntimeFolder(const fs::path& dir)
     }
 }
 
+using testsupport::ReadFile;
 using testsupport::ScratchFolder;
 using testsupport::TestName;
 using testsupport::TrailMessages;
+using testsupport::WriteFile;
 
 // Every message box answered with `answer` and remembered as "CAPTION: TEXT" (CP932).
 class BoxCatcher {

@@ -1,5 +1,5 @@
-// Shared pieces of the title tests: a private working folder per test, small
-// file helpers and a reset of the program-wide state these tests touch.
+// The title tests' names for shared pieces: a private working folder per
+// test, small file helpers and the error trail.
 #pragma once
 
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Globals.h"
+#include "FreshTrail.h"
 #include "ScratchFolder.h"
 #include "core/Input.h"
 
@@ -22,30 +23,9 @@ namespace titletest {
 
 namespace fs = std::filesystem;
 
+using gametest::ReadTrail;
+using testsupport::ReadFile;
 using testsupport::ScratchFolder;
-
-inline void WriteFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-inline std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The error trail (XDG_DATA_HOME/tavrin-morvade/error/error.txt): the test's own
-// inside a ScratchFolder.
-inline std::string ReadTrail()
-{
-    const char* home = std::getenv("XDG_DATA_HOME");
-    if (home == nullptr) return {};
-    return ReadFile(fs::path(home) / "tavrin-morvade" / "error" / "error.txt");
-}
+using testsupport::WriteFile;
 
 } // namespace titletest

@@ -20,7 +20,7 @@
 #include "core/LuaHost.h"
 #include "win32/Resource.h"
 
-#include "../support/FreshTrail.h"
+#include "FreshTrail.h"
 
 namespace windowstest {
 
