@@ -16,6 +16,7 @@
 #include "core/ImgManager.h"
 #include "app/Loader.h"
 #include "core/Localization.h"
+#include "core/Managers.h"
 #include "core/Sound.h"
 #include "core/SystemSettei.h"
 #include "core/TextData.h"
@@ -66,21 +67,8 @@ protected:
         DeleteAndClear(gBgm);
         DeleteAndClear(gSounds);
         DeleteAndClear(gSystemSettei);
-        DeleteAndClear(gImgManager);
-        DeleteAndClear(gPersonImgManager);
-        DeleteAndClear(gMapImgManager);
-        delete static_cast<BaseImgManager*>(gThreeDImgManager);
-        gThreeDImgManager = nullptr;
-        DeleteAndClear(gTextImgManager);
-        DeleteAndClear(gTextImgManager2);
-        DeleteAndClear(gTextImgManager3);
-        DeleteAndClear(gTextData);
-        DeleteAndClear(gTextData2);
-        DeleteAndClear(gTextData3);
-        if (gTextDataList != nullptr) {
-            for (TextData* list : *gTextDataList) delete list;
-            DeleteAndClear(gTextDataList);
-        }
+        DeleteImageManagers();
+        DeleteTextManagers();
         if (gLuaGeneric != nullptr) lua_close(gLuaGeneric);
         gLuaGeneric = nullptr;
         for (HMODULE* m : {&gData1Module, &gData2Module, &gData3Module, &gSoundModule}) {
