@@ -531,8 +531,8 @@ void PlayState::MakeSaveScene()
     if (stage != nullptr) {
         for (int m = 0; m < StageState::kGridMaps; ++m) {
             for (int v = 0; v < StageState::kGridValues; ++v) {
-                r.campaign[SaveData::kMapStateAt + m * StageState::kGridValues + v] = stage->mapStateGrid[m][v];
-                r.campaign[SaveData::kEventDoneAt + m * StageState::kGridValues + v] = stage->eventDoneGrid[m][v];
+                r.campaign[SaveData::kMapStateAt + m * StageState::kGridValues + v] = stage->GetMapStateValue(m, v);
+                r.campaign[SaveData::kEventDoneAt + m * StageState::kGridValues + v] = stage->GetEventDone(m, v);
             }
         }
     }
@@ -577,8 +577,8 @@ void PlayState::StartFromSaveData(SaveData& record, bool resume)
     if (stage != nullptr) {
         for (int m = 0; m < StageState::kGridMaps; ++m) {
             for (int v = 0; v < StageState::kGridValues; ++v) {
-                stage->mapStateGrid[m][v] = record.campaign[SaveData::kMapStateAt + m * StageState::kGridValues + v];
-                stage->eventDoneGrid[m][v] = record.campaign[SaveData::kEventDoneAt + m * StageState::kGridValues + v];
+                stage->SetMapStateValue(m, v, record.campaign[SaveData::kMapStateAt + m * StageState::kGridValues + v]);
+                stage->SetEventDone(m, v, record.campaign[SaveData::kEventDoneAt + m * StageState::kGridValues + v]);
             }
         }
     }

@@ -79,8 +79,9 @@ StageState::StageState(MapState*& terrainArg, int* moneyArg, int* mapIdArg, std:
                        std::vector<Person*>* unitsArg, double* cursorXArg, double* cursorYArg,
                        std::vector<std::vector<Item*>>* convoyArg, ShienkaiwaTable* supportTableArg, int* playTimeArg,
                        std::vector<Engun>* engunListArg)
-    : playTime(playTimeArg), money(moneyArg), mapId(mapIdArg), terrain(terrainArg), cursorX(cursorXArg), cursorY(cursorYArg),
-      units(unitsArg), fallenUnits(army), convoy(convoyArg), supportTable(supportTableArg), engunList(engunListArg),
+    : terrain(terrainArg), cursorX(cursorXArg), cursorY(cursorYArg), units(unitsArg), playTime(playTimeArg),
+      money(moneyArg), mapId(mapIdArg), fallenUnits(army), convoy(convoyArg), supportTable(supportTableArg),
+      engunList(engunListArg),
       cpuDecision(8)
 {
     // 1. The base part: no script yet, fades idle, switching on.

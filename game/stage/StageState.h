@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <set>
@@ -580,13 +581,20 @@ public:
     MessageWaku* MessageWindow() const { return message; }
     const std::vector<std::string>& MessageQueue() const { return messageQueue; }
 
+    // ---- the story scene's lists as the scene holds them ----
+    // Every map id's talk list (35 of them).
+    const std::vector<std::vector<TalkEntry>>& TalkLists() const { return talkLists; }
+    std::vector<Person*>* ArmyList() const { return fallenUnits; }
+    std::vector<Engun>* EngunList() const { return engunList; }
+    std::vector<std::vector<Item*>>* Convoy() const { return convoy; }
+    // The lock the computer player thinks under.
+    CRITICAL_SECTION* CpuLock() { return &locks[0]; }
+    // The range workers not yet reaped.
+    std::size_t RangeThreadCount() const { return rangeThreads.size(); }
+    // For the tests: a thread reaped and waited for with the scene's workers.
+    void AdoptRangeThread(HANDLE thread) { rangeThreads.push_back(thread); }
+
     // ---- members, in order ----
-    int* playTime = nullptr;              // the story scene's play-time frames
-    int* money = nullptr;
-    int* mapId = nullptr;                 // the chapter number
-    int mapStateGrid[kGridMaps][kGridValues] = {};
-    int eventDoneGrid[kGridMaps][kGridValues] = {};
-    std::vector<std::vector<TalkEntry>> talkLists;
     MapState* terrain = nullptr;
     ActCursor* cursor = nullptr;
     double* cursorX = nullptr;            // cells
@@ -594,7 +602,6 @@ public:
     unsigned turn = 0;
     unsigned char phase = 1;              // 1 player, 0 computer
     std::vector<Person*>* units = nullptr;     // every unit on the map
-    std::vector<Person*>* fallenUnits = nullptr; // the story scene's army list
     CommandWaku* commandWindow = nullptr;
     CommandWaku* itemActionWindow = nullptr;
     ItemCommandWaku* itemWindow = nullptr;
@@ -602,31 +609,42 @@ public:
     ConfirmWaku* confirm = nullptr;
     Person* hoveredPerson = nullptr;
     Person* currentPerson = nullptr;
-    std::vector<std::vector<Item*>>* convoy = nullptr; // seven lists
     int phaseCounter = 0;
     Cpu* cpu = nullptr;
     ItemChangesList* trade = nullptr;
     YusouChange* convoyWindow = nullptr;
     AttackState* battle = nullptr;
-    ShienkaiwaTable* supportTable = nullptr;
     std::vector<KaihukuEntry> healQueue;
     unsigned char rangesStarted = 0;
     unsigned char enemyRange = 0;         // the enemy range overlay is shown
     std::set<ReachCell> reachSet;
     unsigned char reachGrid[kReachSide * kReachSide] = {}; // cell (x, y) at x * 100 + y
-    std::vector<Engun>* engunList = nullptr;
     std::vector<Engun> engunQueue;
     int engunIndex = 0;
     ClassUp* classUp = nullptr;
-    // The computer player's, the one handed to the units' surroundings, the
-    // reach set's, the reach grid's, and one that is never entered.
-    CRITICAL_SECTION locks[5];
-    std::vector<HANDLE> rangeThreads;
 
 private:
     // The save's archive writes and reads the mode with the other saved members.
     template <class Ar>
     friend void serialize(Ar& ar, StageState& s, unsigned version);
+
+    // The story scene's play time, money, chapter number, army list, convoy,
+    // support table and reinforcement list; the map-specific grids and talk
+    // lists.
+    int* playTime = nullptr;              // the story scene's play-time frames
+    int* money = nullptr;
+    int* mapId = nullptr;                 // the chapter number
+    int mapStateGrid[kGridMaps][kGridValues] = {};
+    int eventDoneGrid[kGridMaps][kGridValues] = {};
+    std::vector<std::vector<TalkEntry>> talkLists;
+    std::vector<Person*>* fallenUnits = nullptr; // the story scene's army list
+    std::vector<std::vector<Item*>>* convoy = nullptr; // seven lists
+    ShienkaiwaTable* supportTable = nullptr;
+    std::vector<Engun>* engunList = nullptr;
+    // The computer player's, the one handed to the units' surroundings, the
+    // reach set's, the reach grid's, and one that is never entered.
+    CRITICAL_SECTION locks[5];
+    std::vector<HANDLE> rangeThreads;
 
     int mode = 0;                         // E_StageMode
     int savedMode = 0;

@@ -173,8 +173,8 @@ protected:
         p->mode = PLAY_MAP_BATTLE;
         p->Stage()->EnterMode(STAGE_SUSPENDED);
         p->Stage()->turn = 4;
-        p->Stage()->mapStateGrid[0][2] = 5;
-        p->Stage()->eventDoneGrid[0][1] = 1;
+        p->Stage()->SetMapStateValue(0, 2, 5);
+        p->Stage()->SetEventDone(0, 1, 1);
         p->supportTable->Points(0, 1) = 6;
         gSavedBattleValue = 1;
         gTougijouCount = 2;

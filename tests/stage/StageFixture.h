@@ -56,7 +56,7 @@ public:
     StageState& MakeStage()
     {
         stage = std::make_unique<StageState>(terrain, &money, &chapter, &army, &units, &cursorX, &cursorY, &convoy,
-                                             nullptr, &playTime, &engun);
+                                             supportTable, &playTime, &engun);
         return *stage;
     }
 
@@ -94,6 +94,7 @@ public:
     std::vector<std::vector<Item*>> convoy;
     int playTime = 0;
     std::vector<Engun> engun;
+    ShienkaiwaTable* supportTable = nullptr; // none unless a test gives one (made before the scene)
     std::unique_ptr<StageState> stage;
 };
 

@@ -130,15 +130,15 @@ TEST_F(PhaseTest, DefeatedPlayerUnitsLeaveTheirItemsToTheConvoy)
 
 TEST_F(PhaseTest, SupportConversationsOfTheMapAndTrios)
 {
-    StoryMembers story(0);
-    StageState& stage = story.MakeStage();
     ShienkaiwaTable table;
+    StoryMembers story(0);
+    story.supportTable = &table;
+    StageState& stage = story.MakeStage();
     table.Level(0, 1) = 2;
     table.Level(1, 0) = 1;
     table.Level(2, 3) = 3;
     table.Done(2, 3, 2) = 1; // already held
     table.Level(0, 2) = 1;   // no label in the text
-    stage.supportTable = &table;
     auto name = [](int chara) { return std::string(GetCharaName(static_cast<E_Chara>(chara))); };
     const std::string text = ";" + name(0) + "_" + name(1) + "_2\r\nline\r\n;" + name(1) + "_" + name(0) +
                              "_1\r\n;" + name(2) + "_" + name(3) + "_3\r\n;" + name(0) + "_" + name(2) + "_2\r\n";

@@ -487,8 +487,8 @@ TEST_F(StageCommandTest, TalkSupportAndStory)
     Person* second = scene.Unit(7, 1, 0, 0);
     speaker->talkList = {TalkEntry{5, 6, 2}, TalkEntry{5, 7, 1503}};
     ShienkaiwaTable table;
+    scene.story.supportTable = &table;
     StageState& stage = scene.Stage();
-    stage.supportTable = &table;
     stage.EnterMode(STAGE_TALK, speaker);
     Press(0);
     stage.TalkMove();

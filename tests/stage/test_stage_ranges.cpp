@@ -269,7 +269,7 @@ TEST_F(StageRangesTest, OneComputationPerUnitAndTheThreadStartFallback)
     EnterCriticalSection(&self->workerLock);
     stage.StartRangeThread(self, false);
     stage.StartRangeThread(self, false);
-    EXPECT_EQ(stage.rangeThreads.size(), 2u);
+    EXPECT_EQ(stage.RangeThreadCount(), 2u);
     LeaveCriticalSection(&self->workerLock);
     stage.WaitAllRangeThread();
     EXPECT_NE(self->rangesValid, 0);
@@ -280,7 +280,7 @@ TEST_F(StageRangesTest, OneComputationPerUnitAndTheThreadStartFallback)
     win32::FailThreadStarts(1);
     stage.StartRangeThread(self, false);
     win32::FailThreadStarts(0);
-    EXPECT_TRUE(stage.rangeThreads.empty()) << "no handle kept for a thread that never started";
+    EXPECT_EQ(stage.RangeThreadCount(), 0u) << "no handle kept for a thread that never started";
     EXPECT_NE(self->rangesValid, 0) << "computed on this thread before the call returned";
     kit::test::SetTraceFile("");
     EXPECT_EQ(titletest::ReadFile(trace), lines + lines);

@@ -57,7 +57,11 @@ TEST_F(StageShopTest, AMembersShopOnMap1TradesAndReturnsToTheUnitMenu)
     ASSERT_NE(stage.ShopScene(), nullptr);
     EXPECT_EQ(stage.ShopScene()->shopNumber, 90);
     EXPECT_EQ(stage.ShopScene()->customer, unit);
-    EXPECT_EQ(stage.ShopScene()->soldOut, &stage.eventDoneGrid[1][19]);
+    // Its sold-out word is the map's last event-done value.
+    ASSERT_NE(stage.ShopScene()->soldOut, nullptr);
+    *stage.ShopScene()->soldOut = 5;
+    EXPECT_EQ(stage.GetEventDone(1, 19), 5);
+    *stage.ShopScene()->soldOut = 0;
     // The shop covers the map while it is open.
     ASSERT_EQ(luaL_dostring(stage.ShopScene()->Lua(), "drawn = nil function DrawShopBack(m, n, g, s) "
                                                "drawn = m .. ' ' .. n .. ' ' .. g .. ' ' .. s end"),
@@ -74,7 +78,7 @@ TEST_F(StageShopTest, AMembersShopOnMap1TradesAndReturnsToTheUnitMenu)
     Step(stage, PAD_DECIDE);
     Step(stage, PAD_DECIDE);
     EXPECT_EQ(stage.ShopScene()->state, Shop::BOUGHT);
-    EXPECT_EQ(stage.eventDoneGrid[1][19], 1);
+    EXPECT_EQ(stage.GetEventDone(1, 19), 1);
     EXPECT_EQ(story.money, 5000 - 1500);
     Step(stage, 0, 40);
     Step(stage, PAD_CANCEL);

@@ -47,19 +47,19 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
         EXPECT_EQ(stage.ScriptName(), "stage.bin");
         for (int m = 0; m < StageState::kGridMaps; ++m)
             for (int v = 0; v < StageState::kGridValues; ++v) {
-                EXPECT_EQ(stage.mapStateGrid[m][v], 0);
-                EXPECT_EQ(stage.eventDoneGrid[m][v], 0);
+                EXPECT_EQ(stage.GetMapStateValue(m, v), 0);
+                EXPECT_EQ(stage.GetEventDone(m, v), 0);
             }
         for (unsigned char cell : stage.reachGrid) ASSERT_EQ(cell, 0);
-        EXPECT_EQ(stage.talkLists.size(), 35u);
+        EXPECT_EQ(stage.TalkLists().size(), 35u);
 
         // The story scene's members are the scene's, not copies.
         EXPECT_EQ(stage.terrain, story.terrain);
         EXPECT_EQ(stage.units, &story.units);
-        EXPECT_EQ(stage.fallenUnits, &story.army);
+        EXPECT_EQ(stage.ArmyList(), &story.army);
         EXPECT_EQ(stage.cursorX, &story.cursorX);
-        EXPECT_EQ(stage.engunList, &story.engun);
-        EXPECT_EQ(stage.convoy, &story.convoy);
+        EXPECT_EQ(stage.EngunList(), &story.engun);
+        EXPECT_EQ(stage.Convoy(), &story.convoy);
 
         // The computer player of the stage, with the first lock.
         ASSERT_NE(stage.cpu, nullptr);
@@ -67,7 +67,7 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
         EXPECT_EQ(stage.cpu->units, &story.units);
         EXPECT_EQ(stage.cpu->terrain, story.terrain);
         EXPECT_EQ(stage.cpu->thinkDelay, 14);
-        EXPECT_EQ(stage.cpu->lock, &stage.locks[0]);
+        EXPECT_EQ(stage.cpu->lock, stage.CpuLock());
         EXPECT_EQ(stage.cpu->cursorY, &story.cursorY);
 
         // The scene's one battle, on its terrain and cursor.
@@ -176,7 +176,7 @@ TEST_F(StageStateTest, TalkListsHoldTheCurrentMapsStoryPairs)
     for (const Expect& e : cases) {
         StoryMembers story(e.map);
         StageState& stage = story.MakeStage();
-        ASSERT_EQ(stage.talkLists.size(), 35u);
+        ASSERT_EQ(stage.TalkLists().size(), 35u);
         const std::vector<TalkEntry>& list = stage.TalkList(e.map);
         ASSERT_EQ(list.size(), e.entries.size()) << e.map;
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -186,7 +186,7 @@ TEST_F(StageStateTest, TalkListsHoldTheCurrentMapsStoryPairs)
         }
         // Only the current map's list is filled.
         std::size_t total = 0;
-        for (const auto& l : stage.talkLists) total += l.size();
+        for (const auto& l : stage.TalkLists()) total += l.size();
         EXPECT_EQ(total, e.entries.size());
     }
 }
@@ -207,25 +207,26 @@ TEST_F(StageStateTest, MapIdsOutsideTheGridsNeitherReadNorWriteBeyondThem)
         EXPECT_EQ(stage.GetMapStateValue(map, 0), 0);
         EXPECT_EQ(stage.GetEventDone(map, 19), 0);
         EXPECT_EQ(stage.GetMapStateValue(0, 20), 0);
-        for (const auto& row : stage.mapStateGrid)
-            for (int v : row) ASSERT_EQ(v, 0);
-        for (const auto& row : stage.eventDoneGrid)
-            for (int v : row) ASSERT_EQ(v, 0);
+        for (int m = 0; m < StageState::kGridMaps; ++m)
+            for (int v = 0; v < StageState::kGridValues; ++v) {
+                ASSERT_EQ(stage.GetMapStateValue(m, v), 0);
+                ASSERT_EQ(stage.GetEventDone(m, v), 0);
+            }
         EXPECT_TRUE(stage.TalkList(map).empty());
         stage.TalkList(map).push_back({1, 2, 3});
         if (map >= 35 || map < 0) {
             EXPECT_TRUE(stage.TalkList(map).empty()); // it landed in a scratch list
-            for (const auto& list : stage.talkLists) EXPECT_TRUE(list.empty());
+            for (const auto& list : stage.TalkLists()) EXPECT_TRUE(list.empty());
         } else {
-            EXPECT_EQ(stage.talkLists[map].size(), 1u); // maps 30..34 have talk lists
+            EXPECT_EQ(stage.TalkLists()[map].size(), 1u); // maps 30..34 have talk lists
         }
     }
     StoryMembers story(29);
     StageState& stage = story.MakeStage();
     stage.SetMapStateValue(29, 19, 5);
     stage.SetEventDone(29, 19, 1);
-    EXPECT_EQ(stage.mapStateGrid[29][19], 5);
-    EXPECT_EQ(stage.eventDoneGrid[29][19], 1);
+    EXPECT_EQ(stage.GetMapStateValue(29, 19), 5);
+    EXPECT_EQ(stage.GetEventDone(29, 19), 1);
 }
 
 // The story scene may end the map while a class change is still on screen:
@@ -348,11 +349,11 @@ TEST_F(StageStateTest, ReapingClosesFinishedWorkers)
     StoryMembers story(0);
     StageState& stage = story.MakeStage();
     stage.WaitAllRangeThread();
-    EXPECT_TRUE(stage.rangeThreads.empty());
+    EXPECT_EQ(stage.RangeThreadCount(), 0u);
     int done[3] = {};
-    for (int& d : done) stage.rangeThreads.push_back(CreateThread(nullptr, 0, Finish, &d, 0, nullptr));
+    for (int& d : done) stage.AdoptRangeThread(CreateThread(nullptr, 0, Finish, &d, 0, nullptr));
     stage.WaitAllRangeThread();
-    EXPECT_TRUE(stage.rangeThreads.empty());
+    EXPECT_EQ(stage.RangeThreadCount(), 0u);
     for (int d : done) EXPECT_EQ(d, 1);
 }
 
