@@ -331,7 +331,7 @@ void PlayState::CmdToTitle(const std::string&)
 void PlayState::CmdStageClear(const std::string&)
 {
     mode = PLAY_STAGE_CLEAR;
-    if (stage != nullptr && chapter >= 0 && chapter < kChapters) chapterTurns[chapter] = static_cast<int>(stage->turn);
+    if (stage != nullptr && chapter >= 0 && chapter < kChapters) chapterTurns[chapter] = static_cast<int>(stage->Turn());
     if (supportTable != nullptr) supportTable->AddPoints(mapList);
 }
 

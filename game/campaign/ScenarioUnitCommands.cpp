@@ -113,7 +113,7 @@ void PlayState::CmdRetreatOthers(const std::string& line)
         unit->mapX = kOffMapX;
         if (defeat) unit->SetHP(0, true);
         if (stage != nullptr) {
-            stage->rangesStarted = 0;
+            stage->MarkRangesStale();
             ResetRangesAround(unit);
         }
     }
@@ -163,7 +163,7 @@ void PlayState::CmdToPlayer(const std::string& line)
         WaitRangeWorkers();
         ClearRanges(unit);
         ResetRangesAround(unit);
-        stage->rangesStarted = 0;
+        stage->MarkRangesStale();
     }
     unit->side = 0;
 }

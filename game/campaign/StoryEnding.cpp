@@ -145,7 +145,7 @@ void PlayState::CmdRecords(const std::string&)
     if (gBgm != nullptr) gBgm->Play(kBgmRecords, "SND", DX_PLAYTYPE_LOOP, false);
     mode = PLAY_ENDING_RECORDS;
     counter = 0;
-    if (stage != nullptr && chapter >= 0 && chapter < kChapters) chapterTurns[chapter] = static_cast<int>(stage->turn);
+    if (stage != nullptr && chapter >= 0 && chapter < kChapters) chapterTurns[chapter] = static_cast<int>(stage->Turn());
     recordRows.clear();
     for (int c = 0; c <= kLastStoryChapter; ++c) recordRows.push_back(GetChapterRecord(c));
     const std::string side = GetChapterRecord(kSideStoryChapter);

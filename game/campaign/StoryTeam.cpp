@@ -71,10 +71,7 @@ void PlayState::MoveTeamScreens()
         zoomTarget = gCameraZoom;
     }
     if (stage == nullptr) return;
-    if (chapter >= kRangesFromChapter && stage->rangesStarted == 0) {
-        stage->ResetAllRange();
-        stage->rangesStarted = 1;
-    }
+    if (chapter >= kRangesFromChapter) stage->StartRangesOnce();
     stage->SetShienkaiwaList(supportText);
 }
 

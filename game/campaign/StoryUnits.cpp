@@ -127,9 +127,8 @@ Person* PlayState::MakeCharaOnMap(const std::string& text, bool add)
 
 void PlayState::PlaceEngun()
 {
-    const std::size_t index = static_cast<std::size_t>(stage->engunIndex);
-    if (index < stage->engunQueue.size()) {
-        const Engun entry = stage->engunQueue[index];
+    if (const Engun* pending = stage->PendingEngun()) {
+        const Engun entry = *pending;
         Person* unit = MakeCharaOnMap(entry.text, true);
         if (unit != nullptr) {
             stage->ResetRangeAround(unit);

@@ -89,10 +89,7 @@ BaseState* StageState::Move(int arg)
         // 6. The blink counter.
         blinkCounter = blinkCounter >= 127 ? 0 : blinkCounter + 1;
         // 7. The enemy range overlay, once per player phase.
-        if (rangesStarted == 0 && phase == 1 && enemyRange != 0) {
-            ResetAllRange();
-            rangesStarted = 1;
-        }
+        if (phase == 1 && enemyRange != 0) StartRangesOnce();
         // 8. The cursor.
         MoveCursor();
         // 9. Key repeat of the cursor.

@@ -43,10 +43,7 @@ void StageState::PlayerTurnStartMove()
     ++phaseCounter;
     if (phaseCounter == 1) {
         ++turn;
-        if (rangesStarted == 0) {
-            ResetAllRange();
-            rangesStarted = 1;
-        }
+        StartRangesOnce();
         ReleaseImagesIfLowVram(6400000);
     }
     if (phaseCounter == kBannerFrames) PushTerrainHeal();

@@ -260,6 +260,25 @@ void StageState::ResetAllRange()
     }
 }
 
+void StageState::StartRangesOnce()
+{
+    if (rangesStarted != 0) return;
+    ResetAllRange();
+    rangesStarted = 1;
+}
+
+void StageState::EnterOverlay(bool shown, bool started, const std::set<ReachCell>& reach)
+{
+    enemyRange = shown ? 1 : 0;
+    rangesStarted = started ? 1 : 0;
+    Hold set(locks[2]);
+    reachSet = reach;
+    Hold grid(locks[3]);
+    std::memset(reachGrid, 0, sizeof reachGrid);
+    for (const ReachCell& cell : reach)
+        if (cell.x >= 0 && cell.x < kReachSide && cell.y >= 0 && cell.y < kReachSide) reachGrid[cell.x * kReachSide + cell.y] = 1;
+}
+
 void StageState::ResetRangeAround(Person* moved)
 {
     if (moved == nullptr || units == nullptr) return;

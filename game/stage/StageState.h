@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -594,13 +595,60 @@ public:
     // For the tests: a thread reaped and waited for with the scene's workers.
     void AdoptRangeThread(HANDLE thread) { rangeThreads.push_back(thread); }
 
+    // ---- the turn, the phase, the overlay and the queues ----
+    unsigned Turn() const { return turn; }
+    // 1 in the player's phase, 0 in the computer's.
+    int Phase() const { return phase; }
+    // Frames of the phase banners, the reinforcement display and the farewell.
+    int PhaseCounter() const { return phaseCounter; }
+    // The heals that mode 38 shows one by one.
+    const std::vector<KaihukuEntry>& HealQueue() const { return healQueue; }
+    // The reinforcements that mode 43 shows, and the one the story scene
+    // places now (mode 44; null when the queue has no such entry).
+    const std::vector<Engun>& EngunQueue() const { return engunQueue; }
+    const Engun* PendingEngun() const;
+    // Whether the enemy range overlay is shown, and whether its workers have
+    // been started since the units last changed.
+    bool EnemyRangeShown() const { return enemyRange != 0; }
+    bool RangesStarted() const { return rangesStarted != 0; }
+    // The overlay's workers started, unless they have been since the units
+    // last changed.
+    void StartRangesOnce();
+    // The units changed: the overlay's workers start again when it is next
+    // needed.
+    void MarkRangesStale() { rangesStarted = 0; }
+    // The reach set and grid as the workers left them (read once they have
+    // been waited for).
+    const std::set<ReachCell>& ReachSet() const { return reachSet; }
+    std::span<const unsigned char, kReachSide * kReachSide> ReachGrid() const { return reachGrid; }
+
+    // ---- for the tests: the scene put into a state its steps would leave ----
+    // The phase (1 player, 0 computer), the turn and the frame of the phase's
+    // banner or display.
+    void EnterPhase(int side) { phase = static_cast<unsigned char>(side); }
+    void EnterPhase(int side, unsigned turnNumber)
+    {
+        EnterPhase(side);
+        turn = turnNumber;
+    }
+    void EnterPhase(int side, unsigned turnNumber, int frame)
+    {
+        EnterPhase(side, turnNumber);
+        phaseCounter = frame;
+    }
+    // The heal queue holding these heals, from its first.
+    void EnterHeals(std::vector<KaihukuEntry> heals);
+    // Mode 44: the story scene to place entry `index` of this queue.
+    void EnterEngunPlace(std::vector<Engun> queue, int index);
+    // The enemy range overlay shown or not, its workers counted as started or
+    // not, and its reach set and grid holding these cells.
+    void EnterOverlay(bool shown, bool started, const std::set<ReachCell>& reach = {});
+
     // ---- members, in order ----
     MapState* terrain = nullptr;
     ActCursor* cursor = nullptr;
     double* cursorX = nullptr;            // cells
     double* cursorY = nullptr;
-    unsigned turn = 0;
-    unsigned char phase = 1;              // 1 player, 0 computer
     std::vector<Person*>* units = nullptr;     // every unit on the map
     CommandWaku* commandWindow = nullptr;
     CommandWaku* itemActionWindow = nullptr;
@@ -609,18 +657,10 @@ public:
     ConfirmWaku* confirm = nullptr;
     Person* hoveredPerson = nullptr;
     Person* currentPerson = nullptr;
-    int phaseCounter = 0;
     Cpu* cpu = nullptr;
     ItemChangesList* trade = nullptr;
     YusouChange* convoyWindow = nullptr;
     AttackState* battle = nullptr;
-    std::vector<KaihukuEntry> healQueue;
-    unsigned char rangesStarted = 0;
-    unsigned char enemyRange = 0;         // the enemy range overlay is shown
-    std::set<ReachCell> reachSet;
-    unsigned char reachGrid[kReachSide * kReachSide] = {}; // cell (x, y) at x * 100 + y
-    std::vector<Engun> engunQueue;
-    int engunIndex = 0;
     ClassUp* classUp = nullptr;
 
 private:
@@ -645,6 +685,19 @@ private:
     // reach set's, the reach grid's, and one that is never entered.
     CRITICAL_SECTION locks[5];
     std::vector<HANDLE> rangeThreads;
+
+    // The turn, the phase and its frame counter; the heal queue; the overlay's
+    // state, reach set and grid; the reinforcement display's queue.
+    unsigned turn = 0;
+    unsigned char phase = 1;              // 1 player, 0 computer
+    int phaseCounter = 0;
+    std::vector<KaihukuEntry> healQueue;
+    unsigned char rangesStarted = 0;
+    unsigned char enemyRange = 0;         // the enemy range overlay is shown
+    std::set<ReachCell> reachSet;
+    unsigned char reachGrid[kReachSide * kReachSide] = {}; // cell (x, y) at x * 100 + y
+    std::vector<Engun> engunQueue;
+    int engunIndex = 0;
 
     int mode = 0;                         // E_StageMode
     int savedMode = 0;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ExlornGuard.h"
 
@@ -117,3 +119,22 @@ void StageState::EngunMove()
     mode = STAGE_NORMAL;
 }
 
+const Engun* StageState::PendingEngun() const
+{
+    if (engunIndex < 0 || engunIndex >= static_cast<int>(engunQueue.size())) return nullptr;
+    return &engunQueue[static_cast<std::size_t>(engunIndex)];
+}
+
+void StageState::EnterHeals(std::vector<KaihukuEntry> heals)
+{
+    healQueue = std::move(heals);
+    healIndex = 0;
+    healCounter = 0;
+}
+
+void StageState::EnterEngunPlace(std::vector<Engun> queue, int index)
+{
+    engunQueue = std::move(queue);
+    engunIndex = index;
+    mode = STAGE_ENGUN_PLACE;
+}

@@ -109,12 +109,11 @@ public:
     void PlayerPhase()
     {
         StageState& stage = Stage();
-        stage.phase = 1;
+        stage.EnterPhase(1);
         stage.EnterMode(STAGE_NORMAL);
-        stage.enemyRange = 1;
-        stage.ResetAllRange();
+        stage.EnterOverlay(true, false);
+        stage.StartRangesOnce();
         stage.WaitAllRangeThread();
-        stage.rangesStarted = 1;
     }
 
     // A unit placed on the map (the army owns it).

@@ -221,12 +221,11 @@ void BM_StageFrame(benchmark::State& state)
         return;
     }
     StageState& stage = *w.stage;
-    stage.phase = 1;
+    stage.EnterPhase(1);
     stage.EnterMode(STAGE_NORMAL);
-    stage.enemyRange = 1;
-    stage.ResetAllRange();
+    stage.EnterOverlay(true, false);
+    stage.StartRangesOnce();
     stage.WaitAllRangeThread();
-    stage.rangesStarted = 1;
     stage.CalcRange(w.units[0], false);
     stage.currentPerson = w.units[0];
     auto pass = [&] {
@@ -249,7 +248,7 @@ void BM_StageFrame(benchmark::State& state)
         state.counters["kept_ground_share"] = static_cast<double>(kit::test::CachedDrawHits() - keptBefore) / frames;
         if (gBareCpu > 0) state.counters["stage_over_bare"] = f.processCpu / gBareCpu;
     }
-    state.counters["reach_cells"] = static_cast<double>(stage.reachSet.size());
+    state.counters["reach_cells"] = static_cast<double>(stage.ReachSet().size());
 }
 BENCHMARK(BM_StageFrame)->Args({32, 20})->Args({128, 300})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -172,7 +172,7 @@ protected:
         p->typed = 0.1;
         p->mode = PLAY_MAP_BATTLE;
         p->Stage()->EnterMode(STAGE_SUSPENDED);
-        p->Stage()->turn = 4;
+        p->Stage()->EnterPhase(p->Stage()->Phase(), 4);
         p->Stage()->SetMapStateValue(0, 2, 5);
         p->Stage()->SetEventDone(0, 1, 1);
         p->supportTable->Points(0, 1) = 6;
@@ -369,7 +369,7 @@ TEST_F(SaveFilesTest, ALoadGivesBackEveryMemberOfTheSavedCampaign)
     EXPECT_EQ(q.totalFrames, p->totalFrames);
     EXPECT_EQ(q.glideX, p->glideX);
     EXPECT_EQ(q.supportTable->Points(0, 1), 6);
-    EXPECT_EQ(r.stage->turn, 4u);
+    EXPECT_EQ(r.stage->Turn(), 4u);
     EXPECT_EQ(r.stage->Mode(), STAGE_SUSPENDED);
     EXPECT_EQ(r.stage->VictoryText(), p->Stage()->VictoryText());
     EXPECT_EQ(r.stage->PlayerMusic(), p->Stage()->PlayerMusic());

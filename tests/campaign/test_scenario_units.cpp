@@ -321,7 +321,7 @@ TEST_F(ScenarioUnitsTest, SideChangesAndRetreatsGoThroughTheMapScenesRanges)
     }
     const auto Valid = [](const Person* u) { return static_cast<int>(u->rangesValid); };
     const auto computed = [&] {
-        stage.rangesStarted = 1;
+        stage.EnterOverlay(false, true);
         for (Person* u : {archer, near, far, enemy}) {
             u->rangesValid = 1;
             u->moveCells.assign(1, Zahyou{static_cast<std::int32_t>(u->mapX), static_cast<std::int32_t>(u->mapY)});
@@ -338,7 +338,7 @@ TEST_F(ScenarioUnitsTest, SideChangesAndRetreatsGoThroughTheMapScenesRanges)
     EXPECT_EQ(Valid(near), 0) << "a unit in reach computes again";
     EXPECT_EQ(Valid(far), 1) << "a unit out of reach keeps its ranges";
     EXPECT_FALSE(far->moveCells.empty());
-    EXPECT_EQ(stage.rangesStarted, 0);
+    EXPECT_FALSE(stage.RangesStarted());
 
     computed();
     Run("*RTK");
@@ -346,7 +346,7 @@ TEST_F(ScenarioUnitsTest, SideChangesAndRetreatsGoThroughTheMapScenesRanges)
     EXPECT_EQ(Valid(near), 0) << "the cell the enemy left is in reach";
     EXPECT_EQ(Valid(archer), 0);
     EXPECT_EQ(Valid(far), 1);
-    EXPECT_EQ(stage.rangesStarted, 0);
+    EXPECT_FALSE(stage.RangesStarted());
 
     computed();
     enemy->mapX = enemy->moveStartX;
@@ -354,7 +354,7 @@ TEST_F(ScenarioUnitsTest, SideChangesAndRetreatsGoThroughTheMapScenesRanges)
     EXPECT_EQ(enemy->HP, 0u);
     EXPECT_EQ(Valid(near), 0);
     EXPECT_EQ(Valid(far), 1);
-    EXPECT_EQ(stage.rangesStarted, 0);
+    EXPECT_FALSE(stage.RangesStarted());
 }
 
 TEST_F(ScenarioUnitsTest, RmpTakesTheUnitOutOfTheArmyAndTheMapIntoTheDeparted)

@@ -187,7 +187,7 @@ TEST_F(StoryEndingTest, SnrListsTheChaptersAndTheSideStoryOnlyWithTurns)
 {
     PlayState& p = *play_;
     p.chapter = 1;
-    p.Stage()->turn = 6;
+    p.Stage()->EnterPhase(p.Stage()->Phase(), 6);
     Run("*SNR\r\n");
     EXPECT_EQ(p.mode, PLAY_ENDING_RECORDS);
     EXPECT_EQ(p.counter, 0);

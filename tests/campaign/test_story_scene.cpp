@@ -595,12 +595,10 @@ TEST_F(StorySceneTest, ReinforcementsAreListedByEngAndPlacedInMapModeFortyFour)
     // made is passed over, and the map goes back to mode 43 both times.
     StageState& stage = *p.Stage();
     Unit("ラディス 6,2"_sj); // the second entry's cell is taken
-    stage.engunQueue = {p.reinforcements[3], p.reinforcements[1]};
     p.mode = PLAY_MAP_BATTLE;
     const std::size_t before = p.mapList.size();
     for (int index : {0, 1}) {
-        stage.engunIndex = index;
-        stage.EnterMode(STAGE_ENGUN_PLACE);
+        stage.EnterEngunPlace({p.reinforcements[3], p.reinforcements[1]}, index);
         Frames(1);
         EXPECT_EQ(stage.Mode(), STAGE_ENGUN);
         EXPECT_EQ(p.mode, PLAY_MAP_BATTLE);
@@ -659,7 +657,7 @@ TEST_F(StorySceneTest, ASixthItemOpensTheDiscardChoiceForAPlayerUnitOnly)
 TEST_F(StorySceneTest, AClearedChapterLeadsIntoTheNextWhoseEndReturnsToTheTitle)
 {
     PlayState& p = *play_;
-    p.Stage()->turn = 7;
+    p.Stage()->EnterPhase(p.Stage()->Phase(), 7);
     Run(";START\r\n*END\r\n;STAGECLEAR\r\n*CL2\r\n*CLR\r\n*END", "STAGECLEAR");
     RunLines();
     EXPECT_EQ(p.mode, PLAY_STAGE_CLEAR);

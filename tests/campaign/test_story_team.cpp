@@ -141,7 +141,7 @@ TEST_F(StoryTeamTest, TheBattleStartFromChapterSixteenRestartsTheRangesOnce)
         p.chapter = chapter;
         p.MakeMapScene();
         StageState& stage = *p.Stage();
-        stage.rangesStarted = 0;
+        stage.EnterOverlay(false, false);
         p.team = new Team(static_cast<unsigned>(chapter), &p.money, &p.mapList, &p.army, &p.convoy, p.Stage());
         p.pendingZoom = gCameraZoom + 50;
         p.mode = PLAY_TEAM;
@@ -152,7 +152,7 @@ TEST_F(StoryTeamTest, TheBattleStartFromChapterSixteenRestartsTheRangesOnce)
         EXPECT_EQ(p.team, nullptr);
         EXPECT_EQ(p.pendingZoom, 0);
         EXPECT_EQ(p.zoomTarget, gCameraZoom);
-        EXPECT_EQ(stage.rangesStarted, chapter >= 16 ? 1 : 0);
+        EXPECT_EQ(stage.RangesStarted(), chapter >= 16);
     }
 }
 

@@ -478,7 +478,7 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     thief->cpuType = CPU_TYPE_Z;
     StageState& stage = story.MakeStage();
     (void)fallen;
-    stage.phase = 0;
+    stage.EnterPhase(0);
     stage.EnterMode(STAGE_NORMAL);
     Sides(*stage.cpu, story.units);
 
@@ -545,7 +545,7 @@ TEST_F(CpuTest, AComputerUnitWalksItsRouteAndFightsAtItsEnd)
     Person* walker = Unit(story, 1, 1, 1);
     Give(walker, {});
     StageState& stage = story.MakeStage();
-    stage.phase = 0;
+    stage.EnterPhase(0);
     stage.EnterMode(STAGE_NORMAL);
     Sides(*stage.cpu, story.units);
 
@@ -610,7 +610,7 @@ TEST_F(CpuTest, ThePlayersFreeStep)
     Person* ours = Unit(story, 0, 2, 2);
     Person* foe = Unit(story, 1, 5, 5);
     StageState& stage = story.MakeStage();
-    stage.phase = 1;
+    stage.EnterPhase(1);
     auto press = [&](int pad, double x, double y, Person* hovered) {
         gPadState = pad;
         gDecideLock = gXLock = gYLock = 0;
@@ -667,9 +667,9 @@ TEST_F(CpuTest, ThePlayersFreeStep)
     EXPECT_EQ(stage.Mode(), STAGE_STATUS);
     EXPECT_EQ(gYLock, 1);
     press(PAD_X, 5, 5, nullptr);
-    EXPECT_EQ(stage.enemyRange, 1);
+    EXPECT_TRUE(stage.EnemyRangeShown());
     press(PAD_X, 5, 5, nullptr);
-    EXPECT_EQ(stage.enemyRange, 0);
+    EXPECT_FALSE(stage.EnemyRangeShown());
     stage.currentPerson = nullptr;
     gDecideLock = gXLock = gYLock = 0;
 }

@@ -48,19 +48,19 @@ TEST_F(PhaseTest, TerrainHealQueuesTheWoundedOfThePhaseBytesSide)
     StageState& stage = story.MakeStage();
 
     // At construction the phase byte is 1: the computer's side heals.
-    ASSERT_EQ(stage.phase, 1);
+    ASSERT_EQ(stage.Phase(), 1);
     stage.PushTerrainHeal();
-    ASSERT_EQ(stage.healQueue.size(), 2u);
-    EXPECT_EQ(stage.healQueue[0].unit, a);
-    EXPECT_EQ(stage.healQueue[0].amount, 4); // 4.2
-    EXPECT_EQ(stage.healQueue[1].unit, b);
-    EXPECT_EQ(stage.healQueue[1].amount, 5); // 4.6 rounds up
-    stage.healQueue.clear();
-    stage.phase = 0;
+    ASSERT_EQ(stage.HealQueue().size(), 2u);
+    EXPECT_EQ(stage.HealQueue()[0].unit, a);
+    EXPECT_EQ(stage.HealQueue()[0].amount, 4); // 4.2
+    EXPECT_EQ(stage.HealQueue()[1].unit, b);
+    EXPECT_EQ(stage.HealQueue()[1].amount, 5); // 4.6 rounds up
+    stage.EnterHeals({});
+    stage.EnterPhase(0);
     stage.PushTerrainHeal();
-    ASSERT_EQ(stage.healQueue.size(), 1u);
-    EXPECT_EQ(stage.healQueue[0].unit, ours);
-    EXPECT_EQ(stage.healQueue[0].amount, 4);
+    ASSERT_EQ(stage.HealQueue().size(), 1u);
+    EXPECT_EQ(stage.HealQueue()[0].unit, ours);
+    EXPECT_EQ(stage.HealQueue()[0].amount, 4);
 }
 
 TEST_F(PhaseTest, ReinforcementsDueThisTurnAreQueuedOnce)
@@ -77,14 +77,14 @@ TEST_F(PhaseTest, ReinforcementsDueThisTurnAreQueuedOnce)
         {"弓兵 9"_sj, 5},   // no comma: y reads as 0
     };
     StageState& stage = story.MakeStage();
-    stage.turn = 5;
+    stage.EnterPhase(stage.Phase(), 5);
     stage.QueueEngun();
 
-    ASSERT_EQ(stage.engunQueue.size(), 3u);
-    EXPECT_EQ(stage.engunQueue[0].text, "盗賊 3,4 1 20"_sj);
-    EXPECT_EQ(std::make_pair(stage.engunQueue[0].x, stage.engunQueue[0].y), std::make_pair(3, 4));
-    EXPECT_EQ(std::make_pair(stage.engunQueue[1].x, stage.engunQueue[1].y), std::make_pair(0, 0));
-    EXPECT_EQ(std::make_pair(stage.engunQueue[2].x, stage.engunQueue[2].y), std::make_pair(9, 0));
+    ASSERT_EQ(stage.EngunQueue().size(), 3u);
+    EXPECT_EQ(stage.EngunQueue()[0].text, "盗賊 3,4 1 20"_sj);
+    EXPECT_EQ(std::make_pair(stage.EngunQueue()[0].x, stage.EngunQueue()[0].y), std::make_pair(3, 4));
+    EXPECT_EQ(std::make_pair(stage.EngunQueue()[1].x, stage.EngunQueue()[1].y), std::make_pair(0, 0));
+    EXPECT_EQ(std::make_pair(stage.EngunQueue()[2].x, stage.EngunQueue()[2].y), std::make_pair(9, 0));
     // Flags and turns in the story scene's list.
     std::vector<std::pair<int, int>> state;
     for (const Engun& e : story.engun) state.emplace_back(e.turn, e.done);
@@ -93,10 +93,10 @@ TEST_F(PhaseTest, ReinforcementsDueThisTurnAreQueuedOnce)
 
     // Nothing is queued twice; the delayed entry comes at turn 15.
     stage.QueueEngun();
-    EXPECT_EQ(stage.engunQueue.size(), 3u);
-    stage.turn = 15;
+    EXPECT_EQ(stage.EngunQueue().size(), 3u);
+    stage.EnterPhase(stage.Phase(), 15);
     stage.QueueEngun();
-    ASSERT_EQ(stage.engunQueue.size(), 3u); // still occupied: put back again
+    ASSERT_EQ(stage.EngunQueue().size(), 3u); // still occupied: put back again
     EXPECT_EQ(story.engun[1].turn, 25);
 }
 
@@ -195,13 +195,13 @@ TEST_F(PhaseTest, BannersLastTheirFramesAndEachPhaseStartsAsItsSideExpects)
         p->undoAllowed = 0;
     }
     EXPECT_EQ(run(STAGE_PLAYER_TURN_START, &StageState::PlayerTurnStartMove), 121);
-    EXPECT_EQ(stage.turn, 1u);
-    EXPECT_EQ(stage.phase, 1);
+    EXPECT_EQ(stage.Turn(), 1u);
+    EXPECT_EQ(stage.Phase(), 1);
     EXPECT_EQ(stage.Mode(), STAGE_HEAL_QUEUE);
-    EXPECT_EQ(stage.phaseCounter, 0);
+    EXPECT_EQ(stage.PhaseCounter(), 0);
     // The phase byte is still 1 from construction: the computer's wounded heal.
-    ASSERT_EQ(stage.healQueue.size(), 1u);
-    EXPECT_EQ(stage.healQueue[0].unit, foe);
+    ASSERT_EQ(stage.HealQueue().size(), 1u);
+    EXPECT_EQ(stage.HealQueue()[0].unit, foe);
     for (Person* p : story.units) {
         EXPECT_EQ(p->acted, 0) << p->charaId;
         EXPECT_EQ(p->undoAllowed, 1) << p->charaId;
@@ -215,23 +215,23 @@ TEST_F(PhaseTest, BannersLastTheirFramesAndEachPhaseStartsAsItsSideExpects)
 
     // The computer's phase: its lists from the unit list; only player units
     // may act again.
-    stage.healQueue.clear();
+    stage.EnterHeals({});
     for (Person* p : story.units) p->acted = 1;
     EXPECT_EQ(run(STAGE_ENEMY_TURN_START, &StageState::EnemyTurnStartMove), 121);
-    EXPECT_EQ(stage.turn, 1u);
-    EXPECT_EQ(stage.phase, 0);
-    ASSERT_EQ(stage.healQueue.size(), 1u);
-    EXPECT_EQ(stage.healQueue[0].unit, foe);
+    EXPECT_EQ(stage.Turn(), 1u);
+    EXPECT_EQ(stage.Phase(), 0);
+    ASSERT_EQ(stage.HealQueue().size(), 1u);
+    EXPECT_EQ(stage.HealQueue()[0].unit, foe);
     EXPECT_EQ(ours->acted, 0);
     EXPECT_EQ(foe->acted, 1);
     EXPECT_EQ(stage.cpu->allies, (std::vector<Person*>{foe}));
     EXPECT_EQ(stage.cpu->foes, (std::vector<Person*>{ours, shifter}));
 
     // The second player phase heals the player's side.
-    stage.healQueue.clear();
+    stage.EnterHeals({});
     EXPECT_EQ(run(STAGE_PLAYER_TURN_START, &StageState::PlayerTurnStartMove), 121);
-    ASSERT_EQ(stage.healQueue.size(), 1u);
-    EXPECT_EQ(stage.healQueue[0].unit, ours);
+    ASSERT_EQ(stage.HealQueue().size(), 1u);
+    EXPECT_EQ(stage.HealQueue()[0].unit, ours);
     EXPECT_EQ(trace.Lines("stage phase"),
               (std::vector<std::string>{"stage phase 1 1", "stage phase 0 1", "stage phase 1 2"}));
 }
@@ -246,9 +246,9 @@ TEST_F(PhaseTest, HealQueueHealsOneUnitAtATimeAndDwellsAfterTheCountUp)
     wounded->side = 1;
     wounded->HP = wounded->shownHP = 10;
     StageState& stage = story.MakeStage();
-    stage.phase = 0;
+    stage.EnterPhase(0);
     stage.EnterMode(STAGE_HEAL_QUEUE);
-    stage.healQueue = {{whole, 4}, {wounded, 4}};
+    stage.EnterHeals({{whole, 4}, {wounded, 4}});
 
     int frame = 0, healedAt = -1, caughtUpAt = -1;
     while (stage.Mode() == STAGE_HEAL_QUEUE && frame < 3000) {
@@ -264,7 +264,7 @@ TEST_F(PhaseTest, HealQueueHealsOneUnitAtATimeAndDwellsAfterTheCountUp)
     // 30 frames of dwell after the shown HP has caught up, then the queue ends.
     EXPECT_EQ(frame - caughtUpAt, 32);
     EXPECT_EQ(trace.Lines("stage heal"), (std::vector<std::string>{"stage heal 12 3 1 4 14 21"}));
-    EXPECT_TRUE(stage.healQueue.empty());
+    EXPECT_TRUE(stage.HealQueue().empty());
     // The computer's phase with an enemy alive goes on to the reinforcements.
     EXPECT_EQ(stage.Mode(), STAGE_ENGUN);
 
@@ -282,10 +282,10 @@ TEST_F(PhaseTest, ReinforcementDisplayHandsEachEntryToTheStoryScene)
     StoryMembers story(0);
     story.engun = {{"盗賊 3,4"_sj, 1}, {"傭兵 6,2"_sj, 1}};
     StageState& stage = story.MakeStage();
-    stage.turn = 1;
+    stage.EnterPhase(stage.Phase(), 1);
     stage.QueueEngun();
     stage.EnterMode(STAGE_ENGUN);
-    stage.rangesStarted = 1;
+    stage.EnterOverlay(false, true);
     std::vector<std::pair<int, int>> placed;
     int frames = 0;
     while (stage.Mode() != STAGE_NORMAL && frames < 500) {
@@ -299,8 +299,8 @@ TEST_F(PhaseTest, ReinforcementDisplayHandsEachEntryToTheStoryScene)
     }
     EXPECT_EQ(placed, (std::vector<std::pair<int, int>>{{3, 4}, {6, 2}}));
     EXPECT_EQ(frames, 121);
-    EXPECT_EQ(stage.rangesStarted, 0);
-    EXPECT_TRUE(stage.engunQueue.empty());
+    EXPECT_FALSE(stage.RangesStarted());
+    EXPECT_TRUE(stage.EngunQueue().empty());
 }
 
 } // namespace

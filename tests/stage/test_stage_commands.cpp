@@ -348,7 +348,7 @@ TEST_F(StageCommandTest, AfterTheBattle)
         if (c.brokenSword) sword->usesLeft = 0;
         a->target = d;
         StageState& stage = scene.Stage();
-        stage.phase = static_cast<unsigned char>(c.phase);
+        stage.EnterPhase(c.phase);
         stage.EnterMode(STAGE_BATTLE, a);
         stage.battle->attacker = a;
         stage.battle->defender = d;
@@ -413,7 +413,7 @@ TEST_F(StageCommandTest, RouteSearch)
     EXPECT_EQ(stage.GetMoveCost(unit, path), 5);
     // In the computer phase it is the player's units that block (the walker
     // is a computer unit now).
-    stage.phase = 0;
+    stage.EnterPhase(0);
     unit->side = 1;
     path.clear();
     ASSERT_TRUE(stage.SearchPath(2, 0, 0, 0, path, 3, 5));

@@ -207,7 +207,7 @@ TEST_F(StageDrawTest, PhaseBannersSlideWithTheirCounter)
     };
     for (const Case& c : cases) {
         stage.EnterMode(c.mode);
-        stage.phaseCounter = c.counter;
+        stage.EnterPhase(stage.Phase(), stage.Turn(), c.counter);
         const Frame f = DrawFrame(stage, "banner-" + std::to_string(c.mode) + "-" + std::to_string(c.counter));
         // The banner's picture is translucent over the map: its tint dominates.
         const Rgb right = Pixel(600, 215);
@@ -220,7 +220,7 @@ TEST_F(StageDrawTest, PhaseBannersSlideWithTheirCounter)
         }
     }
     // Done sliding: gone.
-    stage.phaseCounter = 200;
+    stage.EnterPhase(stage.Phase(), stage.Turn(), 200);
     const Frame after = DrawFrame(stage, "banner-after");
     EXPECT_EQ(after.Differences(plain, 240, 200, 640, 280), 0); // (the cursor bobs at the left)
     EXPECT_TRUE(Boxes().empty());
@@ -434,9 +434,10 @@ TEST_F(StageDrawTest, CellsOutOfViewAreLeftOut)
     story.Place("ラディス"_sj, 1, 5, 4, 0);
     StageState& stage = story.MakeStage();
     stage.EnterMode(STAGE_NORMAL);
-    stage.phase = 1;
-    stage.enemyRange = 1;
-    for (int x = 2; x < 9; ++x) stage.reachSet.insert(ReachCell{x, 6, 0});
+    stage.EnterPhase(1);
+    std::set<ReachCell> reach;
+    for (int x = 2; x < 9; ++x) reach.insert(ReachCell{x, 6, 0});
+    stage.EnterOverlay(true, false, reach);
 
     // Every corner of a cell's panel, and a point a unit's sprite reaches
     // above it, of cells outside the window lie off the screen.
@@ -475,8 +476,9 @@ TEST_F(StageDrawTest, CellsOutOfViewAreLeftOut)
     const Frame plain = DrawFrame(stage, "out-of-view-none");
     for (int i = 0; i < 60; ++i) {
         story.Place("ラディス"_sj, 1, 30 + i % 20, 25 + i / 20, i % 2);
-        stage.reachSet.insert(ReachCell{40 + i % 30, 40 + i / 30, 15});
+        reach.insert(ReachCell{40 + i % 30, 40 + i / 30, 15});
     }
+    stage.EnterOverlay(true, false, reach);
     EXPECT_TRUE(DrawFrame(stage, "out-of-view-many").rgba == plain.rgba);
     EXPECT_TRUE(Boxes().empty());
 }

@@ -93,7 +93,7 @@ TEST_F(StageEventTest, DefeatAndTheRoutOfTheFirstMap)
         if (c.extraChara >= 0) story.Bare(c.extraChara, 2, 2, 20)->shownHP = c.extraShown;
         StageState& stage = story.MakeStage();
         stage.EnterMode(c.mode);
-        stage.turn = c.turn;
+        stage.EnterPhase(stage.Phase(), c.turn);
         EXPECT_EQ(stage.CheckStageEvent(), c.result) << c.what;
     }
 }
@@ -107,7 +107,7 @@ TEST_F(StageEventTest, NoEnemyLeftSwitchesThePhaseMusic)
     EXPECT_NE(stage.PlayerMusic(), 60013);
     scene.enemy->shownHP = 0;
     for (unsigned char phase : {1, 0}) {
-        stage.phase = phase;
+        stage.EnterPhase(phase);
         stage.SetPhaseMusic();
         EXPECT_EQ(stage.CheckStageEvent(), kNothing);
         EXPECT_EQ(stage.PlayerMusic(), 60013);
@@ -186,11 +186,10 @@ TEST_F(StageEventTest, MapFivesTwoEventsExcludeEachOther)
                              scene.story.Bare(29, 4, 2, 20)};
         StageState& stage = scene.Stage();
         stage.EnterMode(STAGE_NORMAL);
-        stage.turn = 2;
-        stage.phase = 1;
+        stage.EnterPhase(1, 2);
         EXPECT_EQ(stage.CheckStageEvent(), kNothing);
         if (turnFirst) {
-            stage.phase = 0;
+            stage.EnterPhase(0);
             ASSERT_EQ(stage.CheckStageEvent(), 2);
             stage.ExeStageEvent(2);
             stage.EnterMode(STAGE_NORMAL);
@@ -200,7 +199,7 @@ TEST_F(StageEventTest, MapFivesTwoEventsExcludeEachOther)
             ASSERT_EQ(stage.CheckStageEvent(), 3);
             stage.ExeStageEvent(3);
             stage.EnterMode(STAGE_NORMAL);
-            stage.phase = 0;
+            stage.EnterPhase(0);
         }
         EXPECT_EQ(stage.CheckStageEvent(), kNothing) << turnFirst;
         EXPECT_EQ(stage.GetEventDone(5, 2), 1);
@@ -371,9 +370,9 @@ TEST_F(StageEventTest, MapTwentyFoursReinforcementsOnOddTurns)
     StageState& stage = scene.Stage();
     stage.EnterMode(STAGE_ENEMY_TURN_START);
     for (unsigned turn = 1; turn <= 7; ++turn) {
-        stage.turn = turn;
+        stage.EnterPhase(stage.Phase(), turn);
         for (int counter : {0, 1, 2}) {
-            stage.phaseCounter = counter;
+            stage.EnterPhase(stage.Phase(), stage.Turn(), counter);
             EXPECT_EQ(stage.CheckStageEvent(), kNothing);
         }
     }

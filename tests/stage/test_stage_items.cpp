@@ -55,7 +55,7 @@ public:
     {
         if (!story.stage) story.MakeStage();
         StageState& stage = *story.stage;
-        stage.phase = 1;
+        stage.EnterPhase(1);
         stage.EnterMode(mode, current);
         for (CommandWaku* w : {stage.commandWindow, stage.itemActionWindow,
                                static_cast<CommandWaku*>(stage.itemWindow)}) {
@@ -219,9 +219,9 @@ TEST_F(StageItemTest, UseTableOneRowPerName)
         EXPECT_EQ(unit->acted, acts ? 1 : 0);
         EXPECT_EQ(stage.currentPerson == nullptr, acts);
         if (c.next == STAGE_HEAL_QUEUE) {
-            ASSERT_EQ(stage.healQueue.size(), 1u);
-            EXPECT_EQ(stage.healQueue[0].unit, unit);
-            EXPECT_EQ(stage.healQueue[0].amount, 10);
+            ASSERT_EQ(stage.HealQueue().size(), 1u);
+            EXPECT_EQ(stage.HealQueue()[0].unit, unit);
+            EXPECT_EQ(stage.HealQueue()[0].amount, 10);
         }
         if (c.message != nullptr) {
             ASSERT_NE(stage.MessageWindow(), nullptr);

@@ -71,7 +71,7 @@ StageState& FreeCursor(StoryMembers& story)
     if (!enemy) story.Bare(120, -22, -20, 20)->side = 1;
     StageState& stage = story.MakeStage();
     stage.EnterMode(STAGE_NORMAL);
-    stage.phase = 1;
+    stage.EnterPhase(1);
     return stage;
 }
 
@@ -148,7 +148,7 @@ TEST_F(StageMoveTest, CancelKeyOnlyInThePlayerPhase)
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
 
     stage.EnterMode(STAGE_TURN_COMMAND, unit);
-    stage.phase = 0;
+    stage.EnterPhase(0);
     Frame(stage, 0, 20);
     Frame(stage, PAD_CANCEL, 40);
     EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
@@ -168,11 +168,11 @@ TEST_F(StageMoveTest, YAndXTogetherInTheFreeStep)
     story.cursorY = 3;
     Frame(stage, 0, 0);
     ASSERT_EQ(stage.hoveredPerson, foe);
-    const int range = stage.enemyRange;
+    const bool range = stage.EnemyRangeShown();
     Frame(stage, PAD_X | PAD_Y, 20);
     EXPECT_EQ(stage.Mode(), STAGE_STATUS);
     EXPECT_EQ(stage.StatusPerson(), foe);
-    EXPECT_NE(stage.enemyRange, range);
+    EXPECT_NE(stage.EnemyRangeShown(), range);
 }
 
 // Mode 40's counter carries over from one use to the next: the first use of

@@ -434,7 +434,7 @@ TEST_F(StageCheckFrameTest, TheFrameStepHandsTheResultOverOnce)
         else leader->HP = leader->shownHP = 0;
         StageState& stage = story.MakeStage();
         stage.EnterMode(STAGE_NORMAL);
-        stage.phase = 1;
+        stage.EnterPhase(1);
         stage.Move(0);
         EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
         EXPECT_EQ(stage.Label(), routed ? "STAGECLEAR" : "GAMEOVER");
@@ -457,7 +457,7 @@ TEST_F(StageCheckFrameTest, AnEventWaitsWhileTheModesOwnLabelIsHandedOver)
     Person* general = story.Bare(115, 5, 4, 20); // within 6 of the leader: event 2
     general->side = 1;
     StageState& stage = story.MakeStage();
-    stage.phase = 1;
+    stage.EnterPhase(1);
     stage.EnterMode(STAGE_CLEAR);
     stage.Move(0);
     EXPECT_EQ(stage.Label(), "STAGECLEAR");

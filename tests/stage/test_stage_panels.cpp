@@ -132,17 +132,17 @@ TEST_F(StagePanelTest, EnemyOverlayDrawsWhatEachCellDrawnWholeDraws)
     StageState& stage = story.MakeStage();
     stage.WaitAllRangeThread();
     stage.EnterMode(STAGE_NORMAL);
-    stage.phase = 1;
-    stage.enemyRange = 1;
+    stage.EnterPhase(1);
     stage.currentPerson = nullptr;
     stage.hoveredPerson = nullptr;
     Look(5, 4);
-    stage.reachSet.clear();
+    std::set<ReachCell> reach;
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{
              {2, 2}, {3, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 4}, {6, 4}, {6, 5}, {2, 5}, {8, 2}})
-        stage.reachSet.insert(ReachCell{x, y, 0});
-    for (const ReachCell& c : stage.reachSet) {
-        const auto in = [&](int x, int y) { return stage.reachSet.count(ReachCell{x, y, 0}) > 0; };
+        reach.insert(ReachCell{x, y, 0});
+    stage.EnterOverlay(true, false, reach);
+    for (const ReachCell& c : stage.ReachSet()) {
+        const auto in = [&](int x, int y) { return stage.ReachSet().count(ReachCell{x, y, 0}) > 0; };
         c.edge = (in(c.x - 1, c.y) ? 0 : 1) + (in(c.x + 1, c.y) ? 0 : 2) + (in(c.x, c.y - 1) ? 0 : 4) +
                  (in(c.x, c.y + 1) ? 0 : 8);
     }
@@ -156,7 +156,7 @@ TEST_F(StagePanelTest, EnemyOverlayDrawsWhatEachCellDrawnWholeDraws)
     const int* panel = gThreeDImgManager->Get(33000, 1);
     ASSERT_NE(panel, nullptr);
     ClearDrawScreen();
-    for (const ReachCell& c : stage.reachSet) stage.DrawMasuModel(c.x, c.y, *panel, 32, 100008, false, c.edge);
+    for (const ReachCell& c : stage.ReachSet()) stage.DrawMasuModel(c.x, c.y, *panel, 32, 100008, false, c.edge);
     kit::test::ReadFrame(byCell, w, h);
     EXPECT_NE(overlay, none);
     EXPECT_TRUE(overlay == byCell);

@@ -191,24 +191,24 @@ TEST_F(StageRangesTest, ReachSetOutlinesAndRounds)
     ASSERT_TRUE(stage.PublishReach(l, round));
     stage.SetRangeEdge(round);
     std::map<std::pair<int, int>, int> codes;
-    for (const ReachCell& c : stage.reachSet) codes[{c.x, c.y}] = c.edge;
+    for (const ReachCell& c : stage.ReachSet()) codes[{c.x, c.y}] = c.edge;
     const std::map<std::pair<int, int>, int> expected = {
         {{0, 0}, 1 + 2 + 4 + 8}, {{2, 2}, 1 + 2 + 4}, {{2, 3}, 1 + 2}, {{2, 4}, 1 + 8}, {{3, 4}, 2 + 4 + 8}};
     EXPECT_EQ(codes, expected);
     int marked = 0;
-    for (unsigned char b : stage.reachGrid) marked += b;
+    for (unsigned char b : stage.ReachGrid()) marked += b;
     EXPECT_EQ(marked, 5);
-    EXPECT_EQ(stage.reachGrid[2 * 100 + 3], 1) << "cell (x, y) at x * 100 + y";
+    EXPECT_EQ(stage.ReachGrid()[2 * 100 + 3], 1) << "cell (x, y) at x * 100 + y";
     // Ordered by x, then y.
-    EXPECT_EQ(stage.reachSet.begin()->x, 0);
-    EXPECT_EQ(std::next(stage.reachSet.begin())->y, 2);
+    EXPECT_EQ(stage.ReachSet().begin()->x, 0);
+    EXPECT_EQ(std::next(stage.ReachSet().begin())->y, 2);
 
     stage.ResetAllRange();
-    EXPECT_TRUE(stage.reachSet.empty());
+    EXPECT_TRUE(stage.ReachSet().empty());
     EXPECT_FALSE(stage.PublishReach(l, round)) << "a publish of the round before";
-    EXPECT_TRUE(stage.reachSet.empty());
+    EXPECT_TRUE(stage.ReachSet().empty());
     marked = 0;
-    for (unsigned char b : stage.reachGrid) marked += b;
+    for (unsigned char b : stage.ReachGrid()) marked += b;
     EXPECT_EQ(marked, 0);
 }
 
@@ -239,7 +239,7 @@ TEST_F(StageRangesTest, OverlayHoldsTheComputerUnitsStrikableCells)
     EXPECT_TRUE(ally->attackCellSet.empty()) << "only the computer's units keep reach sets";
     std::set<std::pair<int, int>> shown;
     bool outlined = true;
-    for (const ReachCell& c : stage.reachSet) {
+    for (const ReachCell& c : stage.ReachSet()) {
         shown.insert({c.x, c.y});
         if (c.edge == 0 && (c.x == 0 || c.y == 0)) outlined = false;
     }
@@ -248,7 +248,7 @@ TEST_F(StageRangesTest, OverlayHoldsTheComputerUnitsStrikableCells)
     EXPECT_TRUE(shown.count({6, 1})) << "a moves one and strikes one further";
     EXPECT_TRUE(outlined);
     // b alone at (8, 4) strikes a plus around it; its bottom cell has no cell below.
-    for (const ReachCell& c : stage.reachSet) {
+    for (const ReachCell& c : stage.ReachSet()) {
         if (c.x == 8 && c.y == 5) {
             EXPECT_EQ(c.edge & 8, 8);
         }
@@ -310,7 +310,7 @@ TEST_F(StageRangesTest, StaleJobsAndUnitsOffTheMap)
     }
     stage.ResetAllRange();
     stage.WaitAllRangeThread();
-    for (const ReachCell& c : stage.reachSet) {
+    for (const ReachCell& c : stage.ReachSet()) {
         EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.x < 4 && c.y < 3) << c.x << "," << c.y;
     }
 }
@@ -328,7 +328,7 @@ TEST_F(StageRangesTest, StalenessRules)
     Person* fighter = scene.Unit(0, 0, 0, 1);  // no staff level: ignored on its side
     Person* startWatcher = scene.Unit(9, 0, 1, 5);
     StageState& stage = scene.Stage();
-    stage.phase = 1;
+    stage.EnterPhase(1);
     for (Person* p : *stage.units) p->rangesValid = 1;
     mover->moveStartX = 6;
     mover->moveStartY = 0; // 3 from startWatcher's (9, 0)
@@ -378,9 +378,9 @@ TEST_F(StageRangesTest, WorkersUnderMovesHoverAndOverlayRestarts)
     stage.ResetAllRange();
     stage.WaitAllRangeThread();
     int inGrid = 0;
-    for (unsigned char b : stage.reachGrid) inGrid += b;
-    EXPECT_EQ(static_cast<std::size_t>(inGrid), stage.reachSet.size());
-    for (const ReachCell& c : stage.reachSet) EXPECT_EQ(stage.reachGrid[c.x * 100 + c.y], 1);
+    for (unsigned char b : stage.ReachGrid()) inGrid += b;
+    EXPECT_EQ(static_cast<std::size_t>(inGrid), stage.ReachSet().size());
+    for (const ReachCell& c : stage.ReachSet()) EXPECT_EQ(stage.ReachGrid()[c.x * 100 + c.y], 1);
     for (Person* p : all) {
         EXPECT_EQ(p->computing, 0);
         if (p->side != 0) {

@@ -49,7 +49,7 @@ TEST_F(StageShopTest, AMembersShopOnMap1TradesAndReturnsToTheUnitMenu)
     ASSERT_NE(unit, nullptr);
     story.money = 5000;
     StageState& stage = story.MakeStage();
-    stage.phase = 1;
+    stage.EnterPhase(1);
     stage.currentPerson = unit;
     unit->undoAllowed = 1;
     stage.EnterMode(STAGE_SHOP2);
@@ -99,7 +99,7 @@ TEST_F(StageShopTest, LeavingWithoutTradeKeepsTheUndoAndMapsOutsideTheGridSellAg
         story.chapter = map;
         Person* unit = story.Place("傭兵"_sj, 5, 7, 10, 0); // the vendor (shop 11)
         StageState& stage = story.MakeStage();
-        stage.phase = 1;
+        stage.EnterPhase(1);
         stage.currentPerson = unit;
         unit->undoAllowed = 1;
         stage.EnterMode(STAGE_SHOP);
@@ -124,7 +124,7 @@ TEST_F(StageShopTest, TheArenaEndsInTheUnitMenuOrWithTheUnitsActionSpent)
         unit->maxHP = unit->HP = unit->shownHP = 90;
         story.money = 5000;
         StageState& stage = story.MakeStage();
-        stage.phase = 1;
+        stage.EnterPhase(1);
         stage.EnterMode(STAGE_ARENA, unit);
         Step(stage, 0);
         ASSERT_NE(stage.ArenaScene(), nullptr);

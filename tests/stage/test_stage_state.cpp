@@ -37,8 +37,8 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
         EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
         EXPECT_EQ(stage.SavedMode(), 0);
         EXPECT_TRUE(stage.Label().empty());
-        EXPECT_EQ(stage.phase, 1);
-        EXPECT_EQ(stage.turn, 0u);
+        EXPECT_EQ(stage.Phase(), 1);
+        EXPECT_EQ(stage.Turn(), 0u);
         EXPECT_EQ(stage.CpuDecision(), 8);
         EXPECT_EQ(stage.SavedZoom(), -1.0);
         EXPECT_EQ(stage.OwnState(), STATE_PLAY);
@@ -50,7 +50,7 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
                 EXPECT_EQ(stage.GetMapStateValue(m, v), 0);
                 EXPECT_EQ(stage.GetEventDone(m, v), 0);
             }
-        for (unsigned char cell : stage.reachGrid) ASSERT_EQ(cell, 0);
+        for (unsigned char cell : stage.ReachGrid()) ASSERT_EQ(cell, 0);
         EXPECT_EQ(stage.TalkLists().size(), 35u);
 
         // The story scene's members are the scene's, not copies.

@@ -228,7 +228,7 @@ TEST_F(UnitListTest, RowsEightAndNineAndTheMapScenesModeTwelve)
     story.Bare(50, 14, 2, 20)->side = 1;
     for (int i = 0; i < 11; ++i) story.Bare(20 + i, i % 10, 4 + i / 10, 20);
     StageState& stage = story.MakeStage();
-    stage.phase = 1;
+    stage.EnterPhase(1);
     stage.EnterMode(STAGE_UNIT_LIST);
     ClearInputLocks();
     gPadState = 0;
