@@ -430,10 +430,10 @@ void LoadCampaign(Loading& load, const std::string& bytes)
 void LoadMapChanges(Loading& load)
 {
     StageState* stage = load.record.stage;
-    if (stage == nullptr || stage->terrain == nullptr) return;
+    if (stage == nullptr || stage->Terrain() == nullptr) return;
     std::string text;
     if (!ReadFile(SlotFilePath(load.slot, "_data500.txt"), text)) return;
-    if (!stage->terrain->LoadMasChanges(text)) {
+    if (!stage->Terrain()->LoadMasChanges(text)) {
         Trail("SaveLoadGamanState::LoadSaveData: " + load.Name("_data500.txt") +
               ": a change did not read; the changes from there on are not applied");
     }

@@ -184,8 +184,8 @@ void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, Staged
     if (suspend) {
         const std::string changes = staged.AddFile(SlotFilePath(slot, "_data500.txt"));
         errno = 0;
-        if (record.stage == nullptr || record.stage->terrain == nullptr ||
-            !record.stage->terrain->SaveMasChanges(slot, changes)) {
+        if (record.stage == nullptr || record.stage->Terrain() == nullptr ||
+            !record.stage->Terrain()->SaveMasChanges(slot, changes)) {
             const int error = errno;
             throw SaveError("Cannot write map save data", SystemReason(changes, error));
         }

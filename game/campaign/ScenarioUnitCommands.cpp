@@ -224,7 +224,7 @@ void PlayState::CmdGiveDropItem(const std::string& line)
 
 void PlayState::CmdGiveBattleItem(const std::string& line)
 {
-    AttackState* battle = stage != nullptr ? stage->battle : nullptr;
+    AttackState* battle = stage != nullptr ? stage->Battle() : nullptr;
     if (battle == nullptr || battle->attacker == nullptr || battle->defender == nullptr) return;
     const std::string arg = ScenarioArg(line);
     Person* unit = FirstWord(arg) == battle->attacker->name ? battle->defender : battle->attacker;
@@ -331,7 +331,7 @@ void PlayState::CmdBlessing(const std::string&)
 void PlayState::CmdBattlePortrait(const std::string& line)
 {
     const std::string name = ScenarioArg(line);
-    const AttackState* battle = stage != nullptr ? stage->battle : nullptr;
+    const AttackState* battle = stage != nullptr ? stage->Battle() : nullptr;
     if (battle == nullptr || battle->defender == nullptr) {
         // Without a battle the speaker stands on the right.
         SetPersonImg("RHT", name);

@@ -145,7 +145,7 @@ void Team::MapViewMove()
         return;
     }
     if (CancelPressed()) {
-        const Person* current = stage->currentPerson;
+        const Person* current = stage->CurrentPerson();
         // Not while a unit is sliding to its partner's cell.
         if (current == nullptr || current->target == nullptr) {
             PlayWindowSound(kWindowSoundCancel);

@@ -238,6 +238,30 @@ void StageState::DeleteSubScenes()
     convoyWindow = nullptr;
 }
 
+void StageState::EnterConfirm(ConfirmWaku* window)
+{
+    if (window != confirm) delete confirm;
+    confirm = window;
+}
+
+void StageState::EnterTrade(ItemChangesList* window)
+{
+    if (window != trade) delete trade;
+    trade = window;
+}
+
+void StageState::EnterConvoy(YusouChange* window)
+{
+    if (window != convoyWindow) delete convoyWindow;
+    convoyWindow = window;
+}
+
+void StageState::EnterClassChange(ClassUp* change)
+{
+    if (change != classUp) delete classUp;
+    classUp = change;
+}
+
 // ---- the per-map tables ----
 
 int StageState::MapId() const

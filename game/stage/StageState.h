@@ -644,29 +644,61 @@ public:
     // not, and its reach set and grid holding these cells.
     void EnterOverlay(bool shown, bool started, const std::set<ReachCell>& reach = {});
 
-    // ---- members, in order ----
-    MapState* terrain = nullptr;
-    ActCursor* cursor = nullptr;
-    double* cursorX = nullptr;            // cells
-    double* cursorY = nullptr;
-    std::vector<Person*>* units = nullptr;     // every unit on the map
-    CommandWaku* commandWindow = nullptr;
-    CommandWaku* itemActionWindow = nullptr;
-    ItemCommandWaku* itemWindow = nullptr;
-    ItemCommandWaku* staffWindow = nullptr;
-    ConfirmWaku* confirm = nullptr;
-    Person* hoveredPerson = nullptr;
-    Person* currentPerson = nullptr;
-    Cpu* cpu = nullptr;
-    ItemChangesList* trade = nullptr;
-    YusouChange* convoyWindow = nullptr;
-    AttackState* battle = nullptr;
-    ClassUp* classUp = nullptr;
+    // ---- the windows and the sub-scenes ----
+    // The unit and turn menu, the item actions, the item list and the staff
+    // list, all the scene's own; the confirmation, the trade and convoy
+    // windows and the class change (null unless their mode runs).
+    CommandWaku* CommandWindow() const { return commandWindow; }
+    CommandWaku* ItemActionWindow() const { return itemActionWindow; }
+    ItemCommandWaku* ItemWindow() const { return itemWindow; }
+    ItemCommandWaku* StaffWindow() const { return staffWindow; }
+    ConfirmWaku* ConfirmWindow() const { return confirm; }
+    ItemChangesList* TradeWindow() const { return trade; }
+    YusouChange* ConvoyWindow() const { return convoyWindow; }
+    ClassUp* ClassChange() const { return classUp; }
+    // For the tests: the sub-scene that the current mode's step would have
+    // opened, the scene's from now on; the one open is deleted (null: none
+    // stays open).
+    void EnterConfirm(ConfirmWaku* window);
+    void EnterTrade(ItemChangesList* window);
+    void EnterConvoy(YusouChange* window);
+    void EnterClassChange(ClassUp* change);
+
+    // ---- the map, the cursor, the units, the computer player, the battle ----
+    MapState* Terrain() const { return terrain; }
+    // The blinking cursor sprite; the cursor's position in cells (the story
+    // scene's two values).
+    ActCursor* Cursor() const { return cursor; }
+    const double* CursorX() const { return cursorX; }
+    const double* CursorY() const { return cursorY; }
+    // Every unit on the map (the story scene's list).
+    std::vector<Person*>* Units() const { return units; }
+    // The living unit under the cursor (refreshed every frame), and the unit
+    // being commanded or acting (null when none).
+    Person* HoveredPerson() const { return hoveredPerson; }
+    Person* CurrentPerson() const { return currentPerson; }
+    Cpu* Computer() const { return cpu; }
+    AttackState* Battle() const { return battle; }
+    // For the tests: the unit under the cursor as the frame step finds it.
+    void EnterHover(Person* unit) { hoveredPerson = unit; }
 
 private:
     // The save's archive writes and reads the mode with the other saved members.
     template <class Ar>
     friend void serialize(Ar& ar, StageState& s, unsigned version);
+
+    // The terrain, the cursor sprite and position, the unit list (the story
+    // scene's but the sprite); the unit under the cursor and the unit being
+    // commanded; the computer player and the battle, both the scene's own.
+    MapState* terrain = nullptr;
+    ActCursor* cursor = nullptr;
+    double* cursorX = nullptr;            // cells
+    double* cursorY = nullptr;
+    std::vector<Person*>* units = nullptr;     // every unit on the map
+    Person* hoveredPerson = nullptr;
+    Person* currentPerson = nullptr;
+    Cpu* cpu = nullptr;
+    AttackState* battle = nullptr;
 
     // The story scene's play time, money, chapter number, army list, convoy,
     // support table and reinforcement list; the map-specific grids and talk
@@ -698,6 +730,17 @@ private:
     unsigned char reachGrid[kReachSide * kReachSide] = {}; // cell (x, y) at x * 100 + y
     std::vector<Engun> engunQueue;
     int engunIndex = 0;
+
+    // The four windows, the confirmation; the trade and convoy windows and
+    // the class change while their modes run.
+    CommandWaku* commandWindow = nullptr;
+    CommandWaku* itemActionWindow = nullptr;
+    ItemCommandWaku* itemWindow = nullptr;
+    ItemCommandWaku* staffWindow = nullptr;
+    ConfirmWaku* confirm = nullptr;
+    ItemChangesList* trade = nullptr;
+    YusouChange* convoyWindow = nullptr;
+    ClassUp* classUp = nullptr;
 
     int mode = 0;                         // E_StageMode
     int savedMode = 0;

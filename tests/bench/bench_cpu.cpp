@@ -100,7 +100,7 @@ struct Scene {
         story->MakeStage();
         Diamond(attacker, 16, 16, 7);
         Diamond(thief, 16, 4, 7);
-        Cpu& cpu = *story->stage->cpu;
+        Cpu& cpu = *story->stage->Computer();
         for (Person* p : story->units) (p->side == 0 ? cpu.foes : cpu.allies).push_back(p);
     }
     ~Scene()
@@ -129,11 +129,11 @@ void Decide(benchmark::State& state, bool loot)
         int x = -1, y = -1;
         Person* target = nullptr;
         unit->equipped = equipped;
-        const E_CpuResult r = stage.cpu->Thinking(unit, x, y, target, 1, &stage);
+        const E_CpuResult r = stage.Computer()->Thinking(unit, x, y, target, 1, &stage);
         attacks += r == CPU_ATTACK;
         benchmark::DoNotOptimize(r);
     }
-    state.counters["candidates"] = static_cast<double>(stage.cpu->attackKouho.size());
+    state.counters["candidates"] = static_cast<double>(stage.Computer()->attackKouho.size());
     state.counters["attacks"] = static_cast<double>(attacks);
 }
 

@@ -209,7 +209,7 @@ public:
         mage_->equipped = tome_;
         c.PlayerPhase();
         StageState& stage = c.Stage();
-        battle_ = stage.battle;
+        battle_ = stage.Battle();
         battle_->SetBattle(mage_, foe_, c.Play().mapList, c.Play().supportTable, 0, false, false);
         battle_->frameCounter = 20; // the HP windows are up
         battle_->phase = 0;

@@ -227,7 +227,7 @@ void BM_StageFrame(benchmark::State& state)
     stage.StartRangesOnce();
     stage.WaitAllRangeThread();
     stage.CalcRange(w.units[0], false);
-    stage.currentPerson = w.units[0];
+    stage.EnterMode(stage.Mode(), w.units[0]);
     auto pass = [&] {
         stage.Move(0);
         ClearDrawScreen();

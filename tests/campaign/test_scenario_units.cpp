@@ -416,8 +416,8 @@ TEST_F(ScenarioUnitsTest, ItemCommandsGiveEquipTakeAndFillTheConvoy)
     EXPECT_EQ(P().convoy[5].back()->code, 15);
     EXPECT_EQ(P().convoy[1].back()->code, 7);
 
-    // Without a battle HV3 gives nothing.
-    P().Stage()->battle = nullptr;
+    // Without a battle (the scene's battle has no fighters yet) HV3 gives nothing.
+    ASSERT_EQ(P().Stage()->Battle()->attacker, nullptr);
     Run("*HV3 ラディス 1"_sj);
     EXPECT_EQ(leader->items.size(), 4u);
 }
@@ -442,7 +442,7 @@ TEST_F(ScenarioUnitsTest, TheBattlesSpeakerStandsOnTheDefendersSide)
     Run("*AHT オルグレン"_sj); // no battle: as RHT
     EXPECT_EQ(P().portraits[PlayState::RIGHT].name, "オルグレン"_sj);
 
-    AttackState* battle = P().Stage()->battle;
+    AttackState* battle = P().Stage()->Battle();
     ASSERT_NE(battle, nullptr);
     battle->attacker = leader;
     battle->defender = boss;

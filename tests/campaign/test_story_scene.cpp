@@ -494,7 +494,7 @@ TEST_F(StorySceneTest, AStageLabelRunsItsSectionThenTheMapGoesOnWhereItStopped)
     EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
     EXPECT_EQ(stage.Label(), "STAGE_0");
     EXPECT_EQ(stage.GetEventDone(0, 0), 1);
-    EXPECT_EQ(stage.currentPerson, nullptr);
+    EXPECT_EQ(stage.CurrentPerson(), nullptr);
     Frames(1);
     EXPECT_EQ(p.mode, PLAY_RUN);
     EXPECT_TRUE(stage.Label().empty());
@@ -505,7 +505,7 @@ TEST_F(StorySceneTest, AStageLabelRunsItsSectionThenTheMapGoesOnWhereItStopped)
     EXPECT_EQ(p.mode, PLAY_MAP_BATTLE);
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     EXPECT_EQ(stage.SavedMode(), STAGE_NORMAL);
-    EXPECT_EQ(stage.currentPerson, leader);
+    EXPECT_EQ(stage.CurrentPerson(), leader);
     EXPECT_EQ(stage.SavedPerson(), nullptr);
 
     // Mode 56 runs the support text.
@@ -646,7 +646,7 @@ TEST_F(StorySceneTest, ASixthItemOpensTheDiscardChoiceForAPlayerUnitOnly)
     EXPECT_EQ(p.savedMode, PLAY_RUN);
     EXPECT_EQ(p.savedStageMode, STAGE_NORMAL);
     EXPECT_EQ(p.Stage()->Mode(), STAGE_ITEM_OVER);
-    EXPECT_EQ(p.Stage()->currentPerson, player);
+    EXPECT_EQ(p.Stage()->CurrentPerson(), player);
     // When the map leaves its discard choice both modes come back.
     p.Stage()->EnterMode(STAGE_NORMAL);
     Frames(1);
@@ -812,10 +812,10 @@ TEST_P(ChapterZeroTest, StartPlacesTheLeaderTheBossAndBothArmiesThenStartsThePla
     StageState& stage = *p.Stage();
     MapState& terrain = *p.Terrain();
     Person* thief = nullptr;
-    stage.cpu->allies.clear();
-    stage.cpu->foes.clear();
+    stage.Computer()->allies.clear();
+    stage.Computer()->foes.clear();
     for (Person* unit : p.mapList) {
-        (unit->side == 0 ? stage.cpu->foes : stage.cpu->allies).push_back(unit);
+        (unit->side == 0 ? stage.Computer()->foes : stage.Computer()->allies).push_back(unit);
         if (unit->side != 0 && unit->cpuType == 7 && unit->GetJob() == 25) thief = unit;
     }
     ASSERT_NE(thief, nullptr);
@@ -824,7 +824,7 @@ TEST_P(ChapterZeroTest, StartPlacesTheLeaderTheBossAndBothArmiesThenStartsThePla
     int x = -1, y = -1;
     Person* target = nullptr;
     E_CpuResult result = CPU_WAIT;
-    for (int i = 0; i < 100 && result == CPU_WAIT; ++i) result = stage.cpu->Thinking(thief, x, y, target, 1, &stage);
+    for (int i = 0; i < 100 && result == CPU_WAIT; ++i) result = stage.Computer()->Thinking(thief, x, y, target, 1, &stage);
     EXPECT_EQ(result, CPU_WALK);
     EXPECT_TRUE(stage.IsInMoveRange(thief, x, y));
     EXPECT_EQ(terrain.GetMasChikei(x, y, true), 3291);

@@ -189,7 +189,7 @@ TEST_F(TeamScreensTest, TheMapViewKeepsItsCancelWhileAUnitSlides)
     StageState& stage = *play_->Stage();
     EXPECT_EQ(stage.Mode(), STAGE_ARRANGE);
 
-    stage.currentPerson = units[0];
+    stage.EnterMode(stage.Mode(), units[0]);
     units[0]->target = units[1];
     Press(team, PAD_CANCEL);
     EXPECT_EQ(team.screen, 2) << "a unit with a partner keeps the view";
@@ -197,7 +197,7 @@ TEST_F(TeamScreensTest, TheMapViewKeepsItsCancelWhileAUnitSlides)
     Press(team, PAD_CANCEL);
     EXPECT_EQ(team.screen, 0);
     EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
-    EXPECT_EQ(stage.currentPerson, nullptr);
+    EXPECT_EQ(stage.CurrentPerson(), nullptr);
 }
 
 TEST_F(TeamScreensTest, TheShopSellsToTheUnitPickedOnTheGrid)

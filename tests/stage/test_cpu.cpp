@@ -88,9 +88,9 @@ protected:
     static Decision Decide(StoryMembers& story, Person* unit)
     {
         StageState& stage = *story.stage;
-        Sides(*stage.cpu, story.units);
+        Sides(*stage.Computer(), story.units);
         Decision d;
-        d.result = stage.cpu->Thinking(unit, d.x, d.y, d.target, 1, &stage);
+        d.result = stage.Computer()->Thinking(unit, d.x, d.y, d.target, 1, &stage);
         return d;
     }
 
@@ -110,7 +110,7 @@ TEST_F(CpuTest, TheUnitThinksForTwoMinusTheGameSpeedTimesTheDelay)
         while ((d = Decide(story, unit)).result == CPU_WAIT) ++frames;
         EXPECT_EQ(frames, (2 - speed) * 14) << speed;
         EXPECT_EQ(d.result, CPU_NONE) << speed; // type A with nothing to do
-        EXPECT_EQ(stage.cpu->waitCounter, 0);
+        EXPECT_EQ(stage.Computer()->waitCounter, 0);
     }
 }
 
@@ -130,11 +130,11 @@ TEST_F(CpuTest, CandidatesSkipTakenCellsAndCountTheUnitsOwnCell)
     MoveCells(unit, {{4, 5}, {3, 6}, {3, 4}});
     Decide(story, unit);
     std::vector<std::pair<int, int>> cells;
-    for (const CpuKouho& k : stage.cpu->attackKouho) {
+    for (const CpuKouho& k : stage.Computer()->attackKouho) {
         if (k.target == foe) cells.emplace_back(k.x, k.y);
     }
     EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{3, 6}, {3, 4}, {2, 5}}));
-    for (const CpuKouho& k : stage.cpu->attackKouho) {
+    for (const CpuKouho& k : stage.Computer()->attackKouho) {
         EXPECT_EQ(k.distance, std::abs(k.x - k.target->GetMasX()) + std::abs(k.y - k.target->GetMasY()));
     }
 }
@@ -189,7 +189,7 @@ TEST_F(CpuTest, ChoiceFilters)
     StageState& stage = story.MakeStage();
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<Person>> targets;
-        stage.cpu->attackKouho.clear();
+        stage.Computer()->attackKouho.clear();
         int cell = 0;
         for (const auto& [hp, counter, dealt, received] : c.kouho) {
             targets.push_back(std::make_unique<Person>());
@@ -200,14 +200,14 @@ TEST_F(CpuTest, ChoiceFilters)
             k.counter = static_cast<unsigned char>(counter);
             k.damageDealt = dealt;
             k.damageReceived = received;
-            stage.cpu->attackKouho.push_back(k);
+            stage.Computer()->attackKouho.push_back(k);
         }
-        const CpuKouho* chosen = stage.cpu->ChooseAttackKouho();
+        const CpuKouho* chosen = stage.Computer()->ChooseAttackKouho();
         ASSERT_NE(chosen, nullptr) << c.what;
         EXPECT_EQ(chosen->x, c.chosen) << c.what;
     }
-    stage.cpu->attackKouho.clear();
-    EXPECT_EQ(stage.cpu->ChooseAttackKouho(), nullptr);
+    stage.Computer()->attackKouho.clear();
+    EXPECT_EQ(stage.Computer()->ChooseAttackKouho(), nullptr);
 }
 
 TEST_F(CpuTest, EveryWeaponDealingNothingLeavesTheLastTriedEquipped)
@@ -244,8 +244,8 @@ TEST_F(CpuTest, HealersAndTheBehaviourTypes)
         StageState& stage = story.MakeStage();
         MoveCells(healer, {{4, 2}, {6, 5}});
         const Decision d = Decide(story, healer);
-        EXPECT_TRUE(stage.cpu->attackKouho.empty());
-        ASSERT_EQ(stage.cpu->healKouho.size(), 1u);
+        EXPECT_TRUE(stage.Computer()->attackKouho.empty());
+        ASSERT_EQ(stage.Computer()->healKouho.size(), 1u);
         EXPECT_EQ(d.result, CPU_HEAL);
         EXPECT_EQ(d.target, wounded);
         EXPECT_EQ(std::make_pair(d.x, d.y), std::make_pair(4, 2));
@@ -480,24 +480,24 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     (void)fallen;
     stage.EnterPhase(0);
     stage.EnterMode(STAGE_NORMAL);
-    Sides(*stage.cpu, story.units);
+    Sides(*stage.Computer(), story.units);
 
     // The first living unit is picked; its decision (made at once at game
     // speed 2) brings the cursor to it; nothing to do ends its turn.
     stage.EnemyNormalMove();
-    EXPECT_EQ(stage.currentPerson, idle);
+    EXPECT_EQ(stage.CurrentPerson(), idle);
     EXPECT_EQ(stage.CpuDecision(), 8);
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.CpuDecision(), CPU_NONE);
     EXPECT_EQ(std::make_pair(story.cursorX, story.cursorY), std::make_pair(1.0, 1.0));
     stage.EnemyNormalMove();
     EXPECT_EQ(idle->acted, 1);
-    EXPECT_EQ(stage.currentPerson, nullptr);
+    EXPECT_EQ(stage.CurrentPerson(), nullptr);
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
 
     // The striker attacks from its own cell: the walk starts, the cursor on the foe.
     stage.EnemyNormalMove();
-    EXPECT_EQ(stage.currentPerson, striker);
+    EXPECT_EQ(stage.CurrentPerson(), striker);
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.CpuDecision(), CPU_ATTACK);
     stage.EnemyNormalMove();
@@ -512,7 +512,7 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     // striker's cell is not taken for it.
     stage.EnemyNormalMove();
     stage.EnemyNormalMove();
-    EXPECT_EQ(stage.currentPerson, thief);
+    EXPECT_EQ(stage.CurrentPerson(), thief);
     EXPECT_EQ(stage.CpuDecision(), CPU_NONE);
     EXPECT_EQ(stage.CpuMoveCell(), std::make_pair(-1, -1));
     stage.EnemyNormalMove();
@@ -534,7 +534,7 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     stage.EnterMode(STAGE_NORMAL);
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.Mode(), STAGE_PLAYER_TURN_START);
-    EXPECT_EQ(stage.currentPerson, nullptr);
+    EXPECT_EQ(stage.CurrentPerson(), nullptr);
 }
 
 TEST_F(CpuTest, AComputerUnitWalksItsRouteAndFightsAtItsEnd)
@@ -547,7 +547,7 @@ TEST_F(CpuTest, AComputerUnitWalksItsRouteAndFightsAtItsEnd)
     StageState& stage = story.MakeStage();
     stage.EnterPhase(0);
     stage.EnterMode(STAGE_NORMAL);
-    Sides(*stage.cpu, story.units);
+    Sides(*stage.Computer(), story.units);
 
     stage.EnemyNormalMove(); // picked
     stage.EnemyNormalMove(); // decided: attack from a cell beside the foe
@@ -560,8 +560,8 @@ TEST_F(CpuTest, AComputerUnitWalksItsRouteAndFightsAtItsEnd)
     for (int frame = 0; frame < 60 && stage.Mode() == STAGE_WALK; ++frame) stage.WalkMove();
     EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
     EXPECT_EQ(std::make_pair(walker->mapX, walker->mapY), std::make_pair(5.0, 1.0));
-    EXPECT_EQ(stage.battle->attacker, walker);
-    EXPECT_EQ(stage.battle->defender, foe);
+    EXPECT_EQ(stage.Battle()->attacker, walker);
+    EXPECT_EQ(stage.Battle()->defender, foe);
 }
 
 TEST_F(CpuTest, DestinationsOfComputerUnits)
@@ -573,7 +573,7 @@ TEST_F(CpuTest, DestinationsOfComputerUnits)
     Unit(story, 0, 6, 1);
     Person* ally = Unit(story, 1, 7, 7);
     StageState& stage = story.MakeStage();
-    stage.currentPerson = unit;
+    stage.EnterMode(stage.Mode(), unit);
     MoveCells(unit, {{2, 1}, {3, 1}, {3, 2}, {1, 2}});
     const std::vector<Zahyou> cells = unit->moveCells;
 
@@ -616,7 +616,7 @@ TEST_F(CpuTest, ThePlayersFreeStep)
         gDecideLock = gXLock = gYLock = 0;
         story.cursorX = x;
         story.cursorY = y;
-        stage.hoveredPerson = hovered;
+        stage.EnterHover(hovered);
         stage.EnterMode(STAGE_NORMAL);
         stage.NormalMove();
         gPadState = 0;
@@ -632,10 +632,10 @@ TEST_F(CpuTest, ThePlayersFreeStep)
     ours->acted = 1;                  // a unit that has acted: the turn menu
     press(PAD_DECIDE, 2, 2, ours);
     EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
-    EXPECT_EQ(stage.currentPerson, nullptr);
+    EXPECT_EQ(stage.CurrentPerson(), nullptr);
     ours->acted = 0;
     press(PAD_DECIDE, 2, 2, ours);    // chosen
-    EXPECT_EQ(stage.currentPerson, ours);
+    EXPECT_EQ(stage.CurrentPerson(), ours);
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     ours->moveStartX = ours->moveStartY = -1;
     press(PAD_DECIDE, 2, 2, ours);    // its own cell: the walk ends at once
@@ -670,7 +670,7 @@ TEST_F(CpuTest, ThePlayersFreeStep)
     EXPECT_TRUE(stage.EnemyRangeShown());
     press(PAD_X, 5, 5, nullptr);
     EXPECT_FALSE(stage.EnemyRangeShown());
-    stage.currentPerson = nullptr;
+    stage.EnterMode(stage.Mode(), nullptr);
     gDecideLock = gXLock = gYLock = 0;
 }
 

@@ -224,8 +224,8 @@ TEST_F(PhaseTest, BannersLastTheirFramesAndEachPhaseStartsAsItsSideExpects)
     EXPECT_EQ(stage.HealQueue()[0].unit, foe);
     EXPECT_EQ(ours->acted, 0);
     EXPECT_EQ(foe->acted, 1);
-    EXPECT_EQ(stage.cpu->allies, (std::vector<Person*>{foe}));
-    EXPECT_EQ(stage.cpu->foes, (std::vector<Person*>{ours, shifter}));
+    EXPECT_EQ(stage.Computer()->allies, (std::vector<Person*>{foe}));
+    EXPECT_EQ(stage.Computer()->foes, (std::vector<Person*>{ours, shifter}));
 
     // The second player phase heals the player's side.
     stage.EnterHeals({});

@@ -58,7 +58,7 @@ TEST_F(StageTrioTest, ExactlyThreeOfTheAttackersGroupBesideTheTarget)
             placed.push_back(unit);
         }
         StageState& stage = story.MakeStage();
-        stage.currentPerson = placed.front();
+        stage.EnterMode(stage.Mode(), placed.front());
         placed.front()->target = target;
         EXPECT_EQ(stage.IsTrioAttack(), c.trio) << c.what;
     }

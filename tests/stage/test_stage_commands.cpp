@@ -136,7 +136,7 @@ TEST_F(StageCommandTest, UnitMenuByCellAndUnit)
         for (const std::string& name : c.items) CommandScene::Give(unit, name, 6);
         unit->undoAllowed = c.canUndo ? 1 : 0;
         StageState& stage = scene.Stage();
-        stage.currentPerson = unit;
+        stage.EnterMode(stage.Mode(), unit);
         EXPECT_EQ(Values(stage.UnitMenuEntries(unit)), c.values);
     }
 
@@ -152,7 +152,7 @@ TEST_F(StageCommandTest, UnitMenuByCellAndUnit)
     dancer->neighbours.push_back(other);
     dancer->convoyReachable = 1;
     StageState& stage = scene.Stage();
-    stage.currentPerson = dancer;
+    stage.EnterMode(stage.Mode(), dancer);
     EXPECT_EQ(Values(stage.UnitMenuEntries(dancer)), (std::vector<int>{28, 50, 42, 10, 16, 14, 17, 18}));
     const auto entries = stage.UnitMenuEntries(dancer);
     EXPECT_EQ(entries.back().kind, 2) << "wait";
@@ -178,23 +178,23 @@ TEST_F(StageCommandTest, MenusOpenTracedAndWaitEndsTheTurn)
     Press(0);
     stage.TurnCommandMove();
     stage.TurnCommandMove();
-    EXPECT_EQ(stage.commandWindow->EntryCount(), 5);
-    EXPECT_EQ(stage.commandWindow->commands[4].text, "ターン終了"_sj);
-    stage.commandWindow->cursor = 4;
+    EXPECT_EQ(stage.CommandWindow()->EntryCount(), 5);
+    EXPECT_EQ(stage.CommandWindow()->commands[4].text, "ターン終了"_sj);
+    stage.CommandWindow()->cursor = 4;
     Press(PAD_DECIDE);
     stage.TurnCommandMove();
     EXPECT_EQ(stage.Mode(), STAGE_ENEMY_TURN_START);
 
     // The window has shrunk shut before the unit menu fills it again.
-    while (!stage.commandWindow->IsShut()) stage.commandWindow->Move();
+    while (!stage.CommandWindow()->IsShut()) stage.CommandWindow()->Move();
     stage.EnterMode(STAGE_PERSON_COMMAND, unit);
     Press(0);
     stage.PersonCommandMove();
-    stage.commandWindow->cursor = 1;
+    stage.CommandWindow()->cursor = 1;
     Press(PAD_DECIDE);
     stage.PersonCommandMove();
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
-    EXPECT_EQ(stage.currentPerson, nullptr);
+    EXPECT_EQ(stage.CurrentPerson(), nullptr);
     EXPECT_EQ(unit->acted, 1);
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"stage menu turn 12 57 9 13 4", "stage menu unit 16 18",
                                                        "stage arrive 1 1 1"}));
@@ -213,28 +213,28 @@ TEST_F(StageCommandTest, TooManyItems)
     Press(0);
     stage.ItemOverMove();
     EXPECT_EQ(stage.Mode(), STAGE_ITEM_OVER) << "the window growing on its first frame is open";
-    EXPECT_EQ(stage.itemWindow->EntryCount(), 6);
+    EXPECT_EQ(stage.ItemWindow()->EntryCount(), 6);
     Press(PAD_CANCEL);
     stage.ItemOverMove();
     EXPECT_EQ(unit->items.size(), 6u) << "cancel is no";
     EXPECT_EQ(stage.Mode(), STAGE_ITEM_OVER);
     Press(PAD_UP);
     stage.ItemOverMove();
-    EXPECT_EQ(stage.itemWindow->cursor, 5) << "up from the first wraps to the last";
+    EXPECT_EQ(stage.ItemWindow()->cursor, 5) << "up from the first wraps to the last";
     Press(PAD_DECIDE);
     stage.ItemOverMove();
-    ASSERT_NE(stage.confirm, nullptr);
-    EXPECT_EQ(stage.itemWindow->active, 0);
-    stage.confirm->done = 1;
-    stage.confirm->result = 1;
+    ASSERT_NE(stage.ConfirmWindow(), nullptr);
+    EXPECT_EQ(stage.ItemWindow()->active, 0);
+    stage.ConfirmWindow()->done = 1;
+    stage.ConfirmWindow()->result = 1;
     Press(0);
     stage.ItemOverMove();
-    EXPECT_EQ(stage.confirm, nullptr);
+    EXPECT_EQ(stage.ConfirmWindow(), nullptr);
     EXPECT_EQ(unit->items.size(), 5u);
     ASSERT_EQ(scene.story.convoy[6].size(), 1u);
     EXPECT_EQ(scene.story.convoy[6][0], odd);
     for (int i = 0; i < 40 && stage.Mode() == STAGE_ITEM_OVER; ++i) {
-        stage.itemWindow->Move();
+        stage.ItemWindow()->Move();
         stage.ItemOverMove();
     }
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
@@ -258,12 +258,12 @@ TEST_F(StageCommandTest, AttackChoiceStepsAndDecides)
     stage.AttackChoiceMove(false);
     EXPECT_EQ(unit->target, left);
     EXPECT_EQ(scene.story.cursorX, 1.0);
-    EXPECT_EQ(stage.battle->defender, left);
+    EXPECT_EQ(stage.Battle()->defender, left);
     EXPECT_EQ(gCursorRepeatLock, 0) << "no step, no latch";
     Press(PAD_RIGHT);
     stage.AttackChoiceMove(false);
     EXPECT_EQ(unit->target, right);
-    EXPECT_EQ(stage.battle->defender, right);
+    EXPECT_EQ(stage.Battle()->defender, right);
     EXPECT_EQ(scene.story.cursorX, 3.0);
     EXPECT_NE(gCursorRepeatLock, 0);
     Press(PAD_DECIDE);
@@ -294,7 +294,7 @@ TEST_F(StageCommandTest, AttackChoiceStepsAndDecides)
         healer->staffTargets = {friendUnit};
         StageState& st = s.Stage();
         st.EnterMode(STAGE_STAFF_CHOICE, healer);
-        st.battle->destination.x = row.warpX;
+        st.Battle()->destination.x = row.warpX;
         Press(PAD_DOWN);
         st.AttackChoiceMove(true);
         if (row.mode != STAGE_REVIVE) {
@@ -350,29 +350,29 @@ TEST_F(StageCommandTest, AfterTheBattle)
         StageState& stage = scene.Stage();
         stage.EnterPhase(c.phase);
         stage.EnterMode(STAGE_BATTLE, a);
-        stage.battle->attacker = a;
-        stage.battle->defender = d;
-        stage.battle->staffUse = c.staff ? 1 : 0;
+        stage.Battle()->attacker = a;
+        stage.Battle()->defender = d;
+        stage.Battle()->staffUse = c.staff ? 1 : 0;
         std::string what = c.what;
         const bool drop = what.find("drop") != std::string::npos;
-        if (drop) stage.battle->droppedItem = new Item(2, "ドロップ"_sj, 10, 6, 0, 1);
+        if (drop) stage.Battle()->droppedItem = new Item(2, "ドロップ"_sj, 10, 6, 0, 1);
         if (c.brokenSword) {
             // The strike's record of a weapon that ran out.
-            stage.battle->MakeAttackList();
-            if (!stage.battle->strikes.empty()) stage.battle->strikes.front()->brokenWeaponName = sword->name;
+            stage.Battle()->MakeAttackList();
+            if (!stage.Battle()->strikes.empty()) stage.Battle()->strikes.front()->brokenWeaponName = sword->name;
         }
         stage.AfterBattleMove();
         EXPECT_EQ(stage.Mode(), c.mode);
         EXPECT_EQ(a->weaponExp[c.staff ? 5 : 0], c.attackerExp);
         EXPECT_EQ(d->weaponExp[1], c.defenderExp);
-        EXPECT_EQ(stage.battle->attacker, nullptr);
+        EXPECT_EQ(stage.Battle()->attacker, nullptr);
         EXPECT_EQ(a->acted, 1);
         if (c.mode == STAGE_ITEM_OVER) {
             EXPECT_TRUE(stage.MessageQueue().empty());
-            EXPECT_EQ(stage.currentPerson, receiver);
+            EXPECT_EQ(stage.CurrentPerson(), receiver);
             EXPECT_EQ(receiver->items.size(), 6u);
         } else {
-            EXPECT_EQ(stage.currentPerson, nullptr);
+            EXPECT_EQ(stage.CurrentPerson(), nullptr);
         }
         if (drop) {
             EXPECT_EQ(receiver->items.back()->name, "ドロップ"_sj);
@@ -392,7 +392,7 @@ TEST_F(StageCommandTest, RouteSearch)
     CommandScene scene({"......", ".f....", "......", "......"});
     Person* unit = scene.Unit(1, 0, 0, 0);
     StageState& stage = scene.Stage();
-    stage.currentPerson = unit;
+    stage.EnterMode(stage.Mode(), unit);
     std::deque<Zahyou> path;
     // To (2, 1) with 5 move: cheapest cost 3, right first: right, right, down.
     ASSERT_TRUE(stage.SearchPath(2, 1, 0, 0, path, 2, 5));
@@ -467,8 +467,8 @@ TEST_F(StageCommandTest, ComputerThiefArrives)
     StageState& stage = scene.Stage();
     stage.EnterMode(STAGE_NORMAL);
     stage.ArriveMasu(thief);
-    EXPECT_EQ(stage.terrain->GetMasIndex3(0, 0), 0);
-    EXPECT_EQ(stage.terrain->GetMasIndex2(0, 0), 322);
+    EXPECT_EQ(stage.Terrain()->GetMasIndex3(0, 0), 0);
+    EXPECT_EQ(stage.Terrain()->GetMasIndex2(0, 0), 322);
     EXPECT_EQ(thief->acted, 1);
     thief->acted = 0;
     thief->mapX = 2;

@@ -292,14 +292,13 @@ TEST_F(StageDrawTest, TheClassChangeScreenInItsMode)
     story.cursorY = 4;
     stage.EnterMode(STAGE_CLASS_CHANGE);
     const Frame map = DrawFrame(stage, "classup-none");
-    stage.classUp = new ClassUp(unit);
+    stage.EnterClassChange(new ClassUp(unit));
     const Frame screen = DrawFrame(stage, "classup");
     EXPECT_GT(screen.Differences(map, 0, 0, 640, 480), 20000);
     // In another mode the map alone (above the cursor, which bobs).
     stage.EnterMode(STAGE_STATUS);
     const Frame status = DrawFrame(stage, "classup-mode30");
-    delete stage.classUp;
-    stage.classUp = nullptr;
+    stage.EnterClassChange(nullptr);
     EXPECT_EQ(DrawFrame(stage, "classup-mode30-none").Differences(status, 0, 0, 640, 180), 0);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -321,12 +320,12 @@ TEST_F(StageDrawTest, TheBattleOverOrOnTheMap)
     Look(5, 4);
     story.cursorX = 5;
     story.cursorY = 4;
-    stage.currentPerson = attacker;
+    stage.EnterMode(stage.Mode(), attacker);
     attacker->target = defender;
     gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, 1);
-    stage.battle->SetBattle(attacker, defender, story.units, nullptr, 0, false, false);
-    stage.battle->MakeAttackList();
-    for (int frame = 0; frame < 45; ++frame) stage.battle->Move(); // past the start and the HP windows' delay
+    stage.Battle()->SetBattle(attacker, defender, story.units, nullptr, 0, false, false);
+    stage.Battle()->MakeAttackList();
+    for (int frame = 0; frame < 45; ++frame) stage.Battle()->Move(); // past the start and the HP windows' delay
 
     struct Case {
         int mode, savedMode, animation, fps, staff;
@@ -343,19 +342,19 @@ TEST_F(StageDrawTest, TheBattleOverOrOnTheMap)
         {STAGE_NORMAL, 0, 1, 1, 0, true, false},             // no battle
     };
     for (const Case& c : cases) {
-        stage.EnterMode(c.mode, stage.currentPerson, c.savedMode);
+        stage.EnterMode(c.mode, stage.CurrentPerson(), c.savedMode);
         gSystemSettei->SetValue(SystemSettei::BATTLE_ANIME, c.animation);
         gSystemSettei->SetValue(SystemSettei::FPS, c.fps);
-        stage.battle->staffUse = static_cast<unsigned char>(c.staff);
+        stage.Battle()->staffUse = static_cast<unsigned char>(c.staff);
         const std::string name = "battle-" + std::to_string(c.mode) + "-" + std::to_string(c.savedMode) + "-" +
                                  std::to_string(c.animation) + std::to_string(c.fps) + std::to_string(c.staff);
         const Frame f = DrawFrame(stage, name);
         // Plain ground at cell (3, 6), below the battle's windows.
         EXPECT_EQ(Near(Pixel(192, 440), {110, 180, 80}), c.mapDrawn) << name;
         // The same frame without the battle's fighters draws no battle.
-        stage.battle->attacker = nullptr;
+        stage.Battle()->attacker = nullptr;
         const Frame without = DrawFrame(stage, name + "-none");
-        stage.battle->attacker = attacker;
+        stage.Battle()->attacker = attacker;
         EXPECT_EQ(f.Differences(without, 0, 0, 640, 480) > 2000, c.battleDrawn) << name;
     }
     gSystemSettei->SetValue(SystemSettei::FPS, 0);
@@ -511,7 +510,7 @@ TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
     attacker->acted = 1;
     StageState& stage = story.MakeStage();
     Look(5, 4);
-    stage.currentPerson = attacker;
+    stage.EnterMode(stage.Mode(), attacker);
 
     constexpr int kTop = 100, kBottom = 330, kWidth = 210, kLeft = 5, kRight = 425;
     // The map in mode 1 and the frame of `mode` with the battle on `target`.
@@ -519,7 +518,7 @@ TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
         attacker->target = target;
         story.cursorX = target->mapX;
         story.cursorY = target->mapY;
-        stage.battle->SetBattle(attacker, target, story.units, nullptr, 0, false, false);
+        stage.Battle()->SetBattle(attacker, target, story.units, nullptr, 0, false, false);
         // The walk's frame: neither the forecast nor the status panel.
         stage.EnterMode(STAGE_WALK);
         Frame plain = DrawFrame(stage, name + "-map");
@@ -539,7 +538,7 @@ TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
     // the battle's rows, the other unit's weapon nor the weapons' advantage
     // (a staff is no strike).
     auto drawsBelowTheHitPoints = [&](bool staff) {
-        stage.battle->SetBattle(attacker, beside, story.units, nullptr, 0, staff, false);
+        stage.Battle()->SetBattle(attacker, beside, story.units, nullptr, 0, staff, false);
         stage.EnterMode(STAGE_STAFF_CHOICE);
         int count = 0;
         kit::test::WatchDraws([&](const kit::test::DrawnThing& d) {
@@ -568,7 +567,7 @@ TEST_F(StageDrawTest, TheBattleForecastBesideTheTarget)
     away->HP = 0;
     EXPECT_EQ(DrawFrame(stage, "forecast-defeated").Differences(map2, kLeft, kTop, kLeft + kWidth, kBottom), 0);
     away->HP = 18;
-    stage.battle->defender = nullptr;
+    stage.Battle()->defender = nullptr;
     EXPECT_EQ(DrawFrame(stage, "forecast-no-battle").Differences(map2, kLeft, kTop, kLeft + kWidth, kBottom), 0);
     EXPECT_TRUE(Boxes().empty());
 }
@@ -588,9 +587,9 @@ TEST_F(StageDrawEnglishTest, TheBattleForecastInEnglish)
     Look(5, 4);
     story.cursorX = 5;
     story.cursorY = 4;
-    stage.currentPerson = attacker;
+    stage.EnterMode(stage.Mode(), attacker);
     attacker->target = foe;
-    stage.battle->SetBattle(attacker, foe, story.units, nullptr, 0, false, false);
+    stage.Battle()->SetBattle(attacker, foe, story.units, nullptr, 0, false, false);
     stage.EnterMode(STAGE_ATTACK_CHOICE);
     DrawFrame(stage, "forecast-right-en");
     EXPECT_TRUE(HasTranslation("無し"_sj));
@@ -621,20 +620,20 @@ void DrawMenuAndArrows(const std::string& suffix)
     story.cursorY = 4;
     stage.EnterMode(STAGE_PERSON_COMMAND, attacker);
     stage.PersonCommandMove();
-    for (int i = 0; i < 20; ++i) stage.commandWindow->Move();
+    for (int i = 0; i < 20; ++i) stage.CommandWindow()->Move();
     const Frame menu = DrawFrame(stage, "unit-menu-" + suffix);
-    EXPECT_EQ(stage.commandWindow->commands.front().value, STAGE_ATTACK_CHOICE) << "the attack first";
+    EXPECT_EQ(stage.CommandWindow()->commands.front().value, STAGE_ATTACK_CHOICE) << "the attack first";
     // The menu's window covers the middle of the screen.
     const Frame empty = [&] {
-        stage.commandWindow->Reset();
-        for (int i = 0; i < 20; ++i) stage.commandWindow->Move();
+        stage.CommandWindow()->Reset();
+        for (int i = 0; i < 20; ++i) stage.CommandWindow()->Move();
         return DrawFrame(stage, "unit-menu-shut-" + suffix);
     }();
     EXPECT_GT(menu.Differences(empty, 220, 180, 420, 300), 2000);
 
     attacker->target = foe;
     story.cursorX = 5;
-    stage.battle->SetBattle(attacker, foe, story.units, nullptr, 0, false, false);
+    stage.Battle()->SetBattle(attacker, foe, story.units, nullptr, 0, false, false);
     stage.EnterMode(STAGE_ATTACK_CHOICE);
     const Frame arrows = DrawFrame(stage, "forecast-arrows-" + suffix);
     Item* second = attacker->items.back();

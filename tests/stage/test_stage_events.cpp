@@ -133,17 +133,17 @@ TEST_F(StageEventTest, ABossBattleHandsOverItsEventOnceAndPlaysOn)
     stage.ExeStageEvent(n);
     EXPECT_EQ(stage.Mode(), STAGE_SCENARIO_LABEL);
     EXPECT_EQ(stage.Label(), "STAGE_0");
-    EXPECT_EQ(stage.currentPerson, nullptr);
+    EXPECT_EQ(stage.CurrentPerson(), nullptr);
     EXPECT_EQ(stage.GetEventDone(3, 0), 1);
     // The story scene's return at the end of the label.
     stage.EndLabel();
     EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
-    EXPECT_EQ(stage.currentPerson, hero);
+    EXPECT_EQ(stage.CurrentPerson(), hero);
     EXPECT_EQ(stage.CheckStageEvent(), kNothing);
 
     scene.enemy->HP = scene.enemy->shownHP = 0;
     EXPECT_EQ(stage.CheckStageEvent(), kNothing); // the strikes are still on screen
-    stage.battle->phase = 3;
+    stage.Battle()->phase = 3;
     EXPECT_EQ(stage.CheckStageEvent(), 1);
     stage.ExeStageEvent(1);
     EXPECT_EQ(stage.GetEventDone(3, 1), 1);
@@ -155,13 +155,13 @@ TEST_F(StageEventTest, ABossBattleHandsOverItsEventOnceAndPlaysOn)
     StageState& second = two.Stage();
     Fight(second, two.leader, two.enemy);
     EXPECT_EQ(second.CheckStageEvent(), 1);
-    second.currentPerson = fighter;
+    second.EnterMode(second.Mode(), fighter);
     fighter->target = two.enemy;
     EXPECT_EQ(second.CheckStageEvent(), 0);
     second.SetEventDone(2, 0, 1);
     second.SetEventDone(2, 1, 1);
     two.enemy->HP = two.enemy->shownHP = 0;
-    second.battle->phase = 3;
+    second.Battle()->phase = 3;
     EXPECT_EQ(second.CheckStageEvent(), 2);
 }
 

@@ -57,8 +57,8 @@ public:
         StageState& stage = *story.stage;
         stage.EnterPhase(1);
         stage.EnterMode(mode, current);
-        for (CommandWaku* w : {stage.commandWindow, stage.itemActionWindow,
-                               static_cast<CommandWaku*>(stage.itemWindow)}) {
+        for (CommandWaku* w : {stage.CommandWindow(), stage.ItemActionWindow(),
+                               static_cast<CommandWaku*>(stage.ItemWindow())}) {
             w->Reset();
             while (!w->IsShut()) w->Move();
         }
@@ -119,8 +119,8 @@ TEST_F(StageItemTest, ItemListActionsAndDiscard)
     StageState& stage = scene.Stage(unit, STAGE_ITEM_CHOICE);
     Press(0);
     stage.ItemChoiceMove();
-    ASSERT_EQ(stage.itemWindow->EntryCount(), 1);
-    EXPECT_EQ(stage.itemWindow->TargetWidth(), 300);
+    ASSERT_EQ(stage.ItemWindow()->EntryCount(), 1);
+    EXPECT_EQ(stage.ItemWindow()->TargetWidth(), 300);
     Press(PAD_DECIDE);
     stage.ItemChoiceMove();
     EXPECT_EQ(stage.Mode(), STAGE_ITEM_SELECTED);
@@ -152,7 +152,7 @@ TEST_F(StageItemTest, ItemListActionsAndDiscard)
     stage.ItemDisposeMove();
     EXPECT_TRUE(unit->items.empty());
     EXPECT_EQ(unit->equipped, nullptr);
-    EXPECT_EQ(stage.itemWindow->EntryCount(), 0);
+    EXPECT_EQ(stage.ItemWindow()->EntryCount(), 0);
     EXPECT_EQ(stage.Mode(), STAGE_ITEM_CHOICE);
     Press(0);
     stage.ItemChoiceMove();
@@ -217,7 +217,7 @@ TEST_F(StageItemTest, UseTableOneRowPerName)
         EXPECT_EQ(trace.Lines("stage use"), std::vector<std::string>{"stage use 105"});
         const bool acts = c.next != STAGE_CLASS_CHANGE;
         EXPECT_EQ(unit->acted, acts ? 1 : 0);
-        EXPECT_EQ(stage.currentPerson == nullptr, acts);
+        EXPECT_EQ(stage.CurrentPerson() == nullptr, acts);
         if (c.next == STAGE_HEAL_QUEUE) {
             ASSERT_EQ(stage.HealQueue().size(), 1u);
             EXPECT_EQ(stage.HealQueue()[0].unit, unit);
@@ -258,16 +258,16 @@ TEST_F(StageItemTest, UseWaitsForTheWindowsToClose)
     Person* unit = scene.Unit(1, 1, 0);
     ItemScene::Give(unit, 107, "パワーリング"_sj, 6, 3);
     StageState& stage = scene.Stage(unit, STAGE_ITEM_USE);
-    stage.itemWindow->AddItemCommand(unit->items[0]);
-    stage.itemWindow->SetTargetSize(300, 25);
-    for (int i = 0; i < 3; ++i) stage.itemWindow->Move();
+    stage.ItemWindow()->AddItemCommand(unit->items[0]);
+    stage.ItemWindow()->SetTargetSize(300, 25);
+    for (int i = 0; i < 3; ++i) stage.ItemWindow()->Move();
     stage.ItemUseMove();
     EXPECT_EQ(unit->strength, 0u);
-    stage.itemWindow->Reset(false);
-    stage.itemWindow->Move();
+    stage.ItemWindow()->Reset(false);
+    stage.ItemWindow()->Move();
     stage.ItemUseMove();
     EXPECT_EQ(unit->strength, 0u) << "still shrinking";
-    while (!stage.itemWindow->IsShut()) stage.itemWindow->Move();
+    while (!stage.ItemWindow()->IsShut()) stage.ItemWindow()->Move();
     stage.ItemUseMove();
     EXPECT_EQ(unit->strength, 2u);
 }
@@ -294,7 +294,7 @@ TEST_F(StageItemTest, AnIndexOutsideItsListIsAFailureOfTheModesGuard)
         Person* unit = scene.Unit(1, 1, 0);
         ItemScene::Give(unit, 107, "パワーリング"_sj, 6, 3);
         StageState& stage = scene.Stage(unit, c.mode);
-        stage.itemWindow->cursor = 3; // one item: rows 1 to 4 lie outside
+        stage.ItemWindow()->cursor = 3; // one item: rows 1 to 4 lie outside
         unit->targetIndex = 2;        // no enemies, no staff targets
         const std::string before = Trail();
         CExlorn* failure = nullptr;
@@ -334,21 +334,21 @@ TEST_F(StageItemTest, TradeModeThroughTheFrameStep)
     EXPECT_EQ(unit->target, partner);
     Press(0);
     stage.Move(0);
-    ASSERT_NE(stage.trade, nullptr);
-    EXPECT_EQ(stage.trade->leftUnit, unit);
-    EXPECT_EQ(stage.trade->rightUnit, partner);
+    ASSERT_NE(stage.TradeWindow(), nullptr);
+    EXPECT_EQ(stage.TradeWindow()->leftUnit, unit);
+    EXPECT_EQ(stage.TradeWindow()->rightUnit, partner);
 
     Press(PAD_DECIDE); // the sword
     stage.Move(0);
     Press(PAD_CANCEL);
     stage.Move(0);
     EXPECT_EQ(stage.Mode(), STAGE_TRADE) << "the choice is dropped first";
-    EXPECT_EQ(stage.trade->leftChoice, nullptr);
+    EXPECT_EQ(stage.TradeWindow()->leftChoice, nullptr);
     EXPECT_EQ(unit->undoAllowed, 1);
 
     Press(PAD_DECIDE);
     stage.Move(0);
-    stage.trade->rightWindow->cursor = 0;
+    stage.TradeWindow()->rightWindow->cursor = 0;
     Press(PAD_DECIDE);
     stage.Move(0);
     EXPECT_EQ(partner->items.size(), 1u);
@@ -357,8 +357,8 @@ TEST_F(StageItemTest, TradeModeThroughTheFrameStep)
     Press(PAD_CANCEL);
     stage.Move(0);
     EXPECT_EQ(stage.Mode(), STAGE_TRADE_PARTNER);
-    EXPECT_EQ(stage.trade, nullptr);
-    EXPECT_EQ(stage.currentPerson, unit);
+    EXPECT_EQ(stage.TradeWindow(), nullptr);
+    EXPECT_EQ(stage.CurrentPerson(), unit);
 }
 
 // The convoy mode: the window made on the first frame with the item window
@@ -372,13 +372,13 @@ TEST_F(StageItemTest, ConvoyModeLeavesThroughTheCancelStep)
     StageState& stage = scene.Stage(unit, STAGE_CONVOY);
     Press(0);
     stage.Move(0);
-    ASSERT_NE(stage.convoyWindow, nullptr);
-    EXPECT_EQ(stage.convoyWindow->unit, unit);
+    ASSERT_NE(stage.ConvoyWindow(), nullptr);
+    EXPECT_EQ(stage.ConvoyWindow()->unit, unit);
     Press(PAD_CANCEL);
     stage.Move(0);
-    EXPECT_EQ(stage.convoyWindow, nullptr);
+    EXPECT_EQ(stage.ConvoyWindow(), nullptr);
     EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
-    EXPECT_EQ(stage.currentPerson, unit);
+    EXPECT_EQ(stage.CurrentPerson(), unit);
 }
 
 // Visits: a house (below 500) runs its event every time; a village (500 to

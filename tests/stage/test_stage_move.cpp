@@ -112,13 +112,13 @@ TEST_F(StageMoveTest, CancelByMode)
         StageState& stage = FreeCursor(story);
         stage.EnterMode(row.mode, unit, STAGE_ARRANGE);
         if (row.mode == STAGE_SUSPEND_CONFIRM || row.mode == STAGE_SEIZE_CONFIRM)
-            stage.confirm = new ConfirmWaku("a", "b", "c");
+            stage.EnterConfirm(new ConfirmWaku("a", "b", "c"));
         ClearInputLocks();
         stage.Cancel();
         EXPECT_EQ(stage.Mode(), row.after);
-        EXPECT_EQ(stage.currentPerson != nullptr, row.current);
+        EXPECT_EQ(stage.CurrentPerson() != nullptr, row.current);
         EXPECT_EQ(gCancelLock != 0, row.lock);
-        EXPECT_EQ(stage.confirm, nullptr);
+        EXPECT_EQ(stage.ConfirmWindow(), nullptr);
         if (row.mode == STAGE_PERSON_COMMAND) {
             EXPECT_EQ(unit->mapX, 1.0) << "back to where its move began";
             EXPECT_EQ(unit->facing, 4);
@@ -152,7 +152,7 @@ TEST_F(StageMoveTest, CancelKeyOnlyInThePlayerPhase)
     Frame(stage, 0, 20);
     Frame(stage, PAD_CANCEL, 40);
     EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
-    EXPECT_EQ(stage.currentPerson, unit);
+    EXPECT_EQ(stage.CurrentPerson(), unit);
 }
 
 // Y and X in the free step act when they are among the pass's buttons: both
@@ -167,7 +167,7 @@ TEST_F(StageMoveTest, YAndXTogetherInTheFreeStep)
     story.cursorX = 4;
     story.cursorY = 3;
     Frame(stage, 0, 0);
-    ASSERT_EQ(stage.hoveredPerson, foe);
+    ASSERT_EQ(stage.HoveredPerson(), foe);
     const bool range = stage.EnemyRangeShown();
     Frame(stage, PAD_X | PAD_Y, 20);
     EXPECT_EQ(stage.Mode(), STAGE_STATUS);
@@ -198,7 +198,7 @@ TEST_F(StageMoveTest, TheCameraGlideOntoAUnitCarriesItsCounterBetweenUses)
             xs.push_back(story.cursorX);
         }
         EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
-        EXPECT_EQ(stage.currentPerson, nullptr);
+        EXPECT_EQ(stage.CurrentPerson(), nullptr);
         EXPECT_EQ(unit->acted, 1);
         return xs;
     };
@@ -286,13 +286,13 @@ TEST_F(StageMoveTest, LAndRJumpBetweenUnitsThatMayAct)
     story.cursorX = 1;
     story.cursorY = 1;
     CursorFrame(stage, 0, 0);
-    EXPECT_EQ(stage.hoveredPerson, a);
+    EXPECT_EQ(stage.HoveredPerson(), a);
     CursorFrame(stage, PAD_R, 20);
     EXPECT_EQ(story.cursorX, 4.0);
     EXPECT_EQ(story.cursorY, 2.0);
     EXPECT_EQ(stage.GlideFrames(), 0);
     CursorFrame(stage, 0, 40);
-    EXPECT_EQ(stage.hoveredPerson, c);
+    EXPECT_EQ(stage.HoveredPerson(), c);
     CursorFrame(stage, PAD_L, 60);
     EXPECT_EQ(story.cursorX, 1.0);
     CursorFrame(stage, PAD_L, 80);
@@ -309,27 +309,27 @@ TEST_F(StageMoveTest, ANewScenesTurnMenuOpensFromAnEmptyCellAndLeadsToTheSuspend
 {
     StoryMembers story(0);
     StageState& stage = FreeCursor(story);
-    *stage.cursorX = 5;
-    *stage.cursorY = 5;
+    story.cursorX = 5;
+    story.cursorY = 5;
     int ms = 0;
     for (int i = 0; i < 10; ++i) Frame(stage, 0, ms += 20);
-    for (const CommandWaku* window : {static_cast<const CommandWaku*>(stage.commandWindow),
-                                      static_cast<const CommandWaku*>(stage.itemActionWindow),
-                                      static_cast<const CommandWaku*>(stage.itemWindow),
-                                      static_cast<const CommandWaku*>(stage.staffWindow)})
+    for (const CommandWaku* window : {static_cast<const CommandWaku*>(stage.CommandWindow()),
+                                      static_cast<const CommandWaku*>(stage.ItemActionWindow()),
+                                      static_cast<const CommandWaku*>(stage.ItemWindow()),
+                                      static_cast<const CommandWaku*>(stage.StaffWindow())})
         EXPECT_TRUE(window->IsShut());
     Frame(stage, PAD_DECIDE, ms += 20);
     Frame(stage, 0, ms += 20);
     ASSERT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
     Frame(stage, 0, ms += 20);
-    ASSERT_EQ(stage.commandWindow->EntryCount(), 5);
-    EXPECT_FALSE(stage.commandWindow->IsShut()) << "the menu grows open";
-    EXPECT_EQ(stage.commandWindow->commands[3].text, "中断"_sj);
+    ASSERT_EQ(stage.CommandWindow()->EntryCount(), 5);
+    EXPECT_FALSE(stage.CommandWindow()->IsShut()) << "the menu grows open";
+    EXPECT_EQ(stage.CommandWindow()->commands[3].text, "中断"_sj);
     for (int i = 0; i < 3; ++i) {
         Frame(stage, PAD_DOWN, ms += 20);
         Frame(stage, 0, ms += 20);
     }
-    EXPECT_EQ(stage.commandWindow->cursor, 3);
+    EXPECT_EQ(stage.CommandWindow()->cursor, 3);
     Frame(stage, PAD_DECIDE, ms += 20);
     Frame(stage, 0, ms += 20);
     EXPECT_EQ(stage.Mode(), STAGE_SUSPEND_CONFIRM);
@@ -342,18 +342,18 @@ TEST_F(StageMoveTest, SuspendAsksThenSaysFarewell)
     stage.EnterMode(STAGE_SUSPEND_CONFIRM);
     int ms = 0;
     Frame(stage, 0, ms += 20);
-    ASSERT_NE(stage.confirm, nullptr);
-    EXPECT_EQ(stage.confirm->message, "中断してゲームを終了します"_sj);
+    ASSERT_NE(stage.ConfirmWindow(), nullptr);
+    EXPECT_EQ(stage.ConfirmWindow()->message, "中断してゲームを終了します"_sj);
     Frame(stage, PAD_DECIDE, ms += 20);
     EXPECT_EQ(stage.Mode(), STAGE_SUSPENDED);
-    EXPECT_EQ(stage.confirm, nullptr);
+    EXPECT_EQ(stage.ConfirmWindow(), nullptr);
     int frames = 0;
     BaseState* next = &stage;
     while (next == &stage && frames < 400) {
         next = Frame(stage, 0, ms += 20);
         ++frames;
         if (frames == 1) {
-            EXPECT_EQ(stage.confirm->message, "お疲れ様でした"_sj);
+            EXPECT_EQ(stage.ConfirmWindow()->message, "お疲れ様でした"_sj);
         }
     }
     EXPECT_EQ(next, nullptr);
@@ -361,12 +361,11 @@ TEST_F(StageMoveTest, SuspendAsksThenSaysFarewell)
 
     // No: back to the turn menu, one cancel sound's worth of state.
     stage.EnterMode(STAGE_SUSPEND_CONFIRM);
-    delete stage.confirm;
-    stage.confirm = nullptr;
+    stage.EnterConfirm(nullptr);
     Frame(stage, 0, ms += 20);
     Frame(stage, PAD_CANCEL, ms += 20);
     EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
-    EXPECT_EQ(stage.confirm, nullptr);
+    EXPECT_EQ(stage.ConfirmWindow(), nullptr);
 }
 
 // Without battle animation at game speed 0 the battle waits for the camera to
@@ -380,14 +379,14 @@ TEST_F(StageMoveTest, MapBattleWaitsForTheZoom)
     StageState& stage = FreeCursor(story);
     story.cursorX = 3;
     story.cursorY = 3;
-    stage.battle->SetBattle(attacker, defender, story.units, nullptr, 0, false, false);
-    stage.battle->MakeAttackList();
+    stage.Battle()->SetBattle(attacker, defender, story.units, nullptr, 0, false, false);
+    stage.Battle()->MakeAttackList();
     stage.EnterMode(STAGE_BATTLE);
     int frames = 0;
     while (!stage.BattleMayStep() && frames < 200) {
         Frame(stage, 0, frames * 16);
         if (!stage.BattleMayStep()) {
-            EXPECT_EQ(stage.battle->startCounter + stage.battle->frameCounter, 0) << "stepped at frame " << frames;
+            EXPECT_EQ(stage.Battle()->startCounter + stage.Battle()->frameCounter, 0) << "stepped at frame " << frames;
         }
         ++frames;
     }
@@ -395,10 +394,10 @@ TEST_F(StageMoveTest, MapBattleWaitsForTheZoom)
     EXPECT_EQ(stage.SavedZoom(), 400.0);
     EXPECT_GT(frames, 10);
     // From then on the battle takes a step every frame.
-    const int stepped = stage.battle->startCounter + stage.battle->frameCounter;
+    const int stepped = stage.Battle()->startCounter + stage.Battle()->frameCounter;
     EXPECT_EQ(stepped, 1);
     Frame(stage, 0, frames * 16);
-    EXPECT_EQ(stage.battle->startCounter + stage.battle->frameCounter, 2);
+    EXPECT_EQ(stage.Battle()->startCounter + stage.Battle()->frameCounter, 2);
 }
 
 // Stage clear hands "STAGECLEAR" to the story scene; on map 19 the computer's

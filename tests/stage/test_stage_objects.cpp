@@ -137,7 +137,7 @@ TEST_F(StageObjectTest, DoorsAndDrawbridgesOpenFromBeside)
     EXPECT_TRUE(opener->items.empty());
     EXPECT_EQ(opener->acted, 1);
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
-    EXPECT_EQ(stage.currentPerson, nullptr);
+    EXPECT_EQ(stage.CurrentPerson(), nullptr);
     // Map 17: the room above the door (x 2..10, y 2..5) comes into view.
     for (int x = 0; x < 12; ++x) {
         for (int y = 0; y < 10; ++y) {
@@ -243,23 +243,23 @@ TEST_F(StageObjectTest, TheStaffWindowListsStavesWithAFittingTarget)
     stage.EnterMode(STAGE_STAFF_WINDOW, healer);
 
     stage.TueChoiceMove();
-    EXPECT_EQ(stage.staffWindow->items, (std::vector<Item*>{live, warp}));
+    EXPECT_EQ(stage.StaffWindow()->items, (std::vector<Item*>{live, warp}));
     rested->acted = 1;
-    stage.staffWindow->Reset(false);
+    stage.StaffWindow()->Reset(false);
     stage.TueChoiceMove();
-    EXPECT_EQ(stage.staffWindow->items, (std::vector<Item*>{live, again, warp}));
-    EXPECT_EQ(stage.staffWindow->TargetWidth(), 300);
-    EXPECT_EQ(stage.staffWindow->centreY, 200);
+    EXPECT_EQ(stage.StaffWindow()->items, (std::vector<Item*>{live, again, warp}));
+    EXPECT_EQ(stage.StaffWindow()->TargetWidth(), 300);
+    EXPECT_EQ(stage.StaffWindow()->centreY, 200);
 
     gPadState = PAD_UP; // wraps to the last row
     stage.TueChoiceMove();
-    EXPECT_EQ(stage.staffWindow->cursor, 2);
+    EXPECT_EQ(stage.StaffWindow()->cursor, 2);
     gCursorRepeatLock = 0;
     gPadState = PAD_DECIDE;
     stage.TueChoiceMove();
     EXPECT_EQ(healer->equipped, warp);
     EXPECT_EQ(stage.Mode(), STAGE_STAFF_CHOICE);
-    EXPECT_EQ(stage.staffWindow->EntryCount(), 0);
+    EXPECT_EQ(stage.StaffWindow()->EntryCount(), 0);
 }
 
 TEST_F(StageObjectTest, RepairListsWornItemsOnly)
@@ -280,21 +280,21 @@ TEST_F(StageObjectTest, RepairListsWornItemsOnly)
     Item* tome = add("ファイアー"_sj, 4, 40, 39);
     smith->target = owner;
     StageState& stage = scene.Stage();
-    stage.battle->SetBattle(smith, owner, scene.story.units, nullptr, 3, true, false);
+    stage.Battle()->SetBattle(smith, owner, scene.story.units, nullptr, 3, true, false);
     stage.EnterMode(STAGE_REPAIR, smith);
     stage.RepairMove();
-    EXPECT_EQ(stage.itemWindow->items, (std::vector<Item*>{worn, tome}));
+    EXPECT_EQ(stage.ItemWindow()->items, (std::vector<Item*>{worn, tome}));
     gPadState = PAD_DOWN;
     stage.RepairMove();
     gCursorRepeatLock = 0;
     gPadState = PAD_DECIDE;
     stage.RepairMove();
-    EXPECT_EQ(stage.battle->repairTarget, tome);
+    EXPECT_EQ(stage.Battle()->repairTarget, tome);
     EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
 
     // Nothing to repair: back to the unit menu.
     for (Item* item : owner->items) item->usesLeft = item->uses;
-    stage.itemWindow->Reset(false);
+    stage.ItemWindow()->Reset(false);
     stage.EnterMode(STAGE_REPAIR, smith);
     ResetInputState();
     stage.RepairMove();
@@ -313,7 +313,7 @@ TEST_F(StageObjectTest, WarpRefusesOccupiedCellsAndMapSixsBlock)
     story.Bare(4, 5, 5, 20); // holds (5, 5)
     caster->target = warped;
     StageState& stage = story.MakeStage();
-    stage.battle->SetBattle(caster, warped, story.units, nullptr, 6, true, false);
+    stage.Battle()->SetBattle(caster, warped, story.units, nullptr, 6, true, false);
     stage.EnterMode(STAGE_WARP_CELL, caster);
 
     stage.WarpMasuChoiceMove();
@@ -342,7 +342,7 @@ TEST_F(StageObjectTest, WarpRefusesOccupiedCellsAndMapSixsBlock)
         EXPECT_EQ(gDecideLock, 1);
         EXPECT_EQ(stage.Mode(), t.taken ? STAGE_BATTLE : STAGE_WARP_CELL) << t.x << " " << t.y;
         if (t.taken) {
-            EXPECT_EQ(std::make_pair(stage.battle->destination.x, stage.battle->destination.y), std::make_pair(6, 5));
+            EXPECT_EQ(std::make_pair(stage.Battle()->destination.x, stage.Battle()->destination.y), std::make_pair(6, 5));
         }
     }
 }
@@ -374,16 +374,16 @@ TEST_F(StageObjectTest, ReviveBringsBackTheFallenUnitChosen)
     scene.story.Bare(106, -1, -1, 0, false)->side = 1; // a fallen enemy is not listed
     stage.EnterMode(STAGE_REVIVE, priest);
     stage.ReviveMove();
-    ASSERT_EQ(stage.itemActionWindow->EntryCount(), 7);
-    EXPECT_EQ(stage.itemActionWindow->commands[0].text, "兵"_sj + std::string("0"));
+    ASSERT_EQ(stage.ItemActionWindow()->EntryCount(), 7);
+    EXPECT_EQ(stage.ItemActionWindow()->commands[0].text, "兵"_sj + std::string("0"));
     // Down past the seventh row scrolls; the ninth is the namesake.
     for (int i = 0; i < 8; ++i) {
         gCursorRepeatLock = 0;
         gPadState = PAD_DOWN;
         stage.ReviveMove();
     }
-    EXPECT_EQ(stage.itemActionWindow->scroll, 2);
-    EXPECT_EQ(stage.itemActionWindow->commands[stage.itemActionWindow->cursor].text, "傭兵"_sj);
+    EXPECT_EQ(stage.ItemActionWindow()->scroll, 2);
+    EXPECT_EQ(stage.ItemActionWindow()->commands[stage.ItemActionWindow()->cursor].text, "傭兵"_sj);
     gPadState = PAD_DECIDE;
     stage.ReviveMove();
     Person* back = fallen[8];
@@ -395,7 +395,7 @@ TEST_F(StageObjectTest, ReviveBringsBackTheFallenUnitChosen)
     EXPECT_EQ(priest->target, back);
     EXPECT_EQ(std::count(scene.story.units.begin(), scene.story.units.end(), back), 1);
     EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
-    EXPECT_EQ(std::abs(stage.battle->destination.x - 4) + std::abs(stage.battle->destination.y - 4), 1);
+    EXPECT_EQ(std::abs(stage.Battle()->destination.x - 4) + std::abs(stage.Battle()->destination.y - 4), 1);
 }
 
 TEST_F(StageObjectTest, ARescueWithNoFreeCellIsCancelled)
@@ -407,11 +407,11 @@ TEST_F(StageObjectTest, ARescueWithNoFreeCellIsCancelled)
     scene.Actor(4, 1, 0);
     scene.Actor(5, 0, 1);
     StageState& stage = scene.Stage();
-    stage.battle->SetBattle(rescuer, target, scene.story.units, nullptr, 3, true, false);
+    stage.Battle()->SetBattle(rescuer, target, scene.story.units, nullptr, 3, true, false);
     stage.EnterMode(STAGE_RESCUE, rescuer);
     stage.RescueMove();
     EXPECT_EQ(stage.Mode(), STAGE_PERSON_COMMAND);
-    EXPECT_EQ(stage.currentPerson, rescuer);
+    EXPECT_EQ(stage.CurrentPerson(), rescuer);
 }
 
 } // namespace

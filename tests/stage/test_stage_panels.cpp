@@ -133,8 +133,8 @@ TEST_F(StagePanelTest, EnemyOverlayDrawsWhatEachCellDrawnWholeDraws)
     stage.WaitAllRangeThread();
     stage.EnterMode(STAGE_NORMAL);
     stage.EnterPhase(1);
-    stage.currentPerson = nullptr;
-    stage.hoveredPerson = nullptr;
+    stage.EnterMode(stage.Mode(), nullptr);
+    stage.EnterHover(nullptr);
     Look(5, 4);
     std::set<ReachCell> reach;
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{
@@ -199,7 +199,7 @@ TEST_F(StagePanelTest, StatusPanelPlaceAndModes)
         story.cursorY = c.cursorY;
         stage.EnterMode(c.mode, nullptr);
         const Frame base = DrawFrame(stage, std::string("status-") + c.name + "-none");
-        stage.currentPerson = unit;
+        stage.EnterMode(stage.Mode(), unit);
         const Frame f = DrawFrame(stage, std::string("status-") + c.name);
         EXPECT_EQ(panelAt(f, base, 132) > 800, c.shown && !c.lower);
         EXPECT_EQ(panelAt(f, base, 282) > 800, c.shown && c.lower);
@@ -207,9 +207,9 @@ TEST_F(StagePanelTest, StatusPanelPlaceAndModes)
     // The hovered unit during the player's phase, without a current unit.
     stage.EnterMode(STAGE_NORMAL);
     story.cursorY = 4;
-    stage.currentPerson = nullptr;
+    stage.EnterMode(stage.Mode(), nullptr);
     const Frame base = DrawFrame(stage, "status-hover-none");
-    stage.hoveredPerson = unit;
+    stage.EnterHover(unit);
     EXPECT_GT(panelAt(DrawFrame(stage, "status-hover"), base, 132), 800);
 
     // Beside a unit at the screen's edge the panel and its portrait stay on
@@ -237,7 +237,7 @@ TEST_F(StagePanelTest, StatusPanelPlaceAndModes)
         EXPECT_LE(right, 640.0f);
         EXPECT_LE(bottom, 480.0f);
     }
-    stage.hoveredPerson = nullptr;
+    stage.EnterHover(nullptr);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -265,13 +265,13 @@ TEST_F(StagePanelTest, TerrainWindowArguments)
     Person* flier = story.Place("ラディス"_sj, 1, 6, 7, 0);
     ASSERT_NE(flier, nullptr);
     flier->job = 15;
-    stage.hoveredPerson = flier;
+    stage.EnterHover(flier);
     DrawFrame(stage, "terrain-flier");
     args = Args("DrawChikeiWakuLua");
     ASSERT_EQ(args.size(), 6u);
     EXPECT_EQ(args[2], "0");
     EXPECT_EQ(args[3], "0");
-    stage.hoveredPerson = nullptr;
+    stage.EnterHover(nullptr);
 
     const int before = Count("DrawChikeiWakuLua");
     stage.EnterMode(STAGE_STATUS);
@@ -297,22 +297,22 @@ TEST_F(StagePanelTest, TradeConvoyAndTooManyItems)
     Look(5, 4);
     story.cursorX = 9;
     story.cursorY = 1;
-    stage.currentPerson = unit;
+    stage.EnterMode(stage.Mode(), unit);
     unit->target = partner;
 
     stage.EnterMode(STAGE_TRADE);
     const Frame empty = DrawFrame(stage, "trade-none");
-    stage.trade = new ItemChangesList(unit, partner);
-    for (int i = 0; i < 12; ++i) stage.trade->Move();
+    stage.EnterTrade(new ItemChangesList(unit, partner));
+    for (int i = 0; i < 12; ++i) stage.TradeWindow()->Move();
     const Frame trade = DrawFrame(stage, "trade");
     EXPECT_GT(trade.Differences(empty, 20, 150, 300, 330), 3000);
     EXPECT_GT(trade.Differences(empty, 340, 150, 620, 330), 3000);
 
     stage.EnterMode(STAGE_CONVOY);
-    stage.convoyWindow = new YusouChange(unit, &story.convoy);
-    stage.convoyWindow->page = 3;
-    stage.convoyWindow->ResetWaku();
-    for (int i = 0; i < 12; ++i) stage.convoyWindow->Move();
+    stage.EnterConvoy(new YusouChange(unit, &story.convoy));
+    stage.ConvoyWindow()->page = 3;
+    stage.ConvoyWindow()->ResetWaku();
+    for (int i = 0; i < 12; ++i) stage.ConvoyWindow()->Move();
     const Frame convoy = DrawFrame(stage, "convoy-page3");
     EXPECT_GT(convoy.Differences(empty, 340, 60, 620, 360), 3000);
     EXPECT_EQ(Args("DrawYusouItemTypeLua"), std::vector<std::string>{"3"});
@@ -344,12 +344,12 @@ TEST_F(StagePanelEnglishTest, EnglishPanels)
     // The terrain window (from x 480): the avoid label ends before its value
     // (its field from x 575).
     EXPECT_EQ(none.Varied(573, 416, 586, 436), 0);
-    stage.currentPerson = unit;
+    stage.EnterMode(stage.Mode(), unit);
     const Frame panel = DrawFrame(stage, "status-en");
     EXPECT_GT(panel.Differences(none, 115, 132, 215, 212), 800);
     stage.EnterMode(STAGE_CONVOY);
-    stage.convoyWindow = new YusouChange(unit, &story.convoy);
-    for (int i = 0; i < 12; ++i) stage.convoyWindow->Move();
+    stage.EnterConvoy(new YusouChange(unit, &story.convoy));
+    for (int i = 0; i < 12; ++i) stage.ConvoyWindow()->Move();
     DrawFrame(stage, "convoy-en");
     EXPECT_EQ(Args("DrawYusouItemTypeLua"), std::vector<std::string>{"0"});
     EXPECT_TRUE(Boxes().empty());

@@ -26,7 +26,7 @@ TEST_F(StageQueryTest, BattleQueriesAskTheRunningBattlesTwoFighters)
     attacker->name = "アタッカー"_sj;
     defender->name = "ボス"_sj;
     StageState& stage = story.MakeStage();
-    stage.currentPerson = attacker;
+    stage.EnterMode(stage.Mode(), attacker);
     attacker->target = defender;
 
     // Outside mode 2 nothing is in a battle.
@@ -88,12 +88,12 @@ TEST_F(StageQueryTest, BattleQueriesAskTheRunningBattlesTwoFighters)
     };
     defender->bossValue = 30;
     for (const DefeatCase& c : defeats) {
-        stage.battle->phase = c.phase;
+        stage.Battle()->phase = c.phase;
         defender->shownHP = c.bossHP;
         EXPECT_EQ(stage.IsBossDefeated(c.id), c.defeated) << c.phase << " " << c.bossHP << " " << c.id;
     }
     // The fallen one must be the boss: a beaten attacker beside a living boss is not.
-    stage.battle->phase = 3;
+    stage.Battle()->phase = 3;
     defender->shownHP = 10;
     attacker->shownHP = 0;
     EXPECT_FALSE(stage.IsBossDefeated(201));
@@ -210,7 +210,7 @@ TEST_F(StageQueryTest, EnterableCellsAndDoorsOnMapOne)
     // Doors: right, left, below, above, in that order.
     int x = -5, y = -5;
     EXPECT_EQ(stage.FindDoorBeside(x, y), 0); // no current unit
-    stage.currentPerson = unit;
+    stage.EnterMode(stage.Mode(), unit);
     EXPECT_EQ(stage.FindDoorBeside(x, y), 1);
     EXPECT_EQ(x, 11);
     EXPECT_EQ(y, 2);

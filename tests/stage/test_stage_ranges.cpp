@@ -329,7 +329,7 @@ TEST_F(StageRangesTest, StalenessRules)
     Person* startWatcher = scene.Unit(9, 0, 1, 5);
     StageState& stage = scene.Stage();
     stage.EnterPhase(1);
-    for (Person* p : *stage.units) p->rangesValid = 1;
+    for (Person* p : *stage.Units()) p->rangesValid = 1;
     mover->moveStartX = 6;
     mover->moveStartY = 0; // 3 from startWatcher's (9, 0)
     stage.ResetRangeAround(mover);
@@ -340,7 +340,7 @@ TEST_F(StageRangesTest, StalenessRules)
     EXPECT_NE(fighter->rangesValid, 0);
     EXPECT_EQ(startWatcher->rangesValid, 0) << "the start cell within its move";
 
-    for (Person* p : *stage.units) p->rangesValid = 1;
+    for (Person* p : *stage.Units()) p->rangesValid = 1;
     stage.ResetRangeNearMasu(8, 4); // distances: mover 8, nearFoe 4, farFoe 1, healer 6
     EXPECT_NE(mover->rangesValid, 0);
     EXPECT_NE(nearFoe->rangesValid, 0);

@@ -50,7 +50,7 @@ TEST_F(StageShopTest, AMembersShopOnMap1TradesAndReturnsToTheUnitMenu)
     story.money = 5000;
     StageState& stage = story.MakeStage();
     stage.EnterPhase(1);
-    stage.currentPerson = unit;
+    stage.EnterMode(stage.Mode(), unit);
     unit->undoAllowed = 1;
     stage.EnterMode(STAGE_SHOP2);
     Step(stage, 0);
@@ -100,7 +100,7 @@ TEST_F(StageShopTest, LeavingWithoutTradeKeepsTheUndoAndMapsOutsideTheGridSellAg
         Person* unit = story.Place("傭兵"_sj, 5, 7, 10, 0); // the vendor (shop 11)
         StageState& stage = story.MakeStage();
         stage.EnterPhase(1);
-        stage.currentPerson = unit;
+        stage.EnterMode(stage.Mode(), unit);
         unit->undoAllowed = 1;
         stage.EnterMode(STAGE_SHOP);
         Step(stage, 0);

@@ -54,49 +54,49 @@ TEST_F(StageStateTest, ANewSceneWaitsForTheStoryWithItsWindowsAndComputerPlayer)
         EXPECT_EQ(stage.TalkLists().size(), 35u);
 
         // The story scene's members are the scene's, not copies.
-        EXPECT_EQ(stage.terrain, story.terrain);
-        EXPECT_EQ(stage.units, &story.units);
+        EXPECT_EQ(stage.Terrain(), story.terrain);
+        EXPECT_EQ(stage.Units(), &story.units);
         EXPECT_EQ(stage.ArmyList(), &story.army);
-        EXPECT_EQ(stage.cursorX, &story.cursorX);
+        EXPECT_EQ(stage.CursorX(), &story.cursorX);
         EXPECT_EQ(stage.EngunList(), &story.engun);
         EXPECT_EQ(stage.Convoy(), &story.convoy);
 
         // The computer player of the stage, with the first lock.
-        ASSERT_NE(stage.cpu, nullptr);
-        EXPECT_EQ(stage.cpu->mapId, map);
-        EXPECT_EQ(stage.cpu->units, &story.units);
-        EXPECT_EQ(stage.cpu->terrain, story.terrain);
-        EXPECT_EQ(stage.cpu->thinkDelay, 14);
-        EXPECT_EQ(stage.cpu->lock, stage.CpuLock());
-        EXPECT_EQ(stage.cpu->cursorY, &story.cursorY);
+        ASSERT_NE(stage.Computer(), nullptr);
+        EXPECT_EQ(stage.Computer()->mapId, map);
+        EXPECT_EQ(stage.Computer()->units, &story.units);
+        EXPECT_EQ(stage.Computer()->terrain, story.terrain);
+        EXPECT_EQ(stage.Computer()->thinkDelay, 14);
+        EXPECT_EQ(stage.Computer()->lock, stage.CpuLock());
+        EXPECT_EQ(stage.Computer()->cursorY, &story.cursorY);
 
         // The scene's one battle, on its terrain and cursor.
-        ASSERT_NE(stage.battle, nullptr);
-        EXPECT_EQ(stage.battle->terrain, story.terrain);
-        EXPECT_EQ(stage.battle->cursorX, &story.cursorX);
-        EXPECT_EQ(stage.battle->cursorY, &story.cursorY);
+        ASSERT_NE(stage.Battle(), nullptr);
+        EXPECT_EQ(stage.Battle()->terrain, story.terrain);
+        EXPECT_EQ(stage.Battle()->cursorX, &story.cursorX);
+        EXPECT_EQ(stage.Battle()->cursorY, &story.cursorY);
 
         // Cursor and windows.
-        ASSERT_NE(stage.cursor, nullptr);
-        EXPECT_EQ(stage.cursor->ImageId(), 100006);
-        EXPECT_EQ(stage.cursor->framesPerCell, 90);
+        ASSERT_NE(stage.Cursor(), nullptr);
+        EXPECT_EQ(stage.Cursor()->ImageId(), 100006);
+        EXPECT_EQ(stage.Cursor()->framesPerCell, 90);
         // The windows are made with their sizes but no rows: they stay shut
         // until a menu fills one.
-        ASSERT_NE(stage.commandWindow, nullptr);
-        EXPECT_EQ(stage.commandWindow->TargetWidth(), 200);
-        EXPECT_EQ(stage.commandWindow->TargetHeight(), 100);
-        EXPECT_TRUE(stage.commandWindow->IsShut());
-        EXPECT_EQ(stage.commandWindow->framesPerCell, 40);
-        ASSERT_NE(stage.itemActionWindow, nullptr);
-        EXPECT_EQ(stage.itemActionWindow->TargetWidth(), 60);
-        EXPECT_EQ(stage.itemActionWindow->TargetHeight(), 40);
-        EXPECT_EQ(stage.itemActionWindow->centreX, 550);
-        ASSERT_NE(stage.itemWindow, nullptr);
-        ASSERT_NE(stage.staffWindow, nullptr);
-        EXPECT_EQ(stage.staffWindow->priceShown, 0);
-        EXPECT_EQ(stage.confirm, nullptr);
+        ASSERT_NE(stage.CommandWindow(), nullptr);
+        EXPECT_EQ(stage.CommandWindow()->TargetWidth(), 200);
+        EXPECT_EQ(stage.CommandWindow()->TargetHeight(), 100);
+        EXPECT_TRUE(stage.CommandWindow()->IsShut());
+        EXPECT_EQ(stage.CommandWindow()->framesPerCell, 40);
+        ASSERT_NE(stage.ItemActionWindow(), nullptr);
+        EXPECT_EQ(stage.ItemActionWindow()->TargetWidth(), 60);
+        EXPECT_EQ(stage.ItemActionWindow()->TargetHeight(), 40);
+        EXPECT_EQ(stage.ItemActionWindow()->centreX, 550);
+        ASSERT_NE(stage.ItemWindow(), nullptr);
+        ASSERT_NE(stage.StaffWindow(), nullptr);
+        EXPECT_EQ(stage.StaffWindow()->priceShown, 0);
+        EXPECT_EQ(stage.ConfirmWindow(), nullptr);
         EXPECT_EQ(stage.MessageWindow(), nullptr);
-        EXPECT_EQ(stage.classUp, nullptr);
+        EXPECT_EQ(stage.ClassChange(), nullptr);
 
         const std::string expected = map == 0   ? "敵軍の全滅"_sj
                                      : map == 6 ? "リシェルの救出"_sj
@@ -245,7 +245,7 @@ TEST_F(StageStateTest, AClassChangeStillOpenGoesWithTheScene)
         ASSERT_NE(unit, nullptr);
         StageState& stage = story.MakeStage();
         stage.EnterMode(STAGE_CLASS_CHANGE);
-        stage.classUp = new WatchedClassUp(unit, &deleted);
+        stage.EnterClassChange(new WatchedClassUp(unit, &deleted));
     }
     EXPECT_TRUE(deleted);
     EXPECT_TRUE(Boxes().empty());
