@@ -84,9 +84,12 @@ double gPassDueMs = 0;
 // than its place on the schedule. A pass that overran its place by more than
 // a period starts the schedule afresh rather than hurrying the next ones. The
 // wait sleeps instead of spinning; a clock that stands still while nothing is
-// presented (the kit's stepped test clock) ends it after one sleep.
+// presented ends it after one sleep. The kit's stepped test clock moves only
+// when a frame is presented, so under it the passes follow one another without
+// sleeping: a sleep would only add real time that the clock never counts.
 void WaitForPassEnd(int passStart)
 {
+    if (kit::test::GetClockMode() == kit::test::ClockMode::Step) return;
     constexpr double kPeriodMs = 1000.0 / 60.0;
     const int now = GetNowCount();
     // Behind the schedule by more than a period, or ahead of it (a clock that
