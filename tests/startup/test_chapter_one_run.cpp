@@ -1,14 +1,20 @@
 // Chapter 1's commands met in play, run by the program from the title in both
 // languages (stepped clock, fixed seed, battle animation off, the fastest
-// messages): a copy of the runtime folder whose chapter 0 fields its army and
-// is cleared at once (its bonds gain their point), so that a new game goes on
-// to the shipped chapter 1. In the first turn Elliot talks with Dorante (their
-// support conversation), Galbas changes class with the master proof, the
-// commando takes the dancer's form, the bishop revives the fallen scout, the
-// dancer dances for him and he warps Galbas among the enemies, who fells two
-// of them in the computer's phase; in the second the bishop rescues Galbas,
-// is danced for again and repairs his axe (and rises a level); in the third
-// his mass heal mends Galbas. Each is checked by its trace lines and captured.
+// messages, 15 frames a second): a copy of the runtime folder whose chapter 0
+// fields its army and is cleared at once (its bonds gain their point), so that
+// a new game goes on to the shipped chapter 1. In the first turn Elliot talks
+// with Dorante (their support conversation), Galbas changes class with the
+// master proof, the commando takes the dancer's form, the bishop revives the
+// fallen scout, the dancer dances for him and he warps Galbas among the
+// enemies, who fells two of them in the computer's phase; in the second the
+// bishop rescues Galbas, is danced for again and repairs his axe (and rises a
+// level); in the third his mass heal mends Galbas. Each is checked by its trace
+// lines and captured.
+//
+// At 15 frames a second the game moves four times for every frame it draws,
+// so the play takes a quarter of the frames it takes at 60 and the software
+// renderer, where a run spends its time, draws a quarter as many. Frames
+// below count presented frames.
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,54 +30,55 @@ using namespace startuptest;
 
 namespace chapteronerun {
 
-constexpr int kChapterOneFrames = 9500;
+constexpr int kChapterOneFrames = 2430;
 
-// Pad taps (frame, bits), each held four frames, from the title to the mass
-// heal. Chapter 1's first player phase starts with the cursor on the leader.
+// Pad taps (frame, bits), each held one frame (four moves of the game), from
+// the title to the mass heal. Chapter 1's first player phase starts with the
+// cursor on the leader.
 const std::vector<std::pair<int, int>> kChapterOneTaps = {
-    {200, kUp}, {210, kDecide}, // new game
+    {52, kUp}, {54, kDecide}, // new game
     // Chapter 1's team screens: down to their battle start, and start it.
-    {1150, kDown}, {1158, kDown}, {1166, kDown}, {1174, kDown}, {1182, kDecide},
+    {337, kDown}, {339, kDown}, {341, kDown}, {343, kDown}, {345, kDecide},
     // Elliot (R twice from the leader) talks with Dorante beside him.
-    {1800, kR}, {1830, kR}, {1870, kDecide}, {1900, kDecide}, {1930, kDecide}, {1960, kDecide},
+    {500, kR}, {507, kR}, {517, kDecide}, {525, kDecide}, {532, kDecide}, {540, kDecide},
     // Galbas walks beside the bishop and uses the master proof (the second
     // item); the class change screen is confirmed.
-    {2250, kR}, {2280, kR}, {2320, kDecide}, {2350, kLeft}, {2370, kLeft}, {2390, kUp}, {2410, kUp},
-    {2430, kDecide}, {2490, kDecide}, {2520, kDown}, {2550, kDecide}, {2580, kDecide}, {2780, kDecide},
+    {613, kR}, {620, kR}, {630, kDecide}, {638, kLeft}, {643, kLeft}, {648, kUp}, {653, kUp},
+    {658, kDecide}, {673, kDecide}, {683, kDown}, {690, kDecide}, {698, kDecide}, {748, kDecide},
     // The commando walks beside the dancer and transforms: its second
     // neighbour in the list, the dancer.
-    {2860, kR}, {2890, kR}, {2920, kR}, {2960, kDecide}, {2990, kLeft}, {3010, kUp}, {3030, kUp},
-    {3050, kDecide}, {3110, kDecide}, {3140, kDown}, {3170, kDecide},
+    {768, kR}, {776, kR}, {783, kR}, {793, kDecide}, {801, kLeft}, {806, kUp}, {811, kUp},
+    {816, kDecide}, {831, kDecide}, {838, kDown}, {845, kDecide},
     // The bishop (right of the dancer) revives the scout with the fourth
     // staff; the weapon level's message is passed.
-    {3470, kRight}, {3510, kDecide}, {3540, kDecide}, {3570, kDecide}, {3600, kDown}, {3620, kDown},
-    {3640, kDown}, {3670, kDecide}, {3710, kDecide}, {3960, kDecide},
+    {921, kRight}, {931, kDecide}, {938, kDecide}, {945, kDecide}, {953, kDown}, {958, kDown},
+    {963, kDown}, {970, kDecide}, {980, kDecide}, {1042, kDecide},
     // The dancer (L from the scout) dances for the bishop.
-    {4000, kL}, {4040, kDecide}, {4070, kDecide}, {4100, kDecide}, {4130, kDecide},
+    {1052, kL}, {1062, kDecide}, {1070, kDecide}, {1077, kDecide}, {1085, kDecide},
     // The bishop warps Galbas (his second target) five cells right and two up.
-    {4430, kDecide}, {4460, kDecide}, {4490, kDecide}, {4520, kDecide}, {4560, kDown}, {4590, kDecide},
-    {4630, kRight}, {4650, kRight}, {4670, kRight}, {4690, kRight}, {4710, kRight}, {4730, kUp}, {4750, kUp},
-    {4770, kDecide},
+    {1160, kDecide}, {1167, kDecide}, {1174, kDecide}, {1182, kDecide}, {1192, kDown}, {1200, kDecide},
+    {1209, kRight}, {1214, kRight}, {1219, kRight}, {1224, kRight}, {1229, kRight}, {1234, kUp}, {1239, kUp},
+    {1244, kDecide},
     // The turn ends from an empty cell; the computer's defeat lines are passed.
-    {5070, kUp}, {5090, kRight}, {5130, kDecide}, {5170, kDown}, {5190, kDown}, {5210, kDown}, {5230, kDown},
-    {5250, kDecide},
-    {5870, kDecide}, {5930, kDecide}, {5990, kDecide}, {6050, kDecide}, {6110, kDecide}, {6170, kDecide},
+    {1321, kUp}, {1326, kRight}, {1336, kDecide}, {1345, kDown}, {1350, kDown}, {1355, kDown}, {1360, kDown},
+    {1365, kDecide},
+    {1522, kDecide}, {1537, kDecide}, {1552, kDecide}, {1567, kDecide}, {1582, kDecide}, {1597, kDecide},
     // Turn 2: the bishop (L four times from the leader) rescues Galbas, the
     // sixth unit of his list.
-    {6350, kL}, {6380, kL}, {6410, kL}, {6440, kL}, {6480, kDecide}, {6510, kDecide}, {6540, kDecide},
-    {6570, kDown}, {6600, kDecide}, {6640, kDown}, {6660, kDown}, {6680, kDown}, {6700, kDown}, {6720, kDown},
-    {6750, kDecide},
+    {1643, kL}, {1650, kL}, {1658, kL}, {1665, kL}, {1675, kDecide}, {1683, kDecide}, {1690, kDecide},
+    {1697, kDown}, {1704, kDecide}, {1714, kDown}, {1719, kDown}, {1724, kDown}, {1729, kDown}, {1734, kDown},
+    {1742, kDecide},
     // The dancer dances for him again.
-    {7050, kR}, {7090, kDecide}, {7120, kDecide}, {7150, kDecide}, {7180, kDecide},
+    {1816, kR}, {1826, kDecide}, {1834, kDecide}, {1841, kDecide}, {1848, kDecide},
     // He repairs Galbas's axe (the third staff, the second target); his
     // level-up is confirmed.
-    {7480, kDecide}, {7510, kDecide}, {7540, kDecide}, {7570, kDown}, {7590, kDown}, {7620, kDecide},
-    {7660, kDown}, {7690, kDecide}, {7730, kDecide}, {8030, kDecide},
+    {1923, kDecide}, {1930, kDecide}, {1938, kDecide}, {1946, kDown}, {1951, kDown}, {1958, kDecide},
+    {1967, kDown}, {1975, kDecide}, {1985, kDecide}, {2060, kDecide},
     // The turn ends; the computer's phase brings the reinforcement.
-    {8090, kUp}, {8130, kDecide}, {8170, kDown}, {8190, kDown}, {8210, kDown}, {8230, kDown}, {8250, kDecide},
+    {2075, kUp}, {2085, kDecide}, {2094, kDown}, {2099, kDown}, {2104, kDown}, {2109, kDown}, {2114, kDecide},
     // Turn 3: the bishop's mass heal (the fourth staff).
-    {8800, kL}, {8830, kL}, {8860, kL}, {8890, kL}, {8930, kDecide}, {8960, kDecide}, {8990, kDecide},
-    {9020, kDown}, {9040, kDown}, {9060, kDown}, {9090, kDecide}, {9130, kDecide},
+    {2254, kL}, {2262, kL}, {2269, kL}, {2277, kL}, {2287, kDecide}, {2294, kDecide}, {2301, kDecide},
+    {2308, kDown}, {2313, kDown}, {2318, kDown}, {2325, kDecide}, {2335, kDecide},
 };
 
 std::string ChapterOnePad()
@@ -80,10 +87,10 @@ std::string ChapterOnePad()
     auto hold = [&](int from, int bits, int to) {
         s += std::to_string(from) + " " + std::to_string(bits) + "\n" + std::to_string(to) + " 0\n";
     };
-    hold(300, kX, 1100);  // chapter 1's opening
-    hold(1200, kX, 1700); // its words before the battle
-    hold(2000, kX, 2200); // the support conversation
-    for (const auto& [frame, bits] : kChapterOneTaps) hold(frame, bits, frame + 4);
+    hold(77, kX, 325);  // chapter 1's opening
+    hold(350, kX, 475); // its words before the battle
+    hold(550, kX, 600); // the support conversation
+    for (const auto& [frame, bits] : kChapterOneTaps) hold(frame, bits, frame + 1);
     return s;
 }
 
@@ -93,9 +100,9 @@ struct Shot {
     int frame;
 };
 const Shot kChapterOneShots[] = {
-    {"the support conversation", 1990}, {"the class change", 2650},   {"the transformation", 3250},
-    {"the fallen to revive", 3700},     {"the dance", 4250},          {"the warp cells", 4700},
-    {"the rescue", 6850},               {"the item to repair", 7710}, {"the mass heal", 9200},
+    {"the support conversation", 547}, {"the class change", 715},   {"the transformation", 865},
+    {"the fallen to revive", 978},     {"the dance", 1115},          {"the warp cells", 1228},
+    {"the rescue", 1767},               {"the item to repair", 1980}, {"the mass heal", 2353},
 };
 
 bool ChapterOnePicked(const std::string& line)
@@ -116,8 +123,9 @@ TEST_P(ChapterOneRun, EveryCommandOfTheMapIsMetInPlay)
     using namespace chapteronerun;
     fs::remove(dir_ / "data2.dll");
     fs::copy_file(fs::path(STARTUP_FIXTURE_DIR) / "data2_army.dll", dir_ / "data2.dll");
-    // Battle animation off, game speed 2, the fastest messages, automatic turn end off.
-    WriteFile(dir_ / "config.txt", "0\n2\n2\n1\n0\n0\n1\n50\n50\n0\n0\n");
+    // Battle animation off, game speed 2, the fastest messages, automatic turn
+    // end off, 15 frames a second.
+    WriteFile(dir_ / "config.txt", "0\n2\n2\n1\n0\n0\n1\n50\n50\n0\n2\n");
     WriteFile(dir_ / "input.txt", ChapterOnePad());
     std::vector<int> frames;
     for (const Shot& shot : kChapterOneShots) frames.push_back(shot.frame);
