@@ -41,7 +41,10 @@ TEST_F(ProgramRunTest, ARecordedRunGivesTheSameTraceAloneAndOnOneBusyCore)
 {
     // On the title's first frames its cursor up to the new game, decide; X
     // held passes the story and its waits onto chapter 0's map, where the
-    // first player phase begins. The last frame is captured.
+    // first player phase begins. The last frame is captured. The settings are
+    // the game's own but for 15 frames a second: the game moves four times a
+    // drawn frame, so the same play takes a quarter of the frames.
+    WriteFile(dir_ / "config.txt", "1\n0\n0\n1\n0\n1\n1\n50\n50\n0\n2\n");
     WriteFile(dir_ / "input.txt", "0 0\n2 8\n4 0\n6 16\n8 0\n30 128\n");
     std::vector<std::uint8_t> last[2];
     Trace traces[2];
@@ -76,17 +79,17 @@ TEST_F(ProgramRunTest, ARecordedRunGivesTheSameTraceAloneAndOnOneBusyCore)
             }
         }
         const ProgramRun result = Run({"-lang=ja"}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
-                                                     {"TAVRIN_KIT_FRAMES", "700"},
+                                                     {"TAVRIN_KIT_FRAMES", "200"},
                                                      {"TAVRIN_SEED", "5"},
                                                      {"TAVRIN_KIT_TRACE", trace.string()},
-                                                     {"TAVRIN_KIT_CAPTURE", CaptureSpec({699})}});
+                                                     {"TAVRIN_KIT_CAPTURE", CaptureSpec({199})}});
         stop = true;
         for (std::thread& t : busy) t.join();
         sched_setaffinity(0, sizeof all, &all);
         EXPECT_EQ(result.exitCode, 0) << result.output;
         traces[run] = ReadTrace(trace);
-        last[run] = Pixels(Capture(699));
-        fs::remove(Capture(699));
+        last[run] = Pixels(Capture(199));
+        fs::remove(Capture(199));
     }
     // The run reached the map with the whole army and its first player phase.
     const std::vector<std::string>& main = traces[0].main;
