@@ -55,6 +55,10 @@ std::vector<float> Resample(const std::vector<float>& in, int rate)
 bool Convert(SDL_AudioFormat format, int channels, int rate, const void* data, std::size_t bytes, Clip& out)
 {
     if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000) return false;
+    // SDL's conversion is not safe beside the device's opening or another
+    // thread's conversion (a load beside one failed now and then): one
+    // thread at a time converts.
+    std::lock_guard<std::mutex> sdl(SdlAudioMutex());
     SDL_AudioStream* stream = SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS,
                                                  kMixChannels, rate);
     if (stream == nullptr) return false;
