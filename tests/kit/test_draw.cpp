@@ -315,6 +315,58 @@ TEST_F(KitTest, OpaquePixelsCoverUntilTheyAreMadeTransparent)
     EXPECT_EQ(Px(0, 30), kGreen) << "a transparent screen copied in";
 }
 
+// A back buffer large enough for the pieces of a picture that are drawn as
+// opaque by their pixels alone (64 x 64 drawn pixels and more).
+class LargeKitTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        width_ = 160;
+        height_ = 128;
+        KitTest::SetUp();
+    }
+};
+
+TEST_F(LargeKitTest, APieceCoversOnlyWhereEveryTexelItSamplesIsOpaque)
+{
+    // A window's frame: opaque red, with a translucent white line four texels
+    // in, as a window's border is. A piece drawn with transparency covers what
+    // lies below only where every texel it can sample is opaque: stretched
+    // twice, a linear filter at the inside's first pixels reads the line too.
+    int frame = MakeGraphFrom(64, 64, [](int x, int y) {
+        const bool line = (x == 3 || x == 60 || y == 3 || y == 60) && x >= 3 && x <= 60 && y >= 3 && y <= 60;
+        return line ? Rgba(255, 255, 255, 128) : kRed;
+    });
+    struct Case {
+        const char* what;
+        int mode, srcX, srcW;
+        bool edgeShowsBelow; // the piece's left edge shows what lies below
+    };
+    const Case cases[] = {
+        {"the inside, nearest", DX_DRAWMODE_NEAREST, 4, 52, false},
+        {"the inside, linear", DX_DRAWMODE_BILINEAR, 4, 52, true},
+        {"the inside and the line, nearest", DX_DRAWMODE_NEAREST, 3, 58, true},
+        {"the frame whole, nearest", DX_DRAWMODE_NEAREST, 0, 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t edge[2] = {}, middle[2] = {};
+        const unsigned below[2] = {GetColor(0, 255, 0), GetColor(0, 0, 255)};
+        for (int i = 0; i < 2; ++i) {
+            SetDrawMode(DX_DRAWMODE_NEAREST);
+            DrawBox(0, 0, width_, height_, below[i], TRUE);
+            SetDrawMode(c.mode);
+            ASSERT_EQ(DrawRectExtendGraph(0, 0, c.srcW * 2, c.srcW * 2, c.srcX, c.srcX, c.srcW, c.srcW, frame, TRUE), 0);
+            edge[i] = Px(0, c.srcW);
+            middle[i] = Px(c.srcW, c.srcW);
+        }
+        SetDrawMode(DX_DRAWMODE_NEAREST);
+        EXPECT_EQ(middle[0], kRed);
+        EXPECT_EQ(middle[1], kRed);
+        EXPECT_EQ(edge[0] != edge[1], c.edgeShowsBelow);
+    }
+}
+
 TEST_F(KitTest, BlendModesCombineWithTheScreen)
 {
     int white = MakeGraphFrom(4, 4, [](int, int) { return Rgba(200, 100, 50); });

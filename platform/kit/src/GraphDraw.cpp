@@ -57,6 +57,27 @@ bool Whole(float v) { return v == std::floor(v); }
 // rather than drawn (a portrait, a background).
 constexpr float kCopyWorthPixels = 128.0f * 128.0f;
 
+// Drawn pixels from which a draw of a rectangle whose texels are all opaque
+// (the inside of a window's frame, say) is drawn as an opaque picture: a
+// smaller one stays in the batch of the picture's other pieces.
+constexpr float kOpaqueRectPixels = 64.0f * 64.0f;
+
+// Whether every texel that a draw of the source rectangle (sx, sy, sw, sh)
+// of the graph can sample, by either filter, has alpha 255: alpha blending
+// of such texels is the same copy as an opaque draw of them.
+bool OpaqueRect(const Picture& p, const GraphInfo& g, float sx, float sy, float sw, float sh, const float (&px)[4],
+                const float (&py)[4])
+{
+    const auto [left, right] = std::minmax({px[0], px[1], px[2], px[3]});
+    const auto [top, bottom] = std::minmax({py[0], py[1], py[2], py[3]});
+    if ((right - left) * (bottom - top) < kOpaqueRectPixels) return false;
+    // The texels under the rectangle and a neighbour on every side (a linear
+    // filter reads one beyond the texel a pixel centre falls in).
+    const int x0 = g.x + static_cast<int>(std::floor(sx)) - 1, y0 = g.y + static_cast<int>(std::floor(sy)) - 1;
+    const int x1 = g.x + static_cast<int>(std::ceil(sx + sw)) + 1, y1 = g.y + static_cast<int>(std::ceil(sy + sh)) + 1;
+    return OpaqueIn(p, x0, y0, x1, y1);
+}
+
 // A draw that only copies pixels: an opaque picture in one texture, placed
 // whole pixel for pixel (not scaled, turned or mirrored; its part inside the
 // draw area is copied), without blending (or alpha blending at full opacity, the same copy:
@@ -127,7 +148,7 @@ bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const flo
     if (&p == TargetPicture()) return false; // a screen cannot be drawn onto itself
     const int top = g.y + static_cast<int>(std::floor(sy)), bottom = g.y + static_cast<int>(std::ceil(sy + sh));
     if (!EnsureUploadedRows(p, top, bottom)) return false;
-    const bool opaque = !trans || !p.useAlpha || p.opaqueTexels;
+    const bool opaque = !trans || !p.useAlpha || p.opaqueTexels || OpaqueRect(p, g, sx, sy, sw, sh, px, py);
     // A copy sends the draws queued before it to GL first: a small picture
     // opaque only by its pixels (an icon among labels) stays in its batch.
     const bool copyWorthIt = !trans || !p.useAlpha || sw * sh >= kCopyWorthPixels;

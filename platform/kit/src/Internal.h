@@ -96,6 +96,13 @@ struct Picture {
     // screens, bands and pixels written on the GPU): drawn with transparency,
     // such a picture covers what lies below as an opaque one does.
     bool opaqueTexels = false;
+    // Where the uploaded pixels are opaque when not all of them are: the
+    // blocks of 4 x 4 texels that hold a texel with alpha below 255, counted
+    // from the top left corner (a summed-area table with rows of
+    // opaqueBlocksW + 1 entries). Empty where nothing is known (screens,
+    // bands, pixels written on the GPU, small and very large pictures).
+    std::vector<std::uint32_t> clearBlocks;
+    int opaqueBlocksW = 0;
     bool dirty = false; // CPU pixels changed since upload
     int uploadedLimit = 0;
     GLuint fbo = 0;
@@ -137,6 +144,9 @@ bool EnsureUploaded(Picture& picture);
 bool EnsureUploadedRows(Picture& picture, int top, int bottom);
 // Drawing thread: makes the framebuffer of a screen picture.
 bool EnsureFramebuffer(Picture& picture);
+// Whether every uploaded texel of the picture's rectangle [x0, x1) x [y0, y1)
+// has alpha 255, as far as the picture knows (false when it cannot tell).
+bool OpaqueIn(const Picture& picture, int x0, int y0, int x1, int y1);
 
 // ---------------------------------------------------------------------------
 // Core state

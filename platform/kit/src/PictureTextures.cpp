@@ -188,6 +188,42 @@ bool AllOpaque(const std::uint8_t* pixels, int rowLength, int skipX, int skipY, 
     return true;
 }
 
+// Side of the blocks by which a picture notes where it is opaque, and the
+// smallest picture that notes it (smaller ones are drawn whole or not at all).
+constexpr int kOpaqueBlock = 4, kOpaqueMapPixels = 64 * 64, kOpaqueMapMaxPixels = 1 << 20;
+
+// Sets the picture's opacity from its uploaded pixels (rows of rowLength
+// pixels from (skipX, skipY) on): opaqueTexels, and else clearBlocks.
+void MapOpacity(Picture& p, const std::uint8_t* pixels, int rowLength, int skipX, int skipY)
+{
+    p.clearBlocks.clear();
+    p.opaqueBlocksW = 0;
+    p.opaqueTexels = AllOpaque(pixels, rowLength, skipX, skipY, p.width, p.height);
+    const int pixelCount = p.width * p.height;
+    if (p.opaqueTexels || pixelCount < kOpaqueMapPixels || pixelCount > kOpaqueMapMaxPixels) return;
+    const int bw = (p.width + kOpaqueBlock - 1) / kOpaqueBlock, bh = (p.height + kOpaqueBlock - 1) / kOpaqueBlock;
+    const auto at = [bw](int bx, int by) { return static_cast<std::size_t>(by) * (bw + 1) + bx; };
+    p.clearBlocks.assign(static_cast<std::size_t>(bw + 1) * (bh + 1), 0);
+    for (int by = 0; by < bh; ++by) {
+        for (int bx = 0; bx < bw; ++bx) {
+            const int x = bx * kOpaqueBlock, y = by * kOpaqueBlock;
+            const bool clear = !AllOpaque(pixels, rowLength, skipX + x, skipY + y, std::min(kOpaqueBlock, p.width - x),
+                                          std::min(kOpaqueBlock, p.height - y));
+            p.clearBlocks[at(bx + 1, by + 1)] = (clear ? 1u : 0u) + p.clearBlocks[at(bx, by + 1)] +
+                                                p.clearBlocks[at(bx + 1, by)] - p.clearBlocks[at(bx, by)];
+        }
+    }
+    p.opaqueBlocksW = bw;
+}
+
+// The picture's opacity is no longer known (pixels written on the GPU).
+void ForgetOpacity(Picture& p)
+{
+    p.opaqueTexels = false;
+    p.clearBlocks.clear();
+    p.opaqueBlocksW = 0;
+}
+
 // A new texture holding `pixels` (rows of rowLength pixels) from (skipX, skipY) on.
 GLuint MakeTexture(const Tile& t, const std::uint8_t* pixels, int rowLength, int skipX, int skipY)
 {
@@ -212,13 +248,30 @@ GLuint MakeTexture(const Tile& t, const std::uint8_t* pixels, int rowLength, int
 
 } // namespace
 
+bool OpaqueIn(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    if (p.opaqueTexels) return true;
+    if (p.clearBlocks.empty()) return false;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, p.width);
+    y1 = std::min(y1, p.height);
+    if (x0 >= x1 || y0 >= y1) return false;
+    const int bx0 = x0 / kOpaqueBlock, by0 = y0 / kOpaqueBlock;
+    const int bx1 = (x1 + kOpaqueBlock - 1) / kOpaqueBlock, by1 = (y1 + kOpaqueBlock - 1) / kOpaqueBlock;
+    const auto at = [&p](int bx, int by) { return static_cast<std::size_t>(by) * (p.opaqueBlocksW + 1) + bx; };
+    return p.clearBlocks[at(bx1, by1)] - p.clearBlocks[at(bx0, by1)] - p.clearBlocks[at(bx1, by0)] +
+               p.clearBlocks[at(bx0, by0)] ==
+           0;
+}
+
 bool EnsureUploadedRows(Picture& p, int top, int bottom)
 {
     if (!p.banded || !p.source || p.isScreen) return EnsureUploaded(p);
     const int limit = TextureLimit();
     if (!p.tiles.empty() && p.uploadedLimit != limit) DropTiles(p);
     if (p.tiles.empty()) {
-        p.opaqueTexels = false;
+        ForgetOpacity(p);
         p.tiles = CutTiles(p.width, p.height, limit, kBandRows);
         p.uploadedLimit = limit;
         p.filter = GL_NEAREST;
@@ -258,7 +311,7 @@ bool EnsureUploaded(Picture& p)
     }
     if (p.uploaded && p.dirty && p.rgba.empty()) { // written on the GPU already
         p.dirty = false;
-        p.opaqueTexels = false;
+        ForgetOpacity(p);
     }
     if (p.uploaded && !p.dirty) return true;
     if (p.uploaded && p.dirty && p.uploadedLimit == limit) {
@@ -274,7 +327,7 @@ bool EnsureUploaded(Picture& p)
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
         p.dirty = false;
-        p.opaqueTexels = AllOpaque(p.rgba.data(), p.width, 0, 0, p.width, p.height);
+        MapOpacity(p, p.rgba.data(), p.width, 0, 0);
         ReleasePixels(p);
         return true;
     }
@@ -291,7 +344,7 @@ bool EnsureUploaded(Picture& p)
     }
     p.tiles = CutTiles(p.width, p.height, limit);
     for (Tile& t : p.tiles) t.texture = MakeTexture(t, pixels, rowLength, skipX + t.texX, skipY + t.texY);
-    p.opaqueTexels = AllOpaque(pixels, rowLength, skipX, skipY, p.width, p.height);
+    MapOpacity(p, pixels, rowLength, skipX, skipY);
     p.filter = GL_NEAREST;
     p.uploaded = true;
     p.dirty = false;
@@ -330,7 +383,7 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int grHandle, int)
     }
     if (dest.uploaded && dest.rgba.empty()) {
         // A decoded picture on the GPU: copy into its textures.
-        dest.opaqueTexels = false;
+        ForgetOpacity(dest);
         BindTarget();
         ForTilesIn(dest, g.x, g.y, w, h, [&](const Tile& t, int tx, int ty, int tileW, int tileH) {
             glBindTexture(GL_TEXTURE_2D, t.texture);
@@ -376,7 +429,7 @@ int FillGraph(int grHandle, int red, int green, int blue, int alpha)
         // A loaded picture on the GPU (its CPU pixels are gone): fill its textures.
         if (!GetCore().initialised || !OnGlThread()) return -1;
         Flush();
-        p.opaqueTexels = p.opaqueTexels && alpha == 255;
+        if (alpha != 255) ForgetOpacity(p);
         std::vector<std::uint8_t> solid;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         ForTilesIn(p, g.x, g.y, g.w, g.h, [&](const Tile& t, int tx, int ty, int tw, int th) {
