@@ -115,6 +115,9 @@ private:
     std::unique_ptr<InArchive> ar_;
 };
 
+// The archive lines are kept by hand: clang-format reads `ar & member;` as
+// the declaration of a reference and would write `ar& member;`.
+// clang-format off
 template <class T>
 T Read(InArchive& ar)
 {
@@ -122,6 +125,7 @@ T Read(InArchive& ar)
     ar & value;
     return value;
 }
+// clang-format on
 
 bool DeleteQuietly(const std::string& path)
 {
@@ -167,6 +171,7 @@ void CheckUnit(const Person& p)
 
 // 2. "ge.dat" into the record: its header, the globals, a new story scene
 // and map scene. Raises on anything that does not read.
+// clang-format off
 void LoadGe(Loading& load, const std::string& bytes)
 {
     SaveData& record = load.record;
@@ -206,6 +211,7 @@ void LoadGe(Loading& load, const std::string& bytes)
     gCameraAngle = static_cast<int>(angle);
     gTougijouCount = static_cast<int>(arena);
 }
+// clang-format on
 
 void ShowUnitsDamaged(const Loading& load, const std::string& why)
 {
@@ -216,6 +222,7 @@ void ShowUnitsDamaged(const Loading& load, const std::string& why)
 
 // 3. The units with their items and weapon levels. Returns the remembered
 // equipped index of the units of class 29.
+// clang-format off
 int LoadUnits(Loading& load, const std::string& bytes)
 {
     SaveData& record = load.record;
@@ -275,6 +282,7 @@ int LoadUnits(Loading& load, const std::string& bytes)
     }
     return remembered;
 }
+// clang-format on
 
 // Whether linking unit to form would make the forms loop.
 bool MakesCycle(const Person* unit, const Person* form)
@@ -409,6 +417,7 @@ void LoadConvoy(Loading& load, const std::string& bytes)
 }
 
 // 8. The campaign array; raises when its first four blocks do not read.
+// clang-format off
 void LoadCampaign(Loading& load, const std::string& bytes)
 {
     int values[SaveData::kCampaignValues] = {};
@@ -425,6 +434,7 @@ void LoadCampaign(Loading& load, const std::string& bytes)
     }
     for (int k = 0; k < i; ++k) load.record.campaign[k] = values[k];
 }
+// clang-format on
 
 // 10. The map changes of a suspended battle, applied again.
 void LoadMapChanges(Loading& load)

@@ -77,6 +77,9 @@ std::string DateText()
 
 // ---- saving ----
 
+// The archive lines are kept by hand: clang-format reads `ar & member;` as
+// the declaration of a reference and would write `ar& member;`.
+// clang-format off
 void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, StagedSave& staged)
 {
     // 2. - 3.
@@ -194,6 +197,7 @@ void WriteSlot(SaveLoadGamanState& scene, SaveData& record, bool suspend, Staged
     // 9.
     staged.Commit();
 }
+// clang-format on
 
 } // namespace
 
