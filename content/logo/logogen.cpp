@@ -100,8 +100,8 @@ public:
         for (unsigned row = 0; row < g->bitmap.rows; ++row) {
             for (unsigned col = 0; col < g->bitmap.width; ++col) {
                 const int cover = g->bitmap.buffer[row * static_cast<unsigned>(g->bitmap.pitch) + col];
-                sheet.Blend(x + g->bitmap_left + static_cast<int>(col), y + ascender - g->bitmap_top + static_cast<int>(row),
-                            colour, cover, level);
+                sheet.Blend(x + g->bitmap_left + static_cast<int>(col),
+                            y + ascender - g->bitmap_top + static_cast<int>(row), colour, cover, level);
             }
         }
     }

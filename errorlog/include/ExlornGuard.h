@@ -29,17 +29,14 @@ enum class Form {
 inline CExlorn* MakeCatchAll(Form form, const std::string& name)
 {
     switch (form) {
-    case Form::A:
-        return new CExlorn("Unhandled exception." + name);
+    case Form::A: return new CExlorn("Unhandled exception." + name);
     case Form::A2: {
         CExlorn* e = new CExlorn("Unhandled exception." + name);
         e->WriteLog();
         return e;
     }
-    case Form::B:
-        return new CExlorn("Unhandled Exception." + name);
-    case Form::C:
-        return new CExlorn("Unhandled Exception occured. " + name);
+    case Form::B: return new CExlorn("Unhandled Exception." + name);
+    case Form::C: return new CExlorn("Unhandled Exception occured. " + name);
     case Form::D: {
         CExlorn* e = new CExlorn();
         e->WriteLog("Error Occured in " + name);

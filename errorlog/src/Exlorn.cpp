@@ -9,22 +9,15 @@
 
 int nExlorn = 0;
 
-int fnExlorn()
-{
-    return 42;
-}
+int fnExlorn() { return 42; }
 
 CExlorn::CExlorn() = default;
 
-CExlorn::CExlorn(const std::string& message) : m_message(message)
-{
-    WriteLog(m_message);
-}
+CExlorn::CExlorn(const std::string& message) : m_message(message) { WriteLog(m_message); }
 
 CExlorn::CExlorn(const CExlorn& other) = default;
 
-CExlorn::CExlorn(CExlorn&& other) noexcept
-    : m_message(std::move(other.m_message)), m_second(std::move(other.m_second))
+CExlorn::CExlorn(CExlorn&& other) noexcept : m_message(std::move(other.m_message)), m_second(std::move(other.m_second))
 {
     other.m_message.clear();
     other.m_second.clear();
@@ -79,12 +72,6 @@ void CExlorn::WriteLog(const std::string& logName, const std::string& message)
     std::fclose(file);
 }
 
-void CExlorn::WriteLog(const std::string& message)
-{
-    WriteLog("error", message);
-}
+void CExlorn::WriteLog(const std::string& message) { WriteLog("error", message); }
 
-void CExlorn::WriteLog()
-{
-    WriteLog("error", m_message);
-}
+void CExlorn::WriteLog() { WriteLog("error", m_message); }

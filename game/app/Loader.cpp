@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "DxLib.h"
+#include "app/MainLoop.h"
+#include "app/TitleState.h"
 #include "core/BaseState.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
 #include "core/Managers.h"
-#include "app/MainLoop.h"
 #include "core/Sound.h"
 #include "core/SystemSettei.h"
 #include "core/TextData.h"
-#include "app/TitleState.h"
 #include "core/Trace.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
@@ -39,9 +39,8 @@ struct AnimTileKind {
     int baseImage;
     int model;
 };
-constexpr AnimTileKind kAnimTileKinds[kAnimKinds] = {{IDB_MOVEMASU_IMG, 33287},
-                                                       {IDB_ATTACKMASU_IMG, 33288},
-                                                       {IDB_CHIRYOUMASU_IMG, 33293}};
+constexpr AnimTileKind kAnimTileKinds[kAnimKinds] = {
+    {IDB_MOVEMASU_IMG, 33287}, {IDB_ATTACKMASU_IMG, 33288}, {IDB_CHIRYOUMASU_IMG, 33293}};
 
 // Logo sheet: cells of 300 x 100, 12 across; the logo runs for 241 loading frames.
 constexpr int kLogoCellWidth = 300;
@@ -180,8 +179,10 @@ void DrawCell(int x, int y, int sx, int sy, int sw, int sh, int graph)
     };
     const int tx = std::max(1, sw / kTileSize); // source pixels behind one cell pixel
     const int ty = std::max(1, sh / kTileSize);
-    const Span across[3] = {{x - 1, x, sx, tx}, {x, x + kTileSize, sx, sw}, {x + kTileSize, x + kTileSize + 1, sx + sw - tx, tx}};
-    const Span down[3] = {{y - 1, y, sy, ty}, {y, y + kTileSize, sy, sh}, {y + kTileSize, y + kTileSize + 1, sy + sh - ty, ty}};
+    const Span across[3] = {
+        {x - 1, x, sx, tx}, {x, x + kTileSize, sx, sw}, {x + kTileSize, x + kTileSize + 1, sx + sw - tx, tx}};
+    const Span down[3] = {
+        {y - 1, y, sy, ty}, {y, y + kTileSize, sy, sh}, {y + kTileSize, y + kTileSize + 1, sy + sh - ty, ty}};
     for (const Span& v : down) {
         for (const Span& h : across) {
             DrawRectExtendGraph(h.to0, v.to0, h.to1, v.to1, h.from, v.from, h.length, v.length, graph, TRUE);
@@ -190,10 +191,7 @@ void DrawCell(int x, int y, int sx, int sy, int sw, int sh, int graph)
 }
 
 // The second shimmer band of a frame: 64 further along, or 64 back.
-int SecondShimmerOffset(int frame)
-{
-    return frame + 64 <= 128 ? frame + 64 : frame - 64;
-}
+int SecondShimmerOffset(int frame) { return frame + 64 <= 128 ? frame + 64 : frame - 64; }
 
 // Draws every frame into the sheet: the kinds' base images stretched over
 // their cells, then the shimmer at (i, i), then at the second offset. Cells do

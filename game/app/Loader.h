@@ -5,7 +5,7 @@
 
 extern int gLoadingPhase;      // 1 while the logo runs, 3 afterwards
 extern int gLoadingFrameCount; // loading frames drawn
-extern HANDLE gLoaderThread; // null when none
+extern HANDLE gLoaderThread;   // null when none
 
 DWORD ResourceLoadingThread(LPVOID unused);
 bool StartLoaderThread(); // false when the thread cannot be started

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "DxLib.h"
+#include "app/Loader.h"
 #include "core/BaseState.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Input.h"
-#include "app/Loader.h"
+#include "core/TextFunctions.h"
 #include "core/Trace.h"
 #include "kit/TestSeams.h"
-#include "core/GameFunctions.h"
-#include "core/TextFunctions.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"
@@ -42,10 +42,7 @@ int EffectiveFps()
     return gFps;
 }
 
-void RestoreThunk(void*)
-{
-    RestoreGraphCallback();
-}
+void RestoreThunk(void*) { RestoreGraphCallback(); }
 
 // A random offset of a shake of amplitude n: ((r1 mod n) - (r2 mod n)) x 2.
 int ShakeOffset(int amplitude)

@@ -15,21 +15,21 @@
 #include "DxLib.h"
 #include "Exlorn.h"
 #include "Pellimar.h"
-#include "stagedsave/StagedSave.h"
+#include "app/Loader.h"
+#include "app/MainLoop.h"
 #include "core/BaseState.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
-#include "app/Loader.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/Managers.h"
-#include "app/MainLoop.h"
 #include "core/SavePaths.h"
 #include "core/Sound.h"
 #include "core/TextData.h"
-#include "core/Trace.h"
-#include "core/GameFunctions.h"
-#include "core/LuaHost.h"
 #include "core/TextFunctions.h"
+#include "core/Trace.h"
+#include "stagedsave/StagedSave.h"
 #include "win32/MessageBox.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
@@ -59,15 +59,13 @@ struct Message {
     const char* Text() const { return gLanguage == 1 ? english : japanese; }
 };
 
-const Message kSaveFolderFailed{
-    "ERROR: Could not create the save folder. The game will run but cannot save.",
-    "ERROR!! セーブデータの作成に失敗しました。このまま続けてもセーブできません"_sj};
+const Message kSaveFolderFailed{"ERROR: Could not create the save folder. The game will run but cannot save.",
+                                "ERROR!! セーブデータの作成に失敗しました。このまま続けてもセーブできません"_sj};
 const Message kKitFailed{"Failed to initialize DirectX.", "DirectXの初期化に失敗しました"_sj};
 const Message kHalfColour{
     "Your display is set to Half Color (16-bit). True Color is recommended. Continue anyway?",
     "モニタ色数がHalf Color(16ビット)になっています。True Colorを推奨します。このまま続けますか？"_sj};
-const Message kHalfColourNote{"Some text colors may be hard to read.",
-                              "一部文字色が見づらくなる可能性があります"_sj};
+const Message kHalfColourNote{"Some text colors may be hard to read.", "一部文字色が見づらくなる可能性があります"_sj};
 const Message kFontsMissing{"The bundled fonts were not found. Continue anyway?",
                             "フォントが見つかりません。このままゲームを続けますか"_sj};
 const Message kFontSubstitute{"A substitute font will be used. Some text may be misaligned.",
@@ -102,15 +100,9 @@ bool IsMissingError(DWORD error)
     return error == ERROR_MOD_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-void ShowBox(const char* text, const char* caption)
-{
-    MessageBoxA(nullptr, text, caption, MB_OK);
-}
+void ShowBox(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_OK); }
 
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 // The data folder of the utility library; the game's own files live below
 // the working directory whatever it says.
@@ -125,17 +117,14 @@ void SetDataFolder()
 
 void MakeSaveFolder()
 {
-    const bool made = MakeSureDirectoryPathExists(gDataFolder.c_str()) &&
-                      MakeSureDirectoryPathExists(SaveFolder().c_str());
+    const bool made =
+        MakeSureDirectoryPathExists(gDataFolder.c_str()) && MakeSureDirectoryPathExists(SaveFolder().c_str());
     if (!made) ShowBox(kSaveFolderFailed.Text(), "TAVRIN MORVADE");
 }
 
 // The main thread's check from inside a script call that runs long: the
 // window's messages are read as the main loop reads them.
-bool QuitRequestedDuringScript()
-{
-    return ProcessMessage() != 0;
-}
+bool QuitRequestedDuringScript() { return ProcessMessage() != 0; }
 
 // A load the kit refused (a model that fails its check) leaves one line in
 // the error trail.
@@ -192,10 +181,7 @@ void RegisterFontFiles()
 }
 
 // A handle of 0 or below (the kit answers -1) is no font.
-bool FontMissing(int handle)
-{
-    return handle <= 0;
-}
+bool FontMissing(int handle) { return handle <= 0; }
 
 // False when the fonts are missing and the player answered No.
 bool MakeFonts()
@@ -448,15 +434,24 @@ void LoadDataLibraries()
 bool CheckDataLibraryVersions()
 {
     const VersionCheck checks[] = {
-        {&gData1Module, "data1.dll", 999998, "1.1",
+        {&gData1Module,
+         "data1.dll",
+         999998,
+         "1.1",
          {"DATA1.DLL version mismatch.", "DATA1.DLLのバージョンが違います"_sj},
          {"DATA1.DLL is missing.", "DATA1.DLLが見つかりません。"_sj},
          {"DATA1.DLL is damaged.", "DATA1.DLLが壊れています。"_sj}},
-        {&gData2Module, "data2.dll", 99998, "1.27t",
+        {&gData2Module,
+         "data2.dll",
+         99998,
+         "1.27t",
          {"DATA2.DLL version mismatch.", "DATA2.DLLのバージョンが違います。"_sj},
          {"DATA2.DLL is missing.", "DATA2.DLLが見つかりません。"_sj},
          {"DATA2.DLL is damaged.", "DATA2.DLLが壊れています。"_sj}},
-        {&gData3Module, "data3.dll", 1286608618, "1.27",
+        {&gData3Module,
+         "data3.dll",
+         1286608618,
+         "1.27",
          {"DATA3.DLL version mismatch.", "DATA3.DLLのバージョンが違います。"_sj},
          {"DATA3.DLL is missing.", "DATA3.DLLが見つかりません。"_sj},
          {"DATA3.DLL is damaged.", "DATA3.DLLが壊れています。"_sj}},
@@ -546,7 +541,4 @@ int RunEntryGuard(const std::function<int()>& body)
     }
 }
 
-int WinMain()
-{
-    return RunEntryGuard(RunProgram);
-}
+int WinMain() { return RunEntryGuard(RunProgram); }

@@ -10,13 +10,13 @@
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
+#include "core/LuaHost.h"
 #include "core/SavePaths.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
-#include "core/Trace.h"
-#include "core/LuaHost.h"
 #include "core/TextFunctions.h"
+#include "core/Trace.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"
 
@@ -186,8 +186,7 @@ BaseState* TitleState::Move(int arg)
             gCancelLock = 0;
             gCursorRepeatLock = 0;
             break;
-        default:
-            break;
+        default: break;
         }
 
         if (cursor_ >= 0 && cursor_ <= kLastEntry) SetBelowText(kHelp[cursor_]);

@@ -14,10 +14,7 @@
 
 namespace {
 
-BaseState* MakeTitle(BaseState*, SaveData*)
-{
-    return new TitleState();
-}
+BaseState* MakeTitle(BaseState*, SaveData*) { return new TitleState(); }
 
 // A new campaign, or the story scene a loaded save holds (taken over,
 // not a resume).
@@ -46,15 +43,9 @@ BaseState* MakeResume(BaseState*, SaveData*)
 }
 
 // The save and load scene in load mode (continue).
-BaseState* MakeSaveLoad(BaseState*, SaveData*)
-{
-    return new SaveLoadGamanState();
-}
+BaseState* MakeSaveLoad(BaseState*, SaveData*) { return new SaveLoadGamanState(); }
 
-BaseState* MakeNone(BaseState*, SaveData*)
-{
-    return nullptr;
-}
+BaseState* MakeNone(BaseState*, SaveData*) { return nullptr; }
 
 // One line per scene number.
 const SceneEntry kScenes[] = {

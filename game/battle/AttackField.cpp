@@ -6,18 +6,18 @@
 #include <cmath>
 
 #include "DxLib.h"
+#include "battle/Bullet.h"
+#include "battle/Effect.h"
+#include "core/GameFunctions.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
 #include "rules/BattleRules.h"
-#include "battle/Bullet.h"
-#include "battle/Effect.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -34,17 +34,18 @@ int RoundOff(double value) { return RoundToCell(value); }
 AttackField::AttackField(double* leftXArg, double* leftYArg, double* rightXArg, double* rightYArg, Person* strikerArg,
                          Person* targetArg, int damageArg, int hitRate, int criticalRate, int effectiveness,
                          int attackerTile, int defenderTile, int mapIdArg, int destXArg, int destYArg, int, int,
-                         double* cursorXArg, double* cursorYArg, double* viewXArg, bool staffStrikeArg, bool followsOwnStrikeArg,
-                         bool followedByOwnStrikeArg, bool trioAttackArg, int indexArg)
+                         double* cursorXArg, double* cursorYArg, double* viewXArg, bool staffStrikeArg,
+                         bool followsOwnStrikeArg, bool followedByOwnStrikeArg, bool trioAttackArg, int indexArg)
     : damage(damageArg), mapId(mapIdArg), striker(strikerArg), target(targetArg), staffStrike(staffStrikeArg ? 1 : 0),
-      leftX(leftXArg), leftY(leftYArg), rightX(rightXArg), rightY(rightYArg), destX(destXArg), destY(destYArg), cursorX(cursorXArg),
-      cursorY(cursorYArg), viewX(viewXArg), trioAttack(trioAttackArg ? 1 : 0), index(indexArg)
+      leftX(leftXArg), leftY(leftYArg), rightX(rightXArg), rightY(rightYArg), destX(destXArg), destY(destYArg),
+      cursorX(cursorXArg), cursorY(cursorYArg), viewX(viewXArg), trioAttack(trioAttackArg ? 1 : 0), index(indexArg)
 {
     // Continuation flags count only for a striker whose form has a close-range
     // animation or attacks from the air (a flying mount strikes in one pass).
     const int motionA = strikerArg->GetBattleAnimA();
     const int motion = strikerArg->GetAttackMotion();
-    this->followsOwnStrike = followsOwnStrikeArg && (motionA > 0 || (motion == 3 && strikerArg->charaId != 130)) ? 1 : 0;
+    this->followsOwnStrike =
+        followsOwnStrikeArg && (motionA > 0 || (motion == 3 && strikerArg->charaId != 130)) ? 1 : 0;
     this->followedByOwnStrike = followedByOwnStrikeArg && (motionA > 0 || motion == 3) ? 1 : 0;
 
     distance = GetKyoriOfPerson(strikerArg, targetArg);
@@ -108,10 +109,7 @@ bool AttackField::IsStrikerItem(int chara, const std::string& name) const
     return striker->equipped != nullptr && striker->equipped->name == name;
 }
 
-bool AttackField::Animated()
-{
-    return Setting(SystemSettei::BATTLE_ANIME) != 0;
-}
+bool AttackField::Animated() { return Setting(SystemSettei::BATTLE_ANIME) != 0; }
 
 void AttackField::SetTiming()
 {
@@ -153,10 +151,7 @@ void AttackField::HoldLastFrames()
     if (frameCounter >= endFrame + 5) frameCounter = endFrame + 1;
 }
 
-void AttackField::PlaySound(int id)
-{
-    PlayEffect(id, 1);
-}
+void AttackField::PlaySound(int id) { PlayEffect(id, 1); }
 
 void AttackField::PutCursor(double x, double y)
 {
@@ -166,7 +161,8 @@ void AttackField::PutCursor(double x, double y)
 
 void AttackField::PlayIntroSounds(Person* unit)
 {
-    if (charaTwoIntro && introCounter == 10 && unit->charaId == 2 && unit->battleAppearance == 0) PlaySound(kSeCharaTwoIntro);
+    if (charaTwoIntro && introCounter == 10 && unit->charaId == 2 && unit->battleAppearance == 0)
+        PlaySound(kSeCharaTwoIntro);
     if (specialIntro && introCounter == 20) PlaySound(kSeSpecialIntro);
 }
 
@@ -314,9 +310,13 @@ void AttackField::Impact()
         if (weapon != nullptr && weapon->usesLeft >= 1 && weapon->usesLeft <= 99) --weapon->usesLeft;
         AddHitEffects(weapon != nullptr ? weapon->name : std::string(), false, nullptr, nullptr);
     }
-    const char* result = missed ? "miss" : backfire ? "backfire" : criticalRoll ? "crit" : multiplier == 3 ? "eff" : "hit";
-    trace::Line("strike " + std::to_string(striker->charaId) + " " + std::to_string(target->charaId) + " " +
-                     result + " " + std::to_string(before - static_cast<int>(victim->HP)));
+    const char* result = missed            ? "miss"
+                         : backfire        ? "backfire"
+                         : criticalRoll    ? "crit"
+                         : multiplier == 3 ? "eff"
+                                           : "hit";
+    trace::Line("strike " + std::to_string(striker->charaId) + " " + std::to_string(target->charaId) + " " + result +
+                " " + std::to_string(before - static_cast<int>(victim->HP)));
 }
 
 void AttackField::StaffImpact()
@@ -338,7 +338,7 @@ void AttackField::StaffImpact()
     }
     striker->AddExp(GetExp(striker, target, false, true));
     trace::Line("staff " + std::to_string(striker->charaId) + " " + std::to_string(target->charaId) + " " +
-                     std::to_string(staff != nullptr ? staff->code : 0));
+                std::to_string(staff != nullptr ? staff->code : 0));
 }
 
 void AttackField::MoveEffects()

@@ -79,16 +79,16 @@ public:
     static int GetBattleBackOverlay(int tile);
 
     // ---- members, in this order ----
-    int damage = 0;                  // critical included; 0 after the immunity rule
+    int damage = 0; // critical included; 0 after the immunity rule
     unsigned char missed = 0;
     unsigned char strikerOnLeft = 0;
-    int multiplier = 1;              // 3 critical or effective, 1 otherwise, 0 a staff strike
+    int multiplier = 1; // 3 critical or effective, 1 otherwise, 0 a staff strike
     int mapId = 0;
     int frameCounter = 0;
     int distance = 0;
-    Person* striker = nullptr;       // not owned
-    Person* target = nullptr;        // not owned
-    Person* leftUnit = nullptr;      // drawn on the left
+    Person* striker = nullptr;  // not owned
+    Person* target = nullptr;   // not owned
+    Person* leftUnit = nullptr; // drawn on the left
     Person* rightUnit = nullptr;
     int impactFrame = 0;
     int endFrame = 0;
@@ -104,9 +104,9 @@ public:
     double* rightY = nullptr;
     int leftAnim1 = 0, leftAnim2 = 0; // values of "MoveAttack" handed back to "DrawAttack"
     int rightAnim1 = 0, rightAnim2 = 0;
-    std::vector<Bullet*>* bullets = nullptr; // the striker's item's projectiles
-    std::vector<Effect*> effects;            // owned; a finished one leaves a null
-    int singleBack = 0, singleFore = 0;      // backdrop and overlay of one terrain
+    std::vector<Bullet*>* bullets = nullptr;                      // the striker's item's projectiles
+    std::vector<Effect*> effects;                                 // owned; a finished one leaves a null
+    int singleBack = 0, singleFore = 0;                           // backdrop and overlay of one terrain
     int leftBack = 0, rightBack = 0, leftFore = 0, rightFore = 0; // the two halves of a long-range battle
     double destX = -1.0, destY = -1.0;
     double* cursorX = nullptr;
@@ -114,9 +114,9 @@ public:
     int bandTop = 75;
     int extraWidth = 400;
     double* viewX = nullptr;
-    int backgroundScreen = 0;        // 1040 x 330, made at creation
+    int backgroundScreen = 0; // 1040 x 330, made at creation
     unsigned char trioAttack = 0;
-    Item* repairTarget = nullptr;    // the item a repairing staff restores
+    Item* repairTarget = nullptr; // the item a repairing staff restores
     int index = 0;
     int introLength = 0;
     int introCounter = 0;
@@ -156,8 +156,8 @@ private:
     };
     // The unit's battle sheet, or its intro form's, and its place for it.
     BattleSheet TakeSheet(Person* unit, bool isLeft, double* x, double* y);
-    void PushBattlerArgs(LuaCall& call, const BattleSheet& sheet, bool isLeft, bool isStriker, Person* unit,
-                         int chara, int dropCounter, int framesPerStrike) const;
+    void PushBattlerArgs(LuaCall& call, const BattleSheet& sheet, bool isLeft, bool isStriker, Person* unit, int chara,
+                         int dropCounter, int framesPerStrike) const;
     void MoveBattler(double* x, double* y, int* anim1, int* anim2, bool isLeft, bool isStriker, Person* unit,
                      int dropCounter, int framesPerStrike);
     void DrawBattler(double* x, double* y, int* anim1, int* anim2, bool isLeft, bool isStriker, Person* unit,

@@ -6,16 +6,16 @@
 #include <cmath>
 
 #include "DxLib.h"
-#include "core/Globals.h"
-#include "core/ImgManager.h"
 #include "battle/AttackField.h"
 #include "battle/Bullet.h"
 #include "battle/Effect.h"
+#include "core/GameFunctions.h"
+#include "core/Globals.h"
+#include "core/ImgManager.h"
+#include "core/LuaHost.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
 
 namespace {
 
@@ -71,8 +71,7 @@ void AttackField::MakeBackground(int attackerTile, int defenderTile)
             DrawGraph(0, 0, singleBack, FALSE);
             if (singleFore > 0) DrawGraph(0, -100, singleFore, TRUE);
         } else {
-            DrawRectExtendGraph(0, 0, kPictureWidth, kPictureHeight, 0, bandTop, 640, kPictureHeight, singleBack,
-                                TRUE);
+            DrawRectExtendGraph(0, 0, kPictureWidth, kPictureHeight, 0, bandTop, 640, kPictureHeight, singleBack, TRUE);
             if (singleFore > 0) DrawGraph(0, -150, singleFore, TRUE);
         }
     }
@@ -158,8 +157,8 @@ int AttackField::ComposeScreen(int dropCounter, int framesPerStrike)
     return screen;
 }
 
-void AttackField::DrawCutIn(int image, int cellWidth, int cellHeight, int columns, int start, int repeat,
-                            bool rotated, bool tiled)
+void AttackField::DrawCutIn(int image, int cellWidth, int cellHeight, int columns, int start, int repeat, bool rotated,
+                            bool tiled)
 {
     int g = introCounter + frameCounter;
     if (g < start || image <= 0 || columns <= 0) return;
@@ -232,8 +231,8 @@ void AttackField::MoveIntroForm(Person* unit, bool isLeft, BattleSheet& sheet, d
 // ones: is left, is striker, sheet, frame, impact, cell size, attack motion,
 // name, missed, three rows, distance, shown HP, the two counters, multiplier,
 // the striker's continuation flags, equipped item name.
-void AttackField::PushBattlerArgs(LuaCall& call, const BattleSheet& sheet, bool isLeft, bool isStriker,
-                                  Person* unit, int chara, int dropCounter, int framesPerStrike) const
+void AttackField::PushBattlerArgs(LuaCall& call, const BattleSheet& sheet, bool isLeft, bool isStriker, Person* unit,
+                                  int chara, int dropCounter, int framesPerStrike) const
 {
     call.Push(isLeft).Push(isStriker).Push(sheet.handle).Push(frameCounter).Push(impactFrame);
     call.Push(sheet.cellWidth).Push(sheet.cellHeight).Push(unit->GetAttackMotion());
@@ -249,8 +248,8 @@ AttackField::BattleSheet AttackField::TakeSheet(Person* unit, bool isLeft, doubl
     return sheet;
 }
 
-void AttackField::MoveBattler(double* x, double* y, int* anim1, int* anim2, bool isLeft, bool isStriker,
-                              Person* unit, int dropCounter, int framesPerStrike)
+void AttackField::MoveBattler(double* x, double* y, int* anim1, int* anim2, bool isLeft, bool isStriker, Person* unit,
+                              int dropCounter, int framesPerStrike)
 {
     const BattleSheet sheet = TakeSheet(unit, isLeft, x, y);
     if (gLuaGeneric == nullptr) return;
@@ -267,8 +266,8 @@ void AttackField::MoveBattler(double* x, double* y, int* anim1, int* anim2, bool
     *anim1 = call.Int(3);
 }
 
-void AttackField::DrawBattler(double* x, double* y, int* anim1, int* anim2, bool isLeft, bool isStriker,
-                              Person* unit, int dropCounter, int framesPerStrike)
+void AttackField::DrawBattler(double* x, double* y, int* anim1, int* anim2, bool isLeft, bool isStriker, Person* unit,
+                              int dropCounter, int framesPerStrike)
 {
     const BattleSheet sheet = TakeSheet(unit, isLeft, x, y);
     if (gLuaGeneric != nullptr) {
@@ -295,8 +294,8 @@ void AttackField::DrawOverlays(double x, double y, bool isLeft, bool isStriker, 
         DrawGraphF(static_cast<float>(isLeft ? x - 140 : x - 70), static_cast<float>(top), image, TRUE);
     }
     if (unit->charaId == 2 && unit->battleAppearance == 0 && introCounter > 10 && introCounter < 40) {
-        DrawRotaGraphF(static_cast<float>(isLeft ? x - 100 : x + 100), static_cast<float>(y + 100),
-                       introCounter - 9, 0.0, GeneralImage(100108), TRUE);
+        DrawRotaGraphF(static_cast<float>(isLeft ? x - 100 : x + 100), static_cast<float>(y + 100), introCounter - 9,
+                       0.0, GeneralImage(100108), TRUE);
     }
     if (isStriker && specialIntro && introCounter > 29 && introCounter < introLength) {
         const int flash = GeneralImage(IDB_EFFECT_CHOKUSEN);

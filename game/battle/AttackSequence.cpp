@@ -6,25 +6,25 @@
 #include <string>
 
 #include "DxLib.h"
+#include "battle/AttackField.h"
+#include "battle/AttackState.h"
+#include "battle/LevelUp.h"
+#include "battle/PersonPicture.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
+#include "core/LuaHost.h"
 #include "core/MessageWaku.h"
-#include "battle/PersonPicture.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
-#include "core/Trace.h"
-#include "battle/AttackField.h"
-#include "battle/AttackState.h"
-#include "rules/Item.h"
-#include "battle/LevelUp.h"
-#include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
 #include "core/TextFunctions.h"
+#include "core/Trace.h"
+#include "rules/ClassFacts.h"
+#include "rules/Item.h"
+#include "rules/Person.h"
 #include "win32/Sjis.h"
 
 int gSavedBattleValue = 0;
@@ -35,20 +35,14 @@ constexpr int kArenaMapId = 100;
 constexpr int kWaitFrames = 60;
 constexpr int kLowVramBytes = 12800000;
 
-bool AnimationOn()
-{
-    return Setting(SystemSettei::BATTLE_ANIME) != 0;
-}
+bool AnimationOn() { return Setting(SystemSettei::BATTLE_ANIME) != 0; }
 
 void SetMusicVolume(int setting)
 {
     if (gBgm != nullptr) gBgm->SetVolume(setting);
 }
 
-bool Holds(const Person* unit, const std::string& name)
-{
-    return unit->IsEquipItemName(name);
-}
+bool Holds(const Person* unit, const std::string& name) { return unit->IsEquipItemName(name); }
 
 } // namespace
 
@@ -87,11 +81,10 @@ AttackField* AttackState::MakeStrike(Person* striker, Person* target, bool follo
     const bool carries = !defenderStrikes || counter;
     const int damage = carries ? GetDamage(striker, target) : 0;
     const int critical = carries ? GetCriticalRate(striker, target) : 0;
-    auto* strike = new AttackField(&leftX, &leftY, &rightX, &rightY, striker, target, damage,
-                                   GetHitRate(striker, target), critical, GetTokkouRate(striker, target),
-                                   attackerTile, defenderTile, mapId, destination.x, destination.y, 0, 0, cursorX,
-                                   cursorY, &battleViewX, false, follows, followed, trioAttack != 0,
-                                   static_cast<int>(strikes.size()));
+    auto* strike = new AttackField(
+        &leftX, &leftY, &rightX, &rightY, striker, target, damage, GetHitRate(striker, target), critical,
+        GetTokkouRate(striker, target), attackerTile, defenderTile, mapId, destination.x, destination.y, 0, 0, cursorX,
+        cursorY, &battleViewX, false, follows, followed, trioAttack != 0, static_cast<int>(strikes.size()));
     strikes.push_back(strike);
     return strike;
 }
@@ -140,9 +133,9 @@ void AttackState::MakeAttackList()
 
     if (staffUse) {
         // 5. One staff strike, nothing rolled.
-        auto* strike = new AttackField(&leftX, &leftY, &rightX, &rightY, attacker, defender, 0, 0, 0, 0,
-                                       attackerTile, defenderTile, mapId, destination.x, destination.y, 0, 0,
-                                       cursorX, cursorY, &battleViewX, true, false, false, trioAttack != 0, 0);
+        auto* strike = new AttackField(&leftX, &leftY, &rightX, &rightY, attacker, defender, 0, 0, 0, 0, attackerTile,
+                                       defenderTile, mapId, destination.x, destination.y, 0, 0, cursorX, cursorY,
+                                       &battleViewX, true, false, false, trioAttack != 0, 0);
         if (repairTarget != nullptr) strike->repairTarget = repairTarget;
         strikes.push_back(strike);
     } else {
@@ -178,7 +171,7 @@ void AttackState::MakeAttackList()
     }
 
     trace::Line("battle " + std::to_string(attacker->charaId) + " " + std::to_string(defender->charaId) + " " +
-                     std::to_string(strikes.size()));
+                std::to_string(strikes.size()));
 }
 
 // ---------------------------------------------------------------------------
@@ -193,15 +186,9 @@ AttackField* AttackState::LastStartedStrike() const
     return last;
 }
 
-Person* AttackState::PlayerUnit() const
-{
-    return attacker->side == 0 ? attacker : defender;
-}
+Person* AttackState::PlayerUnit() const { return attacker->side == 0 ? attacker : defender; }
 
-Person* AttackState::DefeatedUnit() const
-{
-    return attacker->HP == 0 ? attacker : defender;
-}
+Person* AttackState::DefeatedUnit() const { return attacker->HP == 0 ? attacker : defender; }
 
 void AttackState::Move()
 {
@@ -376,7 +363,8 @@ bool AttackField::IsEnd()
     if (frameCounter == 0) {
         if (striker->HP == 0 || target->HP == 0) return true;
         const int job = striker->GetJob();
-        if (staffStrike && (weapon == nullptr || weapon->usesLeft == 0) && job != JOB_COMMAND && job != JOB_ODORIKO) return true;
+        if (staffStrike && (weapon == nullptr || weapon->usesLeft == 0) && job != JOB_COMMAND && job != JOB_ODORIKO)
+            return true;
     }
     return frameCounter > endFrame;
 }

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/ImgManager.h"
-#include "core/SoundIds.h"
 #include "battle/AttackField.h"
 #include "battle/Effect.h"
+#include "core/GameFunctions.h"
+#include "core/ImgManager.h"
+#include "core/SoundIds.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -159,8 +159,8 @@ void AttackField::AddHitEffects(const std::string& name, bool staff, double* x, 
         } else if (name == "ボルカノン"_sj) {
             effects.push_back(new EffectRing2(fire, px + ox, py + 3 * oy, 2 * d, 1, 49, b));
             effects.push_back(new EffectRing2(flame, px + 2 * ox, py + oy, d, 1, 29, b));
-            effects.push_back(new EffectRing2(flame, px + 2 * ox, py + 1.5 * oy, 1.5 * d, 1, 29,
-                                              b + std::numbers::pi / 2));
+            effects.push_back(
+                new EffectRing2(flame, px + 2 * ox, py + 1.5 * oy, 1.5 * d, 1, 29, b + std::numbers::pi / 2));
         } else if (name == ITEM_RING_SPELL) {
             effects.push_back(new EffectRing(GeneralImage(100136), px + ox, py + oy, d, 20));
             if (d >= target->HP / 2.0) effects.push_back(new EffectRing(GeneralImage(100137), px + ox, py + oy, d, 20));
@@ -168,6 +168,7 @@ void AttackField::AddHitEffects(const std::string& name, bool staff, double* x, 
         return;
     }
     effects.push_back(new EffectDageki(GeneralImage(IDB_EFFECT_CHOKUSEN), px + ox, py + oy, 3.0, 10));
-    if (d >= target->HP / 2.0) effects.push_back(new EffectDageki(GeneralImage(IDB_EFFECT_CHOKUSEN), px + ox, py + oy, d, 10));
+    if (d >= target->HP / 2.0)
+        effects.push_back(new EffectDageki(GeneralImage(IDB_EFFECT_CHOKUSEN), px + ox, py + oy, d, 10));
     effects.push_back(new EffectRing(GeneralImage(IDB_EFFECT_RING), px + ox, py + oy, d, 20));
 }

@@ -3,14 +3,14 @@
 
 #include <string>
 
+#include "battle/AttackField.h"
+#include "battle/LevelUp.h"
+#include "core/GameFunctions.h"
 #include "core/MessageWaku.h"
 #include "core/SystemSettei.h"
-#include "battle/AttackField.h"
 #include "rules/Item.h"
-#include "battle/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -19,23 +19,14 @@ constexpr int kAnimatedFramesPerStrike = 127;
 constexpr double kBattleViewStart = 400.0;
 
 // Frames before the first strike by the game-speed setting 0, 1, 2.
-int StartDelayFor(int gameSpeed)
-{
-    return gameSpeed == 0 ? 30 : gameSpeed == 1 ? 10 : 0;
-}
+int StartDelayFor(int gameSpeed) { return gameSpeed == 0 ? 30 : gameSpeed == 1 ? 10 : 0; }
 
 // The settings a battle reads; the defaults (animation on, speed 0) without
 // settings.
-bool BattleAnimationOn()
-{
-    return gSystemSettei == nullptr || gSystemSettei->Value(SystemSettei::BATTLE_ANIME) != 0;
-}
+bool BattleAnimationOn() { return gSystemSettei == nullptr || gSystemSettei->Value(SystemSettei::BATTLE_ANIME) != 0; }
 
 // A statistic kept unsigned, for signed sums.
-int Signed(unsigned value)
-{
-    return static_cast<int>(value);
-}
+int Signed(unsigned value) { return static_cast<int>(value); }
 
 } // namespace
 
@@ -129,8 +120,8 @@ bool AttackState::SetBattle(Person* attackerArg, Person* defenderArg, const std:
 
     // 9. The counter.
     const Item* item = defenderArg->equipped;
-    const bool canCounter = item != nullptr && battle::CanCounter(true, item->kind, item->minRange,
-                                                                  item->maxRange, distance);
+    const bool canCounter =
+        item != nullptr && battle::CanCounter(true, item->kind, item->minRange, item->maxRange, distance);
     counter = canCounter ? 1 : 0;
     return canCounter;
 }
@@ -140,10 +131,7 @@ int AttackState::GetHit(const Person* unit, const Person* foe) const
     return battle::Hit(Gather(unit, terrain), Gather(foe, terrain));
 }
 
-int AttackState::GetAvoid(const Person* unit, const Person*) const
-{
-    return battle::Avoid(Gather(unit, terrain));
-}
+int AttackState::GetAvoid(const Person* unit, const Person*) const { return battle::Avoid(Gather(unit, terrain)); }
 
 int AttackState::GetTokkouRate(const Person* unit, const Person* foe) const
 {
@@ -169,15 +157,9 @@ int AttackState::GetHitRate(const Person* unit, const Person* foe) const
     return battle::HitRate(Gather(unit, terrain), Gather(foe, terrain));
 }
 
-int AttackState::GetAttackerHitRate() const
-{
-    return GetHitRate(attacker, defender);
-}
+int AttackState::GetAttackerHitRate() const { return GetHitRate(attacker, defender); }
 
-int AttackState::GetDefenderHitRate() const
-{
-    return counter != 0 ? GetHitRate(defender, attacker) : 0;
-}
+int AttackState::GetDefenderHitRate() const { return counter != 0 ? GetHitRate(defender, attacker) : 0; }
 
 int GetCriticalRate(const Person* unit, const Person* foe)
 {
@@ -190,7 +172,4 @@ int GetBukiTriangle(const Item* item, const Item* foeItem)
     return battle::Triangle(item->kind, foeItem->kind);
 }
 
-bool IsDragonTypeJob(E_Job job)
-{
-    return battle::IsDragonType(job);
-}
+bool IsDragonTypeJob(E_Job job) { return battle::IsDragonType(job); }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "rules/BattleRules.h"
-#include "rules/Zahyou.h"
 #include "rules/Enums.h"
+#include "rules/Zahyou.h"
 
 class AttackField;
 class Item;
@@ -98,11 +98,11 @@ public:
     std::unique_ptr<LevelUp> levelUp;
     int waitCounter = 0;
     std::unique_ptr<MessageWaku> message;
-    Item* droppedItem = nullptr;    // handed to the caller
+    Item* droppedItem = nullptr; // handed to the caller
     int phase = 0;
     int startDelay = 0;
     int startCounter = 0;
-    Zahyou destination;        // x and y -1 when none is chosen
+    Zahyou destination; // x and y -1 when none is chosen
     Item* repairTarget = nullptr;
     double* cursorX = nullptr;
     double* cursorY = nullptr;

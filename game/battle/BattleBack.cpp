@@ -21,15 +21,31 @@ int GetBattleBackImgId(int tile, int mapId)
     const int c = tile >= 30000 ? tile - 30000 : tile;
     int id = 0;
     switch (mapId) {
-    case 0: case 5: case 10: id = 100127; break;
-    case 1: case 20: id = c == 3079 || c == 3080 ? 100119 : 100118; break;
-    case 2: case 3: id = 100111; break;
-    case 4: case 7: case 8: case 9: case 11: case 16: case 18: case 29: id = IDB_BACK_SOUGEN; break;
-    case 6: case 12: id = 100128; break;
+    case 0:
+    case 5:
+    case 10: id = 100127; break;
+    case 1:
+    case 20: id = c == 3079 || c == 3080 ? 100119 : 100118; break;
+    case 2:
+    case 3: id = 100111; break;
+    case 4:
+    case 7:
+    case 8:
+    case 9:
+    case 11:
+    case 16:
+    case 18:
+    case 29: id = IDB_BACK_SOUGEN; break;
+    case 6:
+    case 12: id = 100128; break;
     case 13: id = 100139; break;
-    case 14: case 21: case 23: case 24: id = c == 3018 || c == 3259 ? 100140 : c == 3246 ? 100129 : 100172; break;
+    case 14:
+    case 21:
+    case 23:
+    case 24: id = c == 3018 || c == 3259 ? 100140 : c == 3246 ? 100129 : 100172; break;
     case 15: id = c == 3323 || c == 3324 ? 100127 : 100141; break;
-    case 17: case 19: id = c == 3018 ? 100129 : IDB_BACK_SOUGEN; break;
+    case 17:
+    case 19: id = c == 3018 ? 100129 : IDB_BACK_SOUGEN; break;
     case 22: id = c == 3329 || c == 3330 ? 100171 : 100173; break;
     case 30: return c == 3246 ? 100174 : c == 3001 ? IDB_BACK_SOUGEN : 100128;
     case 100: return 100125;
@@ -42,10 +58,7 @@ int GetBattleBackImgId(int tile, int mapId)
     return id;
 }
 
-int AttackField::GetBattleBackImg(int tile, int mapId)
-{
-    return Handle(GetBattleBackImgId(tile, mapId));
-}
+int AttackField::GetBattleBackImg(int tile, int mapId) { return Handle(GetBattleBackImgId(tile, mapId)); }
 
 int AttackField::GetBattleBackOverlay(int tile)
 {

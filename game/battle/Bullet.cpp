@@ -6,8 +6,8 @@
 #include "DxLib.h"
 
 #include "core/Globals.h"
-#include "core/Sound.h"
 #include "core/LuaHost.h"
+#include "core/Sound.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -22,20 +22,17 @@ constexpr double kSheetDrop = 72.0; // a sheet projectile starts this far below 
 
 } // namespace
 
-Bullet::Bullet(int imageArg, double angleArg, double speedArg, double parameterArg, int kindArg, const std::string& nameArg,
-               int startFrameArg)
-    : image(imageArg), initialSpeed(speedArg), speed(speedArg), initialAngle(angleArg), angle(angleArg), parameter(parameterArg),
-      kind(kindArg), name(nameArg), startFrame(startFrameArg)
+Bullet::Bullet(int imageArg, double angleArg, double speedArg, double parameterArg, int kindArg,
+               const std::string& nameArg, int startFrameArg)
+    : image(imageArg), initialSpeed(speedArg), speed(speedArg), initialAngle(angleArg), angle(angleArg),
+      parameter(parameterArg), kind(kindArg), name(nameArg), startFrame(startFrameArg)
 {
     GetGraphSize(imageArg, &imageWidth, &imageHeight);
 }
 
 Bullet::~Bullet() = default;
 
-bool Bullet::InView() const
-{
-    return x >= 0.0 && x <= kViewWidth && y >= 0.0 && y <= kViewHeight;
-}
+bool Bullet::InView() const { return x >= 0.0 && x <= kViewWidth && y >= 0.0 && y <= kViewHeight; }
 
 void Bullet::Fly(double targetX, double targetY, int frameCounter)
 {
@@ -68,20 +65,11 @@ void Bullet::Draw(int frameCounter)
     DrawRotaGraph(static_cast<int>(x), static_cast<int>(y), 2.0, angle, image, TRUE, FALSE, FALSE);
 }
 
-void Bullet::Move(double targetX, double targetY, int frameCounter, int, int)
-{
-    Fly(targetX, targetY, frameCounter);
-}
+void Bullet::Move(double targetX, double targetY, int frameCounter, int, int) { Fly(targetX, targetY, frameCounter); }
 
-bool Bullet::IsEnd()
-{
-    return done != 0;
-}
+bool Bullet::IsEnd() { return done != 0; }
 
-bool Bullet::HitTest(double, double, double, double)
-{
-    return false;
-}
+bool Bullet::HitTest(double, double, double, double) { return false; }
 
 bool Bullet::OnImpact()
 {
@@ -96,23 +84,17 @@ void Bullet::SetTarget(double xArg, double yArg)
     this->y = yArg;
 }
 
-void Bullet::PlayEffectSound(int id)
-{
-    PlayEffect(id, 1);
-}
+void Bullet::PlayEffectSound(int id) { PlayEffect(id, 1); }
 
 BulletEffect::BulletEffect(int imageArg, double angleArg, double speedArg, double parameterArg, int kindArg,
-                           const std::string& nameArg, int startFrameArg, int cellWidthArg, int cellHeightArg, int cellCountArg,
-                           int loopCellArg, int framesPerCellArg)
-    : Bullet(imageArg, angleArg, speedArg, parameterArg, kindArg, nameArg, startFrameArg), cellWidth(cellWidthArg), cellHeight(cellHeightArg),
-      cellCount(cellCountArg), loopCell(loopCellArg), framesPerCell(framesPerCellArg)
+                           const std::string& nameArg, int startFrameArg, int cellWidthArg, int cellHeightArg,
+                           int cellCountArg, int loopCellArg, int framesPerCellArg)
+    : Bullet(imageArg, angleArg, speedArg, parameterArg, kindArg, nameArg, startFrameArg), cellWidth(cellWidthArg),
+      cellHeight(cellHeightArg), cellCount(cellCountArg), loopCell(loopCellArg), framesPerCell(framesPerCellArg)
 {
 }
 
-void BulletEffect::SetTarget(double xArg, double yArg)
-{
-    Bullet::SetTarget(xArg, yArg + kSheetDrop);
-}
+void BulletEffect::SetTarget(double xArg, double yArg) { Bullet::SetTarget(xArg, yArg + kSheetDrop); }
 
 void BulletEffect::StepCell()
 {
@@ -159,8 +141,8 @@ void BulletEffect::DrawSheetCell(int cell, int columns, double x1, double y1, do
 {
     int sourceX = 0, sourceY = 0;
     if (!SheetCell(cell, columns, sourceX, sourceY)) return;
-    DrawRectExtendGraph(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2),
-                        sourceX, sourceY, cellWidth, cellHeight, image, TRUE);
+    DrawRectExtendGraph(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2), sourceX,
+                        sourceY, cellWidth, cellHeight, image, TRUE);
 }
 
 void BulletEffect::DrawStripCell(int cell, double scale) const

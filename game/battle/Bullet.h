@@ -21,8 +21,7 @@
 
 class Bullet {
 public:
-    Bullet(int image, double angle, double speed, double parameter, int kind, const std::string& name,
-           int startFrame);
+    Bullet(int image, double angle, double speed, double parameter, int kind, const std::string& name, int startFrame);
     virtual ~Bullet();
     Bullet(const Bullet&) = delete;
     Bullet& operator=(const Bullet&) = delete;

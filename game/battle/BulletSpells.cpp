@@ -4,9 +4,9 @@
 // (an angle other than 0).
 #include "DxLib.h"
 
+#include "battle/Bullet.h"
 #include "core/ImgManager.h"
 #include "core/SoundIds.h"
-#include "battle/Bullet.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -35,10 +35,7 @@ void MeteoEffect::Draw(int frameCounter)
     });
 }
 
-bool MeteoEffect::IsEnd()
-{
-    return false;
-}
+bool MeteoEffect::IsEnd() { return false; }
 
 // ---- worms ----
 
@@ -54,10 +51,7 @@ void WormEffect::Move(double targetX, double targetY, int frameCounter, int, int
     if (cellIndex == 1) PlayEffectSound(kSeWorm);
 }
 
-bool WormEffect::IsEnd()
-{
-    return false;
-}
+bool WormEffect::IsEnd() { return false; }
 
 // ---- explosion ----
 
@@ -83,10 +77,7 @@ void ExplosionEffect::Move(double targetX, double targetY, int frameCounter, int
     if (frameCounter + 5 == impactFrame) PlayEffectSound(kSeExplosion);
 }
 
-bool ExplosionEffect::IsEnd()
-{
-    return false;
-}
+bool ExplosionEffect::IsEnd() { return false; }
 
 // ---- thunder bolt ----
 
@@ -108,10 +99,7 @@ void ToronEffect::Move(double, double, int frameCounter, int impactFrame, int)
     if (frameCounter > impactFrame - 10 && cellIndex <= cellCount) ++cellIndex;
 }
 
-bool ToronEffect::IsEnd()
-{
-    return false;
-}
+bool ToronEffect::IsEnd() { return false; }
 
 // ---- beam ----
 
@@ -137,10 +125,7 @@ void LumbraEffect::Move(double, double, int frameCounter, int, int)
     }
 }
 
-bool LumbraEffect::IsEnd()
-{
-    return false;
-}
+bool LumbraEffect::IsEnd() { return false; }
 
 // ---- dragon stone ----
 
@@ -172,10 +157,7 @@ void SolvaneEffect::Move(double, double, int frameCounter, int, int)
     if (frameCounter >= 176 && frameCounter <= 179) PlayEffectSound(kSeExplosion);
 }
 
-bool SolvaneEffect::IsEnd()
-{
-    return false;
-}
+bool SolvaneEffect::IsEnd() { return false; }
 
 // ---- breaths ----
 
@@ -198,7 +180,4 @@ void BlessEffect::Move(double, double, int frameCounter, int impactFrame, int)
     if (frameCounter > impactFrame - 10 && SheetCell(cellIndex, 4, sourceX, sourceY)) ++cellIndex;
 }
 
-bool BlessEffect::IsEnd()
-{
-    return false;
-}
+bool BlessEffect::IsEnd() { return false; }

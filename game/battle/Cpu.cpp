@@ -7,8 +7,8 @@
 
 #include "ExlornGuard.h"
 
-#include "core/SystemSettei.h"
 #include "battle/AttackState.h"
+#include "core/SystemSettei.h"
 #include "rules/Board.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
@@ -18,10 +18,7 @@ using exlorn::Form;
 
 namespace {
 
-bool IsStaff(const Item* item)
-{
-    return item != nullptr && item->kind == BUKI_TUE;
-}
+bool IsStaff(const Item* item) { return item != nullptr && item->kind == BUKI_TUE; }
 
 // Holds a unit's movable-cell lock for a scope.
 class MoveCellsLocked {
@@ -37,17 +34,14 @@ private:
 
 } // namespace
 
-Cpu::Cpu(int mapIdArg, std::vector<Person*>* unitsArg, MapState* terrainArg, ShienkaiwaTable* supportTableArg, double* cursorXArg,
-         double* cursorYArg, CRITICAL_SECTION* lockArg, int thinkDelayArg)
+Cpu::Cpu(int mapIdArg, std::vector<Person*>* unitsArg, MapState* terrainArg, ShienkaiwaTable* supportTableArg,
+         double* cursorXArg, double* cursorYArg, CRITICAL_SECTION* lockArg, int thinkDelayArg)
     : mapId(mapIdArg), units(unitsArg), terrain(terrainArg), supportTable(supportTableArg), thinkDelay(thinkDelayArg),
       cursorX(cursorXArg), cursorY(cursorYArg), lock(lockArg)
 {
 }
 
-Cpu::~Cpu()
-{
-    delete battle_;
-}
+Cpu::~Cpu() { delete battle_; }
 
 AttackState& Cpu::Battle()
 {

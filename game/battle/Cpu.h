@@ -47,10 +47,10 @@ struct CpuKouho {
     Person* target = nullptr;
     int x = 0;
     int y = 0;
-    int distance = 0;           // from the cell to the target
+    int distance = 0; // from the cell to the target
     int damageDealt = 0;
     int damageReceived = 0;
-    unsigned char counter = 0;  // the target's equipped item strikes back at that distance
+    unsigned char counter = 0; // the target's equipped item strikes back at that distance
 };
 
 class Cpu {
@@ -99,9 +99,9 @@ public:
     Zahyou FindLootTarget(Person* unit, Board* board);
 
     int mapId = 0;
-    std::vector<Person*>* units = nullptr;  // the scene's; not owned
-    std::vector<Person*> allies;            // living computer-side units at the phase's start
-    std::vector<Person*> foes;              // living player-side units at the phase's start
+    std::vector<Person*>* units = nullptr; // the scene's; not owned
+    std::vector<Person*> allies;           // living computer-side units at the phase's start
+    std::vector<Person*> foes;             // living player-side units at the phase's start
     std::vector<CpuKouho> attackKouho;
     std::vector<CpuKouho> healKouho;
     MapState* terrain = nullptr;

@@ -3,8 +3,8 @@
 
 #include "DxLib.h"
 
-#include "core/Globals.h"
 #include "core/GameFunctions.h"
+#include "core/Globals.h"
 
 namespace {
 
@@ -20,10 +20,7 @@ int Effect::Move()
     return frameCounter;
 }
 
-int Effect::FadeStep() const
-{
-    return frameCounter < frames / 2 ? frameCounter : frames - frameCounter;
-}
+int Effect::FadeStep() const { return frameCounter < frames / 2 ? frameCounter : frames - frameCounter; }
 
 double Effect::FadeScale(double size) const
 {
@@ -101,8 +98,8 @@ void EffectRingOnMap::Draw()
 {
     if (frames <= 0) return;
     DrawBlended([&](double scale) {
-        const VECTOR at = VGet(static_cast<float>(*cellX * 64 - gCameraX), 0.0f,
-                               static_cast<float>(*cellY * 64 - gCameraY));
+        const VECTOR at =
+            VGet(static_cast<float>(*cellX * 64 - gCameraX), 0.0f, static_cast<float>(*cellY * 64 - gCameraY));
         DrawBillboard3D(at, 0.5f, 0.5f, static_cast<float>(scale * 64), 0.0f, image, TRUE);
     });
 }

@@ -1,11 +1,11 @@
 // An item's projectiles: made for one strike by the item's name and kind, owned
 // by the item until its next strike, the end of the battle or its deletion.
+#include "battle/Bullet.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
-#include "battle/Bullet.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -31,14 +31,11 @@ struct Breath {
     int image;
 };
 constexpr Breath kBreaths[] = {
-    {"火のブレス"_sj, 100164}, {"火竜石"_sj, 100163}, {"氷のブレス"_sj, 100160},
+    {"火のブレス"_sj, 100164}, {"火竜石"_sj, 100163},     {"氷のブレス"_sj, 100160},
     {"魔のブレス"_sj, 100162}, {"闇のブレス"_sj, 100161},
 };
 
-void FreeBullet(Bullet* bullet)
-{
-    delete bullet;
-}
+void FreeBullet(Bullet* bullet) { delete bullet; }
 
 } // namespace
 
@@ -95,8 +92,7 @@ void Item::MakeBullet(Person* unit, bool left, int distance, int attackMotion)
         return;
     }
     if (name == ITEM_SOLVANE_STONE) {
-        bullets.push_back(
-            new SolvaneEffect(GeneralImage(100165), direction, 0, 0, 4, name, 0, 150, 150, 120, 116, 1));
+        bullets.push_back(new SolvaneEffect(GeneralImage(100165), direction, 0, 0, 4, name, 0, 150, 150, 120, 116, 1));
         return;
     }
     for (const Breath& breath : kBreaths) {
@@ -125,7 +121,8 @@ void Item::MakeBullet(Person* unit, bool left, int distance, int attackMotion)
         for (const auto& shard : shards) {
             const int startFrame = GetGameRand() % 5 + shard.firstFrame;
             const double speed = 240.0 / (GetGameRand() % 3 + 8);
-            bullets.push_back(new Bullet(GeneralImage(100143), direction, speed, shard.parameter, kind, name, startFrame));
+            bullets.push_back(
+                new Bullet(GeneralImage(100143), direction, speed, shard.parameter, kind, name, startFrame));
         }
         return;
     }
@@ -163,5 +160,6 @@ void Item::MakeBullet(Person* unit, bool left, int distance, int attackMotion)
     if (held.kind == BUKI_KEN) AddStraightBullet(left, GeneralImage(100113), 12, 40);
     else if (held.kind == BUKI_YARI && held.name != kHandSpear && held.name != kGladius)
         AddStraightBullet(left, GeneralImage(IDB_BULLET_TEYARI), 12, 40);
-    else if (held.kind == BUKI_ONO && held.name != kHandAxe) AddStraightBullet(left, GeneralImage(IDB_BULLET_TEONO), 12, 40);
+    else if (held.kind == BUKI_ONO && held.name != kHandAxe)
+        AddStraightBullet(left, GeneralImage(IDB_BULLET_TEONO), 12, 40);
 }

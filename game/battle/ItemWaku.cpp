@@ -20,8 +20,8 @@ constexpr int kRowHeight = 25;
 
 } // namespace
 
-ItemCommandWaku::ItemCommandWaku(int imageIdArg, int width, int height, int cellCountArg, int centreXArg, int centreYArg,
-                                 bool priceShownArg)
+ItemCommandWaku::ItemCommandWaku(int imageIdArg, int width, int height, int cellCountArg, int centreXArg,
+                                 int centreYArg, bool priceShownArg)
     : CommandWaku(imageIdArg, width, height, centreXArg, centreYArg), priceShown(priceShownArg ? 1 : 0)
 {
     this->cellCount = cellCountArg;
@@ -73,10 +73,7 @@ void ItemCommandWaku::CursorUpItem(bool skipEmpty)
     cursor = ItemCount() > 0 ? ItemCount() - 1 : 0;
 }
 
-int ItemCommandWaku::ItemCount() const
-{
-    return static_cast<int>(items.size());
-}
+int ItemCommandWaku::ItemCount() const { return static_cast<int>(items.size()); }
 
 Item* ItemCommandWaku::ItemAt(int index) const
 {
@@ -84,10 +81,7 @@ Item* ItemCommandWaku::ItemAt(int index) const
     return items[index];
 }
 
-int ItemCommandWaku::GetBlink() const
-{
-    return Triangle() / 2;
-}
+int ItemCommandWaku::GetBlink() const { return Triangle() / 2; }
 
 void ItemCommandWaku::Reset(bool keepSize)
 {
@@ -101,10 +95,7 @@ void ItemCommandWaku::Reset(bool keepSize)
     }
 }
 
-void ItemCommandWaku::DrawCommandWaku()
-{
-    CommandWaku::Draw();
-}
+void ItemCommandWaku::DrawCommandWaku() { CommandWaku::Draw(); }
 
 void ItemCommandWaku::DrawPersonItems(Person* unit, int xArg, int yArg)
 {
@@ -200,9 +191,8 @@ void ItemCommandWaku::DrawItemList(int left, int top, int right, int bottom, Per
         Item* item = items[cursor];
         LuaCall(gLuaGeneric, "DrawItemData", gGenericScriptName)
             .Run(0, item->name, GetBukiTypeName(item->kind, item->requiredLevel),
-                 ConvertForBukiLevelToString(static_cast<unsigned>(item->requiredLevel)), item->might,
-                 item->weight, item->critical, item->hit, item->maxRange, item->minRange, item->text,
-                 ItemCount());
+                 ConvertForBukiLevelToString(static_cast<unsigned>(item->requiredLevel)), item->might, item->weight,
+                 item->critical, item->hit, item->maxRange, item->minRange, item->text, ItemCount());
     }
     (void)bottom;
 }

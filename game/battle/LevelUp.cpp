@@ -10,18 +10,18 @@
 #include "DxLib.h"
 #include "win32/Sjis.h"
 
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/Trace.h"
 #include "rules/CharaData.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
 
 namespace {
 
@@ -141,7 +141,10 @@ void LevelUp::DrawScreen(int firstImage, const int tail[10])
                            gains[3] != 0, gains[4] != 0, gains[5] != 0, gains[6] != 0};
 
     LuaCall call(gLuaGeneric, "DrawLevelUp", gGenericScriptName);
-    call.Push(GeneralImage(firstImage)).Push(GeneralImage(IDB_LEVELUP)).Push(GeneralImage(IDB_LEVELUP_WAKU)).Push(GeneralImage(IDB_LEVELUP_WAKU2));
+    call.Push(GeneralImage(firstImage))
+        .Push(GeneralImage(IDB_LEVELUP))
+        .Push(GeneralImage(IDB_LEVELUP_WAKU))
+        .Push(GeneralImage(IDB_LEVELUP_WAKU2));
     call.Push(portrait).Push(frameCounter);
     for (int i = 0; i < 8; ++i) call.Push(values[i]).Push(flags[i]);
     call.Push(GetCharaName(static_cast<E_Chara>(u.charaId))).Push(GetJobName(u.GetJob()));
@@ -161,14 +164,10 @@ struct ClassChange {
 };
 
 constexpr ClassChange kClassChanges[] = {
-    {0, 13, 8, 2, 1, 5, 5, 1, 3, 2, {0, 0, 0, 3, 0, 0}},
-    {1, 14, 6, 2, 1, 2, 2, 2, 3, 1, {3, 0, 0, 0, 0, 0}},
-    {2, 12, 6, 0, 2, 1, 4, 0, 3, 1, {0, 0, 0, 0, 1, 2}},
-    {3, 16, 4, 2, 1, 3, 1, 1, 6, 1, {1, 2, 0, 0, 0, 0}},
-    {4, 11, 6, 0, 2, 1, 1, 1, 2, 0, {0, 0, 0, 0, 2, 1}},
-    {5, 18, 10, 2, 1, 1, 4, 4, 3, 1, {0, 2, 0, 1, 0, 0}},
-    {7, 17, 6, 2, 0, 1, 1, 2, 1, 1, {0, 0, 2, 1, 0, 0}},
-    {10, 22, 6, 2, 0, 2, 2, 2, 3, 1, {2, 0, 1, 0, 0, 0}},
+    {0, 13, 8, 2, 1, 5, 5, 1, 3, 2, {0, 0, 0, 3, 0, 0}},   {1, 14, 6, 2, 1, 2, 2, 2, 3, 1, {3, 0, 0, 0, 0, 0}},
+    {2, 12, 6, 0, 2, 1, 4, 0, 3, 1, {0, 0, 0, 0, 1, 2}},   {3, 16, 4, 2, 1, 3, 1, 1, 6, 1, {1, 2, 0, 0, 0, 0}},
+    {4, 11, 6, 0, 2, 1, 1, 1, 2, 0, {0, 0, 0, 0, 2, 1}},   {5, 18, 10, 2, 1, 1, 4, 4, 3, 1, {0, 2, 0, 1, 0, 0}},
+    {7, 17, 6, 2, 0, 1, 1, 2, 1, 1, {0, 0, 2, 1, 0, 0}},   {10, 22, 6, 2, 0, 2, 2, 2, 3, 1, {2, 0, 1, 0, 0, 0}},
     {26, 15, 4, 4, 0, 0, 0, 5, -3, 2, {0, 2, 1, 0, 0, 0}},
 };
 
@@ -207,15 +206,15 @@ void ClassUp::Decide()
     // BUKI order: sword, lance, axe, bow, magic, staff.
     for (int k = 0; k < 6; ++k) minWeaponLevels[k] = change->minimums[k];
 
-    const int bonuses[7] = {strengthBonus, magicBonus, skillBonus, speedBonus, luckBonus, defenceBonus,
-                            resistanceBonus};
+    const int bonuses[7] = {strengthBonus, magicBonus,   skillBonus,     speedBonus,
+                            luckBonus,     defenceBonus, resistanceBonus};
     for (int i = 0; i < 7; ++i) gains[i] = bonuses[i] != 0 ? 1 : 0;
     hpGain = maxHPBonus != 0 ? 1 : 0;
 }
 
 void ClassUp::Draw()
 {
-    const int tail[10] = {0,          0,           maxHPBonus, strengthBonus, magicBonus,
+    const int tail[10] = {0,          0,          maxHPBonus, strengthBonus, magicBonus,
                           skillBonus, speedBonus, luckBonus,  defenceBonus,  resistanceBonus};
     DrawScreen(100133, tail);
 }
@@ -226,8 +225,8 @@ void ClassUp::Apply()
     Person& u = *unit;
     if (hpGain) u.maxHP = Raised(u.maxHP, maxHPBonus);
     unsigned* stats[7] = {&u.strength, &u.magic, &u.skill, &u.speed, &u.luck, &u.defence, &u.resistance};
-    const int bonuses[7] = {strengthBonus, magicBonus, skillBonus, speedBonus, luckBonus, defenceBonus,
-                            resistanceBonus};
+    const int bonuses[7] = {strengthBonus, magicBonus,   skillBonus,     speedBonus,
+                            luckBonus,     defenceBonus, resistanceBonus};
     // Raised clamps at 0: a resistance of 2 that loses 3 becomes 0.
     for (int i = 0; i < 7; ++i) {
         if (gains[i]) *stats[i] = Raised(*stats[i], bonuses[i]);

@@ -15,7 +15,6 @@
 
 class Person;
 
-
 class LevelUp {
 public:
     // Counter 0, every flag 0; the unit is not owned.

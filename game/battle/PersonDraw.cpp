@@ -9,22 +9,22 @@
 #include "DxLib.h"
 #include "ExlornGuard.h"
 
+#include "battle/LevelUp.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
-#include "rules/Item.h"
-#include "battle/LevelUp.h"
-#include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
+#include "rules/Item.h"
+#include "rules/Person.h"
 
 namespace {
 
-constexpr int kDiscTile = 3298;      // map tile: the disc under a unit
+constexpr int kDiscTile = 3298; // map tile: the disc under a unit
 constexpr int kSpecialMarker = 100137;
 constexpr float kSpriteSize = 54.0f;
 
@@ -32,15 +32,9 @@ constexpr float kSpriteSize = 54.0f;
 
 // ---- on the map ----
 
-double Person::ScreenX() const
-{
-    return mapX * 64.0 - gCameraX;
-}
+double Person::ScreenX() const { return mapX * 64.0 - gCameraX; }
 
-double Person::ScreenY() const
-{
-    return mapY * 64.0 - gCameraY - gCameraLift;
-}
+double Person::ScreenY() const { return mapY * 64.0 - gCameraY - gCameraLift; }
 
 int Person::GetMapCellImg(int row)
 {
@@ -119,10 +113,7 @@ void Person::PlayStepSound()
     PlayEffect(id);
 }
 
-bool ComparePersonY(const Person* a, const Person* b)
-{
-    return a->mapY < b->mapY;
-}
+bool ComparePersonY(const Person* a, const Person* b) { return a->mapY < b->mapY; }
 
 // ---- the status window ----
 
@@ -134,8 +125,8 @@ void Person::DrawStatus()
         const Item* e = equipped;
         const bool staff = e != nullptr && e->kind == BUKI_TUE;
         // The unit's own values, as signed numbers.
-        const int str = SignedStat(strength), mag = SignedStat(magic), skl = SignedStat(skill),
-                  spd = SignedStat(speed), lck = SignedStat(luck);
+        const int str = SignedStat(strength), mag = SignedStat(magic), skl = SignedStat(skill), spd = SignedStat(speed),
+                  lck = SignedStat(luck);
 
         int attack = 0;
         if (e != nullptr && !staff) attack = (e->kind == BUKI_MAHOU ? mag : str) + e->might;
@@ -159,9 +150,8 @@ void Person::DrawStatus()
         int limits[7];
         GetStatLimits(name, GetJob(), limits);
         LuaCall(gLuaGeneric, "DrawBaseAbility", gGenericScriptName)
-            .Run(0, gBlink, form->strength, form->magic, form->skill, GetAttackSpeed(false), form->luck,
-                 form->defence, GetMagicDefence(), limits[0], limits[1], limits[2], limits[3], limits[4], limits[5],
-                 limits[6]);
+            .Run(0, gBlink, form->strength, form->magic, form->skill, GetAttackSpeed(false), form->luck, form->defence,
+                 GetMagicDefence(), limits[0], limits[1], limits[2], limits[3], limits[4], limits[5], limits[6]);
 
         LuaCall(gLuaGeneric, "DrawBukiData", gGenericScriptName)
             .Run(0, form->weaponLevels[BUKI_KEN], form->weaponLevels[BUKI_YARI], form->weaponLevels[BUKI_ONO],

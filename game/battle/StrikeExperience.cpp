@@ -1,9 +1,9 @@
 // The experience a strike gives its striker.
 #include "battle/AttackField.h"
 #include "rules/BattleRules.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "rules/ClassFacts.h"
 
 int AttackField::GetExp(const Person* unit, const Person* foe, bool kill, bool staffUse)
 {
@@ -18,8 +18,7 @@ int AttackField::GetExp(const Person* unit, const Person* foe, bool kill, bool s
     const E_Job unitJob = static_cast<E_Job>(unit->job);
     const E_Job foeJob = static_cast<E_Job>(foe->job);
     if (kill) {
-        return battle::KillExperience(foe->bossValue, foe->bonusExp, foe->GetExpPower(), unit->GetExpPower(),
-                                      foe->job);
+        return battle::KillExperience(foe->bossValue, foe->bonusExp, foe->GetExpPower(), unit->GetExpPower(), foe->job);
     }
     return battle::HitExperience(foe->level, IsUpperClassJob(foeJob), unit->level, IsUpperClassJob(unitJob),
                                  IsDragonJob(unitJob));

@@ -11,25 +11,25 @@
 #include "Exlorn.h"
 #include "ExlornGuard.h"
 
+#include "battle/AttackField.h"
+#include "battle/Effect.h"
 #include "campaign/SaveLoadGamanState.h"
 #include "campaign/ScenarioText.h"
 #include "campaign/Team.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
+#include "core/TextFunctions.h"
 #include "core/Trace.h"
-#include "battle/AttackField.h"
-#include "battle/Effect.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
-#include "core/GameFunctions.h"
-#include "core/LuaHost.h"
-#include "core/TextFunctions.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
@@ -43,10 +43,7 @@ constexpr int kSoftResetFrames = 180;
 constexpr int kSupportTextId = 11000;
 constexpr int kChapterTextBase = 10000;
 
-bool IsChapter(int chapter)
-{
-    return chapter >= 0 && chapter < PlayState::kChapters;
-}
+bool IsChapter(int chapter) { return chapter >= 0 && chapter < PlayState::kChapters; }
 
 // A counter that stops at the largest unsigned 32-bit value.
 void CountUp(unsigned& value)
@@ -55,10 +52,7 @@ void CountUp(unsigned& value)
 }
 
 // Fades are idle at -1: compared as unsigned, -1 is never 254 or less.
-bool FadeRunning(int fade)
-{
-    return static_cast<unsigned>(fade) <= 254u;
-}
+bool FadeRunning(int fade) { return static_cast<unsigned>(fade) <= 254u; }
 
 void RaiseFade(int& fade)
 {
@@ -197,12 +191,8 @@ BaseState* PlayState::MoveFrame(int arg)
             mode = PLAY_RUN;
         }
         return this;
-    case PLAY_GLIDE_TO_TEAM:
-        MoveGlideToTeam();
-        return this;
-    case PLAY_TEAM:
-        MoveTeamScreens();
-        return this;
+    case PLAY_GLIDE_TO_TEAM: MoveGlideToTeam(); return this;
+    case PLAY_TEAM: MoveTeamScreens(); return this;
     case PLAY_TO_TITLE:
         if (DecidePressed()) {
             gDecideLock = 1;
@@ -219,18 +209,10 @@ BaseState* PlayState::MoveFrame(int arg)
             mode = savedMode;
         }
         return this;
-    case PLAY_SAVE:
-        MoveSaveScreen();
-        return this;
-    case PLAY_ENDING_RECORDS:
-        MoveEndingRecords();
-        return this;
-    case PLAY_BATTLE_RECORDS:
-        MoveBattleRecords();
-        return this;
-    case PLAY_STAFF_ROLL:
-        MoveStaffRoll();
-        return this;
+    case PLAY_SAVE: MoveSaveScreen(); return this;
+    case PLAY_ENDING_RECORDS: MoveEndingRecords(); return this;
+    case PLAY_BATTLE_RECORDS: MoveBattleRecords(); return this;
+    case PLAY_STAFF_ROLL: MoveStaffRoll(); return this;
     case PLAY_GAME_OVER:
         ++gameOverCounter;
         if (gameOverCounter > kGameOverFrames) {
@@ -238,9 +220,7 @@ BaseState* PlayState::MoveFrame(int arg)
             mode = PLAY_TO_TITLE;
         }
         return this;
-    default:
-        GeneralStep(arg);
-        return this;
+    default: GeneralStep(arg); return this;
     }
 }
 
@@ -486,10 +466,10 @@ void PlayState::TraceHandOver()
     trace::Line("play handover " + std::to_string(chapter) + " " + std::to_string(money));
     for (const Person* unit : mapList) {
         if (unit == nullptr) continue;
-        trace::Line("play unit " + std::to_string(unit->charaId) + " " + std::to_string(RoundOff(unit->mapX)) +
-                         " " + std::to_string(RoundOff(unit->mapY)) + " " + std::to_string(unit->side) + " " +
-                         std::to_string(unit->HP) + " " + std::to_string(unit->cpuType) + " " +
-                         std::to_string(unit->facing) + " " + ItemCodes(unit->items, unit->equipped));
+        trace::Line("play unit " + std::to_string(unit->charaId) + " " + std::to_string(RoundOff(unit->mapX)) + " " +
+                    std::to_string(RoundOff(unit->mapY)) + " " + std::to_string(unit->side) + " " +
+                    std::to_string(unit->HP) + " " + std::to_string(unit->cpuType) + " " +
+                    std::to_string(unit->facing) + " " + ItemCodes(unit->items, unit->equipped));
     }
     std::string line = "play convoy";
     for (const std::vector<Item*>& list : convoy) line += " " + ItemCodes(list, nullptr);

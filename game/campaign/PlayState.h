@@ -31,24 +31,24 @@ class Team;
 
 // The play modes of the story scene.
 enum E_PlayMode : int {
-    PLAY_RUN = 0,            // script lines run
-    PLAY_MESSAGE = 1,        // a whole message line is shown: decide or X goes on
-    PLAY_TYPING = 2,         // a message line is being typed
-    PLAY_GAME_OVER = 4,      // 600-frame game-over animation, then 15
-    PLAY_SAVE = 5,           // the save scene runs
+    PLAY_RUN = 0,       // script lines run
+    PLAY_MESSAGE = 1,   // a whole message line is shown: decide or X goes on
+    PLAY_TYPING = 2,    // a message line is being typed
+    PLAY_GAME_OVER = 4, // 600-frame game-over animation, then 15
+    PLAY_SAVE = 5,      // the save scene runs
     PLAY_STAFF_ROLL = 6,
-    PLAY_WALK = 7,           // units walk, the camera and the zoom ease
-    PLAY_GLIDE = 9,          // the map cursor glides to its target
-    PLAY_MAP_SUB_MODE = 10,  // the map scene runs its item-discard choice
-    PLAY_STAGE_CLEAR = 11,   // stage-clear banner
-    PLAY_TITLE_CARD = 12,    // the chapter's title card
-    PLAY_TEAM = 13,          // team screens
+    PLAY_WALK = 7,          // units walk, the camera and the zoom ease
+    PLAY_GLIDE = 9,         // the map cursor glides to its target
+    PLAY_MAP_SUB_MODE = 10, // the map scene runs its item-discard choice
+    PLAY_STAGE_CLEAR = 11,  // stage-clear banner
+    PLAY_TITLE_CARD = 12,   // the chapter's title card
+    PLAY_TEAM = 13,         // team screens
     PLAY_GLIDE_TO_TEAM = 14,
-    PLAY_TO_TITLE = 15,      // the next decide returns to the title
-    PLAY_HALT = 16,          // nothing runs until the soft reset
+    PLAY_TO_TITLE = 15, // the next decide returns to the title
+    PLAY_HALT = 16,     // nothing runs until the soft reset
     PLAY_ENDING_RECORDS = 17,
     PLAY_BATTLE_RECORDS = 18,
-    PLAY_MAP_BATTLE = 20,    // the map scene runs
+    PLAY_MAP_BATTLE = 20, // the map scene runs
 };
 
 // Frames for which decide, cancel, L and R held together return to the title
@@ -191,41 +191,41 @@ public:
     };
     enum PortraitPosition { LEFT = 0, RIGHT = 1, CENTRE = 2 };
 
-    std::vector<Effect*> effects;          // owned; an entry is deleted and nulled when done
-    unsigned totalFrames = 0;              // frames since the campaign began
+    std::vector<Effect*> effects; // owned; an entry is deleted and nulled when done
+    unsigned totalFrames = 0;     // frames since the campaign began
     unsigned chapterFrames[kChapters] = {};
     int chapterTurns[kChapters] = {};
-    int waitFrames = 0;                    // TIM, SLP
-    bool showMap = false;                  // the map scene runs and is drawn under the story
+    int waitFrames = 0;   // TIM, SLP
+    bool showMap = false; // the map scene runs and is drawn under the story
     bool messageShown = false;
     int chapter = 0;
     unsigned lineIndex = 0;
-    double typed = 0.0;                    // bytes of the message line revealed
+    double typed = 0.0; // bytes of the message line revealed
     unsigned linesRead = 0;
     int reservedNumber = 0;
     int money = 1000;
-    int* background = nullptr;             // a general image's handle, or null
-    Portrait portraits[3];                 // left, right, centre
+    int* background = nullptr; // a general image's handle, or null
+    Portrait portraits[3];     // left, right, centre
     std::vector<std::string> lines;
-    std::vector<Person*> mapList;          // the units on the current map
-    std::vector<Person*> army;             // every unit made for the campaign
+    std::vector<Person*> mapList; // the units on the current map
+    std::vector<Person*> army;    // every unit made for the campaign
     std::vector<Engun> reinforcements;
-    int savedMode = PLAY_TITLE_CARD;       // the mode after mode 10
-    int mode = PLAY_TITLE_CARD;            // E_PlayMode
-    int savedStageMode = 0;                // the map scene's mode after mode 10
+    int savedMode = PLAY_TITLE_CARD; // the mode after mode 10
+    int mode = PLAY_TITLE_CARD;      // E_PlayMode
+    int savedStageMode = 0;          // the map scene's mode after mode 10
     std::string activeText;
     std::string chapterText;
     std::string reservedText;
     std::string currentLine;
-    MapState* terrain = nullptr;           // owned
-    StageState* stage = nullptr;           // owned
+    MapState* terrain = nullptr; // owned
+    StageState* stage = nullptr; // owned
     double glideTargetX = 0.0, glideTargetY = 0.0;
-    double glideX = 0.0, glideY = 0.0;     // the map cursor, shared with the map scene
+    double glideX = 0.0, glideY = 0.0; // the map cursor, shared with the map scene
     int cameraTargetX = 0, cameraTargetY = 0;
     std::vector<std::vector<Item*>> convoy;
     int flags[kFlags] = {};
     ShienkaiwaTable* supportTable = nullptr; // owned
-    int counter = 0;                       // title card, stage-clear banner, ending records
+    int counter = 0;                         // title card, stage-clear banner, ending records
     SaveLoadGamanState* saveScene = nullptr;
     SaveData* saveRecord = nullptr;
     Team* team = nullptr;
@@ -241,11 +241,11 @@ public:
     unsigned staffSection = 0;
     int staffCounter = 0;
     std::vector<std::vector<std::string>> staffSections;
-    std::vector<Person*> introUnits;       // owned
+    std::vector<Person*> introUnits; // owned
     unsigned introIndex = 0;
     int introFrame = 0, introCounter = 0;
     double introPos[4] = {};
-    std::string supportText;               // TEXT 11000 (12900 in English)
+    std::string supportText; // TEXT 11000 (12900 in English)
     std::vector<Person*> departed;
 
     // The dispatch table of ExeCommand (ScenarioCommands.cpp).
@@ -385,8 +385,8 @@ private:
     void ResetRangesAround(Person* unit);
     void CmdReinforcement(const std::string& line);
 
-    int tracedPlayMode_ = -1;              // -1: nothing traced yet
+    int tracedPlayMode_ = -1; // -1: nothing traced yet
     int tracedStageMode_ = -1;
-    unsigned stageGeneration_ = 0;         // a new map scene counts as untraced
+    unsigned stageGeneration_ = 0; // a new map scene counts as untraced
     unsigned tracedGeneration_ = 0;
 };

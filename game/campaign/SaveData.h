@@ -25,15 +25,15 @@ public:
     static constexpr int kChapterTurnsAt = 1335;  // 35 chapters
 
     std::vector<Person*> units;
-    std::vector<Item*> convoy[kConvoyLists];      // by item kind
+    std::vector<Item*> convoy[kConvoyLists]; // by item kind
     StageState* stage = nullptr;
-    PlayState* play = nullptr;                    // null when a load found no story scene
+    PlayState* play = nullptr; // null when a load found no story scene
     int unitCount = 0;
     int convoyCount = 0;
-    int campaign[kCampaignValues + 1] = {};       // one spare element
-    std::string date;                             // when the slot was written
+    int campaign[kCampaignValues + 1] = {}; // one spare element
+    std::string date;                       // when the slot was written
     int chapter = 1;
-    int storyMode = 0;                            // E_PlayMode
+    int storyMode = 0; // E_PlayMode
     std::vector<Engun> reinforcements;
 
     // The five values the slot list shows.

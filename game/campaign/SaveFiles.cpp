@@ -31,18 +31,18 @@
 #include "win32/Sjis.h"
 #include "win32/System.h"
 
+#include "battle/AttackState.h"
 #include "campaign/PlayState.h"
 #include "core/Actor.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Localization.h"
 #include "core/SavePaths.h"
 #include "core/Trace.h"
-#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
-#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 #include "stage/Tougijou.h"
 
@@ -86,9 +86,7 @@ bool ReadFile(const std::string& path, std::string& out)
 // An archive being read from a whole file in memory.
 class Reader {
 public:
-    explicit Reader(const std::string& bytes) : stream_(bytes), ar_(MakeArchive())
-    {
-    }
+    explicit Reader(const std::string& bytes) : stream_(bytes), ar_(MakeArchive()) {}
     ~Reader()
     {
         tLoadStream = nullptr;
@@ -105,7 +103,8 @@ private:
         const std::string& bytes = stream_.str();
         std::size_t at = 0;
         while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-        if (bytes.compare(at, 2, "22") != 0 || (at + 2 < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at + 2]))))
+        if (bytes.compare(at, 2, "22") != 0 ||
+            (at + 2 < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at + 2]))))
             throw Damaged("archive header");
         tLoadStream = &stream_;
         tLoadSize = bytes.size();
@@ -402,8 +401,8 @@ void LoadConvoy(Loading& load, const std::string& bytes)
             if (item->name.empty()) {
                 delete item;
             } else {
-                const int list = item->kind >= 0 && item->kind < SaveData::kConvoyLists ? item->kind
-                                                                                         : Item::kNoWeaponKind;
+                const int list =
+                    item->kind >= 0 && item->kind < SaveData::kConvoyLists ? item->kind : Item::kNoWeaponKind;
                 record.convoy[list].push_back(item);
             }
             item = nullptr;

@@ -14,7 +14,7 @@
 
 // Header states of a slot.
 enum E_SlotHeader : int {
-    SLOT_EMPTY = 0,      // no "ge.dat"
+    SLOT_EMPTY = 0, // no "ge.dat"
     SLOT_READABLE = 1,
     SLOT_UNREADABLE = 2, // "ge.dat" exists but cannot be opened or read
 };
@@ -79,7 +79,7 @@ public:
     int confirmChoice = 0;          // 0 yes, 1 no
     int lastPage = 0;
     int finished = 0;
-    SaveData record;                // the record a load fills
+    SaveData record; // the record a load fills
 
 private:
     // The shown page's slot headers, read again after a save or when
@@ -102,7 +102,7 @@ private:
     // The kit's kept picture of the page (the map's ground keeps slot 0).
     static constexpr int kKeptPageSlot = 1;
 
-    int shownPage_ = -1; // the page whose headers shownSlots_ holds; -1 none
+    int shownPage_ = -1;       // the page whose headers shownSlots_ holds; -1 none
     int pageDrawFailures_ = 0; // failed page scripts: part of the key, so never kept
     std::vector<ShownSlot> shownSlots_;
 };

@@ -9,14 +9,14 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
-#include "core/GameFunctions.h"
-#include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 #include "win32/Sjis.h"
 
@@ -73,10 +73,7 @@ std::string ConvertDateText(const std::string& text)
     return buffer;
 }
 
-BaseState* SaveLoadGamanState::Move(int)
-{
-    return Move(static_cast<SaveData*>(nullptr));
-}
+BaseState* SaveLoadGamanState::Move(int) { return Move(static_cast<SaveData*>(nullptr)); }
 
 BaseState* SaveLoadGamanState::Move(SaveData* passed)
 {
@@ -273,8 +270,7 @@ unsigned long long SaveLoadGamanState::PageKey()
     mix(page);
     mix(gLanguage);
     mix(pageDrawFailures_);
-    for (const int id : {IDB_BACK_SAVELOAD, IDB_SENTAKU_WAKU, IDB_FINGER_ICON})
-        mix(GeneralImage(id));
+    for (const int id : {IDB_BACK_SAVELOAD, IDB_SENTAKU_WAKU, IDB_FINGER_ICON}) mix(GeneralImage(id));
     const int shown = ShownPage();
     mix(shown);
     for (int b = 0; b < kSlotsPerPage; ++b) {
@@ -313,8 +309,11 @@ void SaveLoadGamanState::DrawPage()
         const int state = slot.state;
         const SaveData& header = slot.header;
         if (header.date.empty()) {
-            if (state == SLOT_UNREADABLE) DrawCenterTextToHandle(left ? 240 : 510, d + 85, 16, "UNREADABLE DATA", false);
-            else DrawCenterTextImg(left ? 240 : 510, d + 85, "NO DATA", white, false, static_cast<int>(GetColor(0, 0, 0)));
+            if (state == SLOT_UNREADABLE)
+                DrawCenterTextToHandle(left ? 240 : 510, d + 85, 16, "UNREADABLE DATA", false);
+            else
+                DrawCenterTextImg(left ? 240 : 510, d + 85, "NO DATA", white, false,
+                                  static_cast<int>(GetColor(0, 0, 0)));
             continue;
         }
         DrawChapter(header, left, d);

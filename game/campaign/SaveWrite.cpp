@@ -15,13 +15,13 @@
 #include "win32/Sjis.h"
 #include "win32/System.h"
 
+#include "battle/AttackState.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Localization.h"
 #include "core/SavePaths.h"
 #include "core/Trace.h"
-#include "battle/AttackState.h"
 #include "rules/MapState.h"
-#include "core/GameFunctions.h"
 #include "stage/Tougijou.h"
 
 using namespace savefile;
@@ -66,8 +66,7 @@ std::string DateText()
     GetLocalTime(&t);
     char buffer[128];
     if (gLanguage == 1) {
-        std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour,
-                      t.wMinute);
+        std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
     } else {
         std::snprintf(buffer, sizeof buffer, "%d%s%d%s%d%s%d%s%d%s", t.wYear, "年"_sj, t.wMonth, "月"_sj, t.wDay,
                       "日　"_sj, t.wHour, "時"_sj, t.wMinute, "分"_sj);

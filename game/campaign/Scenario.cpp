@@ -11,9 +11,9 @@
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
 #include "core/Globals.h"
+#include "core/TextFunctions.h"
 #include "core/Trace.h"
 #include "rules/Person.h"
-#include "core/TextFunctions.h"
 
 using exlorn::Form;
 
@@ -41,10 +41,7 @@ std::vector<std::string> SplitLines(const std::string& text)
     }
 }
 
-bool IsMessageLine(const std::string& line)
-{
-    return !line.empty() && line[0] != ';' && line[0] != '*';
-}
+bool IsMessageLine(const std::string& line) { return !line.empty() && line[0] != ';' && line[0] != '*'; }
 
 } // namespace
 
@@ -82,10 +79,7 @@ void SplitWords(const std::string& text, std::vector<std::string>& words)
     if (!word.empty()) words.push_back(word);
 }
 
-void PlayState::SetDataFromResource(int id)
-{
-    SetDataFromResource(id, std::string());
-}
+void PlayState::SetDataFromResource(int id) { SetDataFromResource(id, std::string()); }
 
 void PlayState::SetDataFromResource(int id, const std::string& label)
 {

@@ -11,12 +11,12 @@
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
 #include "campaign/Team.h"
-#include "core/ImgManager.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
+#include "core/ImgManager.h"
 #include "core/Sound.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
-#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
@@ -120,15 +120,9 @@ static_assert(sizeof PlayState::kCommands / sizeof PlayState::kCommands[0] == 88
 
 // ---- display and the map view ----
 
-void PlayState::CmdShowMap(const std::string&)
-{
-    showMap = true;
-}
+void PlayState::CmdShowMap(const std::string&) { showMap = true; }
 
-void PlayState::CmdHideMap(const std::string&)
-{
-    showMap = false;
-}
+void PlayState::CmdHideMap(const std::string&) { showMap = false; }
 
 void PlayState::CmdBackground(const std::string& line)
 {
@@ -143,10 +137,7 @@ void PlayState::CmdBackground(const std::string& line)
     }
 }
 
-void PlayState::CmdNoBackground(const std::string&)
-{
-    background = nullptr;
-}
+void PlayState::CmdNoBackground(const std::string&) { background = nullptr; }
 
 void PlayState::CmdHideMessage(const std::string&)
 {
@@ -181,10 +172,7 @@ void PlayState::CmdMapFadeOut(const std::string&)
     stage->SetFadeB(-1);
 }
 
-void PlayState::CmdShake(const std::string& line)
-{
-    gShakeX = gShakeY = ScenarioInt(ScenarioArg(line));
-}
+void PlayState::CmdShake(const std::string& line) { gShakeX = gShakeY = ScenarioInt(ScenarioArg(line)); }
 
 void PlayState::CmdCursor(const std::string& line)
 {
@@ -229,22 +217,13 @@ void PlayState::ErasePersonImg(const std::string& code, const std::string&)
     });
 }
 
-void PlayState::CmdPortrait(const std::string& line)
-{
-    SetPersonImg(line.substr(1, 3), ScenarioArg(line));
-}
+void PlayState::CmdPortrait(const std::string& line) { SetPersonImg(line.substr(1, 3), ScenarioArg(line)); }
 
-void PlayState::CmdErasePortrait(const std::string& line)
-{
-    ErasePersonImg(line.substr(1, 3), line);
-}
+void PlayState::CmdErasePortrait(const std::string& line) { ErasePersonImg(line.substr(1, 3), line); }
 
 // ---- sound ----
 
-void PlayState::CmdMusic(const std::string& line)
-{
-    PlaySound(ScenarioInt(ScenarioArg(line)), "SND", 0, false);
-}
+void PlayState::CmdMusic(const std::string& line) { PlaySound(ScenarioInt(ScenarioArg(line)), "SND", 0, false); }
 
 void PlayState::CmdStopMusic(const std::string&)
 {
@@ -267,25 +246,13 @@ void PlayState::CmdStageMusic(const std::string&)
 
 // ---- flow and flags ----
 
-void PlayState::CmdIf(const std::string& line)
-{
-    IfPerson(line);
-}
+void PlayState::CmdIf(const std::string& line) { IfPerson(line); }
 
-void PlayState::CmdSkip(const std::string& line)
-{
-    SetLine(ScenarioArg(line));
-}
+void PlayState::CmdSkip(const std::string& line) { SetLine(ScenarioArg(line)); }
 
-void PlayState::CmdSkipChapter(const std::string& line)
-{
-    RunText(chapterText, ScenarioArg(line));
-}
+void PlayState::CmdSkipChapter(const std::string& line) { RunText(chapterText, ScenarioArg(line)); }
 
-void PlayState::CmdWait(const std::string& line)
-{
-    waitFrames = ScenarioInt(ScenarioArg(line));
-}
+void PlayState::CmdWait(const std::string& line) { waitFrames = ScenarioInt(ScenarioArg(line)); }
 
 void PlayState::CmdFlag(const std::string& line)
 {
@@ -313,25 +280,17 @@ void PlayState::CmdMoney(const std::string& line)
 
 void PlayState::CmdNothing(const std::string&) {}
 
-void PlayState::CmdGameOver(const std::string&)
-{
-    mode = PLAY_GAME_OVER;
-}
+void PlayState::CmdGameOver(const std::string&) { mode = PLAY_GAME_OVER; }
 
-void PlayState::CmdHalt(const std::string&)
-{
-    mode = PLAY_HALT;
-}
+void PlayState::CmdHalt(const std::string&) { mode = PLAY_HALT; }
 
-void PlayState::CmdToTitle(const std::string&)
-{
-    mode = PLAY_TO_TITLE;
-}
+void PlayState::CmdToTitle(const std::string&) { mode = PLAY_TO_TITLE; }
 
 void PlayState::CmdStageClear(const std::string&)
 {
     mode = PLAY_STAGE_CLEAR;
-    if (stage != nullptr && chapter >= 0 && chapter < kChapters) chapterTurns[chapter] = static_cast<int>(stage->Turn());
+    if (stage != nullptr && chapter >= 0 && chapter < kChapters)
+        chapterTurns[chapter] = static_cast<int>(stage->Turn());
     if (supportTable != nullptr) supportTable->AddPoints(mapList);
 }
 
@@ -344,10 +303,7 @@ void PlayState::CmdNextChapter(const std::string&)
 
 // ---- units and items ----
 
-void PlayState::CmdMakeUnit(const std::string& line)
-{
-    MakeCharaOnMap(ScenarioArg(line), true);
-}
+void PlayState::CmdMakeUnit(const std::string& line) { MakeCharaOnMap(ScenarioArg(line), true); }
 
 void PlayState::CmdMakePlayerUnit(const std::string& line)
 {

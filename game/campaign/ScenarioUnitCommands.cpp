@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "battle/AttackState.h"
+#include "battle/Effect.h"
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
 #include "campaign/StorySetting.h"
+#include "core/GameFunctions.h"
 #include "core/ImgManager.h"
 #include "core/Trace.h"
-#include "battle/AttackState.h"
-#include "battle/Effect.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
 #include "stage/StageState.h"
 
 namespace {
@@ -42,7 +42,7 @@ int Facing(const std::string& word)
         int facing;
     };
     static const Direction kDirections[] = {
-        {"上"_sj, 3}, {"下"_sj, 0}, {"右"_sj, 2}, {"左"_sj, 1}, {"正面"_sj, kFront},
+        {"上"_sj, 3},     {"下"_sj, 0},     {"右"_sj, 2},     {"左"_sj, 1},     {"正面"_sj, kFront},
         {"上全部"_sj, 3}, {"下全部"_sj, 0}, {"右全部"_sj, 2}, {"左全部"_sj, 1}, {"正面全部"_sj, kFront},
     };
     for (const Direction& d : kDirections) {
@@ -338,8 +338,7 @@ void PlayState::CmdBattlePortrait(const std::string& line)
         return;
     }
     const std::string defender = CharaName(battle->defender);
-    const bool isDefender =
-        name == defender || (name == story::kMaskedPortrait && defender == story::kMaskedChara);
+    const bool isDefender = name == defender || (name == story::kMaskedPortrait && defender == story::kMaskedChara);
     const bool left = battle->attackerOnLeft != 0 ? !isDefender : isDefender;
     SetPersonImg(left ? "LHT" : "RHT", name);
 }
@@ -354,8 +353,8 @@ void PlayState::CmdRing(const std::string& line)
     const int* handle = gImgManager != nullptr ? gImgManager->Get(ScenarioInt(words[0]), 0) : nullptr;
     if (handle == nullptr || *handle == -1) return;
     const int size = words.size() > 3 ? ScenarioInt(words[3]) : kRingDefaultSize;
-    effects.push_back(new EffectRing(*handle, unit->mapX * 64 - gCameraX, unit->mapY * 64 - gCameraY, size,
-                                     kRingFrames));
+    effects.push_back(
+        new EffectRing(*handle, unit->mapX * 64 - gCameraX, unit->mapY * 64 - gCameraY, size, kRingFrames));
 }
 
 // ---- the ending ----

@@ -11,9 +11,9 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
+#include "core/GameFunctions.h"
 #include "core/Trace.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 namespace {
@@ -25,16 +25,10 @@ constexpr int kCell = 64;
 
 // A walk speed: leading blanks, an optional sign, digits with an optional
 // point and fraction; 0 when there is none.
-double ReadSpeed(const std::string& text)
-{
-    return std::strtod(text.c_str(), nullptr);
-}
+double ReadSpeed(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 // A cell of a walk or a camera text, rounded half away from zero.
-int Cell(double v)
-{
-    return static_cast<int>(std::round(v));
-}
+int Cell(double v) { return static_cast<int>(std::round(v)); }
 
 } // namespace
 
@@ -123,10 +117,7 @@ void PlayState::CmdWalkTo(const std::string& line)
     MovePerson(text, true);
 }
 
-void PlayState::CmdWaitWalks(const std::string&)
-{
-    mode = PLAY_WALK;
-}
+void PlayState::CmdWaitWalks(const std::string&) { mode = PLAY_WALK; }
 
 // ---- the camera ----
 
@@ -172,8 +163,8 @@ bool PlayState::MoveWalks()
         walked = true;
         MovePersonStep(unit);
         if (unit->walking == 0) {
-            trace::Line("play walk " + std::to_string(unit->charaId) + " " + std::to_string(Cell(unit->mapX)) +
-                             " " + std::to_string(Cell(unit->mapY)));
+            trace::Line("play walk " + std::to_string(unit->charaId) + " " + std::to_string(Cell(unit->mapX)) + " " +
+                        std::to_string(Cell(unit->mapY)));
         }
     }
     const bool zoomMoved = EaseZoom();

@@ -9,21 +9,21 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
+#include "battle/Effect.h"
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
 #include "core/Colours.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
-#include "battle/Effect.h"
-#include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
 #include "core/TextFunctions.h"
+#include "rules/ClassFacts.h"
+#include "rules/Person.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
@@ -39,32 +39,13 @@ struct ChapterTitle {
     const char* title;
 };
 constexpr ChapterTitle kChapterTitles[] = {
-    {0, "旅立ちの朝"_sj},
-    {1, "国境の砦"_sj},
-    {2, "霧の森"_sj},
-    {3, "燃える村"_sj},
-    {4, "河を越えて"_sj},
-    {5, "囚われの騎士"_sj},
-    {6, "峠の攻防"_sj},
-    {7, "古き盟約"_sj},
-    {8, "砂塵の街道"_sj},
-    {9, "月下の港"_sj},
-    {10, "嵐の前夜"_sj},
-    {11, "凍てつく谷"_sj},
-    {12, "裏切りの城"_sj},
-    {13, "竜の巣"_sj},
-    {14, "王都奪還"_sj},
-    {15, "星見の塔"_sj},
-    {16, "双子の誓い"_sj},
-    {17, "迷いの回廊"_sj},
-    {18, "黒衣の軍勢"_sj},
-    {19, "灰色の荒野"_sj},
-    {20, "祈りの神殿"_sj},
-    {21, "影の玉座"_sj},
-    {22, "決戦前夜"_sj},
-    {23, "最後の門"_sj},
-    {24, "夜明けの大地"_sj},
-    {29, "忘れられた谷"_sj},
+    {0, "旅立ちの朝"_sj},    {1, "国境の砦"_sj},      {2, "霧の森"_sj},      {3, "燃える村"_sj},
+    {4, "河を越えて"_sj},    {5, "囚われの騎士"_sj},  {6, "峠の攻防"_sj},    {7, "古き盟約"_sj},
+    {8, "砂塵の街道"_sj},    {9, "月下の港"_sj},      {10, "嵐の前夜"_sj},   {11, "凍てつく谷"_sj},
+    {12, "裏切りの城"_sj},   {13, "竜の巣"_sj},       {14, "王都奪還"_sj},   {15, "星見の塔"_sj},
+    {16, "双子の誓い"_sj},   {17, "迷いの回廊"_sj},   {18, "黒衣の軍勢"_sj}, {19, "灰色の荒野"_sj},
+    {20, "祈りの神殿"_sj},   {21, "影の玉座"_sj},     {22, "決戦前夜"_sj},   {23, "最後の門"_sj},
+    {24, "夜明けの大地"_sj}, {29, "忘れられた谷"_sj},
 };
 static_assert(sizeof kChapterTitles / sizeof kChapterTitles[0] == 26, "26 chapter titles");
 
@@ -78,10 +59,7 @@ constexpr NameTagAlias kNameTagAliases[] = {
     {"フェンネル"_sj, "フェン"_sj},
 };
 
-int Clamp255(int value)
-{
-    return std::clamp(value, 0, 255);
-}
+int Clamp255(int value) { return std::clamp(value, 0, 255); }
 
 } // namespace
 
@@ -100,28 +78,16 @@ void PlayState::Draw()
             SetFadeBlendMode();
             if (saveScene != nullptr) saveScene->Draw();
             break;
-        case PLAY_TEAM:
-            DrawTeamScreens();
-            break;
-        case PLAY_STAFF_ROLL:
-            DrawStaffRoll();
-            break;
-        case PLAY_ENDING_RECORDS:
-            DrawPlayRecords();
-            break;
-        case PLAY_BATTLE_RECORDS:
-            DrawSensekiScreen();
-            break;
+        case PLAY_TEAM: DrawTeamScreens(); break;
+        case PLAY_STAFF_ROLL: DrawStaffRoll(); break;
+        case PLAY_ENDING_RECORDS: DrawPlayRecords(); break;
+        case PLAY_BATTLE_RECORDS: DrawSensekiScreen(); break;
         case PLAY_MAP_SUB_MODE:
         case PLAY_MAP_BATTLE:
             if (stage != nullptr) stage->Draw();
             break;
-        case PLAY_TITLE_CARD:
-            DrawTitleCard();
-            break;
-        default:
-            DrawStoryScreen();
-            break;
+        case PLAY_TITLE_CARD: DrawTitleCard(); break;
+        default: DrawStoryScreen(); break;
         }
         SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
     });
@@ -157,8 +123,7 @@ void PlayState::DrawStoryScreen()
     // 6. The message line.
     if (mode == PLAY_MESSAGE || mode == PLAY_TYPING) {
         SetDrawArea(20, 340, 639, 460);
-        DrawMessageText(60, 360, 25, 520, currentLine, mode == PLAY_MESSAGE ? -1 : static_cast<int>(typed),
-                        gMainFont);
+        DrawMessageText(60, 360, 25, 520, currentLine, mode == PLAY_MESSAGE ? -1 : static_cast<int>(typed), gMainFont);
         SetDrawArea(0, 0, 639, 479);
     }
 
@@ -188,8 +153,7 @@ void PlayState::DrawStoryScreen()
         const int sheet = GeneralImage(kGameOverImage);
         if (sheet > 0) {
             SetDrawBlendMode(DX_BLENDMODE_ADD, 255);
-            DrawRectExtendGraphF(0.0f, 0.0f, 640.0f, 480.0f, ((g / 2) % 15) * 80, (g / 30) * 60, 80, 60, sheet,
-                                 TRUE);
+            DrawRectExtendGraphF(0.0f, 0.0f, 640.0f, 480.0f, ((g / 2) % 15) * 80, (g / 30) * 60, 80, 60, sheet, TRUE);
         }
     }
 }

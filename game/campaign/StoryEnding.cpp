@@ -12,16 +12,16 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
-#include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
 #include "core/TextFunctions.h"
+#include "rules/ClassFacts.h"
+#include "rules/Person.h"
 #include "stage/StageState.h"
 
 namespace {
@@ -38,21 +38,16 @@ constexpr int kLastStoryChapter = 24;
 constexpr unsigned kUnsetCounter = 3452816845u; // 0xCDCDCDCD: unset memory in old saves
 constexpr std::size_t kRecordTextBytes = 256;
 
-int Clamp255(int value)
-{
-    return std::clamp(value, 0, 255);
-}
+int Clamp255(int value) { return std::clamp(value, 0, 255); }
 
 // A caption's alpha: in over 85 frames, held, out from 240 to 360.
-int CaptionAlpha(int a)
-{
-    return Clamp255(a <= 240 ? 3 * a : 1080 - 3 * a);
-}
+int CaptionAlpha(int a) { return Clamp255(a <= 240 ? 3 * a : 1080 - 3 * a); }
 
 // A record text keeps within the record's bytes (on a character boundary).
 std::string Bounded(std::string text)
 {
-    if (text.size() >= kRecordTextBytes) text.resize(static_cast<std::size_t>(CutSjisString(text, kRecordTextBytes - 1)));
+    if (text.size() >= kRecordTextBytes)
+        text.resize(static_cast<std::size_t>(CutSjisString(text, kRecordTextBytes - 1)));
     return text;
 }
 
@@ -145,7 +140,8 @@ void PlayState::CmdRecords(const std::string&)
     if (gBgm != nullptr) gBgm->Play(kBgmRecords, "SND", DX_PLAYTYPE_LOOP, false);
     mode = PLAY_ENDING_RECORDS;
     counter = 0;
-    if (stage != nullptr && chapter >= 0 && chapter < kChapters) chapterTurns[chapter] = static_cast<int>(stage->Turn());
+    if (stage != nullptr && chapter >= 0 && chapter < kChapters)
+        chapterTurns[chapter] = static_cast<int>(stage->Turn());
     recordRows.clear();
     for (int c = 0; c <= kLastStoryChapter; ++c) recordRows.push_back(GetChapterRecord(c));
     const std::string side = GetChapterRecord(kSideStoryChapter);
@@ -371,7 +367,8 @@ void PlayState::DrawStaffRoll()
 void PlayState::InitStaffSections()
 {
     staffSections.clear();
-    for (const StaffSection& section : kStaff) staffSections.emplace_back(section.entries.begin(), section.entries.end());
+    for (const StaffSection& section : kStaff)
+        staffSections.emplace_back(section.entries.begin(), section.entries.end());
     staffSection = 0;
     staffCounter = 0;
 }
@@ -388,10 +385,7 @@ void PlayState::MakeJobIntroList()
     }
 }
 
-bool PlayState::IsJobIntroEnd() const
-{
-    return introIndex >= introUnits.size();
-}
+bool PlayState::IsJobIntroEnd() const { return introIndex >= introUnits.size(); }
 
 void PlayState::MoveJobIntro()
 {

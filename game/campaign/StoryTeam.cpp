@@ -10,10 +10,10 @@
 #include "campaign/SaveLoadGamanState.h"
 #include "campaign/StorySetting.h"
 #include "campaign/Team.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Input.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 namespace {

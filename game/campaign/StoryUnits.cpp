@@ -10,12 +10,12 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/ScenarioText.h"
+#include "core/GameFunctions.h"
 #include "core/Trace.h"
 #include "rules/CharaData.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
@@ -132,8 +132,8 @@ void PlayState::PlaceEngun()
         Person* unit = MakeCharaOnMap(entry.text, true);
         if (unit != nullptr) {
             stage->ResetRangeAround(unit);
-            trace::Line("stage engun " + std::to_string(unit->GetMasX()) + " " +
-                             std::to_string(unit->GetMasY()) + " " + std::to_string(entry.turn));
+            trace::Line("stage engun " + std::to_string(unit->GetMasX()) + " " + std::to_string(unit->GetMasY()) + " " +
+                        std::to_string(entry.turn));
         }
     }
     stage->EngunPlaced();

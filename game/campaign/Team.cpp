@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/Globals.h"
-#include "rules/Person.h"
 #include "core/LuaHost.h"
+#include "rules/Person.h"
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
-#include "stage/YusouChange.h"
 #include "stage/StageState.h"
+#include "stage/YusouChange.h"
 
 namespace {
 
@@ -23,10 +23,7 @@ bool HasChara(const std::vector<Person*>& list, int charaId)
                        [charaId](const Person* unit) { return unit != nullptr && unit->charaId == charaId; });
 }
 
-bool IsLivingPlayerUnit(const Person* unit)
-{
-    return unit != nullptr && unit->side == 0 && unit->HP > 0;
-}
+bool IsLivingPlayerUnit(const Person* unit) { return unit != nullptr && unit->side == 0 && unit->HP > 0; }
 
 } // namespace
 
@@ -101,10 +98,21 @@ int Team::StartCellCount(unsigned chapter)
     switch (chapter) {
     case 1: return 5;
     case 2: return 9;
-    case 4: case 10: return 10;
-    case 3: case 6: case 8: case 12: return 11;
-    case 7: case 11: case 17: case 18: case 20: case 21: case 24: return 13;
-    case 16: case 23: return 14;
+    case 4:
+    case 10: return 10;
+    case 3:
+    case 6:
+    case 8:
+    case 12: return 11;
+    case 7:
+    case 11:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 24: return 13;
+    case 16:
+    case 23: return 14;
     default: return 12;
     }
 }

@@ -76,21 +76,21 @@ public:
     };
 
     // ---- members, in order ----
-    int screen = 0;                      // 0 top menu .. 4 item screens; 5 battle start, 6 save
+    int screen = 0; // 0 top menu .. 4 item screens; 5 battle start, 6 save
     int itemStep = 0;
-    int startCellCount = 12;             // 12 until loaded
+    int startCellCount = 12; // 12 until loaded
     std::vector<std::pair<int, int>> startCells;
     unsigned chapter = 0;
-    int* money = nullptr;                // the story scene's
-    std::vector<Person*>* army = nullptr;   // owned vector, units not owned
-    std::vector<Person*>* lineup = nullptr; // owned vector, units not owned
+    int* money = nullptr;                              // the story scene's
+    std::vector<Person*>* army = nullptr;              // owned vector, units not owned
+    std::vector<Person*>* lineup = nullptr;            // owned vector, units not owned
     std::vector<std::vector<Item*>>* convoy = nullptr; // the story scene's
     int menuCursor = 0;
     int actionCursor = 0;
-    int gridRow = 0, gridColumn = 0;     // the unit grid's cursor
-    int slotCursor = 0, slotScroll = 0;  // the merge slots
+    int gridRow = 0, gridColumn = 0;    // the unit grid's cursor
+    int slotCursor = 0, slotScroll = 0; // the merge slots
     int savedGridRow = 0, savedGridColumn = 0;
-    double currentScroll = 0.0;          // rows of the unit grid, animated by the script
+    double currentScroll = 0.0; // rows of the unit grid, animated by the script
     double targetScroll = 0.0;
     StageState* stage = nullptr;
     Item* chosenItem = nullptr;
@@ -102,9 +102,9 @@ public:
     Person* secondUnit = nullptr;
     std::unique_ptr<YusouChange> convoyWindow;
     std::unique_ptr<ItemChangesList> tradeWindow;
-    std::vector<ItemSlot> itemSlots;     // the merge candidates (not owned)
+    std::vector<ItemSlot> itemSlots; // the merge candidates (not owned)
     unsigned char opening = 0;
-    unsigned char windowRefresh = 0;     // the screens refill the item window once
+    unsigned char windowRefresh = 0; // the screens refill the item window once
 
     // The preparation shop's sold-out word: every row sells again at every visit.
     int shopSoldOut = 0;

@@ -7,16 +7,16 @@
 #include "DxLib.h"
 #include "win32/Sjis.h"
 
+#include "battle/ItemWaku.h"
+#include "battle/PersonPicture.h"
 #include "campaign/Team.h"
 #include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
+#include "core/LuaHost.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "battle/PersonPicture.h"
-#include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/StageState.h"
@@ -53,12 +53,8 @@ void Team::Draw()
 
     // 3.
     switch (screen) {
-    case 0:
-        LuaCall(gLuaGeneric, "DrawDefaultTeam", gGenericScriptName).Run(0, menuCursor);
-        break;
-    case 1:
-        DrawUnitWaku();
-        break;
+    case 0: LuaCall(gLuaGeneric, "DrawDefaultTeam", gGenericScriptName).Run(0, menuCursor); break;
+    case 1: DrawUnitWaku(); break;
     case 3:
         DrawUnitWaku();
         if (shop != nullptr) shop->Draw();
@@ -67,17 +63,14 @@ void Team::Draw()
         DrawUnitWaku();
         DrawItemStep();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void Team::DrawItemStep()
 {
     switch (itemStep) {
-    case 5:
-        LuaCall(gLuaGeneric, "DrawTeamItemCommand", gGenericScriptName).Run(0, actionCursor);
-        break;
+    case 5: LuaCall(gLuaGeneric, "DrawTeamItemCommand", gGenericScriptName).Run(0, actionCursor); break;
     case 1: {
         DrawItemWindowB();
         if (chosenItem != nullptr && chosenUnit != nullptr) {
@@ -93,11 +86,8 @@ void Team::DrawItemStep()
     case 3:
         if (tradeWindow != nullptr && secondUnit != nullptr) tradeWindow->Draw();
         break;
-    case 4:
-        DrawTeamUnion();
-        break;
-    default:
-        break;
+    case 4: DrawTeamUnion(); break;
+    default: break;
     }
 }
 

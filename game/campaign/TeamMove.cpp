@@ -6,15 +6,15 @@
 
 #include "DxLib.h"
 
+#include "battle/ItemWaku.h"
 #include "campaign/Team.h"
 #include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Input.h"
 #include "core/SoundIds.h"
+#include "core/TextFunctions.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "core/TextFunctions.h"
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/StageState.h"
@@ -30,24 +30,18 @@ constexpr int kGridRowsShown = 5;
 constexpr int kSlotRowsShown = 7;
 
 // A direction alone, when the repeat lock lets it through.
-bool Direction(int button)
-{
-    return gPadState == button && gCursorRepeatLock == 0;
-}
+bool Direction(int button) { return gPadState == button && gCursorRepeatLock == 0; }
 
 } // namespace
 
 int Team::CountLineup() const
 {
     if (army == nullptr) return 0;
-    return static_cast<int>(
-        std::count_if(army->begin(), army->end(), [](const Person* unit) { return unit != nullptr && unit->inLineup; }));
+    return static_cast<int>(std::count_if(army->begin(), army->end(),
+                                          [](const Person* unit) { return unit != nullptr && unit->inLineup; }));
 }
 
-int Team::GridIndex() const
-{
-    return gridRow * kGridColumns + gridColumn;
-}
+int Team::GridIndex() const { return gridRow * kGridColumns + gridColumn; }
 
 Person* Team::UnitUnderCursor() const
 {
@@ -565,7 +559,8 @@ void Team::Merge()
         slot.owner->RemoveItem(slot.item);
         windowRefresh = 1;
     } else if (convoy != nullptr) {
-        for (std::vector<Item*>& list : *convoy) list.erase(std::remove(list.begin(), list.end(), slot.item), list.end());
+        for (std::vector<Item*>& list : *convoy)
+            list.erase(std::remove(list.begin(), list.end(), slot.item), list.end());
     }
     delete slot.item;
 
@@ -582,12 +577,6 @@ void Team::Merge()
 
 // ---- sub-screens ----
 
-void Team::DeleteConvoyWindow()
-{
-    convoyWindow.reset();
-}
+void Team::DeleteConvoyWindow() { convoyWindow.reset(); }
 
-void Team::DeleteTradeWindow()
-{
-    tradeWindow.reset();
-}
+void Team::DeleteTradeWindow() { tradeWindow.reset(); }

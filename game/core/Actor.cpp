@@ -11,10 +11,7 @@
 
 namespace {
 
-int ModelHandle(int id)
-{
-    return gThreeDImgManager != nullptr ? gThreeDImgManager->GetHandle(id, 1) : -1;
-}
+int ModelHandle(int id) { return gThreeDImgManager != nullptr ? gThreeDImgManager->GetHandle(id, 1) : -1; }
 
 } // namespace
 
@@ -28,15 +25,9 @@ Actor::Actor(int imageIdArg, int cellWidthArg, int cellHeightArg, int framesPerC
 
 Actor::~Actor() = default;
 
-BaseImgManager* GeneralImages()
-{
-    return gImgManager;
-}
+BaseImgManager* GeneralImages() { return gImgManager; }
 
-BaseImgManager* PersonImages()
-{
-    return gPersonImgManager;
-}
+BaseImgManager* PersonImages() { return gPersonImgManager; }
 
 void Actor::SetImage(ImgSource source, int id)
 {
@@ -116,15 +107,9 @@ ActCursor::ActCursor()
     }
 }
 
-void ActCursor::Move()
-{
-    Animate();
-}
+void ActCursor::Move() { Animate(); }
 
-double ActCursor::Bob() const
-{
-    return (Triangle() / 2) / 3.0;
-}
+double ActCursor::Bob() const { return (Triangle() / 2) / 3.0; }
 
 void ActCursor::Draw(double xArg, double yArg)
 {
@@ -134,8 +119,8 @@ void ActCursor::Draw(double xArg, double yArg)
         this->y = static_cast<int>(yArg);
         if (gLuaGeneric == nullptr) return;
         LuaCall(gLuaGeneric, "DrawCursorLua", gGenericScriptName)
-            .Run(0, this->x, this->y, ModelHandle(32998), ModelHandle(32999), ModelHandle(32996),
-                 ModelHandle(32997), ModelHandle(33299), Bob(), gLoopCount);
+            .Run(0, this->x, this->y, ModelHandle(32998), ModelHandle(32999), ModelHandle(32996), ModelHandle(32997),
+                 ModelHandle(33299), Bob(), gLoopCount);
     });
 }
 
@@ -153,7 +138,4 @@ ActorFinger::ActorFinger()
     }
 }
 
-void ActorFinger::Move()
-{
-    Animate();
-}
+void ActorFinger::Move() { Animate(); }

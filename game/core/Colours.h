@@ -3,12 +3,6 @@
 
 #include "kit/Draw.h"
 
-inline unsigned int White()
-{
-    return GetColor(255, 255, 255);
-}
+inline unsigned int White() { return GetColor(255, 255, 255); }
 
-inline unsigned int Black()
-{
-    return GetColor(0, 0, 0);
-}
+inline unsigned int Black() { return GetColor(0, 0, 0); }

@@ -8,13 +8,13 @@
 #include "win32/Sjis.h"
 
 #include "core/Colours.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
-#include "core/GameFunctions.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
-#include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 
 namespace {
@@ -23,10 +23,7 @@ constexpr int kRowHeight = 25;
 
 } // namespace
 
-void PlayWindowSound(int index)
-{
-    PlayEffect(kSeCursor + index);
-}
+void PlayWindowSound(int index) { PlayEffect(kSeCursor + index); }
 
 // ---- CommandWaku ----
 
@@ -35,20 +32,11 @@ CommandWaku::CommandWaku(int imageIdArg, int width, int height, int centreXArg, 
 {
 }
 
-void CommandWaku::AddCommand(const std::string& text)
-{
-    commands.push_back(CommandEntry{text, 0, nullptr});
-}
+void CommandWaku::AddCommand(const std::string& text) { commands.push_back(CommandEntry{text, 0, nullptr}); }
 
-void CommandWaku::AddCommand(const CommandEntry& entry)
-{
-    commands.push_back(entry);
-}
+void CommandWaku::AddCommand(const CommandEntry& entry) { commands.push_back(entry); }
 
-void CommandWaku::ClearCommands()
-{
-    commands.clear();
-}
+void CommandWaku::ClearCommands() { commands.clear(); }
 
 void CommandWaku::Reset()
 {

@@ -14,10 +14,10 @@
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
-#include "core/LuaHost.h"
 #include "core/TextFunctions.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
@@ -37,15 +37,9 @@ void ApplyMusicVolume()
 }
 
 // A difference clamped to -step..step (step > 0), computed without overflow.
-int Clamp(long long d, int step)
-{
-    return static_cast<int>(d > step ? step : (d < -step ? -step : d));
-}
+int Clamp(long long d, int step) { return static_cast<int>(d > step ? step : (d < -step ? -step : d)); }
 
-void ShrinkTowardZero(int& d)
-{
-    d += d > 0 ? -1 : 1;
-}
+void ShrinkTowardZero(int& d) { d += d > 0 ? -1 : 1; }
 
 void CallMoveCamera()
 {
@@ -61,15 +55,9 @@ int GetZakoTatie(const char* name)
     return gPersonImgManager != nullptr ? gPersonImgManager->GetHandle(10224, 0) : 0;
 }
 
-int GetImageNum(int id)
-{
-    return GeneralImage(id);
-}
+int GetImageNum(int id) { return GeneralImage(id); }
 
-int GetMapDataHandle(int id)
-{
-    return gMapImgManager != nullptr ? gMapImgManager->GetHandle(id, 0) : -1;
-}
+int GetMapDataHandle(int id) { return gMapImgManager != nullptr ? gMapImgManager->GetHandle(id, 0) : -1; }
 
 int Lua_LoadGraphToResource(unsigned int id, const char* type)
 {
@@ -98,20 +86,11 @@ int GetColumnWidth(const std::string& text, int base, const std::string& context
 
 // ---- rules and positions ----
 
-int GetKyori(int x1, int y1, int x2, int y2)
-{
-    return std::abs(x2 - x1) + std::abs(y2 - y1);
-}
+int GetKyori(int x1, int y1, int x2, int y2) { return std::abs(x2 - x1) + std::abs(y2 - y1); }
 
-int GetLangFromLua()
-{
-    return gLanguage;
-}
+int GetLangFromLua() { return gLanguage; }
 
-bool IsCursorRight(double x)
-{
-    return x * 64 - gCameraX > 320;
-}
+bool IsCursorRight(double x) { return x * 64 - gCameraX > 320; }
 
 void JoypadUpDownMove(unsigned int& value, int count, bool)
 {
@@ -249,10 +228,7 @@ void StopSoundForLua()
 
 // ---- camera of the battle map ----
 
-void SetCamera()
-{
-    CallMoveCamera();
-}
+void SetCamera() { CallMoveCamera(); }
 
 bool CameraMoveAndSet()
 {
@@ -322,9 +298,8 @@ bool IsInside(const double* xs, const double* ys, double px, double py)
 
 } // namespace
 
-int IsShoutotsuWithInBox(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3, double ax4,
-                         double ay4, double bx1, double by1, double bx2, double by2, double bx3, double by3,
-                         double bx4, double by4)
+int IsShoutotsuWithInBox(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3, double ax4, double ay4,
+                         double bx1, double by1, double bx2, double by2, double bx3, double by3, double bx4, double by4)
 {
     const double axs[4] = {ax1, ax2, ax3, ax4};
     const double ays[4] = {ay1, ay2, ay3, ay4};

@@ -50,17 +50,17 @@ void PlayPreviousSound();
 void StopSoundForLua();
 
 // ---- camera of the battle map ----
-extern int gCameraZoom;     // 400 at start
-extern int gCameraAngle;    // 440 at start
-extern double gCameraLift;  // 18.0 at start
-extern int gCameraX;        // the map camera's offset in pixels: a cell's screen x is x * 64 - gCameraX
-extern int gCameraY;        // the same for rows: a cell's screen y is y * 64 - gCameraY
+extern int gCameraZoom;    // 400 at start
+extern int gCameraAngle;   // 440 at start
+extern double gCameraLift; // 18.0 at start
+extern int gCameraX;       // the map camera's offset in pixels: a cell's screen x is x * 64 - gCameraX
+extern int gCameraY;       // the same for rows: a cell's screen y is y * 64 - gCameraY
 void SetCamera();
 bool CameraMoveAndSet();
 
 // ---- overlap tests (1 or 0) ----
 int IsShoutotsuWithInBox2(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
                           double by2);
-int IsShoutotsuWithInBox(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3, double ax4,
-                         double ay4, double bx1, double by1, double bx2, double by2, double bx3, double by3,
-                         double bx4, double by4);
+int IsShoutotsuWithInBox(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3, double ax4, double ay4,
+                         double bx1, double by1, double bx2, double by2, double bx3, double by3, double bx4,
+                         double by4);

@@ -27,10 +27,7 @@ TextImgManager* gTextImgManager3 = nullptr;
 namespace {
 
 // The integer resource name of an id: only its low 16 bits reach the library.
-LPCSTR ResourceName(int id)
-{
-    return MAKEINTRESOURCEA(id);
-}
+LPCSTR ResourceName(int id) { return MAKEINTRESOURCEA(id); }
 
 // Loads "PNG" id from the first of the libraries that holds it; -1 when none.
 // A library that is not loaded holds nothing.
@@ -105,10 +102,7 @@ void ImgUnitBase::Release()
 
 // --- ImgUnit -------------------------------------------------------------------
 
-ImgUnit::ImgUnit(int id) : ImgUnitBase(id)
-{
-    handle_ = LoadPngFrom({gData3Module, gData1Module, gData2Module}, id_);
-}
+ImgUnit::ImgUnit(int id) : ImgUnitBase(id) { handle_ = LoadPngFrom({gData3Module, gData1Module, gData2Module}, id_); }
 
 void ImgUnit::Reload()
 {
@@ -119,10 +113,7 @@ void ImgUnit::Reload()
 
 // --- ImgUnitSheet ----------------------------------------------------------------
 
-ImgUnitSheet::ImgUnitSheet(int id) : ImgUnitBase(id)
-{
-    Reload();
-}
+ImgUnitSheet::ImgUnitSheet(int id) : ImgUnitBase(id) { Reload(); }
 
 ImgUnitSheet::~ImgUnitSheet()
 {
@@ -194,10 +185,7 @@ int ImgUnitSheet::GetHandle(int line, int* offset)
 
 namespace {
 
-bool IsMapSheet(int id)
-{
-    return (id - 10003) % 3 == 0;
-}
+bool IsMapSheet(int id) { return (id - 10003) % 3 == 0; }
 
 bool IsOneOf(int id, std::initializer_list<int> ids)
 {
@@ -215,10 +203,7 @@ ImgPersonUnit::ImgPersonUnit(int id) : ImgUnitBase(id)
     if (IsMapSheet(id_)) LoadCellSheet();
 }
 
-ImgPersonUnit::ImgPersonUnit(int id, int handle) : ImgUnitBase(id)
-{
-    handle_ = handle;
-}
+ImgPersonUnit::ImgPersonUnit(int id, int handle) : ImgUnitBase(id) { handle_ = handle; }
 
 ImgPersonUnit::~ImgPersonUnit()
 {
@@ -308,10 +293,7 @@ void ImgPersonUnit::Reload()
 
 // --- BaseImgManager ---------------------------------------------------------------
 
-BaseImgManager::~BaseImgManager()
-{
-    units_.clear();
-}
+BaseImgManager::~BaseImgManager() { units_.clear(); }
 
 ImgUnitBase* BaseImgManager::Find(int id)
 {
@@ -386,8 +368,8 @@ namespace {
 // loaded (again) when needed; a failure is reported unless quiet, then every
 // image of the manager is released and the load is tried once more quietly.
 template <class Unit>
-int* GetOrLoad(BaseImgManager& manager, std::vector<std::unique_ptr<ImgUnitBase>>& units, ImgUnitBase* unit,
-               int id, unsigned char quiet)
+int* GetOrLoad(BaseImgManager& manager, std::vector<std::unique_ptr<ImgUnitBase>>& units, ImgUnitBase* unit, int id,
+               unsigned char quiet)
 {
     if (unit != nullptr) {
         if (unit->Handle() <= 0) unit->Reload();

@@ -127,7 +127,8 @@ int LoadModelFileCallback(const char* fileName, void** buffer, int* size, void* 
         return -1;
     }
     char* bytes = new char[length > 0 ? length : 1];
-    if (length > 0 && std::fread(bytes, 1, static_cast<std::size_t>(length), file) != static_cast<std::size_t>(length)) {
+    if (length > 0 &&
+        std::fread(bytes, 1, static_cast<std::size_t>(length), file) != static_cast<std::size_t>(length)) {
         delete[] bytes;
         std::fclose(file);
         return -1;

@@ -11,8 +11,8 @@
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
-#include "win32/Sjis.h"
 #include "win32/Files.h"
+#include "win32/Sjis.h"
 #include "win32/System.h"
 
 namespace {
@@ -20,8 +20,8 @@ namespace {
 constexpr int kButtonCount = 10;
 
 // Memory order of the masks: up, down, left, right, decide, cancel, L, R, X, Y.
-constexpr int kLogicalBits[kButtonCount] = {PAD_UP,     PAD_DOWN,   PAD_LEFT, PAD_RIGHT, PAD_DECIDE,
-                                            PAD_CANCEL, PAD_L,      PAD_R,    PAD_X,     PAD_Y};
+constexpr int kLogicalBits[kButtonCount] = {PAD_UP,     PAD_DOWN, PAD_LEFT, PAD_RIGHT, PAD_DECIDE,
+                                            PAD_CANCEL, PAD_L,    PAD_R,    PAD_X,     PAD_Y};
 constexpr int kDefaultMasks[kButtonCount] = {8, 1, 2, 4, 16, 32, 1024, 2048, 128, 256};
 
 // Screen rows and file lines: up, down, left, right, decide, cancel, X, Y, L, R.
@@ -32,7 +32,7 @@ constexpr int kFirstCommandRow = 10;
 constexpr int kLastCommandRow = 13;
 
 const char* const kRowLabels[kButtonCount] = {
-    "上方向"_sj,   "下方向"_sj,   "左方向"_sj,   "右方向"_sj,   "決定"_sj,
+    "上方向"_sj,     "下方向"_sj,   "左方向"_sj,   "右方向"_sj,   "決定"_sj,
     "キャンセル"_sj, "Ｘボタン"_sj, "Ｙボタン"_sj, "Ｌボタン"_sj, "Ｒボタン"_sj,
 };
 
@@ -49,8 +49,7 @@ const Command kCommands[4] = {
 
 const char* const kFileName = "keyconfig.txt";
 
-const char* const kRowNames[kButtonCount] = {"up", "down", "left", "right", "decide",
-                                             "cancel", "X", "Y", "L", "R"};
+const char* const kRowNames[kButtonCount] = {"up", "down", "left", "right", "decide", "cancel", "X", "Y", "L", "R"};
 
 // One line of the file as a number: a decimal integer, blanks around it
 // allowed. Anything else (empty, text, a value out of range) does not read.
@@ -64,15 +63,9 @@ bool ParseMask(const std::string& line, int& out)
 
 // One of the sixteen buttons of the pad and keyboard: a single bit from 1 to
 // 32768. No other value can be pressed alone.
-bool IsOnePadBit(int v)
-{
-    return v > 0 && v <= 0x8000 && (v & (v - 1)) == 0;
-}
+bool IsOnePadBit(int v) { return v > 0 && v <= 0x8000 && (v & (v - 1)) == 0; }
 
-int ReadDevice()
-{
-    return GetJoypadInputState(DX_INPUT_KEY_PAD1);
-}
+int ReadDevice() { return GetJoypadInputState(DX_INPUT_KEY_PAD1); }
 
 // State kept between passes of UpdateInput.
 struct InputMemory {
@@ -268,8 +261,7 @@ void KeyConfig::Move(int effective)
         case 13: // start over
             row_ = 0;
             break;
-        default:
-            break;
+        default: break;
         }
         gCursorRepeatLock = 1;
         gDecideLock = 1;
@@ -352,10 +344,7 @@ int KeyConfig::ActiveMapped(int deviceBits) const
     return logical;
 }
 
-int GetMappedPadState()
-{
-    return gKeyConfig.ActiveMapped(ReadDevice());
-}
+int GetMappedPadState() { return gKeyConfig.ActiveMapped(ReadDevice()); }
 
 void UpdateInput(int bits, int nowMs)
 {
@@ -437,10 +426,7 @@ int GetCursorKeyRepeat(bool enabled)
     return 0;
 }
 
-int GetDecideHoldTime()
-{
-    return gMemory.decideHold;
-}
+int GetDecideHoldTime() { return gMemory.decideHold; }
 
 void ResetInputState()
 {

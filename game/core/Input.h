@@ -63,23 +63,11 @@ extern int gCursorRepeatLock;
 // clear. The one rule for every scene; decide is alone among the pass's
 // buttons whenever it is held (UpdateInput), so an exact test of decide
 // gives the same answer.
-inline bool ButtonPressed(int button, int lock)
-{
-    return (gPadState & button) != 0 && lock == 0;
-}
-inline bool DecidePressed()
-{
-    return ButtonPressed(PAD_DECIDE, gDecideLock);
-}
-inline bool CancelPressed()
-{
-    return ButtonPressed(PAD_CANCEL, gCancelLock);
-}
+inline bool ButtonPressed(int button, int lock) { return (gPadState & button) != 0 && lock == 0; }
+inline bool DecidePressed() { return ButtonPressed(PAD_DECIDE, gDecideLock); }
+inline bool CancelPressed() { return ButtonPressed(PAD_CANCEL, gCancelLock); }
 // Any of buttons among this pass's buttons, whatever the locks.
-inline bool PadHas(int buttons)
-{
-    return (gPadState & buttons) != 0;
-}
+inline bool PadHas(int buttons) { return (gPadState & buttons) != 0; }
 
 // Reads the kit's pad-1-and-keyboard state and maps it through the active masks.
 int GetMappedPadState();

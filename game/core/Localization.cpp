@@ -75,10 +75,7 @@ public:
     LocGuard& operator=(const LocGuard&) = delete;
 };
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string Trim(const std::string& s)
 {
@@ -254,8 +251,8 @@ int WidthFor(const std::string& key, const std::string& context)
     if (stored > 0) return stored;
     int englishFallback = static_cast<int>(entry->english.size()) * 10;
     if (gMainFont <= 0) return englishFallback;
-    int measured = GetDrawStringWidthToHandle(entry->english.c_str(), static_cast<int>(entry->english.size()),
-                                              gMainFont);
+    int measured =
+        GetDrawStringWidthToHandle(entry->english.c_str(), static_cast<int>(entry->english.size()), gMainFont);
     if (measured <= 0) return englishFallback;
     const_cast<LocEntry*>(entry)->width.store(measured, std::memory_order_relaxed);
     return measured;
@@ -331,18 +328,23 @@ Conversion ReadConversions(const char* format, bool limitWidths)
         }
         ++p;
         switch (c) {
-        case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c':
-            result.reads += length + 'i';
-            break;
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-            result.reads += length + 'f';
-            break;
-        case 's':
-            result.reads += length + 's';
-            break;
-        case 'p':
-            result.reads += 'p';
-            break;
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'c': result.reads += length + 'i'; break;
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A': result.reads += length + 'f'; break;
+        case 's': result.reads += length + 's'; break;
+        case 'p': result.reads += 'p'; break;
         default: // 'n' writes through a pointer; anything else is unknown
             result.valid = false;
             return result;
@@ -386,10 +388,7 @@ std::string Translate(const std::string& text, const std::string& context)
     return it->second;
 }
 
-std::string Translate(const std::string& text)
-{
-    return Translate(text, std::string());
-}
+std::string Translate(const std::string& text) { return Translate(text, std::string()); }
 
 std::string FormatTranslated(const char* format, ...)
 {
@@ -462,6 +461,7 @@ std::string WriteMissingLoc()
         out += "\r\n";
     }
     std::string failure;
-    if (!win32::ReplaceFileWhole(kMissingPath, out, &failure)) return std::string(kMissingPath) + " not written: " + failure;
+    if (!win32::ReplaceFileWhole(kMissingPath, out, &failure))
+        return std::string(kMissingPath) + " not written: " + failure;
     return {};
 }

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "win32/Types.h"
 #include "win32/Thread.h"
+#include "win32/Types.h"
 
 constexpr int IDR_UI_EN = 12200;
 constexpr int IDR_PORTRAIT_EN = 12201;

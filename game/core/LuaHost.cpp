@@ -77,10 +77,7 @@ std::string CalledFunction(const char* scriptFileName, const char* global, const
 
 // An error raised outside any protected call. Lua would end the process; the
 // game's own error path (trail, box, orderly end) takes it instead.
-int OnPanic(lua_State* L)
-{
-    throw new CExlorn("Lua: unprotected error: " + LuaErrorText(L, -1));
-}
+int OnPanic(lua_State* L) { throw new CExlorn("Lua: unprotected error: " + LuaErrorText(L, -1)); }
 
 // --- interrupting a running script ------------------------------------------------------------
 
@@ -307,10 +304,7 @@ int (*gBindingsOpener)(lua_State*) = nullptr;
 
 } // namespace
 
-void SetBindingsOpener(int (*open)(lua_State* L))
-{
-    gBindingsOpener = open;
-}
+void SetBindingsOpener(int (*open)(lua_State* L)) { gBindingsOpener = open; }
 
 int InitLuaState(lua_State*& state, const char* scriptFileName, int)
 {
@@ -344,8 +338,8 @@ int CallLuaFcuntion(lua_State* L, int argCount, int resultCount, int, const char
         // outside it: report them as a failed call.
         status = LUA_ERRRUN;
         if (!lua_checkstack(L, 1)) return status;
-        lua_pushfstring(L, "CallLuaFcuntion: %d arguments and a function expected on a stack of %d values",
-                        argCount, lua_gettop(L));
+        lua_pushfstring(L, "CallLuaFcuntion: %d arguments and a function expected on a stack of %d values", argCount,
+                        lua_gettop(L));
     } else if (resultCount > argCount && !lua_checkstack(L, resultCount - argCount)) {
         // The results would not fit below Lua's stack limit.
         lua_settop(L, -(argCount + 1) - 1);
@@ -377,10 +371,7 @@ void RequestScriptInterrupt()
     for (const RunningCall& call : in.running) Hook(in, call.L);
 }
 
-bool ScriptsInterrupted()
-{
-    return GetInterrupts().interrupted.load();
-}
+bool ScriptsInterrupted() { return GetInterrupts().interrupted.load(); }
 
 void ResetScriptInterrupt()
 {
@@ -470,15 +461,9 @@ double LuaCall::Double(int i) const
     return static_cast<double>(lua_tonumber(L_, height_ + 1 + i));
 }
 
-int LuaCall::Int(int i) const
-{
-    return LuaNumberToInt(Double(i));
-}
+int LuaCall::Int(int i) const { return LuaNumberToInt(Double(i)); }
 
-bool LuaCall::IsNumber(int i) const
-{
-    return HasResult(i) && lua_isnumber(L_, height_ + 1 + i) != 0;
-}
+bool LuaCall::IsNumber(int i) const { return HasResult(i) && lua_isnumber(L_, height_ + 1 + i) != 0; }
 
 std::string LuaCall::String(int i) const
 {

@@ -72,10 +72,7 @@ inline int InitLuaState(lua_State*& state, const std::string& scriptFileName, in
 // of earlier runs; globals only an earlier run set stay. Returns 0, or the
 // box's answer after an error (the error text is then left on the stack).
 int DoLuaFile(lua_State* L, const char* scriptFileName);
-inline int DoLuaFile(lua_State* L, const std::string& scriptFileName)
-{
-    return DoLuaFile(L, scriptFileName.c_str());
-}
+inline int DoLuaFile(lua_State* L, const std::string& scriptFileName) { return DoLuaFile(L, scriptFileName.c_str()); }
 
 // Calls the function below the top `argCount` values in protected mode, with
 // `resultCount` results (LUA_MULTRET for all). Returns 0 on success. On an

@@ -5,17 +5,8 @@
 
 #include "core/Globals.h"
 
-std::string SaveFolder()
-{
-    return gDataFolder + "savedata\\";
-}
+std::string SaveFolder() { return gDataFolder + "savedata\\"; }
 
-std::string SlotFilePath(int slot, const char* suffix)
-{
-    return SaveFolder() + std::to_string(slot) + suffix;
-}
+std::string SlotFilePath(int slot, const char* suffix) { return SaveFolder() + std::to_string(slot) + suffix; }
 
-std::string SlotCursorFilePath()
-{
-    return SaveFolder() + savejournal::kSlotCursorFileName;
-}
+std::string SlotCursorFilePath() { return SaveFolder() + savejournal::kSlotCursorFileName; }

@@ -12,11 +12,11 @@
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
-#include "core/Sound.h"
 #include "core/LuaHost.h"
+#include "core/Sound.h"
 #include "core/TextFunctions.h"
-#include "win32/Sjis.h"
 #include "win32/Files.h"
+#include "win32/Sjis.h"
 #include "win32/System.h"
 
 SystemSettei* gSystemSettei = nullptr;
@@ -121,8 +121,8 @@ void SystemSettei::Load()
         }
         if (unreadable > 0 || clamped > 0) {
             CExlorn log;
-            log.WriteLog("SystemSettei::Load: config.txt had " + std::to_string(unreadable) +
-                         " unreadable and " + std::to_string(clamped) +
+            log.WriteLog("SystemSettei::Load: config.txt had " + std::to_string(unreadable) + " unreadable and " +
+                         std::to_string(clamped) +
                          " out-of-range setting(s); defaults and the nearest valid values were used");
         }
     } catch (...) {
@@ -166,11 +166,8 @@ void SystemSettei::ApplyEffect(int row)
     case SE_VOLUME:
         if (gSounds != nullptr) gSounds->SetVolume(value);
         break;
-    case FPS:
-        gFps = FrameRateOf(value);
-        break;
-    default:
-        break; // read where they are used
+    case FPS: gFps = FrameRateOf(value); break;
+    default: break; // read where they are used
     }
 }
 
@@ -195,8 +192,7 @@ void SystemSettei::Move()
         gCursorRepeatLock = 1;
         ApplyEffect(cursor_);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

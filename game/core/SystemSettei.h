@@ -56,7 +56,4 @@ private:
 extern SystemSettei* gSystemSettei;
 
 // The value of setting row (SystemSettei::Row), 0 while the settings do not exist.
-inline int Setting(int row)
-{
-    return gSystemSettei != nullptr ? gSystemSettei->Value(row) : 0;
-}
+inline int Setting(int row) { return gSystemSettei != nullptr ? gSystemSettei->Value(row) : 0; }

@@ -13,10 +13,10 @@
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/TextData.h"
-#include "core/LuaHost.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"
@@ -25,39 +25,24 @@ namespace {
 
 constexpr int kSheetLineWidth = 345;
 
-int Red(int colour)
-{
-    return (colour >> 16) & 255;
-}
+int Red(int colour) { return (colour >> 16) & 255; }
 
-int Green(int colour)
-{
-    return (colour >> 8) & 255;
-}
+int Green(int colour) { return (colour >> 8) & 255; }
 
-int Blue(int colour)
-{
-    return colour & 255;
-}
+int Blue(int colour) { return colour & 255; }
 
 // Coordinates, sizes and scales reach these functions from scripts as any
 // int: sums and products of them are made in 64 bits and brought back into
 // the int range, so that every number a script passes is drawn somewhere.
 int Clamp(long long value)
 {
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-int Length(const std::string& text)
-{
-    return static_cast<int>(text.size());
-}
+int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
-std::string TextOf(const char* text)
-{
-    return text != nullptr ? std::string(text) : std::string();
-}
+std::string TextOf(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
 // Draws the inks of one coloured picture: black ground, then red, green and
 // blue added with the colour's weights. ink(i) draws ink i (0 white, 1 red,
@@ -103,10 +88,7 @@ void DrawPlainShadowed(int x, int y, const std::string& text, unsigned int colou
     DrawString(x, y, text.c_str(), colour);
 }
 
-void PlayCursorSound()
-{
-    PlayEffect(kSeCursor);
-}
+void PlayCursorSound() { PlayEffect(kSeCursor); }
 
 int MeasureWidth(const char* text, int length, int font)
 {
@@ -123,8 +105,8 @@ std::size_t CharLength(const std::string& text, std::size_t i)
 // The typewriter's line loop shared by the message and the wrapped text:
 // draw(i, part) for each line while bytes remain (the first line always).
 template <class DrawLine>
-void DrawShownLines(const std::string& text, const std::vector<std::string>& lines,
-                    const std::vector<int>& consumed, int shown, int lineLimit, DrawLine&& draw)
+void DrawShownLines(const std::string& text, const std::vector<std::string>& lines, const std::vector<int>& consumed,
+                    int shown, int lineLimit, DrawLine&& draw)
 {
     int remaining = shown < 0 ? Length(text) : CutSjisString(text, shown);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -141,8 +123,8 @@ void DrawShownLines(const std::string& text, const std::vector<std::string>& lin
 
 // ---- text-image family ----
 
-void DrawTextImg(int x, int y, int w, int h, int sw, int sh, int, TextData*, const std::string& text, int colour,
-                 bool, int)
+void DrawTextImg(int x, int y, int w, int h, int sw, int sh, int, TextData*, const std::string& text, int colour, bool,
+                 int)
 {
     if (text.empty()) return;
     int line = -1;
@@ -150,8 +132,7 @@ void DrawTextImg(int x, int y, int w, int h, int sw, int sh, int, TextData*, con
     TextImgManager* manager = nullptr;
     int offset = 0;
     bool fromSheet = FindSheetLine(text, line, sheetBase, manager) && manager != nullptr &&
-                     manager->Get(sheetBase, 1) != nullptr &&
-                     manager->GetLineHandle(sheetBase, line, &offset) > 0;
+                     manager->Get(sheetBase, 1) != nullptr && manager->GetLineHandle(sheetBase, line, &offset) > 0;
     if (fromSheet) {
         int sourceWidth = static_cast<int>(std::min(sw + 20LL, static_cast<long long>(kSheetLineWidth)));
         auto sheet = [&](int ink, int x1, int y1, int x2, int y2) {
@@ -228,8 +209,7 @@ void DrawTextImgEx(int x, int y, int scale, int height, const std::string& text,
     DrawTextImg(x, y, Clamp(1LL * scale * w / 10), height, w, 20, gTextImgBase, gTextData, text, colour, flag, edge);
 }
 
-void DrawCenterTextImgEx(int x, int y, int scale, int height, const std::string& text, int colour, bool flag,
-                         int edge)
+void DrawCenterTextImgEx(int x, int y, int scale, int height, const std::string& text, int colour, bool flag, int edge)
 {
     int w = GetLocTextWidth(text);
     DrawTextImg(Clamp(x - 1LL * scale * w / 20), y, Clamp(1LL * scale * w / 10), height, w, 20, gTextImgBase, gTextData,
@@ -263,7 +243,8 @@ void DrawCenterTextImgSquash(int x, int y, int scale, int height, int maxWidth, 
 {
     int w = GetLocTextWidth(text);
     if (gLanguage == 1) {
-        DrawTextImgClamp(Clamp(static_cast<long long>(x) - std::min(maxWidth, w) / 2), y, maxWidth, height, text, colour);
+        DrawTextImgClamp(Clamp(static_cast<long long>(x) - std::min(maxWidth, w) / 2), y, maxWidth, height, text,
+                         colour);
         return;
     }
     DrawTextImg(Clamp(x - 1LL * scale * w / 20), y, Clamp(1LL * scale * w / 10), height, w, 20, gTextImgBase, gTextData,
@@ -338,8 +319,9 @@ void DrawCenterTextToHandleEx(int x, int y, int width, const char* text, bool fl
     int n = Length(Translate(TextOf(text)));
     if (n == 0) return;
     double exact = gLanguage == 1 ? static_cast<double>(width) / n : width / (n * 0.5);
-    double rounded = std::clamp(exact < 0 ? exact - 0.5 : exact + 0.5, static_cast<double>(std::numeric_limits<int>::min()),
-                                static_cast<double>(std::numeric_limits<int>::max()));
+    double rounded =
+        std::clamp(exact < 0 ? exact - 0.5 : exact + 0.5, static_cast<double>(std::numeric_limits<int>::min()),
+                   static_cast<double>(std::numeric_limits<int>::max()));
     DrawTextToHandle(Clamp(static_cast<long long>(x) - width / 2), y, static_cast<int>(rounded), text, flag);
 }
 
@@ -352,8 +334,7 @@ void DrawDoubleData(int x, int y, double value, int colour)
 
 // ---- numbers from digit images ----
 
-void DrawRectExtendIntData(int x, int y, int cw, int ch, int sw, int sh, int value, int digits, bool noZero,
-                           int colour)
+void DrawRectExtendIntData(int x, int y, int cw, int ch, int sw, int sh, int value, int digits, bool noZero, int colour)
 {
     int family = sw == 10 ? IDB_NUMBER_IMG : IDB_NUMBER2_IMG;
     bool drawn = false;
@@ -439,8 +420,7 @@ void DrawMessageText(int x, int y, int lineHeight, int width, const std::string&
     });
 }
 
-void DrawWrappedTextToHandle(int x, int y, int size, int width, const std::string& text, int shown, int lineLimit,
-                             bool)
+void DrawWrappedTextToHandle(int x, int y, int size, int width, const std::string& text, int shown, int lineLimit, bool)
 {
     std::string translated = Translate(text);
     SetFontSize(size);
@@ -556,10 +536,7 @@ int CutSjisString(const std::string& text, int n)
 
 // ---- widths and counts ----
 
-int GetTextWidth(const std::string& text)
-{
-    return GetLocTextWidth(text);
-}
+int GetTextWidth(const std::string& text) { return GetLocTextWidth(text); }
 
 int GetTextWidthCtx(const std::string& text, const std::string& context)
 {
@@ -582,10 +559,7 @@ int GetTextCharCount(const std::string& text)
     return 2 * GetLocTextWidth(text) / 25;
 }
 
-int GetMessageStep()
-{
-    return gLanguage == 1 ? 1 : 2;
-}
+int GetMessageStep() { return gLanguage == 1 ? 1 : 2; }
 
 std::string MakeContextKey(const std::string& key, const std::string& context)
 {
@@ -678,25 +652,13 @@ void StepUp(T& value, T count, bool wrap, bool sound)
 
 } // namespace
 
-void DownNum(unsigned int& value, unsigned int count, bool wrap, bool sound)
-{
-    StepDown(value, count, wrap, sound);
-}
+void DownNum(unsigned int& value, unsigned int count, bool wrap, bool sound) { StepDown(value, count, wrap, sound); }
 
-void UpNum(unsigned int& value, unsigned int count, bool wrap, bool sound)
-{
-    StepUp(value, count, wrap, sound);
-}
+void UpNum(unsigned int& value, unsigned int count, bool wrap, bool sound) { StepUp(value, count, wrap, sound); }
 
-void DownNum(int& value, int count, bool wrap, bool sound)
-{
-    StepDown(value, count, wrap, sound);
-}
+void DownNum(int& value, int count, bool wrap, bool sound) { StepDown(value, count, wrap, sound); }
 
-void UpNum(int& value, int count, bool wrap, bool sound)
-{
-    StepUp(value, count, wrap, sound);
-}
+void UpNum(int& value, int count, bool wrap, bool sound) { StepUp(value, count, wrap, sound); }
 
 // ---- weapon-level letters ----
 
@@ -733,15 +695,9 @@ int GetRGB(unsigned int r, unsigned int g, unsigned int b)
     return static_cast<int>((r & 255) | (g & 255) << 8 | (b & 255) << 16);
 }
 
-unsigned int band(unsigned int a, unsigned int b)
-{
-    return a & b;
-}
+unsigned int band(unsigned int a, unsigned int b) { return a & b; }
 
-unsigned int bor(unsigned int a, unsigned int b)
-{
-    return a | b;
-}
+unsigned int bor(unsigned int a, unsigned int b) { return a | b; }
 
 // ---- TEXT resources ----
 

@@ -29,8 +29,7 @@ void DrawTextImg(int x, int y, const std::string& text, int colour);
 
 void DrawCenterTextImg(int x, int y, const std::string& text, int colour, bool flag, int edge);
 void DrawTextImgEx(int x, int y, int scale, int height, const std::string& text, int colour, bool flag, int edge);
-void DrawCenterTextImgEx(int x, int y, int scale, int height, const std::string& text, int colour, bool flag,
-                         int edge);
+void DrawCenterTextImgEx(int x, int y, int scale, int height, const std::string& text, int colour, bool flag, int edge);
 void DrawTextImgCtx(int x, int y, const std::string& text, const std::string& context, int colour);
 void DrawTextImgClamp(int x, int y, int maxWidth, int height, const std::string& text, int colour);
 void DrawTextImgByLang(int x, int y, int scale, int height, int maxWidth, const std::string& text, int colour);

@@ -4,10 +4,7 @@
 
 #include "kit/TestSeams.h"
 
-void trace::Line(const std::string& line)
-{
-    kit::test::Trace(line);
-}
+void trace::Line(const std::string& line) { kit::test::Trace(line); }
 
 void trace::Fields(const std::string& head, std::initializer_list<long long> fields)
 {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "rules/Item.h"
 #include "core/GameFunctions.h"
 #include "rules/ClassFacts.h"
+#include "rules/Item.h"
 #include "win32/Sjis.h"
 
 namespace battle {
@@ -18,15 +18,9 @@ bool IsOneOf(int value, std::initializer_list<int> values)
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-bool IsHorse(int job)
-{
-    return IsHorseJob(static_cast<E_Job>(job));
-}
+bool IsHorse(int job) { return IsHorseJob(static_cast<E_Job>(job)); }
 
-bool IsFlier(int job)
-{
-    return IsFlierJob(static_cast<E_Job>(job));
-}
+bool IsFlier(int job) { return IsFlierJob(static_cast<E_Job>(job)); }
 
 int SupportBonus(const Combatant& unit)
 {
@@ -103,10 +97,7 @@ bool EffectiveRow(int row, const Combatant& unit, const Combatant& foe, bool tri
 constexpr int kEffectiveRows = 14;
 
 // A roll: a draw of the random source modulo 100.
-int Roll()
-{
-    return GetGameRand() % 100;
-}
+int Roll() { return GetGameRand() % 100; }
 
 } // namespace
 
@@ -141,8 +132,8 @@ int Critical(const Combatant& unit, const Combatant& foe)
     if (!unit.hasItem || unit.HoldsStaff()) return 0;
     const int skillTerm = unit.skill <= 20 ? unit.skill / 2 : unit.skill - 10;
     const int classTerm = unit.job == JOB_SNIPER ? 5 : unit.job == JOB_BERSERKER ? 20 : 0;
-    const int rate = skillTerm + unit.itemCritical + 5 * unit.supportLevel3 + classTerm - foe.luck -
-                     5 * foe.supportLevel3;
+    const int rate =
+        skillTerm + unit.itemCritical + 5 * unit.supportLevel3 + classTerm - foe.luck - 5 * foe.supportLevel3;
     return std::max(0, rate);
 }
 

@@ -10,9 +10,9 @@
 #include "win32/Sjis.h"
 
 #include "core/Globals.h"
+#include "core/TextFunctions.h"
 #include "rules/CharaTable.h"
 #include "rules/ClassFacts.h"
-#include "core/TextFunctions.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ bool GetCharaData(const std::string& name, int& charaId, int& levelDataId, int& 
 
 int GetCharaIdFromName(const std::string& name)
 {
-    int charaId = -1, levelDataId = 0, imageId = 0, width = 0, height = 0, move = 0, motion = 0, animA = 0,
-        animB = 0, job = 0, levelCap = 0;
+    int charaId = -1, levelDataId = 0, imageId = 0, width = 0, height = 0, move = 0, motion = 0, animA = 0, animB = 0,
+        job = 0, levelCap = 0;
     GetCharaData(name, charaId, levelDataId, imageId, width, height, move, motion, animA, animB, job, levelCap);
     return charaId;
 }

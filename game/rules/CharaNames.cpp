@@ -118,18 +118,12 @@ static_assert(sizeof kCharaNames / sizeof kCharaNames[0] == 94, "94 named charac
 
 // The shout of each rider of the three-rider attack "トライエッジ".
 constexpr CharaName kTriangleLines[] = {
-    {13, "息を合わせて、トライエッジ"_sj},
-    {14, "今よ、二人とも！　トライエッジ"_sj},
-    {15, "三つの刃をひとつに、トライエッジ"_sj},
-    {17, "光よ、三重に輝け！　トライエッジ"_sj},
-    {18, "逃がさないわ！　トライエッジ"_sj},
-    {19, "星の導きのままに、トライエッジ"_sj},
-    {27, "姉さんたち、行くわよ！　トライエッジ"_sj},
-    {28, "空から舞い降りる！　トライエッジ"_sj},
-    {29, "風を切り裂け！　トライエッジ"_sj},
-    {49, "陣を組め！　トライエッジ"_sj},
-    {50, "ここで決める！　トライエッジ"_sj},
-    {51, "これで終わりだ！　トライエッジ"_sj},
+    {13, "息を合わせて、トライエッジ"_sj},           {14, "今よ、二人とも！　トライエッジ"_sj},
+    {15, "三つの刃をひとつに、トライエッジ"_sj},     {17, "光よ、三重に輝け！　トライエッジ"_sj},
+    {18, "逃がさないわ！　トライエッジ"_sj},         {19, "星の導きのままに、トライエッジ"_sj},
+    {27, "姉さんたち、行くわよ！　トライエッジ"_sj}, {28, "空から舞い降りる！　トライエッジ"_sj},
+    {29, "風を切り裂け！　トライエッジ"_sj},         {49, "陣を組め！　トライエッジ"_sj},
+    {50, "ここで決める！　トライエッジ"_sj},         {51, "これで終わりだ！　トライエッジ"_sj},
 };
 
 // Portraits of figures who appear in the story without being units: a general
@@ -141,21 +135,11 @@ struct FigurePortrait {
 };
 
 constexpr FigurePortrait kFigures[] = {
-    {"大臣"_sj, 100122, false},
-    {"神官"_sj, 100123, false},
-    {"国王"_sj, 100080, false},
-    {"王女"_sj, 100105, false},
-    {"村の男"_sj, 100082, false},
-    {"老人"_sj, 100106, false},
-    {"少女"_sj, 100107, false},
-    {"村の女"_sj, 100081, false},
-    {"武器屋"_sj, 100083, false},
-    {"道具屋"_sj, 100084, false},
-    {"修道女"_sj, 100132, false},
-    {"将軍"_sj, 10215, true},
-    {"竜騎士"_sj, 10203, true},
-    {"衛兵"_sj, 10224, true},
-    {"伝令"_sj, 100167, false},
+    {"大臣"_sj, 100122, false},       {"神官"_sj, 100123, false},   {"国王"_sj, 100080, false},
+    {"王女"_sj, 100105, false},       {"村の男"_sj, 100082, false}, {"老人"_sj, 100106, false},
+    {"少女"_sj, 100107, false},       {"村の女"_sj, 100081, false}, {"武器屋"_sj, 100083, false},
+    {"道具屋"_sj, 100084, false},     {"修道女"_sj, 100132, false}, {"将軍"_sj, 10215, true},
+    {"竜騎士"_sj, 10203, true},       {"衛兵"_sj, 10224, true},     {"伝令"_sj, 100167, false},
     {"黒衣の騎士"_sj, 100183, false},
 };
 
@@ -185,8 +169,8 @@ int GetIppanTatieImg(const std::string& name)
 {
     for (const FigurePortrait& figure : kFigures) {
         if (name != figure.name) continue;
-        BaseImgManager* manager = figure.unit ? static_cast<BaseImgManager*>(gPersonImgManager)
-                                              : static_cast<BaseImgManager*>(gImgManager);
+        BaseImgManager* manager =
+            figure.unit ? static_cast<BaseImgManager*>(gPersonImgManager) : static_cast<BaseImgManager*>(gImgManager);
         return manager != nullptr ? manager->GetHandle(figure.image, 0) : 0;
     }
     return 0;

@@ -31,10 +31,10 @@ struct CharaRow {
     int image;           // unit images: map sheet; +1 battle sheet; +2 portrait
     int battleWidth;
     int battleHeight;
-    int job;             // E_Job
+    int job; // E_Job
     CharaCompletion completion;
-    int motion = 0;      // Standard and Heavy: the attack motion
-    int animB = 0;       // Standard: battle animation B
+    int motion = 0; // Standard and Heavy: the attack motion
+    int animB = 0;  // Standard: battle animation B
 };
 
 using CC = CharaCompletion;
@@ -99,8 +99,8 @@ static_assert(kCharaRowCount == 1 + 8 + 29 + 5, "the default row, the cast, the 
 // try 54 x 72 first; these ids take 48 x 48 or 90 x 98 cells).
 inline constexpr bool IsSmallMapSheet(int image)
 {
-    return (image >= 10177 && image <= 10188) || image == 10222 || image == 10225 || image == 10228 ||
-           image == 10231 || image == 10234;
+    return (image >= 10177 && image <= 10188) || image == 10222 || image == 10225 || image == 10228 || image == 10231 ||
+           image == 10234;
 }
 inline constexpr bool IsLargeMapSheet(int image)
 {

@@ -8,23 +8,32 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/LuaHost.h"
 #include "core/Globals.h"
+#include "core/LuaHost.h"
 #include "win32/Sjis.h"
 
 namespace {
 
 // Class names by E_Job id.
 constexpr const char* kJobNames[JOB_COUNT] = {
-    "アーチャー"_sj, "剣士"_sj, "僧侶"_sj, "ソシアルナイト"_sj, // 0-3
-    "魔道士"_sj, "アーマーナイト"_sj, "海賊"_sj, "戦士"_sj, // 4-7
-    "ダークマージ"_sj, "ハンター"_sj, "傭兵"_sj, "賢者"_sj, // 8-11
-    "司祭"_sj, "スナイパー"_sj, "ソードマスター"_sj, "ドラゴンナイト"_sj, // 12-15
-    "パラディン"_sj, "ウォーリアー"_sj, "ジェネラル"_sj, "ソーサラー"_sj, // 16-19
-    "バーサーカー"_sj, "ホースフェアリー"_sj, "勇者"_sj, "ロード"_sj, // 20-23
-    "踊り子"_sj, "盗賊"_sj, "ペガサスナイト"_sj, "シューター"_sj, // 24-27
-    "ソルジャー"_sj, "コマンド"_sj, "魔竜"_sj, "地竜"_sj, // 28-31
-    "火竜"_sj, "氷竜"_sj, "飛竜"_sj, "マムクート"_sj, // 32-35
+    "アーチャー"_sj,     "剣士"_sj,
+    "僧侶"_sj,           "ソシアルナイト"_sj, // 0-3
+    "魔道士"_sj,         "アーマーナイト"_sj,
+    "海賊"_sj,           "戦士"_sj, // 4-7
+    "ダークマージ"_sj,   "ハンター"_sj,
+    "傭兵"_sj,           "賢者"_sj, // 8-11
+    "司祭"_sj,           "スナイパー"_sj,
+    "ソードマスター"_sj, "ドラゴンナイト"_sj, // 12-15
+    "パラディン"_sj,     "ウォーリアー"_sj,
+    "ジェネラル"_sj,     "ソーサラー"_sj, // 16-19
+    "バーサーカー"_sj,   "ホースフェアリー"_sj,
+    "勇者"_sj,           "ロード"_sj, // 20-23
+    "踊り子"_sj,         "盗賊"_sj,
+    "ペガサスナイト"_sj, "シューター"_sj, // 24-27
+    "ソルジャー"_sj,     "コマンド"_sj,
+    "魔竜"_sj,           "地竜"_sj, // 28-31
+    "火竜"_sj,           "氷竜"_sj,
+    "飛竜"_sj,           "マムクート"_sj, // 32-35
 };
 
 bool IsOneOf(int value, std::initializer_list<int> values)
@@ -38,11 +47,10 @@ struct StaffExperience {
 };
 
 constexpr StaffExperience kStaffExperience[] = {
-    {"アゲイン"_sj, 50},   {"アンロック"_sj, 50}, {"オーム"_sj, 100},    {"ガラスの杖"_sj, 25},
-    {"サイレス"_sj, 50},   {"シーフ"_sj, 50},     {"守備の杖"_sj, 20},   {"力の杖"_sj, 20},
-    {"ハマーン"_sj, 50},   {"速さの杖"_sj, 20},   {"マジックシールド"_sj, 19}, {"ライブ"_sj, 17},
-    {"リカバー"_sj, 30},   {"リザーブ"_sj, 70},   {"リブロー"_sj, 40},   {"リライブ"_sj, 22},
-    {"レスキュー"_sj, 50}, {"ワープ"_sj, 50},
+    {"アゲイン"_sj, 50},         {"アンロック"_sj, 50}, {"オーム"_sj, 100},  {"ガラスの杖"_sj, 25}, {"サイレス"_sj, 50},
+    {"シーフ"_sj, 50},           {"守備の杖"_sj, 20},   {"力の杖"_sj, 20},   {"ハマーン"_sj, 50},   {"速さの杖"_sj, 20},
+    {"マジックシールド"_sj, 19}, {"ライブ"_sj, 17},     {"リカバー"_sj, 30}, {"リザーブ"_sj, 70},   {"リブロー"_sj, 40},
+    {"リライブ"_sj, 22},         {"レスキュー"_sj, 50}, {"ワープ"_sj, 50},
 };
 
 // The story character whose limits are those of the dragon classes 30 and 31
@@ -86,10 +94,7 @@ const char* GetJobName(E_Job job)
     return kJobNames[id];
 }
 
-int GetCharaNameImg(E_Chara)
-{
-    return 0;
-}
+int GetCharaNameImg(E_Chara) { return 0; }
 
 int GetItemCodeByName(const std::string& name)
 {
@@ -113,15 +118,9 @@ bool HasJobStatLimit(E_Job job)
     return (j >= 11 && j <= 25) || IsOneOf(j, {27, 29, 30, 31});
 }
 
-bool IsHorseJob(E_Job job)
-{
-    return IsOneOf(static_cast<int>(job), {3, 16, 21});
-}
+bool IsHorseJob(E_Job job) { return IsOneOf(static_cast<int>(job), {3, 16, 21}); }
 
-bool IsBowJob(E_Job job)
-{
-    return IsOneOf(static_cast<int>(job), {0, 9, 13, 21});
-}
+bool IsBowJob(E_Job job) { return IsOneOf(static_cast<int>(job), {0, 9, 13, 21}); }
 
 bool IsDragonJob(E_Job job)
 {
@@ -129,10 +128,7 @@ bool IsDragonJob(E_Job job)
     return j >= 30 && j <= 34;
 }
 
-bool IsFlierJob(E_Job job)
-{
-    return IsOneOf(static_cast<int>(job), {15, 26, 34});
-}
+bool IsFlierJob(E_Job job) { return IsOneOf(static_cast<int>(job), {15, 26, 34}); }
 
 int GetDefaultMove(E_Job job)
 {
@@ -172,10 +168,7 @@ bool IsKaihukuTue(const std::string& staffName)
     return false;
 }
 
-bool IsDevilAxe(const std::string& weaponName)
-{
-    return weaponName == "デビルアクス"_sj;
-}
+bool IsDevilAxe(const std::string& weaponName) { return weaponName == "デビルアクス"_sj; }
 
 // ---- level cap and statistic limits ----
 

@@ -6,10 +6,7 @@
 namespace {
 
 // Leading digits after optional blanks and a sign; 0 without digits.
-int LeadingNumber(const std::string& text)
-{
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
-}
+int LeadingNumber(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
 
 } // namespace
 

@@ -8,9 +8,9 @@ struct Engun {
     // The unit's name, the cell as two numbers joined by a comma, then further
     // numbers, as the script gives them ("火竜 4,5 1 20").
     std::string text;
-    int turn = 0;              // the turn number at which the unit enters
-    unsigned char done = 0;    // 1 once the map scene has queued it for display
-    int x = -1;                // the cell where it appeared; -1, -1 until then (not saved)
+    int turn = 0;           // the turn number at which the unit enters
+    unsigned char done = 0; // 1 once the map scene has queued it for display
+    int x = -1;             // the cell where it appeared; -1, -1 until then (not saved)
     int y = -1;
 };
 

@@ -45,7 +45,8 @@ Item::Item(int codeArg) : code(codeArg)
 }
 
 Item::Item(int codeArg, const std::string& nameArg, int priceArg, int kindArg, int requiredLevelArg, int usesArg)
-    : price(priceArg), kind(kindArg), requiredLevel(requiredLevelArg), uses(usesArg), usesLeft(usesArg), code(codeArg), name(nameArg)
+    : price(priceArg), kind(kindArg), requiredLevel(requiredLevelArg), uses(usesArg), usesLeft(usesArg), code(codeArg),
+      name(nameArg)
 {
 }
 

@@ -24,7 +24,7 @@ inline constexpr auto ITEM_PERSONAL_LANCE = "蒼角の槍"_sj;
 inline constexpr auto ITEM_LUMBRA = "ルンブラ"_sj;
 inline constexpr auto ITEM_LUMBRA_FINAL = "ルンブラ・終"_sj;
 inline constexpr auto ITEM_SOLVANE_STONE = "ソルヴェインの竜石"_sj; // a dragon stone
-inline constexpr auto ITEM_RING_SPELL = "環光オルビス"_sj;            // a spell whose hits ring
+inline constexpr auto ITEM_RING_SPELL = "環光オルビス"_sj;          // a spell whose hits ring
 // The use table's all-statistics item (strength, skill, speed, luck, defence
 // and resistance + 1) and its maximum-hit-point item (+ 7).
 inline constexpr auto ITEM_PERSONAL_DRINK = "モルヴァの霊酒"_sj;
@@ -78,7 +78,7 @@ public:
     std::vector<Bullet*>* GetBullets() { return &bullets; }
 
     int price = 0;
-    int kind = 0; // E_BukiType; above 5 not a weapon
+    int kind = 0;          // E_BukiType; above 5 not a weapon
     int requiredLevel = 0; // 0-5 the rank; 6 a shooter's bow, 7 a dragon stone
     int uses = 0;
     int usesLeft = 0;

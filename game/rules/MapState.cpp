@@ -61,7 +61,8 @@ void MapState::Tiles::Load(int& layer1, int& layer2) const
     layer2 = static_cast<int>(static_cast<std::uint32_t>(v));
 }
 
-MapState::MapState(int mapId) : mapId_(mapId), table_(new Tiles[kTableSide * kTableSide]), mainThread_(std::this_thread::get_id())
+MapState::MapState(int mapId)
+    : mapId_(mapId), table_(new Tiles[kTableSide * kTableSide]), mainThread_(std::this_thread::get_id())
 {
     SetUpBase(0);
     InitializeCriticalSection(&mapLock_);
@@ -349,8 +350,7 @@ std::shared_ptr<const MoveCostGrid> MapState::MoveCostTable(int job)
     for (CachedCosts& c : costs_) {
         if (c.job == job) entry = &c;
     }
-    if (entry != nullptr && entry->version == version && entry->costs->width == width &&
-        entry->costs->height == height)
+    if (entry != nullptr && entry->version == version && entry->costs->width == width && entry->costs->height == height)
         return entry->costs;
     std::shared_ptr<const MoveCostGrid> made = MakeMoveCosts(job, width, height);
     if (entry == nullptr) {

@@ -14,20 +14,17 @@
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
-#include "core/ImgManager.h"
 #include "core/Globals.h"
+#include "core/ImgManager.h"
 #include "core/Localization.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
-#include "rules/Item.h"
 #include "rules/ClassFacts.h"
+#include "rules/Item.h"
 
 namespace {
 
-bool Is(const Item* item, const char* name)
-{
-    return item->name == name;
-}
+bool Is(const Item* item, const char* name) { return item->name == name; }
 
 bool OneOf(int value, std::initializer_list<int> values)
 {
@@ -79,8 +76,8 @@ Person::Person()
     CreateLocks();
 }
 
-Person::Person(int chara, int startLevel, int levelData, int imageArg, int width, int height, int moveValue,
-               int motion, int animA, int animB, int cls)
+Person::Person(int chara, int startLevel, int levelData, int imageArg, int width, int height, int moveValue, int motion,
+               int animA, int animB, int cls)
 {
     // Animation A starts as the battle sprite's height; SetImgSize below
     // reads the table's value again.
@@ -175,10 +172,7 @@ Item* Person::GetFirstEquipItem() const
     return nullptr;
 }
 
-bool Person::HasItem(const std::string& itemName) const
-{
-    return GetItemFromName(itemName) != nullptr;
-}
+bool Person::HasItem(const std::string& itemName) const { return GetItemFromName(itemName) != nullptr; }
 
 bool Person::HasFlaggedItem() const
 {
@@ -201,9 +195,8 @@ bool Person::CanEquip(const Item* item) const
         const char* name;
         int chara;
     } personal[] = {
-        {ITEM_TWIN_SWORD_1, 12},    {ITEM_TWIN_SWORD_2, 12},   {ITEM_PERSONAL_SPEAR, 30},
-        {ITEM_PERSONAL_PILLAR, 24}, {ITEM_PERSONAL_BLADE, 55}, {ITEM_PERSONAL_BOW, 21},
-        {ITEM_PERSONAL_KNIVES, 32}, {ITEM_PERSONAL_AXE, 31},
+        {ITEM_TWIN_SWORD_1, 12},   {ITEM_TWIN_SWORD_2, 12}, {ITEM_PERSONAL_SPEAR, 30},  {ITEM_PERSONAL_PILLAR, 24},
+        {ITEM_PERSONAL_BLADE, 55}, {ITEM_PERSONAL_BOW, 21}, {ITEM_PERSONAL_KNIVES, 32}, {ITEM_PERSONAL_AXE, 31},
     };
     for (const auto& p : personal) {
         if (Is(item, p.name)) return charaId == p.chara;
@@ -230,13 +223,12 @@ bool Person::CanUseItem(const Item* item) const
     const int cls = GetJob();
     if (Is(item, "きずぐすり"_sj)) return HP < GetMaxHP();
     if (Is(item, ITEM_PERSONAL_DRINK)) return charaId == 0 || charaId == 38;
-    for (const char* always : {"聖水"_sj, "パワーリング"_sj, "スピードリング"_sj, "竜の盾"_sj, "ブーツ"_sj,
-                               "魔除け"_sj, "秘伝書"_sj, ITEM_PERSONAL_ROBE, "女神像"_sj, "精霊の粉"_sj}) {
+    for (const char* always : {"聖水"_sj, "パワーリング"_sj, "スピードリング"_sj, "竜の盾"_sj, "ブーツ"_sj, "魔除け"_sj,
+                               "秘伝書"_sj, ITEM_PERSONAL_ROBE, "女神像"_sj, "精霊の粉"_sj}) {
         if (Is(item, always)) return true;
     }
     if (Is(item, "マスタープルフ"_sj))
-        return level >= 10 && !IsUpperClassJob(static_cast<E_Job>(cls)) &&
-               !OneOf(cls, {20, 23, 24, 25, 27, 29, 35});
+        return level >= 10 && !IsUpperClassJob(static_cast<E_Job>(cls)) && !OneOf(cls, {20, 23, 24, 25, 27, 29, 35});
     return false;
 }
 
@@ -270,60 +262,27 @@ const Person* Person::FormInEffect() const
     return form;
 }
 
-Person* Person::FormInEffect()
-{
-    return const_cast<Person*>(static_cast<const Person*>(this)->FormInEffect());
-}
+Person* Person::FormInEffect() { return const_cast<Person*>(static_cast<const Person*>(this)->FormInEffect()); }
 
-E_Job Person::GetJob() const
-{
-    return static_cast<E_Job>(FormInEffect()->job);
-}
+E_Job Person::GetJob() const { return static_cast<E_Job>(FormInEffect()->job); }
 
-int Person::GetMove() const
-{
-    return FormInEffect()->move;
-}
+int Person::GetMove() const { return FormInEffect()->move; }
 
-int Person::GetMasX() const
-{
-    return static_cast<int>(std::round(mapX));
-}
+int Person::GetMasX() const { return static_cast<int>(std::round(mapX)); }
 
-int Person::GetMasY() const
-{
-    return static_cast<int>(std::round(mapY));
-}
+int Person::GetMasY() const { return static_cast<int>(std::round(mapY)); }
 
-unsigned Person::GetMaxHP() const
-{
-    return FormInEffect()->maxHP;
-}
+unsigned Person::GetMaxHP() const { return FormInEffect()->maxHP; }
 
-unsigned Person::GetMagic() const
-{
-    return FormInEffect()->magic;
-}
+unsigned Person::GetMagic() const { return FormInEffect()->magic; }
 
-unsigned Person::GetStr() const
-{
-    return FormInEffect()->strength;
-}
+unsigned Person::GetStr() const { return FormInEffect()->strength; }
 
-unsigned Person::GetSkill() const
-{
-    return FormInEffect()->skill;
-}
+unsigned Person::GetSkill() const { return FormInEffect()->skill; }
 
-unsigned Person::GetLuck() const
-{
-    return FormInEffect()->luck;
-}
+unsigned Person::GetLuck() const { return FormInEffect()->luck; }
 
-unsigned Person::GetDefence() const
-{
-    return FormInEffect()->defence;
-}
+unsigned Person::GetDefence() const { return FormInEffect()->defence; }
 
 int Person::GetMagicDefence() const
 {
@@ -349,10 +308,7 @@ int Person::GetBukiLevel(int kind) const
     return FormInEffect()->weaponLevels[kind];
 }
 
-const int* Person::GetBukiLevels(bool ownOnly) const
-{
-    return ownOnly ? weaponLevels : FormInEffect()->weaponLevels;
-}
+const int* Person::GetBukiLevels(bool ownOnly) const { return ownOnly ? weaponLevels : FormInEffect()->weaponLevels; }
 
 int Person::GetExpPower() const
 {
@@ -389,10 +345,7 @@ int Person::GetTatieImg()
     return gPersonImgManager->GetHandle(id, 0);
 }
 
-int Person::GetHenshinTatieImg()
-{
-    return FormInEffect()->GetTatieImg();
-}
+int Person::GetHenshinTatieImg() { return FormInEffect()->GetTatieImg(); }
 
 int Person::GetBattleImg()
 {
@@ -400,37 +353,19 @@ int Person::GetBattleImg()
     return gPersonImgManager->GetHandle(FormInEffect()->imageId + 1, 0);
 }
 
-int Person::GetBattleImgWidth() const
-{
-    return FormInEffect()->battleWidth;
-}
+int Person::GetBattleImgWidth() const { return FormInEffect()->battleWidth; }
 
-int Person::GetBattleImgHeight() const
-{
-    return FormInEffect()->battleHeight;
-}
+int Person::GetBattleImgHeight() const { return FormInEffect()->battleHeight; }
 
-int Person::GetAttackMotion() const
-{
-    return FormInEffect()->attackMotion;
-}
+int Person::GetAttackMotion() const { return FormInEffect()->attackMotion; }
 
-int Person::GetBattleAnimA() const
-{
-    return FormInEffect()->battleAnimA;
-}
+int Person::GetBattleAnimA() const { return FormInEffect()->battleAnimA; }
 
-int Person::GetBattleAnimB() const
-{
-    return FormInEffect()->battleAnimB;
-}
+int Person::GetBattleAnimB() const { return FormInEffect()->battleAnimB; }
 
 // ---- small operations ----
 
-int SignedStat(unsigned value)
-{
-    return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value);
-}
+int SignedStat(unsigned value) { return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value); }
 
 bool CanUseTueOn(const Person* unit, const std::string& staffName)
 {
@@ -470,7 +405,8 @@ namespace {
 
 bool HasCharaId(const std::vector<Person*>& list, int charaId)
 {
-    return std::any_of(list.begin(), list.end(), [&](const Person* p) { return p != nullptr && p->charaId == charaId; });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Person* p) { return p != nullptr && p->charaId == charaId; });
 }
 
 // A unit taken into the army for the next chapter.

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "core/Actor.h"
-#include "rules/Zahyou.h"
 #include "rules/Enums.h"
+#include "rules/Zahyou.h"
 #include "win32/Thread.h"
 
 class Item;
@@ -146,7 +146,7 @@ public:
     // Speed minus max(0, the equipped item's weight minus strength), not
     // below 0; the weight counts only with the flag set and no transform link.
     int GetAttackSpeed(bool withWeight) const;
-    int GetMove() const;              // movement of the form in effect
+    int GetMove() const; // movement of the form in effect
     // The position in whole cells, rounded half away from zero.
     int GetMasX() const;
     int GetMasY() const;
@@ -279,40 +279,40 @@ public:
     void SetDefaultItems();
 
     // ---- members, in the order of the unit record ----
-    int job = 0;                         // E_Job; the creator sets it
-    int facing = 4;                      // sheet row: 0 down, 1 left, 2 right, 3 up, 4 front
-    int cpuType = 0;                     // behaviour type of the computer player
+    int job = 0;     // E_Job; the creator sets it
+    int facing = 4;  // sheet row: 0 down, 1 left, 2 right, 3 up, 4 front
+    int cpuType = 0; // behaviour type of the computer player
     unsigned char levelUpPending = 0;
-    unsigned char frontRow = 1;          // 0: facing 4 draws row 0
-    unsigned char acted = 0;             // finished its action this phase
-    unsigned char undoAllowed = 1;       // cancelling the command menu puts it back
-    unsigned char inLineup = 0;          // in the army's battle lineup
-    int deathChapter = -1;               // chapter it fell in, -1 while alive
+    unsigned char frontRow = 1;    // 0: facing 4 draws row 0
+    unsigned char acted = 0;       // finished its action this phase
+    unsigned char undoAllowed = 1; // cancelling the command menu puts it back
+    unsigned char inLineup = 0;    // in the army's battle lineup
+    int deathChapter = -1;         // chapter it fell in, -1 while alive
     int battles = 0;
     int kills = 0;
-    int strikeCounters[4] = {};          // strikes: made, missed, dodged; battles + 1 when last struck
+    int strikeCounters[4] = {}; // strikes: made, missed, dodged; battles + 1 when last struck
     int level = 1;
-    unsigned experience = 0;             // 0-99
-    unsigned shownHP = 0;                // follows HP a point at a time
+    unsigned experience = 0; // 0-99
+    unsigned shownHP = 0;    // follows HP a point at a time
     unsigned maxHP = 0;
     int move = 6;
     int levelCap = 20;
-    unsigned pendingExp = 0;             // gained, not yet counted up on screen
-    unsigned HP = 0;                     // 0: defeated
-    int fadeOut = 0;                     // runs up from 1 once the shown HP is 0
+    unsigned pendingExp = 0; // gained, not yet counted up on screen
+    unsigned HP = 0;         // 0: defeated
+    int fadeOut = 0;         // runs up from 1 once the shown HP is 0
     unsigned strength = 0, magic = 0, skill = 0, speed = 0, luck = 0, defence = 0, resistance = 0;
-    int growth[8] = {};                  // HP, strength, magic, skill, speed, luck, defence, resistance
+    int growth[8] = {}; // HP, strength, magic, skill, speed, luck, defence, resistance
     int bossValue = 0;
     int bonusExp = 0;
     int totalExp = 0;
-    int weaponLevels[6] = {};            // by E_BukiType: 0 cannot use, 1-5 the ranks E-A
+    int weaponLevels[6] = {}; // by E_BukiType: 0 cannot use, 1-5 the ranks E-A
     int weaponExp[6] = {};
-    std::vector<Item*> items;            // owned
-    Item* equipped = nullptr;            // an element of items, or null
-    unsigned char side = 0;              // 0 the player's, 1 the computer's
-    unsigned char gone = 0;              // the fade-out of a defeated unit has ended
-    int charaId = 0;                     // E_Chara
-    int levelDataId = 0;                 // TEXT id of the level data
+    std::vector<Item*> items; // owned
+    Item* equipped = nullptr; // an element of items, or null
+    unsigned char side = 0;   // 0 the player's, 1 the computer's
+    unsigned char gone = 0;   // the fade-out of a defeated unit has ended
+    int charaId = 0;          // E_Chara
+    int levelDataId = 0;      // TEXT id of the level data
     // Computer side only: ordered sets of cells (row, then column, each cell
     // once) kept as sorted vectors.
     std::vector<Zahyou> staffCellSet;
@@ -322,23 +322,23 @@ public:
     std::vector<Zahyou> staffCells;
     std::vector<Zahyou> warpCells;
     std::vector<Zahyou> route;
-    double spareSpeed = 0.2;             // kept in saves
+    double spareSpeed = 0.2; // kept in saves
     std::vector<Person*> staffTargets;
     std::vector<Person*> enemies;
     std::vector<Person*> neighbours;
     std::vector<Person*> danceTargets;
     std::vector<TalkEntry> talkList;
     std::vector<Person*> supportPartners;
-    std::vector<int> supportLevels;      // parallel to supportPartners: 1-3
+    std::vector<int> supportLevels; // parallel to supportPartners: 1-3
     unsigned char convoyReachable = 0;
     unsigned targetIndex = 0;
     Person* target = nullptr;
-    int imageId = 0;                     // unit images: +0 map sheet, +1 battle sheet, +2 portrait
+    int imageId = 0; // unit images: +0 map sheet, +1 battle sheet, +2 portrait
     std::string defeatLine;
-    int battleWidth = 54;                // cell size of the battle sheet
+    int battleWidth = 54; // cell size of the battle sheet
     int battleHeight = 72;
     int attackMotion = 0;
-    double walkSpeed = 0.3;              // cells per frame of scripted walks
+    double walkSpeed = 0.3; // cells per frame of scripted walks
     std::string name;
     RangeValidity rangesValid;
     std::atomic<unsigned char> computing{0}; // a range computation is filling the cell lists
@@ -346,20 +346,20 @@ public:
     CRITICAL_SECTION itemLock;
     CRITICAL_SECTION moveCellLock;
     CRITICAL_SECTION attackCellLock;
-    int battleAnimA = 0;                 // above 0: a close-range battle animation
+    int battleAnimA = 0; // above 0: a close-range battle animation
     int battleAnimB = 0;
-    Person* transformLink = nullptr;     // the unit whose form this one has taken
-    int resistanceBonus = 0;             // temporary
-    int copiedCharaId = 201;             // 201: none
+    Person* transformLink = nullptr; // the unit whose form this one has taken
+    int resistanceBonus = 0;         // temporary
+    int copiedCharaId = 201;         // 201: none
     int transformTurns = 0;
     unsigned char battleAppearance = 0;
-    double walkTargetX = -100.0;         // -100: no scripted walk
+    double walkTargetX = -100.0; // -100: no scripted walk
     double walkTargetY = -100.0;
-    double mapX = 0.0;                   // position in cells (fractional while walking)
+    double mapX = 0.0; // position in cells (fractional while walking)
     double mapY = 0.0;
-    double moveStartX = 0.0;             // cell where the current move began
+    double moveStartX = 0.0; // cell where the current move began
     double moveStartY = 0.0;
-    unsigned char walking = 0;           // a scripted walk heads for the walk target (MovePersonStep)
+    unsigned char walking = 0; // a scripted walk heads for the walk target (MovePersonStep)
 
 private:
     void CreateLocks();

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
+#include "core/TextFunctions.h"
 #include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/TextFunctions.h"
 #include "win32/Sjis.h"
 
 bool Person::AddBukiEx()
@@ -24,14 +24,11 @@ bool Person::AddBukiEx()
         rose = true;
     }
     trace::Line("stage weapon " + std::to_string(charaId) + " " + std::to_string(kind) + " " +
-                     std::to_string(weaponLevels[kind]) + " " + std::to_string(weaponExp[kind]));
+                std::to_string(weaponLevels[kind]) + " " + std::to_string(weaponExp[kind]));
     return rose;
 }
 
-bool Person::CanOpenDoor() const
-{
-    return GetJob() == JOB_TOUZOKU || HasItem("万能カギ"_sj) || HasItem("扉のカギ"_sj);
-}
+bool Person::CanOpenDoor() const { return GetJob() == JOB_TOUZOKU || HasItem("万能カギ"_sj) || HasItem("扉のカギ"_sj); }
 
 bool Person::CanOpenHanebashi() const
 {

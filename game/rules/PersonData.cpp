@@ -9,13 +9,13 @@
 #include "Exlorn.h"
 #include "ExlornGuard.h"
 
+#include "core/GameFunctions.h"
 #include "core/ImgManager.h"
+#include "core/TextFunctions.h"
 #include "rules/CharaData.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/TextFunctions.h"
 
 namespace {
 
@@ -57,10 +57,7 @@ unsigned Stat(const Fields& fields, std::size_t i)
 }
 
 // The number a line's first n characters form (n = 1 below level 10, else 2).
-int LeadingNumber(const std::string& line, int level)
-{
-    return ReadDataInt(line.substr(0, level < 10 ? 1 : 2));
-}
+int LeadingNumber(const std::string& line, int level) { return ReadDataInt(line.substr(0, level < 10 ? 1 : 2)); }
 
 void SetGrowth(Person& unit, const Fields& fields)
 {
@@ -136,8 +133,8 @@ void Person::SetImgSize()
         }
 
         int chara = charaId, levelData = levelDataId, tableImage = imageId, tableMove = move, cls = job, cap = levelCap;
-        GetCharaData(GetCharaName(static_cast<E_Chara>(charaId)), chara, levelData, tableImage, battleWidth, battleHeight,
-                     tableMove, attackMotion, battleAnimA, battleAnimB, cls, cap);
+        GetCharaData(GetCharaName(static_cast<E_Chara>(charaId)), chara, levelData, tableImage, battleWidth,
+                     battleHeight, tableMove, attackMotion, battleAnimA, battleAnimB, cls, cap);
 
         for (const std::string& line : ReadLevelData(levelDataId)) {
             if (!line.empty() && LeadingNumber(line, level) == 0) SetGrowth(*this, Split(line));

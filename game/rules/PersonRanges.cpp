@@ -9,12 +9,12 @@
 #include "win32/Sjis.h"
 
 #include "core/SystemSettei.h"
+#include "core/TextFunctions.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "rules/RangeCells.h"
 #include "rules/ShienkaiwaTable.h"
-#include "rules/ClassFacts.h"
-#include "core/TextFunctions.h"
 
 using exlorn::Form;
 
@@ -22,10 +22,7 @@ namespace {
 
 constexpr auto kAgain = "アゲイン"_sj;
 
-bool IsStaff(const Item* item)
-{
-    return item->kind == BUKI_TUE;
-}
+bool IsStaff(const Item* item) { return item->kind == BUKI_TUE; }
 
 using Hold = win32::CriticalSectionScope;
 
@@ -78,8 +75,7 @@ void UpdateAttackCells(Person& unit, const RangeSnapshot& snapshot, Step step)
 
 } // namespace
 
-void Person::SetMasuAttack(const std::vector<Person*>& units, int lastColumn, int lastRow, int spare,
-                           bool lockItems)
+void Person::SetMasuAttack(const std::vector<Person*>& units, int lastColumn, int lastRow, int spare, bool lockItems)
 {
     (void)spare;
     exlorn::Guard(Form::E, "Person::SetMasuAttack", [&] {
@@ -207,15 +203,9 @@ void Person::SetShuui(const std::vector<Person*>& units, int mapId, int lastColu
 
 // ---- target cursor ----
 
-void Person::NextTargetIndex(unsigned count)
-{
-    DownNum(targetIndex, count);
-}
+void Person::NextTargetIndex(unsigned count) { DownNum(targetIndex, count); }
 
-void Person::PrevTargetIndex(unsigned count)
-{
-    UpNum(targetIndex, count);
-}
+void Person::PrevTargetIndex(unsigned count) { UpNum(targetIndex, count); }
 
 void Person::SetFirstTarget(const std::vector<Person*>& list, bool staff)
 {
@@ -255,10 +245,7 @@ void StepTueTarget(Person& unit, const std::vector<Person*>& list, bool staff, b
 
 } // namespace
 
-void Person::SetNextTueTarget(const std::vector<Person*>& list, bool staff)
-{
-    StepTueTarget(*this, list, staff, true);
-}
+void Person::SetNextTueTarget(const std::vector<Person*>& list, bool staff) { StepTueTarget(*this, list, staff, true); }
 
 void Person::SetPrevTueTarget(const std::vector<Person*>& list, bool staff)
 {
@@ -328,15 +315,9 @@ int RangeOf(Person& unit, bool allItems, bool staves, bool lock, bool longest)
 
 } // namespace
 
-int Person::GetMaxRange(bool allItems, bool staves, bool lock)
-{
-    return RangeOf(*this, allItems, staves, lock, true);
-}
+int Person::GetMaxRange(bool allItems, bool staves, bool lock) { return RangeOf(*this, allItems, staves, lock, true); }
 
-int Person::GetMinRange(bool allItems, bool staves, bool lock)
-{
-    return RangeOf(*this, allItems, staves, lock, false);
-}
+int Person::GetMinRange(bool allItems, bool staves, bool lock) { return RangeOf(*this, allItems, staves, lock, false); }
 
 double Person::GetMoveSpeed() const
 {

@@ -6,10 +6,7 @@
 namespace {
 
 // A coordinate reached by a walk: the target rounded half away from zero.
-double Arrive(double target)
-{
-    return std::round(target);
-}
+double Arrive(double target) { return std::round(target); }
 
 } // namespace
 

@@ -9,8 +9,7 @@
 #include "rules/MapState.h"
 #include "rules/Person.h"
 
-RangeSnapshot TakeRangeSnapshot(Person& unit, const std::vector<Person*>& units, int width, int height,
-                                bool lockItems)
+RangeSnapshot TakeRangeSnapshot(Person& unit, const std::vector<Person*>& units, int width, int height, bool lockItems)
 {
     RangeSnapshot s;
     s.self = &unit;
@@ -37,14 +36,9 @@ RangeSnapshot TakeRangeSnapshot(Person& unit, const std::vector<Person*>& units,
 }
 
 RangeBuilder::RangeBuilder(const RangeSnapshot& snapshot, MapState* terrain)
-    : s_(snapshot),
-      terrain_(terrain),
-      stride_(snapshot.width + 2),
+    : s_(snapshot), terrain_(terrain), stride_(snapshot.width + 2),
       grid_(new Cell[static_cast<std::size_t>(snapshot.width + 2) * static_cast<std::size_t>(snapshot.height + 2)]),
-      minX_(snapshot.width),
-      minY_(snapshot.height),
-      maxX_(-1),
-      maxY_(-1)
+      minX_(snapshot.width), minY_(snapshot.height), maxX_(-1), maxY_(-1)
 {
     std::memset(grid_.get(), 0,
                 static_cast<std::size_t>(s_.width + 2) * static_cast<std::size_t>(s_.height + 2) * sizeof(Cell));
@@ -272,7 +266,7 @@ void RangeBuilder::PushStaff(long long x, long long y)
 
 void RangeBuilder::PushStaffAt(Cell& c, int x, int y)
 {
-    c.marks |= kPushedStaff; // and so into the staff set of a computer-side unit
+    c.marks |= kPushedStaff;                                // and so into the staff set of a computer-side unit
     if (c.otherOn != 0 && c.otherOn - 1 != s_.side) return; // a foe stands there
     if (c.moveSlot != 0 && c.otherOn == 0) return;          // an empty move cell
     if ((c.marks & kStaff) != 0) return;

@@ -52,8 +52,7 @@ struct RangeSnapshot {
 
 // Takes the snapshot of `unit` among `units` on a map of the given size;
 // the reaches are read under the unit's item lock when lockItems is set.
-RangeSnapshot TakeRangeSnapshot(Person& unit, const std::vector<Person*>& units, int width, int height,
-                                bool lockItems);
+RangeSnapshot TakeRangeSnapshot(Person& unit, const std::vector<Person*>& units, int width, int height, bool lockItems);
 
 // What one computation produces.
 struct RangeCells {
@@ -110,10 +109,7 @@ private:
                                    kTaken = 32;
 
     bool Inside(long long x, long long y) const { return x >= 0 && y >= 0 && x < s_.width && y < s_.height; }
-    std::size_t Index(long long x, long long y) const
-    {
-        return static_cast<std::size_t>((y + 1) * stride_ + (x + 1));
-    }
+    std::size_t Index(long long x, long long y) const { return static_cast<std::size_t>((y + 1) * stride_ + (x + 1)); }
     Cell& At(long long x, long long y) { return grid_[Index(x, y)]; }
     // Enters the cell (x, y) at `index` from a neighbour with `from` movement
     // left, then spreads on.

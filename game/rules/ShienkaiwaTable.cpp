@@ -7,9 +7,9 @@
 
 #include "core/Globals.h"
 #include "core/SavePaths.h"
+#include "core/TextFunctions.h"
 #include "rules/CharaData.h"
 #include "rules/Person.h"
-#include "core/TextFunctions.h"
 #include "win32/Sjis.h"
 #include "win32/System.h"
 
@@ -52,10 +52,7 @@ bool ReadValues(const std::string& path, int* values, int count)
 
 } // namespace
 
-void ShienkaiwaTable::SetData()
-{
-    SetDataFromText(GetTextDataFromResource(gData3Module, kSupportTextId));
-}
+void ShienkaiwaTable::SetData() { SetDataFromText(GetTextDataFromResource(gData3Module, kSupportTextId)); }
 
 void ShienkaiwaTable::SetDataFromText(const std::string& text)
 {
@@ -112,15 +109,9 @@ void ShienkaiwaTable::AddPoints(const std::vector<Person*>& units)
     }
 }
 
-std::string ShienkaiwaTable::PointsFileName(int slot)
-{
-    return SlotFilePath(slot, "_data400.txt");
-}
+std::string ShienkaiwaTable::PointsFileName(int slot) { return SlotFilePath(slot, "_data400.txt"); }
 
-std::string ShienkaiwaTable::LevelsFileName(int slot)
-{
-    return SlotFilePath(slot, "_data401.txt");
-}
+std::string ShienkaiwaTable::LevelsFileName(int slot) { return SlotFilePath(slot, "_data401.txt"); }
 
 bool ShienkaiwaTable::SaveFile(int slot, const std::string& pointsPath, const std::string& levelsPath) const
 {

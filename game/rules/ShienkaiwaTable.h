@@ -18,13 +18,13 @@ class Person;
 class ShienkaiwaTable {
 public:
     static constexpr int kCharas = 61;
-    static constexpr int kPairs = kCharas * kCharas;             // 3,721
-    static constexpr int kThresholdBase = 0;                     // a x 183 + b x 3 + k
-    static constexpr int kLevelBase = kPairs * 3;                // 11,163: a x 61 + b
-    static constexpr int kPointBase = kLevelBase + kPairs;       // 14,884: a x 61 + b
-    static constexpr int kDoneBase = kPointBase + kPairs;        // 18,605: a x 183 + b x 3 + k
-    static constexpr int kSize = kDoneBase + kPairs * 3;         // 29,768
-    static constexpr int kUnreachable = 0x63636363;              // every byte 99
+    static constexpr int kPairs = kCharas * kCharas;       // 3,721
+    static constexpr int kThresholdBase = 0;               // a x 183 + b x 3 + k
+    static constexpr int kLevelBase = kPairs * 3;          // 11,163: a x 61 + b
+    static constexpr int kPointBase = kLevelBase + kPairs; // 14,884: a x 61 + b
+    static constexpr int kDoneBase = kPointBase + kPairs;  // 18,605: a x 183 + b x 3 + k
+    static constexpr int kSize = kDoneBase + kPairs * 3;   // 29,768
+    static constexpr int kUnreachable = 0x63636363;        // every byte 99
 
     // Levels 0 and thresholds from the support text; points and done flags
     // stay as they are.

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "rules/ClassFacts.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "rules/ClassFacts.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -20,10 +20,7 @@ constexpr int kLastTile = 3332;
 constexpr int kTileCount = kLastTile - kFirstTile + 1;
 
 // Ids of 30000 or more name the same tile as id - 30000 (ground models).
-int ReduceTile(int tile)
-{
-    return tile >= 30000 ? tile - 30000 : tile;
-}
+int ReduceTile(int tile) { return tile >= 30000 ? tile - 30000 : tile; }
 
 // Calls each(tile) for every tile of a list such as "3002-3003, 3021, 3044".
 template <class Each>
@@ -93,7 +90,7 @@ bool Dragon(int job) { return IsDragonJob(static_cast<E_Job>(job)); }
 
 struct CostRow {
     const char* tiles;
-    int cost;               // the cost, unless byClass gives it
+    int cost;                // the cost, unless byClass gives it
     int (*byClass)(int job); // null: the cost above for every class
 };
 
@@ -116,7 +113,9 @@ const CostRow kCostRows[] = {
      [](int job) { return Mounted(job) || job == 5 || job == 18 ? 30 : 5; }},
     {"3294-3297", 0, [](int job) { return Mounted(job) ? 3 : 2; }},
     {"3304-3309", 0, [](int job) { return Mounted(job) ? 6 : 3; }},
-    {"3325", 0, [](int job) { return job == 7 || job == 22 || job == 23 || job == 25 ? 5 : job == 13 ? 2 : 30; }},
+    {"3325", 0, [](int job) { return job == 7 || job == 22 || job == 23 || job == 25 ? 5
+                                     : job == 13                                     ? 2
+                                                                                     : 30; }},
     {"3332", 0, [](int job) { return Dragon(job) ? 6 : 99; }},
 };
 
@@ -134,8 +133,7 @@ const std::array<short, kTileCount>& CostIndex()
 
 } // namespace
 
-void MapState::GetChikeiKouka(int tile, const Person* unit, int& defence, int& avoid, int& recovery,
-                              std::string& name)
+void MapState::GetChikeiKouka(int tile, const Person* unit, int& defence, int& avoid, int& recovery, std::string& name)
 {
     const int job = unit != nullptr ? static_cast<int>(unit->GetJob()) : JOB_LORD;
     if (job == JOB_DRAGON_KNIGHT || job == JOB_PEGASUS_KNIGHT) {

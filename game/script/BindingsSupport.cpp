@@ -13,17 +13,11 @@
 // The generated table (Bindings.pkg).
 TOLUA_API int tolua_Bindings_open(lua_State* tolua_S);
 
-int OpenLuaBindings(lua_State* L)
-{
-    return tolua_Bindings_open(L);
-}
+int OpenLuaBindings(lua_State* L) { return tolua_Bindings_open(L); }
 
 namespace tavrin::bind {
 
-int ToInt(double value)
-{
-    return LuaNumberToInt(value);
-}
+int ToInt(double value) { return LuaNumberToInt(value); }
 
 unsigned int ToUInt(double value)
 {
@@ -146,17 +140,20 @@ void CheckRun(lua_State* L, const char* function, int argument, int count, int l
     if (count <= limit) return;
     // Raised as tolua_error raises a mismatch (luaL_error, with the caller's position).
     if (limit == 0)
-        luaL_error(L, "error in function '%s'.\n     argument #%d is %d; the binding holds no room for %s, so it must be 0 or less.",
-                   function, argument, count, what);
-    luaL_error(L, "error in function '%s'.\n     argument #%d is %d; the binding holds one %s, so it must be 1 or less.",
+        luaL_error(
+            L,
+            "error in function '%s'.\n     argument #%d is %d; the binding holds no room for %s, so it must be 0 or less.",
+            function, argument, count, what);
+    luaL_error(L,
+               "error in function '%s'.\n     argument #%d is %d; the binding holds one %s, so it must be 1 or less.",
                function, argument, count, what);
 }
 
 void CheckRecord(lua_State* L, const char* function, int argument, const void* record, int count)
 {
     if (record != nullptr || count <= 0) return;
-    luaL_error(L, "error in function '%s'.\n     argument #%d is 'nil' with a count of %d; a record expected.", function,
-               argument, count);
+    luaL_error(L, "error in function '%s'.\n     argument #%d is 'nil' with a count of %d; a record expected.",
+               function, argument, count);
 }
 
 } // namespace tavrin::bind
@@ -167,8 +164,8 @@ using tavrin::bind::CheckRun;
 // ---------------------------------------------------------------------------
 // Kit adapters. Argument numbers in the errors are the script's.
 
-int ScriptDrawChipMap(lua_State* L, int sx, int sy, int xNum, int yNum, int* mapData, int chipTypeNum,
-                      int mapDataPitch, int* chipGrHandle, int transFlag)
+int ScriptDrawChipMap(lua_State* L, int sx, int sy, int xNum, int yNum, int* mapData, int chipTypeNum, int mapDataPitch,
+                      int* chipGrHandle, int transFlag)
 {
     CheckRun(L, "DrawChipMap", 3, xNum, 1, "map cell in a row");
     CheckRun(L, "DrawChipMap", 4, yNum, 1, "map row");
@@ -183,12 +180,12 @@ int ScriptDrawChipMap(lua_State* L, int mapWidth, int mapHeight, int* mapData, i
     CheckRun(L, "DrawChipMap", 1, mapWidth, 1, "map cell in a row");
     CheckRun(L, "DrawChipMap", 2, mapHeight, 1, "map row");
     CheckRun(L, "DrawChipMap", 4, chipTypeNum, 1, "chip handle");
-    return DrawChipMap(mapWidth, mapHeight, mapData, chipTypeNum, chipGrHandle, transFlag, mapDrawPointX,
-                       mapDrawPointY, mapDrawWidth, mapDrawHeight, screenX, screenY);
+    return DrawChipMap(mapWidth, mapHeight, mapData, chipTypeNum, chipGrHandle, transFlag, mapDrawPointX, mapDrawPointY,
+                       mapDrawWidth, mapDrawHeight, screenX, screenY);
 }
 
-int ScriptDrawPolygonBase(lua_State* L, VERTEX* vertex, int vertexNum, int primitiveType, int grHandle,
-                          int transFlag, int uvScaling)
+int ScriptDrawPolygonBase(lua_State* L, VERTEX* vertex, int vertexNum, int primitiveType, int grHandle, int transFlag,
+                          int uvScaling)
 {
     CheckRun(L, "DrawPolygonBase", 2, vertexNum, 1, "vertex");
     CheckRecord(L, "DrawPolygonBase", 1, vertex, vertexNum);
@@ -202,8 +199,7 @@ int ScriptDrawPolygon(lua_State* L, VERTEX* vertex, int polygonNum, int grHandle
     return DrawPolygon(vertex, polygonNum, grHandle, transFlag, uvScaling);
 }
 
-int ScriptDrawPrimitive2D(lua_State* L, VERTEX2D* vertex, int vertexNum, int primitiveType, int grHandle,
-                          int transFlag)
+int ScriptDrawPrimitive2D(lua_State* L, VERTEX2D* vertex, int vertexNum, int primitiveType, int grHandle, int transFlag)
 {
     CheckRun(L, "DrawPrimitive2D", 2, vertexNum, 1, "vertex");
     CheckRecord(L, "DrawPrimitive2D", 1, vertex, vertexNum);
@@ -241,15 +237,15 @@ int ScriptLoadDivGraph(lua_State* L, const char* fileName, int allNum, int xNum,
     return LoadDivGraph(fileName, allNum, xNum, yNum, xSize, ySize, handleBuf, notUse3DFlag);
 }
 
-int ScriptLoadDivBmpToGraph(lua_State* L, const char* fileName, int allNum, int xNum, int yNum, int sizeX,
-                            int sizeY, int* handleBuf, int textureFlag, int reverseFlag)
+int ScriptLoadDivBmpToGraph(lua_State* L, const char* fileName, int allNum, int xNum, int yNum, int sizeX, int sizeY,
+                            int* handleBuf, int textureFlag, int reverseFlag)
 {
     CheckRun(L, "LoadDivBmpToGraph", 2, allNum, 1, "handle");
     return LoadDivBmpToGraph(fileName, allNum, xNum, yNum, sizeX, sizeY, handleBuf, textureFlag, reverseFlag);
 }
 
-int ScriptLoadReverseDivGraph(lua_State* L, const char* fileName, int allNum, int xNum, int yNum, int xSize,
-                              int ySize, int* handleBuf, int notUse3DFlag)
+int ScriptLoadReverseDivGraph(lua_State* L, const char* fileName, int allNum, int xNum, int yNum, int xSize, int ySize,
+                              int* handleBuf, int notUse3DFlag)
 {
     CheckRun(L, "LoadReverseDivGraph", 2, allNum, 1, "handle");
     return LoadReverseDivGraph(fileName, allNum, xNum, yNum, xSize, ySize, handleBuf, notUse3DFlag);
@@ -262,17 +258,14 @@ int ScriptLoadDivGraphToResource(lua_State* L, int resourceID, int allNum, int x
     return LoadDivGraphToResource(resourceID, allNum, xNum, yNum, xSize, ySize, handleBuf);
 }
 
-int ScriptLoadDivGraphToResource(lua_State* L, const char* resourceName, const char* resourceType, int allNum,
-                                 int xNum, int yNum, int xSize, int ySize, int* handleBuf)
+int ScriptLoadDivGraphToResource(lua_State* L, const char* resourceName, const char* resourceType, int allNum, int xNum,
+                                 int yNum, int xSize, int ySize, int* handleBuf)
 {
     CheckRun(L, "LoadDivGraphToResource", 3, allNum, 1, "handle");
     return LoadDivGraphToResource(resourceName, resourceType, allNum, xNum, yNum, xSize, ySize, handleBuf);
 }
 
-int ScriptDeleteGraph(int grHandle, double)
-{
-    return DeleteGraph(grHandle);
-}
+int ScriptDeleteGraph(int grHandle, double) { return DeleteGraph(grHandle); }
 
 int ScriptColorKaiseki(void* pixelData, COLORDATA*)
 {
@@ -281,8 +274,7 @@ int ScriptColorKaiseki(void* pixelData, COLORDATA*)
     return ColorKaiseki(pixelData, &scratch);
 }
 
-int ScriptDrawPrimitive3D(lua_State* L, VERTEX3D* vertex, int vertexNum, int primitiveType, int grHandle,
-                          int transFlag)
+int ScriptDrawPrimitive3D(lua_State* L, VERTEX3D* vertex, int vertexNum, int primitiveType, int grHandle, int transFlag)
 {
     CheckRun(L, "DrawPrimitive3D", 2, vertexNum, 1, "vertex");
     CheckRecord(L, "DrawPrimitive3D", 1, vertex, vertexNum);
@@ -310,8 +302,7 @@ int ScriptDrawPolygonIndexed3D(lua_State* L, VERTEX3D* vertex, int vertexNum, in
 {
     CheckRun(L, "DrawPolygonIndexed3D", 2, vertexNum, 1, "vertex");
     CheckRun(L, "DrawPolygonIndexed3D", 4, polygonNum, 0, "the three indices of a polygon");
-    return DrawPolygonIndexed3D(vertex, vertexNum, static_cast<const int*>(indices), polygonNum, grHandle,
-                                transFlag);
+    return DrawPolygonIndexed3D(vertex, vertexNum, static_cast<const int*>(indices), polygonNum, grHandle, transFlag);
 }
 
 int ScriptDrawPolygon3DBase(lua_State* L, VERTEX_3D* vertex, int vertexNum, int primitiveType, int grHandle,
@@ -343,10 +334,7 @@ int ScriptCallLuaFcuntion(lua_State* L, int argCount, int resultCount, int spare
     return CallLuaFcuntion(L, argCount, resultCount, spare, scriptFileName);
 }
 
-void ScriptPlaySound(int id, const char* type)
-{
-    PlaySound(id, type, 3, false);
-}
+void ScriptPlaySound(int id, const char* type) { PlaySound(id, type, 3, false); }
 
 void ScriptDrawIntData(int x, int y, int value, int digits, bool noZero)
 {

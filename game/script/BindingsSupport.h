@@ -24,13 +24,13 @@
 
 #include "DxLib.h"
 #include "core/Colours.h"
+#include "core/GameFunctions.h"
 #include "core/ImageIds.h"
+#include "core/LuaHost.h"
 #include "core/TextData.h"
+#include "core/TextFunctions.h"
 #include "rules/ClassFacts.h"
 #include "rules/Enums.h"
-#include "core/GameFunctions.h"
-#include "core/LuaHost.h"
-#include "core/TextFunctions.h"
 
 namespace tavrin::bind {
 
@@ -57,14 +57,8 @@ void SetCollector(lua_State* L, const char* type, lua_CFunction collector);
 
 // ---- values the scripts do not give ----
 // The kit's white and black, asked of the kit at every call.
-inline int White()
-{
-    return static_cast<int>(::White());
-}
-inline int Black()
-{
-    return static_cast<int>(::Black());
-}
+inline int White() { return static_cast<int>(::White()); }
+inline int Black() { return static_cast<int>(::Black()); }
 
 // Raises the script error of a run parameter whose count asks for more than
 // the one value the binding holds (limit 1), or for any value at all (limit 0).
@@ -79,13 +73,13 @@ void CheckRecord(lua_State* L, const char* function, int argument, const void* r
 #define TAVRIN_SCRIPT_WHITE (tavrin::bind::White())
 
 // ---- kit adapters: runs kept to the one value the binding holds ----
-int ScriptDrawChipMap(lua_State* L, int sx, int sy, int xNum, int yNum, int* mapData, int chipTypeNum,
-                      int mapDataPitch, int* chipGrHandle, int transFlag);
+int ScriptDrawChipMap(lua_State* L, int sx, int sy, int xNum, int yNum, int* mapData, int chipTypeNum, int mapDataPitch,
+                      int* chipGrHandle, int transFlag);
 int ScriptDrawChipMap(lua_State* L, int mapWidth, int mapHeight, int* mapData, int chipTypeNum, int* chipGrHandle,
                       int transFlag, int mapDrawPointX, int mapDrawPointY, int mapDrawWidth, int mapDrawHeight,
                       int screenX, int screenY);
-int ScriptDrawPolygonBase(lua_State* L, VERTEX* vertex, int vertexNum, int primitiveType, int grHandle,
-                          int transFlag, int uvScaling);
+int ScriptDrawPolygonBase(lua_State* L, VERTEX* vertex, int vertexNum, int primitiveType, int grHandle, int transFlag,
+                          int uvScaling);
 int ScriptDrawPolygon(lua_State* L, VERTEX* vertex, int polygonNum, int grHandle, int transFlag, int uvScaling);
 int ScriptDrawPrimitive2D(lua_State* L, VERTEX2D* vertex, int vertexNum, int primitiveType, int grHandle,
                           int transFlag);
@@ -95,14 +89,14 @@ int ScriptDrawPixelSet(lua_State* L, POINTDATA* pointData, int num);
 int ScriptDrawLineSet(lua_State* L, LINEDATA* lineData, int num);
 int ScriptLoadDivGraph(lua_State* L, const char* fileName, int allNum, int xNum, int yNum, int xSize, int ySize,
                        int* handleBuf, int notUse3DFlag);
-int ScriptLoadDivBmpToGraph(lua_State* L, const char* fileName, int allNum, int xNum, int yNum, int sizeX,
-                            int sizeY, int* handleBuf, int textureFlag, int reverseFlag);
-int ScriptLoadReverseDivGraph(lua_State* L, const char* fileName, int allNum, int xNum, int yNum, int xSize,
-                              int ySize, int* handleBuf, int notUse3DFlag);
+int ScriptLoadDivBmpToGraph(lua_State* L, const char* fileName, int allNum, int xNum, int yNum, int sizeX, int sizeY,
+                            int* handleBuf, int textureFlag, int reverseFlag);
+int ScriptLoadReverseDivGraph(lua_State* L, const char* fileName, int allNum, int xNum, int yNum, int xSize, int ySize,
+                              int* handleBuf, int notUse3DFlag);
 int ScriptLoadDivGraphToResource(lua_State* L, int resourceID, int allNum, int xNum, int yNum, int xSize, int ySize,
                                  int* handleBuf);
-int ScriptLoadDivGraphToResource(lua_State* L, const char* resourceName, const char* resourceType, int allNum,
-                                 int xNum, int yNum, int xSize, int ySize, int* handleBuf);
+int ScriptLoadDivGraphToResource(lua_State* L, const char* resourceName, const char* resourceType, int allNum, int xNum,
+                                 int yNum, int xSize, int ySize, int* handleBuf);
 // The second value is read and not passed on.
 int ScriptDeleteGraph(int grHandle, double ignored);
 // The kit fills a private record: a script's userdata is never written through.

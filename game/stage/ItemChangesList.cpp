@@ -7,15 +7,15 @@
 
 #include "ExlornGuard.h"
 
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/ImageIds.h"
 #include "core/Input.h"
 #include "core/SoundIds.h"
+#include "core/TextFunctions.h"
 #include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/TextFunctions.h"
 #include "stage/YusouChange.h"
 #include "win32/Thread.h"
 
@@ -51,10 +51,7 @@ private:
     Person* right_;
 };
 
-long long CodeOf(const Item* item)
-{
-    return item != nullptr ? item->code : -1;
-}
+long long CodeOf(const Item* item) { return item != nullptr ? item->code : -1; }
 
 } // namespace
 
@@ -159,8 +156,7 @@ void ItemChangesList::DirectionStep()
 void ItemChangesList::ExeExchange()
 {
     exlorn::Guard(Form::A2, "ItemChangesList::ExeExchange", [&] {
-        trace::Line("stage trade " + std::to_string(CodeOf(leftChoice)) + " " +
-                         std::to_string(CodeOf(rightChoice)));
+        trace::Line("stage trade " + std::to_string(CodeOf(leftChoice)) + " " + std::to_string(CodeOf(rightChoice)));
         if (leftChoice == nullptr) {
             if (rightChoice == nullptr || leftUnit == nullptr || rightUnit == nullptr) return;
             leftUnit->AddItem(rightChoice);

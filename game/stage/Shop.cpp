@@ -8,14 +8,14 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/ImageIds.h"
 #include "core/Input.h"
+#include "core/LuaHost.h"
 #include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/LuaHost.h"
 
 using exlorn::Form;
 
@@ -39,9 +39,10 @@ int AddMoney(int money, long long amount)
 
 } // namespace
 
-Shop::Shop(int* moneyArg, std::vector<std::vector<Item*>>* convoyArg, Person* customerArg, int mapIdArg, int shopNumberArg,
-           int* soldOutArg)
-    : money(moneyArg), convoy(convoyArg), customer(customerArg), mapId(mapIdArg), shopNumber(shopNumberArg), soldOut(soldOutArg)
+Shop::Shop(int* moneyArg, std::vector<std::vector<Item*>>* convoyArg, Person* customerArg, int mapIdArg,
+           int shopNumberArg, int* soldOutArg)
+    : money(moneyArg), convoy(convoyArg), customer(customerArg), mapId(mapIdArg), shopNumber(shopNumberArg),
+      soldOut(soldOutArg)
 {
     SetUpBase(0);
     OpenScript(kScript);
@@ -70,10 +71,7 @@ Shop::~Shop()
     CloseScript();
 }
 
-BaseState* Shop::Move(int)
-{
-    return this;
-}
+BaseState* Shop::Move(int) { return this; }
 
 void Shop::OpenSmall(CommandWaku* window)
 {
@@ -91,20 +89,14 @@ void Shop::ResetMenu()
     OpenSmall(listWindow.get());
 }
 
-void Shop::SetShopMessage(const std::string& text)
-{
-    LuaCall(lua_, "SetShopMessage", kScript).Run(0, text);
-}
+void Shop::SetShopMessage(const std::string& text) { LuaCall(lua_, "SetShopMessage", kScript).Run(0, text); }
 
-void Shop::Say(const char* polite, const char* casual)
-{
-    SetShopMessage(IsCasual() ? casual : polite);
-}
+void Shop::Say(const char* polite, const char* casual) { SetShopMessage(IsCasual() ? casual : polite); }
 
 void Shop::Trace() const
 {
     trace::Line("stage shop " + std::to_string(shopNumber) + " " + std::to_string(state) + " " +
-                     std::to_string(money != nullptr ? *money : 0));
+                std::to_string(money != nullptr ? *money : 0));
 }
 
 std::vector<Item*> Shop::GetShopItemList()
@@ -184,8 +176,7 @@ void Shop::Cancel()
             state = MENU;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (state == BUY_CONFIRM) state = BUY_LIST;
     else if (state == SELL_CONFIRM) state = SELL_LIST;
@@ -235,8 +226,7 @@ void Shop::Decide()
         state = BUY_LIST;
         gDecideLock = 1;
         break;
-    default:
-        break;
+    default: break;
     }
     // d. The list closes for its new contents.
     if (emptyList) {

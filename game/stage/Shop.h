@@ -30,16 +30,16 @@ class Shop : public BaseState {
 public:
     // Shop states.
     enum : int {
-        MENU = 1,          // "買う" / "売る"
-        BUY_LIST = 2,      // the stock
-        BUY_WAIT = 3,      // buying chosen, waiting for a customer
-        SELL_LIST = 4,     // the customer's items
-        SELL_WAIT = 5,     // selling chosen, waiting for a customer
-        BOUGHT = 6,        // waiting for any button
-        SOLD = 7,          // waiting for any button
+        MENU = 1,      // "買う" / "売る"
+        BUY_LIST = 2,  // the stock
+        BUY_WAIT = 3,  // buying chosen, waiting for a customer
+        SELL_LIST = 4, // the customer's items
+        SELL_WAIT = 5, // selling chosen, waiting for a customer
+        BOUGHT = 6,    // waiting for any button
+        SOLD = 7,      // waiting for any button
         BUY_CONFIRM = 8,
         SELL_CONFIRM = 9,
-        REFUSED = 10,      // waiting for decide
+        REFUSED = 10, // waiting for decide
     };
     // Rows of a casual shop that sell only once per map.
     static constexpr int kOnceRows = 5;

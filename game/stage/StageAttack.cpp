@@ -11,18 +11,18 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
+#include "battle/AttackField.h"
+#include "battle/AttackState.h"
 #include "core/CommandWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Input.h"
 #include "core/Localization.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
-#include "battle/AttackField.h"
-#include "battle/AttackState.h"
+#include "core/TextFunctions.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
-#include "core/GameFunctions.h"
-#include "core/TextFunctions.h"
 
 using exlorn::Form;
 

@@ -7,8 +7,8 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"
@@ -37,10 +37,7 @@ bool IsClosed(const CommandWaku* window)
     return window == nullptr || (window->EntryCount() == 0 && window->IsShut());
 }
 
-bool InRange(int value, int low, int high)
-{
-    return value >= low && value <= high;
-}
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
 // Fills the window with the entries, opens it 200 wide and 25 per entry with
 // the cursor on the first, and traces "stage menu <which> V...".
@@ -59,10 +56,7 @@ void OpenMenu(CommandWaku* window, const std::vector<CommandEntry>& entries, con
     trace::Line(line);
 }
 
-CommandEntry Entry(const std::string& text, int mode, int kind = 1)
-{
-    return CommandEntry{text, mode, nullptr, kind};
-}
+CommandEntry Entry(const std::string& text, int mode, int kind = 1) { return CommandEntry{text, mode, nullptr, kind}; }
 
 } // namespace
 
@@ -225,8 +219,8 @@ void StageState::EquipItemMove()
         if (currentPerson != nullptr && itemWindow != nullptr) {
             const int index = itemWindow->cursor;
             const auto& items = currentPerson->items;
-            Item* item = index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)]
-                                                                              : nullptr;
+            Item* item =
+                index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)] : nullptr;
             if (item == nullptr || currentPerson->CanEquip(item)) currentPerson->equipped = item;
         }
         mode = STAGE_ITEM_CHOICE;

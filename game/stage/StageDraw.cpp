@@ -10,22 +10,22 @@
 #include "DxLib.h"
 #include "ExlornGuard.h"
 
+#include "battle/AttackState.h"
+#include "battle/ItemWaku.h"
+#include "battle/LevelUp.h"
+#include "battle/PersonPicture.h"
 #include "core/Actor.h"
 #include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
+#include "core/LuaHost.h"
 #include "core/MessageWaku.h"
-#include "battle/PersonPicture.h"
 #include "core/SystemSettei.h"
-#include "battle/AttackState.h"
-#include "battle/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "core/LuaHost.h"
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/Tougijou.h"
@@ -44,10 +44,7 @@ int LayerModel(int id)
     return handle != nullptr && *handle > 0 ? *handle : -1;
 }
 
-bool IsOpen(const CommandWaku* window)
-{
-    return window != nullptr && !window->IsShut();
-}
+bool IsOpen(const CommandWaku* window) { return window != nullptr && !window->IsShut(); }
 
 // Calls draw(screen x, screen y, cell x, cell y) for the cells around the
 // screen from `margin` cells before it to `factor` screens, in rows; cells
@@ -96,8 +93,8 @@ void StageState::Draw()
 
         // 3. The map, unless an animated weapon battle covers the screen at a
         // reduced frame rate (frame-rate setting 1: 30, 2: 15 per second).
-        const bool covered = inBattle && animated && (fps == 1 || fps == 2) && battle != nullptr &&
-                             battle->staffUse == 0;
+        const bool covered =
+            inBattle && animated && (fps == 1 || fps == 2) && battle != nullptr && battle->staffUse == 0;
         if (!covered) {
             DrawMas();
             if (!ModeHas(kHidesMarks)) {
@@ -156,15 +153,9 @@ void StageState::DrawShopScreen()
     if (shop != nullptr) shop->Draw();
 }
 
-void StageState::DrawPlayerTurnBanner()
-{
-    DrawTurnBanner(100012);
-}
+void StageState::DrawPlayerTurnBanner() { DrawTurnBanner(100012); }
 
-void StageState::DrawEnemyTurnBanner()
-{
-    DrawTurnBanner(100011);
-}
+void StageState::DrawEnemyTurnBanner() { DrawTurnBanner(100011); }
 
 void StageState::DrawTurnBanner(int imageId)
 {
@@ -186,10 +177,7 @@ void StageState::DrawSettingsPanel()
     if (gSystemSettei != nullptr) gSystemSettei->Draw();
 }
 
-void StageState::DrawItemOverCaption()
-{
-    LuaCall(gLuaGeneric, "DrawOverYusou", gGenericScriptName).Run(0);
-}
+void StageState::DrawItemOverCaption() { LuaCall(gLuaGeneric, "DrawOverYusou", gGenericScriptName).Run(0); }
 
 void StageState::DrawQueuedMessage()
 {
@@ -315,8 +303,9 @@ void StageState::DrawMas()
             if (layer2 == 3000 || gMapImgManager == nullptr) return;
             const int* image = gMapImgManager->Get(layer2, 1);
             if (image == nullptr || *image <= 0) return;
-            const float size =
-                layer2 == 3283 ? 128.0f : (layer2 == 3291 || layer2 == 3322 || layer2 == 3325) ? 96.0f : 64.0f;
+            const float size = layer2 == 3283                                         ? 128.0f
+                               : (layer2 == 3291 || layer2 == 3322 || layer2 == 3325) ? 96.0f
+                                                                                      : 64.0f;
             boards.push_back({x, y, *image, size});
         });
         std::uint64_t key = 14695981039346656037ull; // FNV-1a over every value drawn
@@ -342,8 +331,8 @@ void StageState::DrawMas()
                 MV1DrawModel(g.handle);
             }
             for (const Ground& g : boards)
-                DrawBillboard3D(VGet(static_cast<float>(g.x), 0.0f, static_cast<float>(g.y)), 0.5f, 0.5f, g.size,
-                                0.0f, g.handle, TRUE);
+                DrawBillboard3D(VGet(static_cast<float>(g.x), 0.0f, static_cast<float>(g.y)), 0.5f, 0.5f, g.size, 0.0f,
+                                g.handle, TRUE);
             EndCachedDraws();
         }
 

@@ -16,7 +16,7 @@ inline constexpr auto kMap19Troop = "ペガサスナイト"_sj;
 inline constexpr auto kMap21SpellA = ITEM_LUMBRA;
 inline constexpr auto kMap21SpellB = ITEM_LUMBRA_FINAL;
 // The shadow dragon's two forms on map 21 by what they hold.
-inline constexpr int kShadowBreathCode = 94; // "影の吐息"
+inline constexpr int kShadowBreathCode = 94;  // "影の吐息"
 inline constexpr int kTrueShadowOrbCode = 95; // "真影の宝珠"
 // The bell that keeps the brothers of map 16 from harm.
 inline constexpr auto kWardingBell = "厄除けの鈴"_sj;

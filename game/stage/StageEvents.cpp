@@ -12,11 +12,11 @@
 #include "Exlorn.h"
 #include "ExlornGuard.h"
 
+#include "core/GameFunctions.h"
 #include "core/SoundIds.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "stage/StageEventNames.h"
 
 using exlorn::Form;
@@ -107,10 +107,8 @@ bool StageState::StageEventFires(int m, int n)
             }
         }
         return false;
-    case 11:
-        return n == 2 && normal && turn == 5 && phase == 0;
-    case 14:
-        return n == 2 && terrain != nullptr && terrain->GetMasChikei(19, 17, true) == 0;
+    case 11: return n == 2 && normal && turn == 5 && phase == 0;
+    case 14: return n == 2 && terrain != nullptr && terrain->GetMasChikei(19, 17, true) == 0;
     case 16:
         if (n == 2) {
             const Person* p = GetPersonFromId(45);
@@ -130,7 +128,7 @@ bool StageState::StageEventFires(int m, int n)
         }
         return false;
     case 17: {
-        static const int kSwitches[9][2] = {{6, 40}, {6, 34}, {6, 28}, {6, 22}, {18, 40},
+        static const int kSwitches[9][2] = {{6, 40},  {6, 34},  {6, 28},  {6, 22}, {18, 40},
                                             {18, 34}, {18, 28}, {18, 22}, {12, 16}};
         if (n < 3 || n > 11 || !normal || terrain == nullptr) return false;
         return terrain->GetMasIndex2(kSwitches[n - 3][0], kSwitches[n - 3][1]) == 3000;
@@ -234,8 +232,7 @@ bool StageState::StageEventFires(int m, int n)
         if (n == 10 && ModeHas(kEnemyBanner) && phaseCounter == 1 && turn >= 3 && turn % 2 == 1)
             AddEngun({"火竜 4,5 1 20"_sj, "氷竜 9,7 1 20"_sj}, static_cast<int>(turn) + 1);
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

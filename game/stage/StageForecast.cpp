@@ -8,17 +8,17 @@
 #include "DxLib.h"
 #include "win32/Sjis.h"
 
+#include "battle/AttackState.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
 #include "core/TextData.h"
-#include "battle/AttackState.h"
+#include "core/TextFunctions.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/TextFunctions.h"
 #include "stage/StageState.h"
 
 namespace {

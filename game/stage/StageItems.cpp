@@ -10,8 +10,8 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"
 #include "core/Sound.h"
@@ -83,10 +83,7 @@ const std::vector<UseRule>& UseRules()
     return rules;
 }
 
-CommandEntry Entry(const char* text, int mode, int kind)
-{
-    return CommandEntry{text, mode, nullptr, kind};
-}
+CommandEntry Entry(const char* text, int mode, int kind) { return CommandEntry{text, mode, nullptr, kind}; }
 
 } // namespace
 

@@ -10,16 +10,16 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
+#include "battle/AttackState.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/ConfirmWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Input.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
-#include "battle/AttackState.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "stage/ItemChangesList.h"
 #include "stage/StageState.h"
 
@@ -28,20 +28,11 @@ using exlorn::Form;
 namespace {
 
 // The zoom moved a fifth of the way to `target`, truncated.
-int ZoomToward(double target)
-{
-    return static_cast<int>(MoveToOneTarget(target, gCameraZoom, 5));
-}
+int ZoomToward(double target) { return static_cast<int>(MoveToOneTarget(target, gCameraZoom, 5)); }
 
-void LockCancel()
-{
-    gCancelLock = 1;
-}
+void LockCancel() { gCancelLock = 1; }
 
-void CancelSound()
-{
-    PlayWindowSound(kWindowSoundCancel);
-}
+void CancelSound() { PlayWindowSound(kWindowSoundCancel); }
 
 } // namespace
 
@@ -61,10 +52,9 @@ const StageState::ConfirmAsk StageState::kAsks[4] = {
 // while the map waits; the cursor moves freely with key repeat; no movable
 // cells, grid or cursor; no victory condition and terrain window; no status
 // panel; a battle or staff action runs (its own screen, also while a label
-// runs from it; the battle queries answer only then); the status display of the inspected unit (the status panel its own, the
-// victory condition hidden, the terrain window beside it); the staff window
-// lists the unit's staves; the HP window of the unit the heal queue heals;
-// the item action window lists the fallen, with the status of the one under
+// runs from it; the battle queries answer only then); the status display of the inspected unit (the status panel its
+// own, the victory condition hidden, the terrain window beside it); the staff window lists the unit's staves; the HP
+// window of the unit the heal queue heals; the item action window lists the fallen, with the status of the one under
 // its cursor; the item window shows the target's items; the overview's help
 // line; the game ends once the farewell has been shown for 180 frames; a
 // hovered unit's ranges are not computed; the map rests between actions
@@ -74,61 +64,82 @@ const StageState::ConfirmAsk StageState::kAsks[4] = {
 // phase banner runs (a map's turn reinforcements are called on its first
 // frame). A confirmation mode names its question.
 const StageState::ModeRow StageState::kModes[] = {
-    // mode                   step                             late step                      cancel                           drawing                          drawn   traits
-    {STAGE_NORMAL,            &StageState::NormalStep,         nullptr,                       &StageState::CancelNormal,       nullptr,                         Drawn::None, kFreeCursor | kRests | kUnitCells},
-    {STAGE_BATTLE,            &StageState::BattleStep,         nullptr,                       nullptr,                         &StageState::DrawBattle,         Drawn::OverLists, kHidesStatus | kBattleRuns},
-    {STAGE_PLAYER_TURN_START, &StageState::PlayerTurnStartMove, nullptr,                       nullptr,                         &StageState::DrawPlayerTurnBanner, Drawn::UnderLists, 0},
-    {STAGE_ENEMY_TURN_START,  &StageState::EnemyTurnStartMove, nullptr,                       nullptr,                         &StageState::DrawEnemyTurnBanner, Drawn::UnderLists, kEnemyBanner},
-    {STAGE_PERSON_COMMAND,    &StageState::PersonCommandMove,  nullptr,                       &StageState::CancelPersonCommand, nullptr,                         Drawn::None, 0},
-    {STAGE_TURN_COMMAND,      &StageState::TurnCommandMove,    nullptr,                       &StageState::CancelTurnCommand,  nullptr,                         Drawn::None, 0},
-    {STAGE_SETTINGS,          &StageState::SettingsStep,       nullptr,                       &StageState::CancelSettings,     &StageState::DrawSettingsPanel,  Drawn::OverLists, 0},
-    {STAGE_ATTACK_CHOICE,     &StageState::AttackChoiceStep,   nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, kHidesStatus | kForecast},
-    {STAGE_SCENARIO_LABEL,    nullptr,                         nullptr,                       nullptr,                         nullptr,                         Drawn::None, kRunsLabel | kHidesMarks | kHidesPanels},
-    {STAGE_UNIT_LIST,         &StageState::UnitListMove,       nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHidesPanels},
-    {STAGE_SUSPEND_CONFIRM,   &StageState::ConfirmStep,        nullptr,                       &StageState::CancelSuspendConfirm, nullptr,                         Drawn::None, 0, &kAsks[0]},
-    {STAGE_TRADE_PARTNER,     &StageState::ItemChangeMove,     nullptr,                       &StageState::CancelTradePartner, nullptr,                         Drawn::None, 0},
-    {STAGE_WALK,              &StageState::FollowWalkStep,     nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHidesStatus},
-    {STAGE_ITEM_CHOICE,       &StageState::ItemChoiceMove,     nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, 0},
-    {STAGE_CONVOY,            &StageState::YusouMove,          nullptr,                       &StageState::CancelUnitAction,   &StageState::DrawConvoyWindow,   Drawn::UnderLists, 0},
-    {STAGE_ITEM_SELECTED,     &StageState::ItemSelectedMove,   nullptr,                       &StageState::CancelItemSelected, nullptr,                         Drawn::None, 0},
-    {STAGE_EQUIP,             &StageState::EquipItemMove,      nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_UNEQUIP,           &StageState::RemoveEquipMove,    nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_DISCARD,           &StageState::ItemDisposeMove,    nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_TRADE,             &StageState::TradeStep,          nullptr,                       &StageState::CancelTrade,        &StageState::DrawTradeWindow,    Drawn::UnderLists, 0},
-    {STAGE_SHOP,              &StageState::ShopStep,           nullptr,                       nullptr,                         &StageState::DrawShopScreen,     Drawn::Cover, 0},
-    {STAGE_SHOP2,             &StageState::ShopStep,           nullptr,                       nullptr,                         &StageState::DrawShopScreen,     Drawn::Cover, 0},
-    {STAGE_VISIT,             &StageState::VisitStep,          nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_TALK,              &StageState::TalkMove,           nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, 0},
-    {STAGE_STATUS,            &StageState::KeyWaitMove,        nullptr,                       &StageState::CancelStatus,       nullptr,                         Drawn::None, kStatusDisplay},
-    {STAGE_ITEM_OVER,         &StageState::ItemOverMove,       nullptr,                       nullptr,                         &StageState::DrawItemOverCaption, Drawn::OverLists, 0},
-    {STAGE_MESSAGE,           &StageState::MessageMove,        nullptr,                       nullptr,                         &StageState::DrawQueuedMessage,  Drawn::OverLists, 0},
-    {STAGE_SEIZE_CONFIRM,     &StageState::ConfirmStep,        nullptr,                       &StageState::CancelSeizeConfirm, nullptr,                         Drawn::None, 0, &kAsks[1]},
-    {STAGE_CLEAR,             &StageState::ClearStep,          nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_SUSPENDED,         &StageState::ConfirmStep,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, kEndsGame, &kAsks[3]},
-    {STAGE_ARRANGE,           nullptr,                         &StageState::ChangePositionMove, nullptr,                         &StageState::DrawArrangeMark,    Drawn::OverLists, kFreeCursor | kNoHoverRanges},
-    {STAGE_STAFF_CHOICE,      &StageState::StaffChoiceStep,    nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, kForecast},
-    {STAGE_HEAL_QUEUE,        &StageState::KaihukuMove,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHealBar},
-    {STAGE_ITEM_USE,          &StageState::ItemUseMove,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_FOCUS_PERSON,      &StageState::FocusPersonMove,    nullptr,                       nullptr,                         nullptr,                         Drawn::None, kHidesPanels},
-    {STAGE_WARP_CELL,         &StageState::WarpMasuChoiceMove, nullptr,                       &StageState::CancelWarpCell,     nullptr,                         Drawn::None, kFreeCursor | kWarpCells},
-    {STAGE_STAFF_WINDOW,      &StageState::TueChoiceMove,      nullptr,                       &StageState::CancelStaffWindow,  nullptr,                         Drawn::None, kStaffList},
-    {STAGE_ENGUN,             &StageState::EngunMove,          nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_ENGUN_PLACE,       nullptr,                         nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_ARENA,             nullptr,                         &StageState::ArenaStep,        nullptr,                         &StageState::DrawArenaScreen,    Drawn::Cover, 0},
-    {STAGE_CHEST,             &StageState::TakarabakoMove,     nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_DOOR,              &StageState::DoorMove,           nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_DRAWBRIDGE,        &StageState::HanebashiMove,      nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_CLASS_CHANGE,      &StageState::ClassChangeStep,    nullptr,                       nullptr,                         &StageState::DrawClassChange,    Drawn::OverAll, 0},
-    {STAGE_DANCE,             &StageState::DanceChoiceMove,    nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, 0},
-    {STAGE_TRANSFORM,         &StageState::DanceChoiceMove,    nullptr,                       &StageState::CancelUnitAction,   nullptr,                         Drawn::None, 0},
-    {STAGE_REPAIR,            &StageState::RepairMove,         nullptr,                       &StageState::CancelRepair,       nullptr,                         Drawn::None, kTargetItems},
-    {STAGE_RESCUE,            &StageState::RescueMove,         nullptr,                       &StageState::CancelRepair,       nullptr,                         Drawn::None, 0},
-    {STAGE_REVIVE,            &StageState::ReviveMove,         nullptr,                       &StageState::CancelRevive,       nullptr,                         Drawn::None, kFallenList},
-    {STAGE_MASS_HEAL,         &StageState::MassHealStep,       nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_EVENT_LABEL,       nullptr,                         nullptr,                       nullptr,                         nullptr,                         Drawn::None, kRunsLabel},
-    {STAGE_OVERVIEW,          nullptr,                         &StageState::OverviewStep,     &StageState::CancelOverview,     nullptr,                         Drawn::None, kZoomHelp},
-    {STAGE_OVERVIEW_RETURN,   nullptr,                         &StageState::OverviewReturnStep, nullptr,                         nullptr,                         Drawn::None, 0},
-    {STAGE_DISCARD_CONFIRM,   &StageState::ConfirmStep,        nullptr,                       nullptr,                         nullptr,                         Drawn::None, 0, &kAsks[2]},
+    // mode                   step                             late step                      cancel drawing drawn
+    // traits
+    {STAGE_NORMAL, &StageState::NormalStep, nullptr, &StageState::CancelNormal, nullptr, Drawn::None,
+     kFreeCursor | kRests | kUnitCells},
+    {STAGE_BATTLE, &StageState::BattleStep, nullptr, nullptr, &StageState::DrawBattle, Drawn::OverLists,
+     kHidesStatus | kBattleRuns},
+    {STAGE_PLAYER_TURN_START, &StageState::PlayerTurnStartMove, nullptr, nullptr, &StageState::DrawPlayerTurnBanner,
+     Drawn::UnderLists, 0},
+    {STAGE_ENEMY_TURN_START, &StageState::EnemyTurnStartMove, nullptr, nullptr, &StageState::DrawEnemyTurnBanner,
+     Drawn::UnderLists, kEnemyBanner},
+    {STAGE_PERSON_COMMAND, &StageState::PersonCommandMove, nullptr, &StageState::CancelPersonCommand, nullptr,
+     Drawn::None, 0},
+    {STAGE_TURN_COMMAND, &StageState::TurnCommandMove, nullptr, &StageState::CancelTurnCommand, nullptr, Drawn::None,
+     0},
+    {STAGE_SETTINGS, &StageState::SettingsStep, nullptr, &StageState::CancelSettings, &StageState::DrawSettingsPanel,
+     Drawn::OverLists, 0},
+    {STAGE_ATTACK_CHOICE, &StageState::AttackChoiceStep, nullptr, &StageState::CancelUnitAction, nullptr, Drawn::None,
+     kHidesStatus | kForecast},
+    {STAGE_SCENARIO_LABEL, nullptr, nullptr, nullptr, nullptr, Drawn::None, kRunsLabel | kHidesMarks | kHidesPanels},
+    {STAGE_UNIT_LIST, &StageState::UnitListMove, nullptr, nullptr, nullptr, Drawn::None, kHidesPanels},
+    {STAGE_SUSPEND_CONFIRM, &StageState::ConfirmStep, nullptr, &StageState::CancelSuspendConfirm, nullptr, Drawn::None,
+     0, &kAsks[0]},
+    {STAGE_TRADE_PARTNER, &StageState::ItemChangeMove, nullptr, &StageState::CancelTradePartner, nullptr, Drawn::None,
+     0},
+    {STAGE_WALK, &StageState::FollowWalkStep, nullptr, nullptr, nullptr, Drawn::None, kHidesStatus},
+    {STAGE_ITEM_CHOICE, &StageState::ItemChoiceMove, nullptr, &StageState::CancelUnitAction, nullptr, Drawn::None, 0},
+    {STAGE_CONVOY, &StageState::YusouMove, nullptr, &StageState::CancelUnitAction, &StageState::DrawConvoyWindow,
+     Drawn::UnderLists, 0},
+    {STAGE_ITEM_SELECTED, &StageState::ItemSelectedMove, nullptr, &StageState::CancelItemSelected, nullptr, Drawn::None,
+     0},
+    {STAGE_EQUIP, &StageState::EquipItemMove, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_UNEQUIP, &StageState::RemoveEquipMove, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_DISCARD, &StageState::ItemDisposeMove, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_TRADE, &StageState::TradeStep, nullptr, &StageState::CancelTrade, &StageState::DrawTradeWindow,
+     Drawn::UnderLists, 0},
+    {STAGE_SHOP, &StageState::ShopStep, nullptr, nullptr, &StageState::DrawShopScreen, Drawn::Cover, 0},
+    {STAGE_SHOP2, &StageState::ShopStep, nullptr, nullptr, &StageState::DrawShopScreen, Drawn::Cover, 0},
+    {STAGE_VISIT, &StageState::VisitStep, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_TALK, &StageState::TalkMove, nullptr, &StageState::CancelUnitAction, nullptr, Drawn::None, 0},
+    {STAGE_STATUS, &StageState::KeyWaitMove, nullptr, &StageState::CancelStatus, nullptr, Drawn::None, kStatusDisplay},
+    {STAGE_ITEM_OVER, &StageState::ItemOverMove, nullptr, nullptr, &StageState::DrawItemOverCaption, Drawn::OverLists,
+     0},
+    {STAGE_MESSAGE, &StageState::MessageMove, nullptr, nullptr, &StageState::DrawQueuedMessage, Drawn::OverLists, 0},
+    {STAGE_SEIZE_CONFIRM, &StageState::ConfirmStep, nullptr, &StageState::CancelSeizeConfirm, nullptr, Drawn::None, 0,
+     &kAsks[1]},
+    {STAGE_CLEAR, &StageState::ClearStep, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_SUSPENDED, &StageState::ConfirmStep, nullptr, nullptr, nullptr, Drawn::None, kEndsGame, &kAsks[3]},
+    {STAGE_ARRANGE, nullptr, &StageState::ChangePositionMove, nullptr, &StageState::DrawArrangeMark, Drawn::OverLists,
+     kFreeCursor | kNoHoverRanges},
+    {STAGE_STAFF_CHOICE, &StageState::StaffChoiceStep, nullptr, &StageState::CancelUnitAction, nullptr, Drawn::None,
+     kForecast},
+    {STAGE_HEAL_QUEUE, &StageState::KaihukuMove, nullptr, nullptr, nullptr, Drawn::None, kHealBar},
+    {STAGE_ITEM_USE, &StageState::ItemUseMove, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_FOCUS_PERSON, &StageState::FocusPersonMove, nullptr, nullptr, nullptr, Drawn::None, kHidesPanels},
+    {STAGE_WARP_CELL, &StageState::WarpMasuChoiceMove, nullptr, &StageState::CancelWarpCell, nullptr, Drawn::None,
+     kFreeCursor | kWarpCells},
+    {STAGE_STAFF_WINDOW, &StageState::TueChoiceMove, nullptr, &StageState::CancelStaffWindow, nullptr, Drawn::None,
+     kStaffList},
+    {STAGE_ENGUN, &StageState::EngunMove, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_ENGUN_PLACE, nullptr, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_ARENA, nullptr, &StageState::ArenaStep, nullptr, &StageState::DrawArenaScreen, Drawn::Cover, 0},
+    {STAGE_CHEST, &StageState::TakarabakoMove, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_DOOR, &StageState::DoorMove, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_DRAWBRIDGE, &StageState::HanebashiMove, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_CLASS_CHANGE, &StageState::ClassChangeStep, nullptr, nullptr, &StageState::DrawClassChange, Drawn::OverAll,
+     0},
+    {STAGE_DANCE, &StageState::DanceChoiceMove, nullptr, &StageState::CancelUnitAction, nullptr, Drawn::None, 0},
+    {STAGE_TRANSFORM, &StageState::DanceChoiceMove, nullptr, &StageState::CancelUnitAction, nullptr, Drawn::None, 0},
+    {STAGE_REPAIR, &StageState::RepairMove, nullptr, &StageState::CancelRepair, nullptr, Drawn::None, kTargetItems},
+    {STAGE_RESCUE, &StageState::RescueMove, nullptr, &StageState::CancelRepair, nullptr, Drawn::None, 0},
+    {STAGE_REVIVE, &StageState::ReviveMove, nullptr, &StageState::CancelRevive, nullptr, Drawn::None, kFallenList},
+    {STAGE_MASS_HEAL, &StageState::MassHealStep, nullptr, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_EVENT_LABEL, nullptr, nullptr, nullptr, nullptr, Drawn::None, kRunsLabel},
+    {STAGE_OVERVIEW, nullptr, &StageState::OverviewStep, &StageState::CancelOverview, nullptr, Drawn::None, kZoomHelp},
+    {STAGE_OVERVIEW_RETURN, nullptr, &StageState::OverviewReturnStep, nullptr, nullptr, Drawn::None, 0},
+    {STAGE_DISCARD_CONFIRM, &StageState::ConfirmStep, nullptr, nullptr, nullptr, Drawn::None, 0, &kAsks[2]},
 };
 
 const StageState::ModeRow& StageState::ModeRowOf(int m)
@@ -169,20 +180,11 @@ void StageState::Cancel()
 
 // ---- the mode, for the story scene and the team screens ----
 
-void StageState::StartBattle()
-{
-    mode = STAGE_PLAYER_TURN_START;
-}
+void StageState::StartBattle() { mode = STAGE_PLAYER_TURN_START; }
 
-void StageState::ResumeFreeCursor()
-{
-    mode = STAGE_NORMAL;
-}
+void StageState::ResumeFreeCursor() { mode = STAGE_NORMAL; }
 
-void StageState::EngunPlaced()
-{
-    mode = STAGE_ENGUN;
-}
+void StageState::EngunPlaced() { mode = STAGE_ENGUN; }
 
 std::string StageState::TakeLabel()
 {
@@ -252,15 +254,9 @@ void StageState::FollowWalkStep()
     ScrollCamera(*cursorX, *cursorY);
 }
 
-void StageState::AttackChoiceStep()
-{
-    AttackChoiceMove(false);
-}
+void StageState::AttackChoiceStep() { AttackChoiceMove(false); }
 
-void StageState::StaffChoiceStep()
-{
-    AttackChoiceMove(true);
-}
+void StageState::StaffChoiceStep() { AttackChoiceMove(true); }
 
 void StageState::ClearStep()
 {

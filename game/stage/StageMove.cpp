@@ -13,22 +13,22 @@
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
+#include "battle/AttackField.h"
+#include "battle/AttackState.h"
 #include "battle/ItemWaku.h"
+#include "battle/LevelUp.h"
+#include "core/CommandWaku.h"
 #include "core/ConfirmWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Input.h"
 #include "core/Sound.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
+#include "core/TextFunctions.h"
 #include "core/Trace.h"
-#include "battle/AttackField.h"
-#include "battle/AttackState.h"
-#include "battle/LevelUp.h"
+#include "rules/Enums.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "rules/Enums.h"
-#include "core/GameFunctions.h"
-#include "core/TextFunctions.h"
 #include "stage/ItemChangesList.h"
 #include "stage/StageState.h"
 
@@ -46,10 +46,7 @@ bool IsOpen(const CommandWaku* window)
 }
 
 // The zoom moved a fifth of the way to `target`, truncated.
-int ZoomToward(double target)
-{
-    return static_cast<int>(MoveToOneTarget(target, gCameraZoom, 5));
-}
+int ZoomToward(double target) { return static_cast<int>(MoveToOneTarget(target, gCameraZoom, 5)); }
 
 } // namespace
 
@@ -244,9 +241,7 @@ void StageState::CommandMove(CommandWaku* window)
                 window->Reset();
                 window->cursor = 0;
                 break;
-            case 3:
-                mode = entry.value;
-                break;
+            case 3: mode = entry.value; break;
             case 4:
                 mode = entry.value;
                 commandWindow->Reset();
@@ -262,8 +257,7 @@ void StageState::CommandMove(CommandWaku* window)
                 }
                 window->Reset();
                 break;
-            default:
-                break;
+            default: break;
             }
             gDecideLock = 1;
         } else if (gPadState == PAD_DOWN && gCursorRepeatLock == 0) {
@@ -461,7 +455,7 @@ void StageState::ArriveMasu(Person* unit)
     unit->mapX = RoundToCell(unit->mapX);
     unit->mapY = RoundToCell(unit->mapY);
     trace::Line("stage arrive " + std::to_string(unit->charaId) + " " + std::to_string(unit->GetMasX()) + " " +
-                     std::to_string(unit->GetMasY()));
+                std::to_string(unit->GetMasY()));
     // 2. A computer thief on a village or a chest.
     if (unit->side != 0 && unit->GetJob() == JOB_TOUZOKU && terrain != nullptr) {
         const int x = RoundToCell(unit->mapX), y = RoundToCell(unit->mapY);

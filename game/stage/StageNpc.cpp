@@ -11,15 +11,15 @@
 #include "ExlornGuard.h"
 #include "win32/Thread.h"
 
+#include "battle/Cpu.h"
+#include "core/GameFunctions.h"
 #include "core/Input.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
-#include "battle/Cpu.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
-#include "core/GameFunctions.h"
 
 using exlorn::Form;
 
@@ -164,8 +164,8 @@ void StageState::NPCMove(Cpu* player)
             if (cpuDecision == CPU_WALK && cpuMoveX == -1) cpuDecision = CPU_NONE;
             if (cpuDecision != CPU_WAIT) {
                 trace::Fields("stage think",
-                                 {unit->GetMasX(), unit->GetMasY(), cpuDecision, cpuMoveX, cpuMoveY,
-                                  target != nullptr ? target->GetMasX() : -1, target != nullptr ? target->GetMasY() : -1});
+                              {unit->GetMasX(), unit->GetMasY(), cpuDecision, cpuMoveX, cpuMoveY,
+                               target != nullptr ? target->GetMasX() : -1, target != nullptr ? target->GetMasY() : -1});
             }
         } else if (Setting(SystemSettei::GAME_SPEED) == 2 && cpuDecision == CPU_NONE) {
             ArriveMasu(unit);
@@ -186,9 +186,7 @@ void StageState::NPCMove(Cpu* player)
 
         // 3. The decision carried out.
         switch (cpuDecision) {
-        case CPU_WAIT:
-            ScrollCamera(*cursorX, *cursorY);
-            return;
+        case CPU_WAIT: ScrollCamera(*cursorX, *cursorY); return;
         case CPU_WALK: {
             unit->route.clear();
             std::vector<Zahyou> cells;
@@ -219,15 +217,12 @@ void StageState::NPCMove(Cpu* player)
             mode = STAGE_WALK;
             SetCursorToPerson(cpuTarget);
             break;
-        case CPU_NONE:
-            mode = STAGE_FOCUS_PERSON;
-            break;
+        case CPU_NONE: mode = STAGE_FOCUS_PERSON; break;
         case CPU_LEAVE:
             mode = STAGE_FOCUS_PERSON;
             unit->SetHP(0, true);
             break;
-        default:
-            break;
+        default: break;
         }
         // A thief that has acted flees.
         if (unit->GetJob() == kThief && unit->cpuType != kThiefFleeing && unit->charaId != 51)

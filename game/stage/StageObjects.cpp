@@ -11,20 +11,20 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
+#include "battle/AttackState.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Input.h"
 #include "core/Localization.h"
 #include "core/MessageWaku.h"
 #include "core/SoundIds.h"
+#include "core/TextFunctions.h"
 #include "core/Trace.h"
-#include "battle/AttackState.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/TextFunctions.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
@@ -61,10 +61,7 @@ void OpenListWindow(CommandWaku* window)
 }
 
 // A list window not yet filled for this step (a reset empties it).
-bool NotFilled(const CommandWaku* window)
-{
-    return window->EntryCount() == 0;
-}
+bool NotFilled(const CommandWaku* window) { return window->EntryCount() == 0; }
 
 // Up and down over the window's rows with wrap-around and the cursor sound.
 void MoveListCursor(CommandWaku* window)
@@ -80,10 +77,7 @@ void MoveListCursor(CommandWaku* window)
 }
 
 // The block of map 6 that a warp may not reach.
-bool InWarpBlock(int mapId, int x, int y)
-{
-    return mapId == 6 && x >= 18 && x <= 29 && y >= 0 && y <= 6;
-}
+bool InWarpBlock(int mapId, int x, int y) { return mapId == 6 && x >= 18 && x <= 29 && y >= 0 && y <= 6; }
 
 Item* ItemOfRow(const CommandWaku* window)
 {

@@ -9,24 +9,24 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
+#include "battle/AttackField.h"
+#include "battle/ItemWaku.h"
+#include "battle/PersonPicture.h"
 #include "core/Colours.h"
 #include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
-#include "battle/PersonPicture.h"
+#include "core/LuaHost.h"
 #include "core/SystemSettei.h"
 #include "core/TextData.h"
-#include "battle/AttackField.h"
+#include "core/TextFunctions.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
-#include "core/TextFunctions.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
@@ -37,10 +37,7 @@ namespace {
 // manager lacks (an item without an icon).
 } // namespace
 
-int StageState::GridLineAlpha(int setting)
-{
-    return RoundOff(setting / 24.0 * 255.0);
-}
+int StageState::GridLineAlpha(int setting) { return RoundOff(setting / 24.0 * 255.0); }
 
 void StageState::DrawGridLine()
 {
@@ -98,8 +95,7 @@ void StageState::DrawChikeiKouka()
                       false, static_cast<int>(Black()));
         DrawTextImgEx(left + 120, 416, 8, 18, "%", static_cast<int>(White()), false, static_cast<int>(Black()));
         DrawTextImgEx(left + 50, 436, 8, 18, "防御"_sj, static_cast<int>(White()), false, static_cast<int>(Black()));
-        LuaCall(gLuaGeneric, "DrawChikeiWakuLua", gGenericScriptName)
-            .Run(0, handle, name, defence, avoid, recovery, x);
+        LuaCall(gLuaGeneric, "DrawChikeiWakuLua", gGenericScriptName).Run(0, handle, name, defence, avoid, recovery, x);
     });
 }
 

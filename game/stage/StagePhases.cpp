@@ -9,15 +9,15 @@
 
 #include "ExlornGuard.h"
 
-#include "core/Trace.h"
 #include "battle/Cpu.h"
+#include "core/GameFunctions.h"
+#include "core/Trace.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
 #include "rules/Zahyou.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
 
 namespace {
 

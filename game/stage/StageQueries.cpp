@@ -7,20 +7,17 @@
 #include <string>
 
 #include "battle/AttackState.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "rules/ClassFacts.h"
 
 namespace {
 
 // Character id that stands for any character in the battle queries.
 constexpr int kAnyChara = 201;
 
-bool IsBoss(const Person* p)
-{
-    return p != nullptr && p->bossValue >= 20;
-}
+bool IsBoss(const Person* p) { return p != nullptr && p->bossValue >= 20; }
 
 std::string NameOf(int chara)
 {

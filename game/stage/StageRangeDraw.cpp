@@ -8,11 +8,11 @@
 #include "DxLib.h"
 #include "ExlornGuard.h"
 
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
@@ -67,7 +67,8 @@ StageState::CellWindow StageState::VisibleCells() const
     // Rows across every column first, then columns across the rows in view.
     auto row = [&](int r) {
         return CheckCameraViewClip_Box(VGet(place(lo, gCameraX) - kReach, kLow, place(r, gCameraY) - kReach),
-                                       VGet(place(hiX, gCameraX) + kReach, kHigh, place(r, gCameraY) + kReach)) == FALSE;
+                                       VGet(place(hiX, gCameraX) + kReach, kHigh, place(r, gCameraY) + kReach)) ==
+               FALSE;
     };
     auto column = [&](int c) {
         const int top = std::max(window.y0, lo), bottom = std::min(window.y1, hiY);
@@ -121,7 +122,8 @@ void StageState::DrawMovableMath()
                     ++it;
                 }
             };
-            inView([&](const ReachCell& cell) { DrawMasuModel(cell.x, cell.y, panel, 32, IDB_ATTACKMASU_IMG, false, 0); });
+            inView(
+                [&](const ReachCell& cell) { DrawMasuModel(cell.x, cell.y, panel, 32, IDB_ATTACKMASU_IMG, false, 0); });
             inView([&](const ReachCell& cell) { DrawBorderPieces(cell.x, cell.y, cell.edge); });
         } catch (...) {
             LeaveCriticalSection(&locks[2]);
@@ -148,7 +150,8 @@ void StageState::DrawMovableMath(Person* unit)
                 const std::vector<Zahyou> cells = unit->moveCells;
                 LeaveCriticalSection(&unit->moveCellLock);
                 for (const Zahyou& c : cells)
-                    if (view.Holds(c.x, c.y)) DrawMasuModel(c.x, c.y, Model(kMoveModel), alpha, IDB_MOVEMASU_IMG, animated, 0);
+                    if (view.Holds(c.x, c.y))
+                        DrawMasuModel(c.x, c.y, Model(kMoveModel), alpha, IDB_MOVEMASU_IMG, animated, 0);
             }
             if (TryEnterCriticalSection(&unit->attackCellLock)) {
                 std::vector<Zahyou> attack = unit->attackCells;
@@ -175,8 +178,7 @@ void StageState::DrawMovableMath(Person* unit)
             for (const Zahyou& c : unit->target->warpCells) {
                 if (!view.Holds(c.x, c.y)) continue;
                 const int model = animated ? AnimatedOr(2, blinkCounter, Model(kStaffModel)) : Model(kStaffModel);
-                Place(model, static_cast<float>(c.x * 64 - gCameraX), static_cast<float>(c.y * 64 - gCameraY),
-                      opacity);
+                Place(model, static_cast<float>(c.x * 64 - gCameraX), static_cast<float>(c.y * 64 - gCameraY), opacity);
             }
         }
     });

@@ -18,9 +18,9 @@
 #include "win32/System.h"
 
 #include "core/Trace.h"
+#include "rules/Enums.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "rules/Enums.h"
 #include "stage/RangeJob.h"
 #include "stage/StageState.h"
 
@@ -45,10 +45,7 @@ void ReleaseComputing(Person& unit)
     unit.computing = 0;
 }
 
-bool InReachGrid(int x, int y)
-{
-    return x >= 0 && y >= 0 && x < StageState::kReachSide && y < StageState::kReachSide;
-}
+bool InReachGrid(int x, int y) { return x >= 0 && y >= 0 && x < StageState::kReachSide && y < StageState::kReachSide; }
 
 } // namespace
 
@@ -221,10 +218,7 @@ bool StageState::PublishReach(const std::vector<Zahyou>& cells, std::uint64_t ro
     return true;
 }
 
-void StageState::SetRangeEdge()
-{
-    SetRangeEdge(overlayRound_.load());
-}
+void StageState::SetRangeEdge() { SetRangeEdge(overlayRound_.load()); }
 
 void StageState::SetRangeEdge(std::uint64_t round)
 {
@@ -276,7 +270,8 @@ void StageState::EnterOverlay(bool shown, bool started, const std::set<ReachCell
     Hold grid(locks[3]);
     std::memset(reachGrid, 0, sizeof reachGrid);
     for (const ReachCell& cell : reach)
-        if (cell.x >= 0 && cell.x < kReachSide && cell.y >= 0 && cell.y < kReachSide) reachGrid[cell.x * kReachSide + cell.y] = 1;
+        if (cell.x >= 0 && cell.x < kReachSide && cell.y >= 0 && cell.y < kReachSide)
+            reachGrid[cell.x * kReachSide + cell.y] = 1;
 }
 
 void StageState::ResetRangeAround(Person* moved)

@@ -8,19 +8,19 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "core/Actor.h"
-#include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
-#include "core/ConfirmWaku.h"
-#include "core/ImageIds.h"
-#include "core/MessageWaku.h"
 #include "battle/AttackState.h"
 #include "battle/Cpu.h"
+#include "battle/ItemWaku.h"
 #include "battle/LevelUp.h"
+#include "core/Actor.h"
+#include "core/CommandWaku.h"
+#include "core/ConfirmWaku.h"
+#include "core/GameFunctions.h"
+#include "core/ImageIds.h"
+#include "core/LuaHost.h"
+#include "core/MessageWaku.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "core/LuaHost.h"
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
 #include "stage/Tougijou.h"
@@ -81,8 +81,7 @@ StageState::StageState(MapState*& terrainArg, int* moneyArg, int* mapIdArg, std:
                        std::vector<Engun>* engunListArg)
     : terrain(terrainArg), cursorX(cursorXArg), cursorY(cursorYArg), units(unitsArg), playTime(playTimeArg),
       money(moneyArg), mapId(mapIdArg), fallenUnits(army), convoy(convoyArg), supportTable(supportTableArg),
-      engunList(engunListArg),
-      cpuDecision(8)
+      engunList(engunListArg), cpuDecision(8)
 {
     // 1. The base part: no script yet, fades idle, switching on.
     SetUpBase(0);
@@ -264,25 +263,16 @@ void StageState::EnterClassChange(ClassUp* change)
 
 // ---- the per-map tables ----
 
-int StageState::MapId() const
-{
-    return mapId != nullptr ? *mapId : -1;
-}
+int StageState::MapId() const { return mapId != nullptr ? *mapId : -1; }
 
-int StageState::GetMapStateValue(int map, int index) const
-{
-    return InGrid(map, index) ? mapStateGrid[map][index] : 0;
-}
+int StageState::GetMapStateValue(int map, int index) const { return InGrid(map, index) ? mapStateGrid[map][index] : 0; }
 
 void StageState::SetMapStateValue(int map, int index, int value)
 {
     if (InGrid(map, index)) mapStateGrid[map][index] = value;
 }
 
-int StageState::GetEventDone(int map, int index) const
-{
-    return InGrid(map, index) ? eventDoneGrid[map][index] : 0;
-}
+int StageState::GetEventDone(int map, int index) const { return InGrid(map, index) ? eventDoneGrid[map][index] : 0; }
 
 void StageState::SetEventDone(int map, int index, int value)
 {
@@ -317,10 +307,7 @@ Person* StageState::GetSidePersonOnMasu(double x, double y, unsigned char side)
     return nullptr;
 }
 
-Person* StageState::GetPersonOnMasu2(double x, double y)
-{
-    return GetPersonOnMasu(x, y);
-}
+Person* StageState::GetPersonOnMasu2(double x, double y) { return GetPersonOnMasu(x, y); }
 
 Person* StageState::GetPersonFromId(int charaId)
 {
@@ -366,7 +353,4 @@ void StageState::ReapRangeThreads(bool wait)
     }
 }
 
-void StageState::WaitAllRangeThread()
-{
-    ReapRangeThreads(true);
-}
+void StageState::WaitAllRangeThread() { ReapRangeThreads(true); }

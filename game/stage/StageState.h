@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "rules/Engun.h"
 #include "core/BaseState.h"
 #include "rules/Board.h"
+#include "rules/Engun.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
 #include "win32/Thread.h"
@@ -56,45 +56,45 @@ void DrawForecastItemName(int x, int y, const std::string& text);
 
 // The modes of the map scene. Values 5, 8, 18, 26 and 29 are never modes.
 enum E_StageMode : int {
-    STAGE_NORMAL = 1,           // free cursor (player phase) or the computer's units act
-    STAGE_BATTLE = 2,           // a battle or staff action runs
+    STAGE_NORMAL = 1, // free cursor (player phase) or the computer's units act
+    STAGE_BATTLE = 2, // a battle or staff action runs
     STAGE_PLAYER_TURN_START = 3,
     STAGE_ENEMY_TURN_START = 4,
-    STAGE_PERSON_COMMAND = 6,   // unit command menu
-    STAGE_TURN_COMMAND = 7,     // turn menu
+    STAGE_PERSON_COMMAND = 6, // unit command menu
+    STAGE_TURN_COMMAND = 7,   // turn menu
     STAGE_SETTINGS = 9,
-    STAGE_ATTACK_CHOICE = 10,   // target and weapon
-    STAGE_SCENARIO_LABEL = 11,  // the story scene runs a scenario label
+    STAGE_ATTACK_CHOICE = 10,  // target and weapon
+    STAGE_SCENARIO_LABEL = 11, // the story scene runs a scenario label
     STAGE_UNIT_LIST = 12,
     STAGE_SUSPEND_CONFIRM = 13,
     STAGE_TRADE_PARTNER = 14,
-    STAGE_WALK = 15,            // the current unit walks its path
+    STAGE_WALK = 15, // the current unit walks its path
     STAGE_ITEM_CHOICE = 16,
     STAGE_CONVOY = 17,
-    STAGE_ITEM_SELECTED = 19,   // the actions of a chosen item
+    STAGE_ITEM_SELECTED = 19, // the actions of a chosen item
     STAGE_EQUIP = 20,
     STAGE_UNEQUIP = 21,
     STAGE_DISCARD = 22,
-    STAGE_TRADE = 23,           // the trade window is open
+    STAGE_TRADE = 23, // the trade window is open
     STAGE_SHOP = 24,
     STAGE_SHOP2 = 25,
-    STAGE_VISIT = 27,           // a house or village
+    STAGE_VISIT = 27, // a house or village
     STAGE_TALK = 28,
-    STAGE_STATUS = 30,          // status display until a key
-    STAGE_ITEM_OVER = 31,       // too many items
-    STAGE_MESSAGE = 32,         // queued message lines
+    STAGE_STATUS = 30,    // status display until a key
+    STAGE_ITEM_OVER = 31, // too many items
+    STAGE_MESSAGE = 32,   // queued message lines
     STAGE_SEIZE_CONFIRM = 33,
     STAGE_CLEAR = 34,
-    STAGE_SUSPENDED = 35,       // farewell, then the game ends
-    STAGE_ARRANGE = 36,         // arrangement before the battle
-    STAGE_STAFF_CHOICE = 37,    // staff target
+    STAGE_SUSPENDED = 35,    // farewell, then the game ends
+    STAGE_ARRANGE = 36,      // arrangement before the battle
+    STAGE_STAFF_CHOICE = 37, // staff target
     STAGE_HEAL_QUEUE = 38,
     STAGE_ITEM_USE = 39,
-    STAGE_FOCUS_PERSON = 40,    // the camera glides to the current unit
+    STAGE_FOCUS_PERSON = 40, // the camera glides to the current unit
     STAGE_WARP_CELL = 41,
     STAGE_STAFF_WINDOW = 42,
-    STAGE_ENGUN = 43,           // reinforcements appear
-    STAGE_ENGUN_PLACE = 44,     // the story scene places the next reinforcement
+    STAGE_ENGUN = 43,       // reinforcements appear
+    STAGE_ENGUN_PLACE = 44, // the story scene places the next reinforcement
     STAGE_ARENA = 45,
     STAGE_CHEST = 46,
     STAGE_DOOR = 47,
@@ -106,8 +106,8 @@ enum E_StageMode : int {
     STAGE_RESCUE = 53,
     STAGE_REVIVE = 54,
     STAGE_MASS_HEAL = 55,
-    STAGE_EVENT_LABEL = 56,     // the story scene runs a stage-event label
-    STAGE_OVERVIEW = 57,        // zoomed out
+    STAGE_EVENT_LABEL = 56, // the story scene runs a stage-event label
+    STAGE_OVERVIEW = 57,    // zoomed out
     STAGE_OVERVIEW_RETURN = 58,
     STAGE_DISCARD_CONFIRM = 59,
 };
@@ -140,10 +140,9 @@ public:
     // the money, the chapter number, the army list (every unit made for the
     // campaign), the map list (the units on the map), the cursor position, the
     // convoy, the support table, the play-time counter and the reinforcements.
-    StageState(MapState*& terrain, int* money, int* mapId, std::vector<Person*>* army,
-               std::vector<Person*>* units, double* cursorX, double* cursorY,
-               std::vector<std::vector<Item*>>* convoy, ShienkaiwaTable* supportTable, int* playTime,
-               std::vector<Engun>* engunList);
+    StageState(MapState*& terrain, int* money, int* mapId, std::vector<Person*>* army, std::vector<Person*>* units,
+               double* cursorX, double* cursorY, std::vector<std::vector<Item*>>* convoy, ShienkaiwaTable* supportTable,
+               int* playTime, std::vector<Engun>* engunList);
     ~StageState() override;
 
     // Every unit's step, then the base step (fades, the script's "Move").
@@ -461,11 +460,11 @@ public:
     // ---- unit and turn commands (StageCommands.cpp) ----
     // The unit command menu for the unit's cell, in menu order.
     std::vector<CommandEntry> UnitMenuEntries(Person* unit);
-    void PersonCommandMove();  // mode 6
-    void TurnCommandMove();    // mode 7
-    void MessageMove();        // mode 32
-    void ItemOverMove();       // mode 31
-    void EquipItemMove();      // mode 20
+    void PersonCommandMove(); // mode 6
+    void TurnCommandMove();   // mode 7
+    void MessageMove();       // mode 32
+    void ItemOverMove();      // mode 31
+    void EquipItemMove();     // mode 20
     // Mode 12: the unit list, made on the first frame and deleted when it is
     // done (back to mode 1) (UnitList.cpp).
     void UnitListMove();
@@ -692,9 +691,9 @@ private:
     // commanded; the computer player and the battle, both the scene's own.
     MapState* terrain = nullptr;
     ActCursor* cursor = nullptr;
-    double* cursorX = nullptr;            // cells
+    double* cursorX = nullptr; // cells
     double* cursorY = nullptr;
-    std::vector<Person*>* units = nullptr;     // every unit on the map
+    std::vector<Person*>* units = nullptr; // every unit on the map
     Person* hoveredPerson = nullptr;
     Person* currentPerson = nullptr;
     Cpu* cpu = nullptr;
@@ -703,13 +702,13 @@ private:
     // The story scene's play time, money, chapter number, army list, convoy,
     // support table and reinforcement list; the map-specific grids and talk
     // lists.
-    int* playTime = nullptr;              // the story scene's play-time frames
+    int* playTime = nullptr; // the story scene's play-time frames
     int* money = nullptr;
-    int* mapId = nullptr;                 // the chapter number
+    int* mapId = nullptr; // the chapter number
     int mapStateGrid[kGridMaps][kGridValues] = {};
     int eventDoneGrid[kGridMaps][kGridValues] = {};
     std::vector<std::vector<TalkEntry>> talkLists;
-    std::vector<Person*>* fallenUnits = nullptr; // the story scene's army list
+    std::vector<Person*>* fallenUnits = nullptr;       // the story scene's army list
     std::vector<std::vector<Item*>>* convoy = nullptr; // seven lists
     ShienkaiwaTable* supportTable = nullptr;
     std::vector<Engun>* engunList = nullptr;
@@ -721,11 +720,11 @@ private:
     // The turn, the phase and its frame counter; the heal queue; the overlay's
     // state, reach set and grid; the reinforcement display's queue.
     unsigned turn = 0;
-    unsigned char phase = 1;              // 1 player, 0 computer
+    unsigned char phase = 1; // 1 player, 0 computer
     int phaseCounter = 0;
     std::vector<KaihukuEntry> healQueue;
     unsigned char rangesStarted = 0;
-    unsigned char enemyRange = 0;         // the enemy range overlay is shown
+    unsigned char enemyRange = 0; // the enemy range overlay is shown
     std::set<ReachCell> reachSet;
     unsigned char reachGrid[kReachSide * kReachSide] = {}; // cell (x, y) at x * 100 + y
     std::vector<Engun> engunQueue;
@@ -742,18 +741,18 @@ private:
     YusouChange* convoyWindow = nullptr;
     ClassUp* classUp = nullptr;
 
-    int mode = 0;                         // E_StageMode
+    int mode = 0; // E_StageMode
     int savedMode = 0;
-    std::string label;                    // scenario or stage-event label for the story scene
+    std::string label; // scenario or stage-event label for the story scene
     Person* savedPerson = nullptr;
     // The cursor's glide, the blink of the drawing, the computer's last
     // decision, the two phases' music, the victory condition, the places in
     // the heal and reinforcement displays, and the zoom kept for the return
     // from a map battle or the overview (-1.0 when none is kept).
-    int glideDirection = 0;               // 0 none, 1 up, 2 down, 3 right, 4 left, 5-8 diagonals
+    int glideDirection = 0; // 0 none, 1 up, 2 down, 3 right, 4 left, 5-8 diagonals
     int glideFrames = 0;
-    int blinkCounter = 0;                 // 0..127
-    int cpuDecision = 0;                  // 8: none pending
+    int blinkCounter = 0; // 0..127
+    int cpuDecision = 0;  // 8: none pending
     std::string victoryText;
     int playerMusic = 0;
     int enemyMusic = 0;

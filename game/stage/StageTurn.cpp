@@ -11,12 +11,12 @@
 
 #include "ExlornGuard.h"
 
+#include "battle/AttackState.h"
+#include "core/GameFunctions.h"
 #include "core/SoundIds.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
-#include "battle/AttackState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 
 using exlorn::Form;
 
@@ -53,8 +53,8 @@ void StageState::KaihukuMove()
         if (healCounter == kHealApply && unit->HP < unit->GetMaxHP()) {
             if (savedMode == STAGE_MASS_HEAL) PlaySe(kSeHeal, false);
             unit->SetHP(static_cast<long long>(unit->HP) + entry.amount, false);
-            trace::Fields("stage heal", {unit->GetMasX(), unit->GetMasY(), unit->side, entry.amount, unit->HP,
-                                            unit->GetMaxHP()});
+            trace::Fields("stage heal",
+                          {unit->GetMasX(), unit->GetMasY(), unit->side, entry.amount, unit->HP, unit->GetMaxHP()});
         }
         ++healCounter;
         if (unit->shownHP == unit->HP) {

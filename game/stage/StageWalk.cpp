@@ -11,14 +11,14 @@
 
 #include "ExlornGuard.h"
 
+#include "battle/AttackState.h"
+#include "core/GameFunctions.h"
 #include "core/Input.h"
 #include "core/SystemSettei.h"
-#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/Zahyou.h"
-#include "core/GameFunctions.h"
 
 using exlorn::Form;
 
@@ -168,9 +168,7 @@ void StageState::WalkStep()
         return;
     }
     switch (cpuDecision) {
-    case 0:
-        ArriveMasu(unit);
-        break;
+    case 0: ArriveMasu(unit); break;
     case 1:
     case 4: {
         const bool staff = cpuDecision == 4;
@@ -181,8 +179,8 @@ void StageState::WalkStep()
             if (unit->equipped == nullptr) unit->EquipItemForKyori(d, false);
         } else {
             const Item* item = unit->equipped;
-            const bool suits = item != nullptr && item->kind == BUKI_TUE && item->CoversRange(d) &&
-                               CanUseTueOn(cpuTarget, item->name);
+            const bool suits =
+                item != nullptr && item->kind == BUKI_TUE && item->CoversRange(d) && CanUseTueOn(cpuTarget, item->name);
             if (!suits) unit->EquipItemForKyori(d, true);
         }
         unit->target = cpuTarget;
@@ -196,8 +194,7 @@ void StageState::WalkStep()
         battle->MakeAttackList();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

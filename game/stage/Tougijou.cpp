@@ -10,23 +10,23 @@
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
+#include "battle/AttackState.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/MessageWaku.h"
 #include "core/SystemSettei.h"
 #include "core/Trace.h"
-#include "battle/AttackState.h"
 #include "rules/CharaData.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
 
 int gTougijouCount = 0;
 
@@ -211,7 +211,8 @@ bool Tougijou::MakeOpponent()
     }
 
     // 5.-6. The new unit replaces the previous opponent.
-    Person* unit = BuildTableUnit(charaId, level, levelDataId, imageId, battleWidth, battleHeight, move, motion, 0, 0, job);
+    Person* unit =
+        BuildTableUnit(charaId, level, levelDataId, imageId, battleWidth, battleHeight, move, motion, 0, 0, job);
     if (unit == nullptr) {
         MessageBoxA(nullptr, name.c_str(), "NO FOUND CHARACTOR ERROR", MB_OK);
         return false;
@@ -306,7 +307,7 @@ void Tougijou::Say(const std::string& text)
 void Tougijou::Trace() const
 {
     trace::Line("stage arena " + std::to_string(state) + " " + std::to_string(bet) + " " +
-                     std::to_string(money != nullptr ? *money : 0));
+                std::to_string(money != nullptr ? *money : 0));
 }
 
 void Tougijou::Move()
@@ -402,8 +403,7 @@ void Tougijou::Move()
         message->Move();
         if (message->closed != 0) done = 1;
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (state != stateBefore || bet != betBefore || (money != nullptr ? *money : 0) != moneyBefore) Trace();
@@ -430,10 +430,7 @@ void Tougijou::Draw()
         if (message != nullptr) message->Draw();
         else DrawGraph(20, 340, GeneralImage(IDB_MESSAGEWAKU), TRUE);
         break;
-    case FIGHT:
-        battle->Draw();
-        break;
-    default:
-        break;
+    case FIGHT: battle->Draw(); break;
+    default: break;
     }
 }

@@ -35,10 +35,10 @@ public:
         MESSAGE = 0, // the greeting or an offer
         CONFIRM = 1, // yes or no on the offer
         FIGHT = 2,
-        LEAVE = 4,   // declined, or not enough money
+        LEAVE = 4, // declined, or not enough money
         VICTORY = 5,
         START = 6,
-        DEFEAT = 7,  // lost or withdrawn
+        DEFEAT = 7, // lost or withdrawn
     };
     // The map id the arena's battles carry.
     static constexpr int kArenaMapId = 100;
@@ -84,7 +84,7 @@ public:
     int state = MESSAGE;
     std::unique_ptr<Item> opponentWeapon; // equipped, in no item list
     std::unique_ptr<Item> fighterWeapon;  // equipped, in no item list
-    Item* savedWeapon = nullptr;    // the fighter's own, not owned
+    Item* savedWeapon = nullptr;          // the fighter's own, not owned
     unsigned char done = 0;
     unsigned char noFightYet = 1;
     unsigned char withdrawalAsked = 0;

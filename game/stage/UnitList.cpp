@@ -9,22 +9,22 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
+#include "battle/AttackField.h"
+#include "battle/PersonPicture.h"
 #include "core/Colours.h"
 #include "core/CommandWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
+#include "core/Input.h"
+#include "core/LuaHost.h"
 #include "core/SoundIds.h"
 #include "core/TextData.h"
-#include "core/Input.h"
+#include "core/TextFunctions.h"
 #include "core/Trace.h"
-#include "battle/AttackField.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "battle/PersonPicture.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
-#include "core/TextFunctions.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
@@ -35,18 +35,12 @@ constexpr int kSpritePeriod = 80;
 constexpr int kFallenImage = 100126;
 constexpr int kArrowLeftImage = 100116;
 constexpr int kArrowRightImage = 100117;
-constexpr int kBandAlpha = 160;      // the band behind the page label, turn and play time
-constexpr int kEnglishPageGap = 6;   // "1/4 Page", not "1/4Page"
+constexpr int kBandAlpha = 160;    // the band behind the page label, turn and play time
+constexpr int kEnglishPageGap = 6; // "1/4 Page", not "1/4Page"
 
-int LabelColour()
-{
-    return static_cast<int>(GetColor(255, 192, 192));
-}
+int LabelColour() { return static_cast<int>(GetColor(255, 192, 192)); }
 
-void Label(int x, int y, const std::string& text)
-{
-    DrawTextImg(x, y, text, LabelColour(), false, Black());
-}
+void Label(int x, int y, const std::string& text) { DrawTextImg(x, y, text, LabelColour(), false, Black()); }
 
 // The columns of pages 1 and 2 after the name, in order.
 const char* const kPage1Labels[] = {"力"_sj, "魔力"_sj, "技"_sj, "速さ"_sj, "幸運"_sj, "守備"_sj, "魔防"_sj};
@@ -75,10 +69,7 @@ long long HitValue(const Person* unit)
     return static_cast<long long>(unit->luck / 2) + unit->skill + item->hit;
 }
 
-long long AvoidValue(const Person* unit)
-{
-    return static_cast<long long>(unit->luck / 2) + unit->speed;
-}
+long long AvoidValue(const Person* unit) { return static_cast<long long>(unit->luck / 2) + unit->speed; }
 
 // Values drawn and sorted on page 1: the statistics of the form in effect.
 long long Page1Value(const Person* unit, int column)
@@ -119,10 +110,7 @@ std::string CharaNameOf(const Person* unit)
     return name != nullptr ? name : "";
 }
 
-int Clamp32(long long value)
-{
-    return static_cast<int>(std::clamp<long long>(value, -2147483647LL - 1, 2147483647LL));
-}
+int Clamp32(long long value) { return static_cast<int>(std::clamp<long long>(value, -2147483647LL - 1, 2147483647LL)); }
 
 } // namespace
 
@@ -247,8 +235,7 @@ void UnitList::Move()
         UpNum(row, static_cast<unsigned>(n + 1), false, true);
         gCursorRepeatLock = 1;
         break;
-    default:
-        break;
+    default: break;
     }
     page = pageTarget;
 }
@@ -352,8 +339,8 @@ void UnitList::Draw()
             fingerX = fingerHeaderX;
             fingerY = firstY + 10 - rowHeight;
         }
-        DrawExtendGraph(fingerX - sway / 2, fingerY, fingerX - sway / 2 + 30, fingerY + 25, GeneralImage(IDB_FINGER_ICON),
-                        TRUE);
+        DrawExtendGraph(fingerX - sway / 2, fingerY, fingerX - sway / 2 + 30, fingerY + 25,
+                        GeneralImage(IDB_FINGER_ICON), TRUE);
 
         // 6. - 7. The header labels and the page's columns.
         Label(nameLabelX, labelY, std::string("名前"_sj));
@@ -476,8 +463,7 @@ void UnitList::DrawPage(int firstY, int rowHeight, int labelY)
         });
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -49,16 +49,16 @@ public:
 
     // ---- members, in order ----
     unsigned char done = 0;
-    int spritePhase = 0;        // 0..79: the sprite's cell is phase / 20
-    double* cursorX = nullptr;  // the map cursor (not owned)
+    int spritePhase = 0;       // 0..79: the sprite's cell is phase / 20
+    double* cursorX = nullptr; // the map cursor (not owned)
     double* cursorY = nullptr;
     int page = 0;
-    int pageTarget = 0;         // becomes the page at the end of every input step
-    unsigned row = 0;           // 0 the header row; row r is unit r - 1
-    int highlight = 0;          // the row's place on its screen (set by the drawing)
-    int column = 0;             // the header column under the cursor
+    int pageTarget = 0; // becomes the page at the end of every input step
+    unsigned row = 0;   // 0 the header row; row r is unit r - 1
+    int highlight = 0;  // the row's place on its screen (set by the drawing)
+    int column = 0;     // the header column under the cursor
     int pageCount = kPages;
-    int screen = 0;             // which eight units are shown (set by the drawing)
+    int screen = 0; // which eight units are shown (set by the drawing)
     std::vector<Person*>* sceneUnits = nullptr;
     std::vector<Person*> units; // the listed units in the current order (not owned)
     int fingerPeriod = 40;

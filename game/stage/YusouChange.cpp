@@ -8,33 +8,27 @@
 #include "ExlornGuard.h"
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/Input.h"
+#include "core/LuaHost.h"
 #include "core/SoundIds.h"
+#include "core/TextFunctions.h"
 #include "core/Trace.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/LuaHost.h"
-#include "core/TextFunctions.h"
 
 using exlorn::Form;
 
 namespace {
 
-bool Newly(int button, int lock)
-{
-    return (gPadState & button) != 0 && lock == 0;
-}
+bool Newly(int button, int lock) { return (gPadState & button) != 0 && lock == 0; }
 
 // The convoy list an item goes to: its kind, and list 6 for any kind outside
 // the seven lists.
-int ConvoyListOf(const Item* item)
-{
-    return item->kind < 0 || item->kind > 6 ? 6 : item->kind;
-}
+int ConvoyListOf(const Item* item) { return item->kind < 0 || item->kind > 6 ? 6 : item->kind; }
 
 } // namespace
 
@@ -78,8 +72,7 @@ void YusouChange::TraceView()
     tracedState_ = state;
     tracedPage_ = page;
     tracedScroll_ = scroll;
-    trace::Line("stage yusou " + std::to_string(state) + " " + std::to_string(page) + " " +
-                     std::to_string(scroll));
+    trace::Line("stage yusou " + std::to_string(state) + " " + std::to_string(page) + " " + std::to_string(scroll));
 }
 
 void YusouChange::ResetWaku()
@@ -168,8 +161,7 @@ void YusouChange::CursorStep()
             return;
         }
         break;
-    default:
-        return;
+    default: return;
     }
     gCursorRepeatLock = 1;
 }
@@ -186,14 +178,9 @@ void YusouChange::DecideStep()
             convoyWindow->active = 1;
         }
         break;
-    case DEPOSIT:
-        Deposit();
-        break;
-    case TAKE:
-        Take();
-        break;
-    default:
-        break;
+    case DEPOSIT: Deposit(); break;
+    case TAKE: Take(); break;
+    default: break;
     }
     PlayWindowSound(kWindowSoundDecide);
     gDecideLock = 1;

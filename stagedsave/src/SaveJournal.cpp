@@ -28,14 +28,10 @@ const char kHeader[] = "TAVRIN staged save journal 1\n";
 constexpr size_t kLongestJournal = 1u << 20; // far above any group of save files
 
 // The suffixes of a save slot's files.
-const char* const kSlotSuffixes[] = {"ge.dat",       "pp2.dat",      "pp3.dat",      "pp4.dat",
-                                     "eng.dat",      "itm.dat",      "other.dat",    "_data400.txt",
-                                     "_data401.txt", "_data500.txt"};
+const char* const kSlotSuffixes[] = {"ge.dat",  "pp2.dat",   "pp3.dat",      "pp4.dat",      "eng.dat",
+                                     "itm.dat", "other.dat", "_data400.txt", "_data401.txt", "_data500.txt"};
 
-bool IsUpperHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
+bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // "csv" + 1 to 4 upper-case hex digits + suffix.
 bool IsTempFormName(const std::string& name, const char* suffix)
@@ -215,24 +211,14 @@ bool IsSlotFileName(const std::string& name)
     const int slot = std::stoi(name.substr(0, digits));
     if (slot > 79 && slot != 1000) return false;
     const std::string suffix = name.substr(digits);
-    return std::any_of(std::begin(kSlotSuffixes), std::end(kSlotSuffixes),
-                       [&](const char* s) { return suffix == s; });
+    return std::any_of(std::begin(kSlotSuffixes), std::end(kSlotSuffixes), [&](const char* s) { return suffix == s; });
 }
 
-bool IsStagedFileName(const std::string& name)
-{
-    return IsTempFormName(name, ".tmp");
-}
+bool IsStagedFileName(const std::string& name) { return IsTempFormName(name, ".tmp"); }
 
-bool IsBackupFileName(const std::string& name)
-{
-    return IsTempFormName(name, ".bak");
-}
+bool IsBackupFileName(const std::string& name) { return IsTempFormName(name, ".bak"); }
 
-bool IsJournalFileName(const std::string& name)
-{
-    return IsTempFormName(name, ".jnl");
-}
+bool IsJournalFileName(const std::string& name) { return IsTempFormName(name, ".jnl"); }
 
 std::string WithSuffix(const std::string& stagedPath, const char* suffix)
 {
@@ -284,11 +270,13 @@ Result Resolve(const std::string& folder, const std::string& name)
     win32::File journal;
     if (!journal.Open(path, O_RDONLY)) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND) return Result{Outcome::Gone, false, std::string()};
-        return Note(Outcome::Unreadable, false, name, "cannot be opened (error " + std::to_string(GetLastError()) + "); left as it is");
+        return Note(Outcome::Unreadable, false, name,
+                    "cannot be opened (error " + std::to_string(GetLastError()) + "); left as it is");
     }
     if (!journal.Lock()) {
         if (GetLastError() == ERROR_LOCK_VIOLATION) return Result{Outcome::Live, false, std::string()};
-        return Note(Outcome::Unreadable, false, name, "cannot be locked (error " + std::to_string(GetLastError()) + "); left as it is");
+        return Note(Outcome::Unreadable, false, name,
+                    "cannot be locked (error " + std::to_string(GetLastError()) + "); left as it is");
     }
     std::string text;
     char buffer[4096];
@@ -328,8 +316,7 @@ Result Resolve(const std::string& folder, const std::string& name)
         return Note(Outcome::Discarded, true, name, "was written only in part (no file had moved); removed");
     case Parsed::Refused: {
         const std::string aside = path + ".bad";
-        if (MoveFileExA(path.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH) ||
-            Presence(path) == 0) {
+        if (MoveFileExA(path.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH) || Presence(path) == 0) {
             return Note(Outcome::SetAside, true, name, why + "; set aside as " + name + ".bad");
         }
         return Note(Outcome::SetAside, false, name, why + "; not followed and left in place");
@@ -343,8 +330,7 @@ Result Resolve(const std::string& folder, const std::string& name)
         DeleteFileA(path.c_str());
         return Note(Outcome::Finished, true, name,
                     "a committed save of " + std::to_string(entries.size()) + " files finished");
-    case Parsed::Pending:
-        break;
+    case Parsed::Pending: break;
     }
 
     bool changed = false;
@@ -396,7 +382,8 @@ bool RecoverStagedSaves(const std::string& folder)
             std::vector<std::string> names;
             if (!win32::ListFolder(folder, names)) {
                 const int error = errno;
-                if (listed && error != ENOENT) notes.push_back("cannot list the folder (" + SystemReason(folder, error) + ")");
+                if (listed && error != ENOENT)
+                    notes.push_back("cannot list the folder (" + SystemReason(folder, error) + ")");
                 listed = false;
             }
             std::sort(names.begin(), names.end());
@@ -416,7 +403,8 @@ bool RecoverStagedSaves(const std::string& folder)
         // remains (held, kept or set aside) they are left alone.
         const std::vector<std::string> names = listNames();
         const bool journalRemains = std::any_of(names.begin(), names.end(), [](const std::string& n) {
-            return IsJournalFileName(n) || (n.size() > 4 && n.ends_with(".bad") && IsJournalFileName(n.substr(0, n.size() - 4)));
+            return IsJournalFileName(n) ||
+                   (n.size() > 4 && n.ends_with(".bad") && IsJournalFileName(n.substr(0, n.size() - 4)));
         });
         if (listed && !journalRemains) {
             int removed = 0;

@@ -29,17 +29,11 @@ bool Missing(const std::string& path)
     return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
-bool Present(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Present(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A write-through move that failed may have moved the name and failed only to
 // make it durable: then the source is gone and the destination is there.
-bool MovedAnyway(const std::string& from, const std::string& to)
-{
-    return Missing(from) && Present(to);
-}
+bool MovedAnyway(const std::string& from, const std::string& to) { return Missing(from) && Present(to); }
 
 // Journals of earlier commits in folder that no process holds any more: one
 // whose rollback failed would undo, at the next start, a later save of the
@@ -228,8 +222,8 @@ bool StagedSave::Rollback()
     if (markWritten_) {
         // The committed mark may be on disk: take it back before any file moves,
         // or a crash during the rollback would keep a mixed group.
-        if (!journal_.IsOpen() ||
-            !journal_.WriteAt(stateOffset_, savejournal::kPending, savejournal::kStateLength) || !journal_.Sync()) {
+        if (!journal_.IsOpen() || !journal_.WriteAt(stateOffset_, savejournal::kPending, savejournal::kStateLength) ||
+            !journal_.Sync()) {
             return false;
         }
         markWritten_ = false;

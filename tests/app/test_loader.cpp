@@ -12,17 +12,17 @@
 
 #include "DxLib.h"
 #include "StartupTestSupport.h"
+#include "app/Loader.h"
+#include "app/TitleState.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
-#include "app/Loader.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/Managers.h"
 #include "core/Sound.h"
 #include "core/SystemSettei.h"
 #include "core/TextData.h"
-#include "app/TitleState.h"
 #include "kit/TestSeams.h"
-#include "core/LuaHost.h"
 #include "win32/Resource.h"
 
 using namespace startuptest;
@@ -162,7 +162,7 @@ TEST_F(LoaderThread, TheAnimatedTilesAreBuiltFromWhatItLoaded)
     const int bases[3] = {100007, 100008, 100079};
     const int shimmer = gImgManager->GetHandle(100041);
     for (const auto& [kind, frame] : {std::pair{0, 0}, std::pair{0, 10}, std::pair{1, 63}, std::pair{1, 64},
-                                     std::pair{2, 100}, std::pair{2, 127}}) {
+                                      std::pair{2, 100}, std::pair{2, 127}}) {
         ClearDrawScreen();
         DrawGraph(0, 0, gAnimTileTextures[kind][frame], FALSE);
         const auto built = TopLeftTile();

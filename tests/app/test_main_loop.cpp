@@ -14,14 +14,14 @@
 
 #include "DxLib.h"
 #include "StartupTestSupport.h"
+#include "app/Loader.h"
+#include "app/MainLoop.h"
 #include "core/BaseState.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Input.h"
-#include "app/Loader.h"
 #include "core/Localization.h"
-#include "app/MainLoop.h"
 #include "kit/TestSeams.h"
-#include "core/GameFunctions.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 #include "win32/Thread.h"
@@ -170,7 +170,8 @@ protected:
     static int AnimTilesBuilt()
     {
         int n = 0;
-        for (auto& kind : gAnimTileTextures) n += static_cast<int>(std::count_if(std::begin(kind), std::end(kind), [](int h) { return h != 0; }));
+        for (auto& kind : gAnimTileTextures)
+            n += static_cast<int>(std::count_if(std::begin(kind), std::end(kind), [](int h) { return h != 0; }));
         return n;
     }
 
@@ -187,8 +188,8 @@ TEST_F(MainLoopTest, MovesEveryPassAndThinsTheDrawingByFrameRate)
         int draws; // of 96 passes
     };
     // 0, negative, 7 and 120 are not divisors of 60: they count as 60.
-    for (const Case c : {Case{60, 96}, Case{30, 48}, Case{15, 24}, Case{0, 96}, Case{-30, 96}, Case{7, 96},
-                         Case{120, 96}}) {
+    for (const Case c :
+         {Case{60, 96}, Case{30, 48}, Case{15, 24}, Case{0, 96}, Case{-30, 96}, Case{7, 96}, Case{120, 96}}) {
         RecordingScene* scene = MakeScene("s");
         gScene = scene;
         gFps = c.fps;
@@ -384,9 +385,10 @@ TEST_F(MainLoopTest, AFailedLoaderEndsTheLoopWithItsMessage)
         EXPECT_FALSE(MainLoopPass());
         EXPECT_TRUE(gLoaderFailed);
         EXPECT_EQ(gLoaderThread, nullptr);
-        EXPECT_EQ(boxes.Boxes(), std::vector<std::string>{std::string("ERROR: ") +
-                                                          (language == 1 ? "An error occurred while loading images."
-                                                                         : "画像ロード時にエラーが発生いたしました。"_sj)});
+        EXPECT_EQ(boxes.Boxes(),
+                  std::vector<std::string>{std::string("ERROR: ") +
+                                           (language == 1 ? "An error occurred while loading images."
+                                                          : "画像ロード時にエラーが発生いたしました。"_sj)});
         // The loop does not run again after a failure.
         RunMainLoop();
         EXPECT_EQ(boxes.Boxes().size(), 1u);

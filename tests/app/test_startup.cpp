@@ -17,12 +17,12 @@
 #include "DxLib.h"
 #include "ExlornGuard.h"
 #include "StartupTestSupport.h"
+#include "app/Startup.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Localization.h"
-#include "app/Startup.h"
-#include "kit/TestSeams.h"
-#include "core/GameFunctions.h"
 #include "core/TextFunctions.h"
+#include "kit/TestSeams.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 
@@ -47,10 +47,7 @@ struct LanguageCase {
     int expected;
 };
 
-void PrintTo(const LanguageCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const LanguageCase& c, std::ostream* out) { *out << c.name; }
 
 class LanguageTable : public ::testing::TestWithParam<LanguageCase> {};
 
@@ -91,10 +88,16 @@ TEST(StartupSeed, TheSettingReplacesTheTimeOnlyWhenItIsAWholeNumber)
         unsigned seed;
         bool logged;
     } cases[] = {
-        {nullptr, 1700000000u, false}, {"", 1700000000u, false},    {"42", 42u, false},
-        {"0", 0u, false},              {"4294967295", 4294967295u, false},
-        {"4294967296", 1700000000u, true}, {"-3", 1700000000u, true}, {"12x", 1700000000u, true},
-        {" 7", 1700000000u, true},     {"0x10", 1700000000u, true},
+        {nullptr, 1700000000u, false},
+        {"", 1700000000u, false},
+        {"42", 42u, false},
+        {"0", 0u, false},
+        {"4294967295", 4294967295u, false},
+        {"4294967296", 1700000000u, true},
+        {"-3", 1700000000u, true},
+        {"12x", 1700000000u, true},
+        {" 7", 1700000000u, true},
+        {"0x10", 1700000000u, true},
     };
     for (const auto& c : cases) {
         ScratchFolder scratch;
@@ -301,13 +304,12 @@ TEST_F(DataLibraries, AMissingOrDamagedLibraryIsNamed)
         const char* box;
         const char* trail;
     };
-    auto write = [](const std::string& bytes) {
-        std::ofstream("data2.dll", std::ios::binary) << bytes;
-    };
+    auto write = [](const std::string& bytes) { std::ofstream("data2.dll", std::ios::binary) << bytes; };
     const Case cases[] = {
         {"missing", [] {}, "DATA2.DLL is missing.", "WinMain: data2.dll is missing"},
         {"empty", [&] { write(""); }, "DATA2.DLL is damaged.", "WinMain: data2.dll is damaged: empty"},
-        {"no library", [&] { write("not a library"); }, "DATA2.DLL is damaged.", "WinMain: data2.dll is damaged: empty"},
+        {"no library", [&] { write("not a library"); }, "DATA2.DLL is damaged.",
+         "WinMain: data2.dll is damaged: empty"},
         {"cut short", [&] { write(whole.substr(0, whole.size() / 2)); }, "DATA2.DLL is damaged.",
          "WinMain: data2.dll is damaged: the file is cut short"},
         {"a folder", [] { fs::create_directory("data2.dll"); }, "DATA2.DLL is damaged.",
@@ -382,9 +384,8 @@ int ThreeGuardedMethodsDeep()
 {
     return exlorn::Guard(exlorn::Form::D, "BaseState::Move", [] {
         return exlorn::Guard(exlorn::Form::E, "TitleState::Move", [] {
-            return exlorn::Guard(exlorn::Form::A, "StageState::Move", []() -> int {
-                throw std::runtime_error("broken");
-            });
+            return exlorn::Guard(exlorn::Form::A, "StageState::Move",
+                                 []() -> int { throw std::runtime_error("broken"); });
         });
     });
 }
@@ -407,7 +408,7 @@ TEST_F(EntryGuard, AFailureThroughThreeGuardedMethodsEndsAtWinMain)
         EXPECT_EQ(RunEntryGuard(ThreeGuardedMethodsDeep), 0);
         EXPECT_EQ(boxes.Boxes(), std::vector<std::string>{c.box});
         EXPECT_EQ(scratch_->Trail(), (std::vector<std::string>{"Unhandled exception.StageState::Move",
-                                                                "TitleState::Move", "BaseState::Move", "WinMain"}));
+                                                               "TitleState::Move", "BaseState::Move", "WinMain"}));
     }
 }
 

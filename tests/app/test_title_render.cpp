@@ -11,16 +11,16 @@
 #include "DxLib.h"
 #include "TitleFrame.h"
 #include "TitleTestSupport.h"
+#include "app/TitleState.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/Localization.h"
-#include "core/TextData.h"
-#include "core/SystemSettei.h"
-#include "app/TitleState.h"
-#include "kit/TestSeams.h"
 #include "core/LuaHost.h"
+#include "core/SystemSettei.h"
+#include "core/TextData.h"
 #include "core/TextFunctions.h"
+#include "kit/TestSeams.h"
 #include "win32/MessageBox.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
@@ -34,8 +34,7 @@ class TitleRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        scratch_ = std::make_unique<ScratchFolder>(
-            std::vector<std::string>{"title.bin", "generic.bin"});
+        scratch_ = std::make_unique<ScratchFolder>(std::vector<std::string>{"title.bin", "generic.bin"});
         win32::SetMessageBoxHook([this](const std::string& text, const std::string&, UINT) {
             boxes_.push_back(text);
             return IDOK;
@@ -263,8 +262,11 @@ TEST_F(TitleRender, NoFontFileIsOpenedWhileTheTitleRuns)
 TEST_F(TitleRender, EveryHelpLineEndsInsideTheScreen)
 {
     const std::vector<std::string> texts = {
-        "ステージ途中のゲームを再開します。再開後中断データは失われます"_sj, "ゲームを最初から開始します"_sj,
-        "ゲームを続きから開始します"_sj, "ゲームを終了します"_sj, "音量などの環境設定をします"_sj,
+        "ステージ途中のゲームを再開します。再開後中断データは失われます"_sj,
+        "ゲームを最初から開始します"_sj,
+        "ゲームを続きから開始します"_sj,
+        "ゲームを終了します"_sj,
+        "音量などの環境設定をします"_sj,
         "キーの配置を変更します"_sj,
         "A help text far longer than the screen is wide, which the help line draws smaller so that it ends inside."};
     for (int language : {1, 0}) {

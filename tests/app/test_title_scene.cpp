@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "TitleTestSupport.h"
+#include "app/TitleState.h"
+#include "campaign/PlayState.h"
+#include "campaign/SaveLoadGamanState.h"
 #include "core/BaseState.h"
 #include "core/Globals.h"
 #include "core/Input.h"
-#include "core/SystemSettei.h"
-#include "campaign/PlayState.h"
-#include "campaign/SaveLoadGamanState.h"
-#include "app/TitleState.h"
 #include "core/LuaHost.h"
+#include "core/SystemSettei.h"
 #include "win32/Resource.h"
 
 using namespace titletest;
@@ -112,13 +112,10 @@ TEST_F(TitleScene, ReturnNextStateBySceneNumber)
         const char* trail;  // a trail text written, or null
     };
     const Case cases[] = {
-        {0, "title", nullptr},
-        {1, "play", nullptr}, // a new campaign
-        {2, "saveload", nullptr}, // continue: the slots in load mode
-        {3, "null", nullptr},
-        {4, "title", nullptr}, // the resume with no suspend slot
-        {5, "this", nullptr},
-        {7, "this", nullptr}, // its own number
+        {0, "title", nullptr},    {1, "play", nullptr},  // a new campaign
+        {2, "saveload", nullptr},                        // continue: the slots in load mode
+        {3, "null", nullptr},     {4, "title", nullptr}, // the resume with no suspend slot
+        {5, "this", nullptr},     {7, "this", nullptr},  // its own number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);

@@ -25,8 +25,8 @@ using kittest::kBlue;
 using kittest::kRed;
 using kittest::MakeGraphFrom;
 using kittest::Rgba;
-using windowstest::KitWithImages;
 using windowstest::GenericScript;
+using windowstest::KitWithImages;
 using windowstest::SoundBank;
 
 struct Rect {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "rules/ShienkaiwaTable.h"
-#include "core/SystemSettei.h"
 #include "battle/AttackField.h"
 #include "battle/AttackState.h"
+#include "core/GameFunctions.h"
+#include "core/SystemSettei.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
+#include "rules/ShienkaiwaTable.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -329,7 +329,7 @@ TEST_F(Battle, HitRatesAreKeptBeyond0And100)
     d->speed = 8; // avoid 8 + 1 + 20 on the fort
     EXPECT_EQ(battle.GetAttackerHitRate(), -5);
     EXPECT_EQ(battle.GetDefenderHitRate(), 8 + 1 + 118 - 7); // 120
-    d->equipped = nullptr; // nothing in hand: no hit rate
+    d->equipped = nullptr;                                   // nothing in hand: no hit rate
     EXPECT_EQ(battle.GetHitRate(d, a), 0);
 }
 

@@ -15,19 +15,19 @@
 #include "ScriptRecorder.h"
 #include "SettingsGuard.h"
 #include "Units.h"
+#include "battle/AttackField.h"
+#include "battle/AttackState.h"
+#include "battle/LevelUp.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"
 #include "core/Sound.h"
 #include "core/SystemSettei.h"
 #include "kit/TestSeams.h"
-#include "battle/AttackField.h"
-#include "battle/AttackState.h"
 #include "rules/Item.h"
-#include "battle/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 using namespace gametest;
@@ -86,10 +86,7 @@ void Feed(const std::vector<int>& draws)
 }
 
 // Hits without criticals for up to three strikes.
-void FeedHits()
-{
-    Feed({0, 99, 0, 99, 0, 99});
-}
+void FeedHits() { Feed({0, 99, 0, 99, 0, 99}); }
 
 // The striker and flags of each strike: "A", "D", with "+" for followed by
 // its own strike and "<" for following its own strike.
@@ -182,10 +179,10 @@ TEST(BattleSequence, FacingsSidesAndHeight)
     };
     // The attacker at (5, 5).
     const Case cases[] = {
-        {6, 5, 2, 1, 1}, {4, 5, 1, 2, 0},  // same row
-        {5, 6, 0, 3, 0}, {6, 6, 0, 3, 1},  // below: left only when right of it
-        {5, 4, 3, 0, 1}, {4, 4, 3, 0, 0},  // above: left unless left of it
-        {5, 5, 4, 4, 0},                   // one cell: nothing changes
+        {6, 5, 2, 1, 1}, {4, 5, 1, 2, 0}, // same row
+        {5, 6, 0, 3, 0}, {6, 6, 0, 3, 1}, // below: left only when right of it
+        {5, 4, 3, 0, 1}, {4, 4, 3, 0, 0}, // above: left unless left of it
+        {5, 5, 4, 4, 0},                  // one cell: nothing changes
     };
     const int cameraY = gCameraY;
     for (const Case& c : cases) {
@@ -654,10 +651,7 @@ TEST_F(BattlePhases, DrawHPBarArgumentsAndDrawEx)
 // level-up screen.
 class BattleScene : public GameFixture, public ::testing::WithParamInterface<int> {
 protected:
-    GameOptions Options() const override
-    {
-        return {.language = GetParam(), .sounds = true};
-    }
+    GameOptions Options() const override { return {.language = GetParam(), .sounds = true}; }
     void SaveFrame(const std::string& name) const
     {
         const auto dir = std::filesystem::path(TAVRIN_TEST_TMP) / "battle-frames";

@@ -10,18 +10,15 @@
 #include "EffectsFixture.h"
 #include "battle/Bullet.h"
 #include "battle/Effect.h"
-#include "rules/Item.h"
 #include "core/GameFunctions.h"
+#include "rules/Item.h"
 #include "win32/Sjis.h"
 
 using namespace effectstest;
 
 namespace {
 
-std::uint32_t OpaquePx(int x, int y)
-{
-    return kit::test::ReadPixel(x, y) | 0xFF;
-}
+std::uint32_t OpaquePx(int x, int y) { return kit::test::ReadPixel(x, y) | 0xFF; }
 
 class BulletDrawTest : public EffectsTest {};
 
@@ -57,7 +54,7 @@ TEST_F(BulletDrawTest, ProjectileShowsFromItsStartFrameInsideThePicture)
         const int lit = Cover().lit;
         if (!c.shows) EXPECT_EQ(lit, 0);
         else if (c.x < 1000 && c.y < 400) EXPECT_EQ(lit, 16 * 16); // scale 2
-        else EXPECT_EQ(lit, 8 * 16);                                // half of it past the edge
+        else EXPECT_EQ(lit, 8 * 16);                               // half of it past the edge
     }
     SetDrawScreen(DX_SCREEN_BACK);
 }
@@ -85,7 +82,7 @@ TEST_F(SheetTest, SheetProjectileShowsItsCellGrowingWithTheFrame)
     fire.Draw(120); // scale 2
     EXPECT_EQ(Cover().lit, 40 * 20);
     ClearDrawScreen();
-    fire.Draw(29); // before its start
+    fire.Draw(29);      // before its start
     fire.cellIndex = 4; // no such cell in the strip
     fire.Draw(60);
     EXPECT_EQ(Cover().lit, 0);

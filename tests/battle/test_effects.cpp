@@ -13,14 +13,8 @@ using namespace effectstest;
 
 namespace {
 
-std::uint32_t Px(int x, int y)
-{
-    return kit::test::ReadPixel(x, y);
-}
-int Red(std::uint32_t p)
-{
-    return int(p >> 24);
-}
+std::uint32_t Px(int x, int y) { return kit::test::ReadPixel(x, y); }
+int Red(std::uint32_t p) { return int(p >> 24); }
 
 TEST(EffectFade, RisesToTheMiddleAndFallsBack)
 {
@@ -33,12 +27,12 @@ TEST(EffectFade, RisesToTheMiddleAndFallsBack)
     } cases[] = {
         {20, 60.0, 10, 10, 255, 10.0}, // the peak: size / 6
         {20, 60.0, 0, 0, 0, 0.0},
-        {20, 60.0, 5, 5, 127, 5.0},    // 127.5 truncated
-        {20, 60.0, 15, 5, 127, 5.0},   // falling: frames - counter
+        {20, 60.0, 5, 5, 127, 5.0},  // 127.5 truncated
+        {20, 60.0, 15, 5, 127, 5.0}, // falling: frames - counter
         {20, 60.0, 19, 1, 25, 1.0},
-        {21, 60.0, 9, 9, 218, 9.0 / (21.0 / 20.0)}, // frames / 2 is 10 (integer division)
+        {21, 60.0, 9, 9, 218, 9.0 / (21.0 / 20.0)},    // frames / 2 is 10 (integer division)
         {21, 60.0, 10, 11, 267, 11.0 / (21.0 / 20.0)}, // an odd length peaks past 255, as the arithmetic gives
-        {20, 0.0, 10, 10, 255, 0.0},   // size 0: scale 0, no division by zero
+        {20, 0.0, 10, 10, 255, 0.0},                   // size 0: scale 0, no division by zero
         {20, -30.0, 10, 10, 255, -5.0},
     };
     for (const Case& c : cases) {
@@ -88,7 +82,7 @@ TEST_F(EffectDrawTest, SparkIsACrossOfTwoStrokes)
     EXPECT_GT(Red(Px(210, 210)), 200); // down-right stroke (45 degrees)
     EXPECT_GT(Red(Px(190, 210)), 200); // down-left stroke (135 degrees)
     EXPECT_GT(Red(Px(190, 190)), 200);
-    EXPECT_EQ(Red(Px(215, 200)), 0);   // nothing along the axes
+    EXPECT_EQ(Red(Px(215, 200)), 0); // nothing along the axes
     EXPECT_EQ(Red(Px(200, 215)), 0);
 }
 

@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "WindowsTestSupport.h"
-#include "core/Globals.h"
 #include "battle/Bullet.h"
+#include "core/Globals.h"
+#include "core/LuaHost.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/LuaHost.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 
@@ -158,9 +158,8 @@ TEST_F(FlightTest, BadResultsLeaveTheProjectileAsItWas)
         return IDOK;
     });
     const char* replies[] = {
-        "return 'fast', 1",  "return 1",          "return",          "return 0/0, 1",
-        "return 1, 1/0",     "return -1/0, 0",    "return nil, 0",   "return {}, 0",
-        "return 1e308, 0",   "error('boom')",
+        "return 'fast', 1", "return 1",      "return",       "return 0/0, 1",   "return 1, 1/0",
+        "return -1/0, 0",   "return nil, 0", "return {}, 0", "return 1e308, 0", "error('boom')",
     };
     for (const char* body : replies) {
         SCOPED_TRACE(body);

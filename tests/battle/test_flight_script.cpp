@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "WindowsTestSupport.h"
-#include "core/Globals.h"
 #include "battle/Bullet.h"
+#include "core/GameFunctions.h"
+#include "core/Globals.h"
+#include "core/LuaHost.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "core/LuaHost.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -64,8 +64,8 @@ protected:
                 dy = 0; // a sheet projectile drops 72 by itself
             }
             b->SetTarget(side.strikerX + dx, kSpriteY + dy);
-            const double aimX = dynamic_cast<WormEffect*>(b) != nullptr && side.targetX < 520 ? side.targetX - 150
-                                                                                            : side.targetX;
+            const double aimX =
+                dynamic_cast<WormEffect*>(b) != nullptr && side.targetX < 520 ? side.targetX - 150 : side.targetX;
             double best = 1e9;
             for (int f = 1; f <= 200; ++f) {
                 const double x0 = b->x, y0 = b->y;

@@ -12,13 +12,13 @@
 #include "GameFixture.h"
 #include "ScriptRecorder.h"
 #include "Units.h"
-#include "core/Input.h"
-#include "rules/Item.h"
 #include "battle/LevelUp.h"
-#include "rules/Person.h"
 #include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
+#include "core/Input.h"
 #include "core/LuaHost.h"
+#include "rules/ClassFacts.h"
+#include "rules/Item.h"
+#include "rules/Person.h"
 #include "win32/Sjis.h"
 
 using namespace gametest;
@@ -34,10 +34,7 @@ Limits LimitsOf(const std::string& name, int job)
     return Limits(l, l + 7);
 }
 
-std::vector<int> Gains(const LevelUp& up)
-{
-    return std::vector<int>(up.gains, up.gains + 7);
-}
+std::vector<int> Gains(const LevelUp& up) { return std::vector<int>(up.gains, up.gains + 7); }
 
 // A plain unit of a class with every statistic and growth given.
 std::unique_ptr<Person> Plain(int job, unsigned stat, int growth, int levelData = 0)
@@ -48,17 +45,14 @@ std::unique_ptr<Person> Plain(int job, unsigned stat, int growth, int levelData 
     unit->levelDataId = levelData;
     unit->name = "ラディス"_sj;
     unit->maxHP = unit->HP = 20;
-    for (unsigned* s : {&unit->strength, &unit->magic, &unit->skill, &unit->speed, &unit->luck, &unit->defence,
-                        &unit->resistance})
+    for (unsigned* s :
+         {&unit->strength, &unit->magic, &unit->skill, &unit->speed, &unit->luck, &unit->defence, &unit->resistance})
         *s = stat;
     for (int& g : unit->growth) g = growth;
     return unit;
 }
 
-std::string Num(long long n)
-{
-    return std::to_string(n);
-}
+std::string Num(long long n) { return std::to_string(n); }
 
 } // namespace
 
@@ -285,8 +279,8 @@ TEST_F(LevelUpTest, TheScreensArgumentsInOrder)
     // The eight (value, rises) pairs: the values as they stand, resistance
     // with its bonus of 2.
     auto pairs = [](const Person& u, const std::vector<bool>& flags) {
-        const long long values[8] = {u.maxHP, u.strength, u.magic, u.skill, u.speed, u.luck, u.defence,
-                                     u.resistance + 2};
+        const long long values[8] = {u.maxHP, u.strength, u.magic,   u.skill,
+                                     u.speed, u.luck,     u.defence, u.resistance + 2};
         std::vector<std::string> out;
         for (int i = 0; i < 8; ++i) {
             out.push_back(Num(values[i]));
@@ -302,8 +296,8 @@ TEST_F(LevelUpTest, TheScreensArgumentsInOrder)
     up.hpGain = 1;
     up.Draw();
     EXPECT_EQ(up.displayFinished, 0) << "a result of 0";
-    std::vector<std::string> expected{image(100039), image(100038), image(100036), image(100037),
-                                      Num(unit->GetTatieImg()), "12"};
+    std::vector<std::string> expected{
+        image(100039), image(100038), image(100036), image(100037), Num(unit->GetTatieImg()), "12"};
     for (const auto& p : pairs(*unit, {true, false, true, false, false, true, false, false})) expected.push_back(p);
     expected.push_back("ミルカ"_sj);
     expected.push_back(GetJobName(JOB_PEGASUS_KNIGHT));
@@ -321,8 +315,8 @@ TEST_F(LevelUpTest, TheScreensArgumentsInOrder)
     ClassUp change(before.get());
     change.Draw();
     EXPECT_EQ(change.displayFinished, 1);
-    std::vector<std::string> classExpected{image(100133), image(100038), image(100036), image(100037),
-                                           Num(before->GetTatieImg()), "0"};
+    std::vector<std::string> classExpected{
+        image(100133), image(100038), image(100036), image(100037), Num(before->GetTatieImg()), "0"};
     for (const auto& p : beforePairs) classExpected.push_back(p);
     classExpected.push_back("ミルカ"_sj);
     classExpected.push_back(GetJobName(JOB_DRAGON_KNIGHT));
@@ -338,10 +332,10 @@ TEST_F(LevelUpTest, ClassChangeByTheFormsClass)
         std::vector<int> minimum;
     };
     const Row rows[] = {
-        {0, 13, {8, 2, 1, 5, 5, 1, 3, 2}, {0, 0, 0, 3, 0, 0}},  {1, 14, {6, 2, 1, 2, 2, 2, 3, 1}, {3, 0, 0, 0, 0, 0}},
-        {2, 12, {6, 0, 2, 1, 4, 0, 3, 1}, {0, 0, 0, 0, 1, 2}},  {3, 16, {4, 2, 1, 3, 1, 1, 6, 1}, {1, 2, 0, 0, 0, 0}},
-        {4, 11, {6, 0, 2, 1, 1, 1, 2, 0}, {0, 0, 0, 0, 2, 1}},  {5, 18, {10, 2, 1, 1, 4, 4, 3, 1}, {0, 2, 0, 1, 0, 0}},
-        {7, 17, {6, 2, 0, 1, 1, 2, 1, 1}, {0, 0, 2, 1, 0, 0}},  {10, 22, {6, 2, 0, 2, 2, 2, 3, 1}, {2, 0, 1, 0, 0, 0}},
+        {0, 13, {8, 2, 1, 5, 5, 1, 3, 2}, {0, 0, 0, 3, 0, 0}},   {1, 14, {6, 2, 1, 2, 2, 2, 3, 1}, {3, 0, 0, 0, 0, 0}},
+        {2, 12, {6, 0, 2, 1, 4, 0, 3, 1}, {0, 0, 0, 0, 1, 2}},   {3, 16, {4, 2, 1, 3, 1, 1, 6, 1}, {1, 2, 0, 0, 0, 0}},
+        {4, 11, {6, 0, 2, 1, 1, 1, 2, 0}, {0, 0, 0, 0, 2, 1}},   {5, 18, {10, 2, 1, 1, 4, 4, 3, 1}, {0, 2, 0, 1, 0, 0}},
+        {7, 17, {6, 2, 0, 1, 1, 2, 1, 1}, {0, 0, 2, 1, 0, 0}},   {10, 22, {6, 2, 0, 2, 2, 2, 3, 1}, {2, 0, 1, 0, 0, 0}},
         {26, 15, {4, 4, 0, 0, 0, 5, -3, 2}, {0, 2, 1, 0, 0, 0}}, {23, 23, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
     };
     for (const Row& r : rows) {

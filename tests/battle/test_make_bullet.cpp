@@ -7,9 +7,9 @@
 
 #include "EffectsFixture.h"
 #include "battle/Bullet.h"
+#include "core/GameFunctions.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 using namespace effectstest;
@@ -140,7 +140,8 @@ TEST_F(MakeBulletTest, EachItemMakesItsProjectiles)
          {Sheet(typeid(LumbraEffect), 100158, 0, 0, 4, ITEM_LUMBRA, 0, 520, 165, 95, 65)}},
         {{"solvane", ITEM_SOLVANE_STONE, 4, 7, 96, false, 1, 0},
          {Sheet(typeid(SolvaneEffect), 100165, pi, 0, 4, ITEM_SOLVANE_STONE, 0, 150, 150, 120, 116)}},
-        {{"fire", fire, 4, 1, 20, true, 2, 0}, {Sheet(typeid(BulletEffect), 100110, 0, 13.6, 4, fire, 40, 160, 120, 49, 20)}},
+        {{"fire", fire, 4, 1, 20, true, 2, 0},
+         {Sheet(typeid(BulletEffect), 100110, 0, 13.6, 4, fire, 40, 160, 120, 49, 20)}},
         {{"elfire", elfire, 4, 2, 21, false, 1, 0},
          {Sheet(typeid(BulletEffect), 100110, pi, 13.6, 4, elfire, 40, 160, 120, 49, 20)}},
         {{"bolganone", bolganone, 4, 3, 22, true, 2, 0},
@@ -170,8 +171,11 @@ TEST_F(MakeBulletTest, EachItemMakesItsProjectiles)
     const struct {
         const char* name;
         int image;
-    } breaths[] = {{"火のブレス"_sj, 100164}, {"火竜石"_sj, 100163}, {"氷のブレス"_sj, 100160},
-                   {"魔のブレス"_sj, 100162}, {"闇のブレス"_sj, 100161}};
+    } breaths[] = {{"火のブレス"_sj, 100164},
+                   {"火竜石"_sj, 100163},
+                   {"氷のブレス"_sj, 100160},
+                   {"魔のブレス"_sj, 100162},
+                   {"闇のブレス"_sj, 100161}};
     for (const auto& b : breaths) {
         SCOPED_TRACE(b.image);
         Item stone(97, b.name, 0, 4, 7, 10);
@@ -228,10 +232,10 @@ TEST_F(MakeBulletTest, ImagesAndSheetsAreInTheLibraries)
     const struct {
         int id, columns, rows, cellWidth, cellHeight;
     } sheets[] = {
-        {100110, 49, 1, 160, 120}, {100138, 49, 1, 160, 120}, {100146, 29, 1, 200, 120}, {100176, 5, 6, 300, 250},
-        {100177, 5, 6, 300, 250},  {100179, 5, 6, 300, 250},  {100175, 5, 6, 60, 480},   {100158, 5, 11, 520, 165},
+        {100110, 49, 1, 160, 120},  {100138, 49, 1, 160, 120}, {100146, 29, 1, 200, 120}, {100176, 5, 6, 300, 250},
+        {100177, 5, 6, 300, 250},   {100179, 5, 6, 300, 250},  {100175, 5, 6, 60, 480},   {100158, 5, 11, 520, 165},
         {100165, 10, 12, 150, 150}, {100160, 4, 14, 300, 100}, {100161, 4, 14, 300, 100}, {100162, 4, 14, 300, 100},
-        {100163, 4, 14, 300, 100}, {100164, 4, 14, 300, 100}, {100178, 4, 1, 72, 48},    {100180, 2, 1, 150, 150},
+        {100163, 4, 14, 300, 100},  {100164, 4, 14, 300, 100}, {100178, 4, 1, 72, 48},    {100180, 2, 1, 150, 150},
     };
     for (const auto& sheet : sheets) {
         int w = 0, h = 0;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,16 +18,16 @@
 #include "GameFixture.h"
 #include "ScriptRecorder.h"
 #include "Units.h"
+#include "app/MainLoop.h"
+#include "battle/LevelUp.h"
+#include "core/GameFunctions.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
-#include "app/MainLoop.h"
 #include "core/SystemSettei.h"
 #include "kit/TestSeams.h"
-#include "rules/Item.h"
-#include "battle/LevelUp.h"
-#include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "rules/ClassFacts.h"
+#include "rules/Item.h"
+#include "rules/Person.h"
 #include "win32/Files.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"
@@ -58,10 +58,7 @@ std::vector<Piece> Pieces(unsigned shown, unsigned maximum)
     return out;
 }
 
-std::string NumText(long long n)
-{
-    return std::to_string(n);
-}
+std::string NumText(long long n) { return std::to_string(n); }
 
 } // namespace
 
@@ -72,8 +69,7 @@ TEST(HPGauge, PiecesByShownHP)
     // wider one (its HP is not above 2).
     EXPECT_EQ(Pieces(0, 30), (std::vector<Piece>{empty, {100148, -15, -15}, {100150, -15, -13}}));
     EXPECT_EQ(Pieces(2, 30), (std::vector<Piece>{empty, {100148, -15, -13}, {100150, -13, -11}}));
-    EXPECT_EQ(Pieces(15, 30),
-              (std::vector<Piece>{empty, {100148, -15, 0}, {100150, 0, 2}, {100149, -2, 0}}));
+    EXPECT_EQ(Pieces(15, 30), (std::vector<Piece>{empty, {100148, -15, 0}, {100150, 0, 2}, {100149, -2, 0}}));
     EXPECT_EQ(Pieces(24, 30), (std::vector<Piece>{empty, {100148, -15, 9}, {100149, 7, 9}})) << "l = 6";
     EXPECT_EQ(Pieces(30, 30), (std::vector<Piece>{empty, {100148, -15, 15}}));
     EXPECT_EQ(Pieces(0, 0), (std::vector<Piece>{empty})) << "no maximum: the empty gauge";
@@ -82,10 +78,7 @@ TEST(HPGauge, PiecesByShownHP)
 
 class PersonDrawTest : public GameFixture {
 protected:
-    GameOptions Options() const override
-    {
-        return {.language = language_, .sounds = true};
-    }
+    GameOptions Options() const override { return {.language = language_, .sounds = true}; }
     void TearDown() override
     {
         gCameraX = 0;
@@ -120,7 +113,7 @@ TEST_F(PersonDrawTest, TheStatusWindowsValues)
     struct Case {
         const char* what;
         int skill;
-        int kind;          // of the equipped item; -1 none
+        int kind; // of the equipped item; -1 none
         int itemCritical;
         int staffLevel;
         std::vector<int> expected; // attack, hit, avoid, critical, max range, min range
@@ -162,8 +155,13 @@ TEST_F(PersonDrawTest, TheStatusWindowsValues)
         unit->DrawStatus();
         const auto place = LastCall("DrawPersonStatusPlace");
         ASSERT_EQ(place.size(), 14u);
-        const std::vector<std::string> head{NumText(unit->GetTatieImg()), "ラディス"_sj, GetJobName(JOB_LORD), "3",
-                                            NumText(unit->shownHP),      NumText(unit->maxHP), "0"};
+        const std::vector<std::string> head{NumText(unit->GetTatieImg()),
+                                            "ラディス"_sj,
+                                            GetJobName(JOB_LORD),
+                                            "3",
+                                            NumText(unit->shownHP),
+                                            NumText(unit->maxHP),
+                                            "0"};
         EXPECT_EQ(std::vector<std::string>(place.begin(), place.begin() + 7), head);
         std::vector<std::string> values;
         for (int v : c.expected) values.push_back(NumText(v));
@@ -190,9 +188,8 @@ TEST_F(PersonDrawTest, TheStatusWindowsValues)
     rider->transformLink = &form;
     gBlink = 17;
     rider->DrawStatus();
-    EXPECT_EQ(LastCall("DrawBaseAbility"),
-              (std::vector<std::string>{"17", "1", "2", "3", "4", "5", "6", "10", "60", "60", "60", "60", "30", "60",
-                                        "60"}))
+    EXPECT_EQ(LastCall("DrawBaseAbility"), (std::vector<std::string>{"17", "1", "2", "3", "4", "5", "6", "10", "60",
+                                                                     "60", "60", "60", "30", "60", "60"}))
         << "class 11 for the rider: the dragons' limits";
     EXPECT_EQ(LastCall("DrawBukiData"), (std::vector<std::string>{"1", "2", "3", "4", "0", "5"}));
     rider->transformLink = nullptr;
@@ -371,8 +368,7 @@ std::vector<std::string> JapaneseLiterals(const std::string& file)
 
 } // namespace
 
-class UnitPicturesTest : public PersonDrawTest,
-                         public ::testing::WithParamInterface<int> {
+class UnitPicturesTest : public PersonDrawTest, public ::testing::WithParamInterface<int> {
 protected:
     UnitPicturesTest() { language_ = GetParam(); }
 };

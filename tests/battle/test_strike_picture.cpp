@@ -15,8 +15,8 @@
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Sound.h"
-#include "win32/Sjis.h"
 #include "rules/ClassFacts.h"
+#include "win32/Sjis.h"
 
 namespace striketest {
 
@@ -49,7 +49,6 @@ struct Call {
 
 class StrikePicture : public gametest::WithSounds<> {
 protected:
-
     void Lua(const char* chunk) { ASSERT_EQ(luaL_dostring(gLuaGeneric, chunk), 0) << chunk; }
 
     std::vector<Call> Recorded()
@@ -85,8 +84,7 @@ protected:
     // Two units on cast sheets (54 x 72 cells): the striker on 10012, the
     // target on 10015 (character 2 on its own, 10009).
     struct SheetDuel : Duel {
-        explicit SheetDuel(double strikerX = 4, double targetX = 5, int targetChara = 104)
-            : Duel(targetX, targetChara)
+        explicit SheetDuel(double strikerX = 4, double targetX = 5, int targetChara = 104) : Duel(targetX, targetChara)
         {
             striker->mapX = strikerX;
             striker->imageId = 10012;
@@ -160,9 +158,29 @@ TEST_F(StrikePicture, ScriptCallsTakeTheirArgumentsInOrder)
     auto calls = Recorded();
     ASSERT_EQ(calls.size(), 2u);
     const std::string sheet = Num(striker->GetBattleImg());
-    const std::vector<std::string> left = {"0", "0", "true", "true", sheet, "1", "50", "54", "72", "1",
-                                           GetCharaName(static_cast<E_Chara>(3)), "false", "true", "1", "30",
-                                           "3", "127", "1", "false", "true", "てつの剣"_sj, "2", "6"};
+    const std::vector<std::string> left = {"0",
+                                           "0",
+                                           "true",
+                                           "true",
+                                           sheet,
+                                           "1",
+                                           "50",
+                                           "54",
+                                           "72",
+                                           "1",
+                                           GetCharaName(static_cast<E_Chara>(3)),
+                                           "false",
+                                           "true",
+                                           "1",
+                                           "30",
+                                           "3",
+                                           "127",
+                                           "1",
+                                           "false",
+                                           "true",
+                                           "てつの剣"_sj,
+                                           "2",
+                                           "6"};
     EXPECT_EQ(calls[0].name, "MoveAttack");
     EXPECT_EQ(calls[0].args, left);
     EXPECT_EQ(calls[1].args[2], "false") << "then the right unit";
@@ -181,9 +199,29 @@ TEST_F(StrikePicture, ScriptCallsTakeTheirArgumentsInOrder)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].name, "DrawAttack");
     ASSERT_EQ(calls[0].args.size(), 23u);
-    const std::vector<std::string> head = {"22", "11", "44", "33", "true", "true", sheet, "1", "50", "54", "72", "1",
-                                           GetCharaName(static_cast<E_Chara>(3)), "false", "true", "1", "30", "3",
-                                           "127", "1", "false", "true", "てつの剣"_sj};
+    const std::vector<std::string> head = {"22",
+                                           "11",
+                                           "44",
+                                           "33",
+                                           "true",
+                                           "true",
+                                           sheet,
+                                           "1",
+                                           "50",
+                                           "54",
+                                           "72",
+                                           "1",
+                                           GetCharaName(static_cast<E_Chara>(3)),
+                                           "false",
+                                           "true",
+                                           "1",
+                                           "30",
+                                           "3",
+                                           "127",
+                                           "1",
+                                           "false",
+                                           "true",
+                                           "てつの剣"_sj};
     EXPECT_EQ(calls[0].args, head);
     EXPECT_EQ(stage.leftY, 55);
     EXPECT_EQ(stage.leftX, 66);
@@ -367,8 +405,8 @@ TEST_F(StrikePicture, WindowSourceStaysInsideThePicture)
         std::uint32_t shown;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case& c : {Case{200, leftColour}, Case{600, rightColour}, Case{1e9, rightColour},
-                          Case{-1e9, leftColour}, Case{nan, leftColour}}) {
+    for (const Case& c : {Case{200, leftColour}, Case{600, rightColour}, Case{1e9, rightColour}, Case{-1e9, leftColour},
+                          Case{nan, leftColour}}) {
         stage.viewX = c.view;
         ClearDrawScreen();
         f->Draw(0, 127);

@@ -8,7 +8,6 @@
 
 namespace striketest {
 
-
 TEST(StrikeSetUp, SidesByDistanceFacingAndPosition)
 {
     Settings settings(false, 0);
@@ -54,8 +53,8 @@ TEST(StrikeSetUp, ContinuationFlagsNeedACloseOrAerialForm)
         bool follows, followed; // expected, both given
     };
     const Case cases[] = {
-        {0, 0, 3, false, false}, {1, 0, 3, true, true}, {0, 3, 3, true, true}, {0, 3, 130, false, true},
-        {8, 3, 130, true, true},
+        {0, 0, 3, false, false},  {1, 0, 3, true, true},   {0, 3, 3, true, true},
+        {0, 3, 130, false, true}, {8, 3, 130, true, true},
     };
     for (const Case& c : cases) {
         Duel d;
@@ -82,8 +81,8 @@ TEST(StrikeSetUp, TimingOnTheMapByGameSpeed)
         bool staff;
         int impact, end;
     };
-    for (const Case& c : {Case{0, false, 50, 90}, Case{1, false, 25, 45}, Case{2, false, 10, 18},
-                          Case{2, true, 50, 90}}) {
+    for (const Case& c :
+         {Case{0, false, 50, 90}, Case{1, false, 25, 45}, Case{2, false, 10, 18}, Case{2, true, 50, 90}}) {
         Settings settings(false, c.speed);
         Duel d;
         Spec s = d.Blow();
@@ -233,8 +232,8 @@ TEST(StrikeImpact, UsesLeftAndTheFirstFrame)
         int usesLeft, after;
         bool missed;
     };
-    for (const Case& c : {Case{0, 0, true}, Case{1, 0, false}, Case{99, 98, false}, Case{100, 100, false},
-                          Case{250, 250, false}}) {
+    for (const Case& c :
+         {Case{0, 0, true}, Case{1, 0, false}, Case{99, 98, false}, Case{100, 100, false}, Case{250, 250, false}}) {
         Duel d;
         d.target->battles = 6;
         Item* weapon = Equip(*d.striker, "てつの剣"_sj, 0, c.usesLeft);
@@ -341,11 +340,11 @@ TEST(StaffStrike, HealsByBasePlusHalfMagicTripledForATrio)
         unsigned hp, after;
     };
     const Case cases[] = {
-        {"ライブ"_sj, false, 10, 21},    // 8 + 7 / 2
-        {"ライブ"_sj, true, 5, 38},      // (8 + 3) x 3
-        {"リライブ"_sj, false, 10, 29},  // 16 + 3
-        {"リカバー"_sj, false, 1, 40},   // clamped to the maximum
-        {"ライブ"_sj, false, 40, 40},    // full: nothing healed
+        {"ライブ"_sj, false, 10, 21},   // 8 + 7 / 2
+        {"ライブ"_sj, true, 5, 38},     // (8 + 3) x 3
+        {"リライブ"_sj, false, 10, 29}, // 16 + 3
+        {"リカバー"_sj, false, 1, 40},  // clamped to the maximum
+        {"ライブ"_sj, false, 40, 40},   // full: nothing healed
     };
     for (const Case& c : cases) {
         StaffUse u(c.staff, 100);
@@ -358,7 +357,8 @@ TEST(StaffStrike, HealsByBasePlusHalfMagicTripledForATrio)
         EXPECT_EQ(u.target->HP, c.after) << c.staff << c.trio;
         // A staff with 100 uses still wears; experience in every case.
         EXPECT_EQ(u.staff->usesLeft, 99) << c.staff;
-        EXPECT_EQ(u.healer->pendingExp, static_cast<unsigned>(AttackField::GetExp(u.healer.get(), u.target.get(), false, true)));
+        EXPECT_EQ(u.healer->pendingExp,
+                  static_cast<unsigned>(AttackField::GetExp(u.healer.get(), u.target.get(), false, true)));
     }
     const auto lines = trace.Lines();
     ASSERT_EQ(lines.size(), 5u);

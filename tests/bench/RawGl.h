@@ -12,51 +12,51 @@
 
 namespace rawgl {
 
-#define RAWGL_FUNCTIONS(X)                                                   \
-    X(PFNGLVIEWPORTPROC, glViewport)                                         \
-    X(PFNGLCLEARCOLORPROC, glClearColor)                                     \
-    X(PFNGLCLEARPROC, glClear)                                               \
-    X(PFNGLENABLEPROC, glEnable)                                             \
-    X(PFNGLDISABLEPROC, glDisable)                                           \
-    X(PFNGLBLENDFUNCPROC, glBlendFunc)                                       \
-    X(PFNGLDEPTHMASKPROC, glDepthMask)                                       \
-    X(PFNGLFINISHPROC, glFinish)                                             \
-    X(PFNGLREADPIXELSPROC, glReadPixels)                                     \
-    X(PFNGLPIXELSTOREIPROC, glPixelStorei)                                   \
-    X(PFNGLGENTEXTURESPROC, glGenTextures)                                   \
-    X(PFNGLDELETETEXTURESPROC, glDeleteTextures)                             \
-    X(PFNGLBINDTEXTUREPROC, glBindTexture)                                   \
-    X(PFNGLACTIVETEXTUREPROC, glActiveTexture)                               \
-    X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                     \
-    X(PFNGLTEXPARAMETERIPROC, glTexParameteri)                               \
-    X(PFNGLGENBUFFERSPROC, glGenBuffers)                                     \
-    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                               \
-    X(PFNGLBINDBUFFERPROC, glBindBuffer)                                     \
-    X(PFNGLBUFFERDATAPROC, glBufferData)                                     \
-    X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)                             \
-    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)                                   \
-    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                           \
-    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                     \
-    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                           \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray)           \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer)                   \
-    X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                     \
-    X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                 \
-    X(PFNGLCREATESHADERPROC, glCreateShader)                                 \
-    X(PFNGLSHADERSOURCEPROC, glShaderSource)                                 \
-    X(PFNGLCOMPILESHADERPROC, glCompileShader)                               \
-    X(PFNGLGETSHADERIVPROC, glGetShaderiv)                                   \
-    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog)                         \
-    X(PFNGLDELETESHADERPROC, glDeleteShader)                                 \
-    X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                               \
-    X(PFNGLATTACHSHADERPROC, glAttachShader)                                 \
-    X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                   \
-    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv)                                 \
-    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram)                               \
-    X(PFNGLUSEPROGRAMPROC, glUseProgram)                                     \
-    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation)                     \
-    X(PFNGLUNIFORM1IPROC, glUniform1i)                                       \
-    X(PFNGLUNIFORM2FPROC, glUniform2f)                                       \
+#define RAWGL_FUNCTIONS(X) \
+    X(PFNGLVIEWPORTPROC, glViewport) \
+    X(PFNGLCLEARCOLORPROC, glClearColor) \
+    X(PFNGLCLEARPROC, glClear) \
+    X(PFNGLENABLEPROC, glEnable) \
+    X(PFNGLDISABLEPROC, glDisable) \
+    X(PFNGLBLENDFUNCPROC, glBlendFunc) \
+    X(PFNGLDEPTHMASKPROC, glDepthMask) \
+    X(PFNGLFINISHPROC, glFinish) \
+    X(PFNGLREADPIXELSPROC, glReadPixels) \
+    X(PFNGLPIXELSTOREIPROC, glPixelStorei) \
+    X(PFNGLGENTEXTURESPROC, glGenTextures) \
+    X(PFNGLDELETETEXTURESPROC, glDeleteTextures) \
+    X(PFNGLBINDTEXTUREPROC, glBindTexture) \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture) \
+    X(PFNGLTEXIMAGE2DPROC, glTexImage2D) \
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri) \
+    X(PFNGLGENBUFFERSPROC, glGenBuffers) \
+    X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers) \
+    X(PFNGLBINDBUFFERPROC, glBindBuffer) \
+    X(PFNGLBUFFERDATAPROC, glBufferData) \
+    X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange) \
+    X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer) \
+    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) \
+    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays) \
+    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray) \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, glEnableVertexAttribArray) \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, glVertexAttribPointer) \
+    X(PFNGLDRAWARRAYSPROC, glDrawArrays) \
+    X(PFNGLDRAWELEMENTSPROC, glDrawElements) \
+    X(PFNGLCREATESHADERPROC, glCreateShader) \
+    X(PFNGLSHADERSOURCEPROC, glShaderSource) \
+    X(PFNGLCOMPILESHADERPROC, glCompileShader) \
+    X(PFNGLGETSHADERIVPROC, glGetShaderiv) \
+    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog) \
+    X(PFNGLDELETESHADERPROC, glDeleteShader) \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram) \
+    X(PFNGLATTACHSHADERPROC, glAttachShader) \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram) \
+    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv) \
+    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram) \
+    X(PFNGLUSEPROGRAMPROC, glUseProgram) \
+    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation) \
+    X(PFNGLUNIFORM1IPROC, glUniform1i) \
+    X(PFNGLUNIFORM2FPROC, glUniform2f) \
     X(PFNGLUNIFORMMATRIX4FVPROC, glUniformMatrix4fv)
 
 #define RAWGL_DECLARE(type, name) inline type name = nullptr;
@@ -68,7 +68,7 @@ RAWGL_FUNCTIONS(RAWGL_DECLARE)
 inline bool Load()
 {
     bool all = true;
-#define RAWGL_LOAD(type, name)                                   \
+#define RAWGL_LOAD(type, name) \
     name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
     all = all && name != nullptr;
     RAWGL_FUNCTIONS(RAWGL_LOAD)
@@ -138,7 +138,8 @@ public:
             at_ = 0;
             access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
         }
-        void* to = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at_), static_cast<GLsizeiptr>(bytes), access);
+        void* to =
+            glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at_), static_cast<GLsizeiptr>(bytes), access);
         std::memcpy(to, data, bytes);
         glUnmapBuffer(GL_ARRAY_BUFFER);
         std::size_t written = at_;

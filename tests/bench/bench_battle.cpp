@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "rules/ShienkaiwaTable.h"
 #include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
+#include "rules/ShienkaiwaTable.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
-#include "GameFixture.h"
 #include "CpuUnits.h"
+#include "GameFixture.h"
 #include "StageFixture.h"
 
-#include "core/SystemSettei.h"
 #include "battle/Cpu.h"
+#include "core/SystemSettei.h"
 #include "rules/Item.h"
 #include "win32/Sjis.h"
 
@@ -92,7 +92,7 @@ struct Scene {
         story->terrain->Init();
 
         attacker = Soldier(*story, 1, 16, 16, JOB_YOUHEI);
-        const int foes[10][2] = {{12, 14}, {20, 18}, {16, 10}, {9, 16}, {22, 15},
+        const int foes[10][2] = {{12, 14}, {20, 18}, {16, 10}, {9, 16},  {22, 15},
                                  {15, 23}, {18, 12}, {11, 20}, {24, 20}, {14, 9}};
         for (const auto& f : foes) Soldier(*story, 0, f[0], f[1], JOB_KENSHI);
         thief = Soldier(*story, 1, 16, 4, JOB_TOUZOKU);
@@ -137,10 +137,7 @@ void Decide(benchmark::State& state, bool loot)
     state.counters["attacks"] = static_cast<double>(attacks);
 }
 
-void BM_CpuDecision(benchmark::State& state)
-{
-    Decide(state, state.range(0) == 1);
-}
+void BM_CpuDecision(benchmark::State& state) { Decide(state, state.range(0) == 1); }
 BENCHMARK(BM_CpuDecision)->Arg(0)->Arg(1)->ArgNames({"loot"})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "core/Globals.h"
 #include "battle/Bullet.h"
+#include "core/Globals.h"
+#include "core/LuaHost.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/LuaHost.h"
 #include "win32/Sjis.h"
 
 namespace {

@@ -106,8 +106,7 @@ void DrawFrame(const Scene& s, int frame)
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, 192);
     DrawSprites(s, frame);
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-    for (int i = 0; i < kStrings; ++i)
-        DrawStringToHandle(TextX(i), TextY(i), kText, GetColor(255, 255, 255), s.font);
+    for (int i = 0; i < kStrings; ++i) DrawStringToHandle(TextX(i), TextY(i), kText, GetColor(255, 255, 255), s.font);
     ScreenFlip();
     rawgl::glFinish();
 }
@@ -157,7 +156,8 @@ void BM_KitDrawGraph(benchmark::State& state)
         for (int i = 0; i < kDrawsPerRound / kSprites; ++i) DrawSprites(s, frame++);
     }
     if (state.iterations() > 0)
-        gKitSecondsPerSprite = (ThreadCpuSeconds() - cpuStart) / (static_cast<double>(state.iterations()) * kDrawsPerRound);
+        gKitSecondsPerSprite =
+            (ThreadCpuSeconds() - cpuStart) / (static_cast<double>(state.iterations()) * kDrawsPerRound);
     state.counters["us_per_draw"] = baseline::MicrosecondsPerDraw(kDrawsPerRound);
     kit::test::Reset();
 }
@@ -325,8 +325,8 @@ void RawFrame(RawScene& s, rawgl::Context& gl, int frame)
     s.vertices.clear();
     for (int i = 0; i < kSprites; ++i) SpriteQuad(s.vertices, i, frame);
     s.vertices.insert(s.vertices.end(), s.text.begin(), s.text.end());
-    const char* base = reinterpret_cast<const char*>(
-        s.ring.Write(s.vertices.data(), s.vertices.size() * sizeof(RawVertex)));
+    const char* base =
+        reinterpret_cast<const char*>(s.ring.Write(s.vertices.data(), s.vertices.size() * sizeof(RawVertex)));
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base + 8);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex), base + 16);
@@ -379,8 +379,8 @@ void BM_RawGLDrawSprites(benchmark::State& state)
         for (int i = 0; i < kDrawsPerRound / kSprites; ++i, ++frame) {
             s.vertices.clear();
             for (int k = 0; k < kSprites; ++k) SpriteQuad(s.vertices, k, frame);
-            const char* base = reinterpret_cast<const char*>(
-                s.ring.Write(s.vertices.data(), s.vertices.size() * sizeof(RawVertex)));
+            const char* base =
+                reinterpret_cast<const char*>(s.ring.Write(s.vertices.data(), s.vertices.size() * sizeof(RawVertex)));
             glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base);
             glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base + 8);
             glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex), base + 16);

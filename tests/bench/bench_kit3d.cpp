@@ -27,18 +27,17 @@
 
 namespace {
 
-const char* kTile =
-    "xof 0303txt 0032\n"
-    "Frame Tile {\n"
-    " FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }\n"
-    " Mesh TileMesh {\n"
-    "  4;\n  -0.075;0.075;0.0;,\n  0.075;0.075;0.0;,\n  0.075;-0.075;0.0;,\n  -0.075;-0.075;0.0;;\n"
-    "  2;\n  3;0,2,1;,\n  3;0,3,2;;\n"
-    "  MeshNormals {\n   1;\n   0.0;0.0;1.0;;\n   2;\n   3;0,0,0;,\n   3;0,0,0;;\n  }\n"
-    "  MeshTextureCoords {\n   4;\n   0.0;0.0;,\n   1.0;0.0;,\n   1.0;1.0;,\n   0.0;1.0;;\n  }\n"
-    "  MeshMaterialList {\n   1;\n   2;\n   0,\n   0;\n"
-    "   Material {\n    1.0;1.0;1.0;1.0;;\n    0.0;\n    0.0;0.0;0.0;;\n    1.0;1.0;1.0;;\n"
-    "    TextureFilename { \"tile.tga\"; }\n   }\n  }\n }\n}\n";
+const char* kTile = "xof 0303txt 0032\n"
+                    "Frame Tile {\n"
+                    " FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,0.0,0.0,1.0;; }\n"
+                    " Mesh TileMesh {\n"
+                    "  4;\n  -0.075;0.075;0.0;,\n  0.075;0.075;0.0;,\n  0.075;-0.075;0.0;,\n  -0.075;-0.075;0.0;;\n"
+                    "  2;\n  3;0,2,1;,\n  3;0,3,2;;\n"
+                    "  MeshNormals {\n   1;\n   0.0;0.0;1.0;;\n   2;\n   3;0,0,0;,\n   3;0,0,0;;\n  }\n"
+                    "  MeshTextureCoords {\n   4;\n   0.0;0.0;,\n   1.0;0.0;,\n   1.0;1.0;,\n   0.0;1.0;;\n  }\n"
+                    "  MeshMaterialList {\n   1;\n   2;\n   0,\n   0;\n"
+                    "   Material {\n    1.0;1.0;1.0;1.0;;\n    0.0;\n    0.0;0.0;0.0;;\n    1.0;1.0;1.0;;\n"
+                    "    TextureFilename { \"tile.tga\"; }\n   }\n  }\n }\n}\n";
 
 // A 64x64 TGA in two shades of green.
 std::string TileTga()
@@ -93,10 +92,7 @@ void MapCamera()
     SetCameraPositionAndTargetAndUpVec(VGet(320, -372.54f, 424.41f), VGet(320, 0, 240), VGet(0, -1, 0));
 }
 
-VECTOR TilePosition(int row, int col, int frame)
-{
-    return VGet(col * 64.0f - 320 - frame % 64, 0, row * 64.0f - 320);
-}
+VECTOR TilePosition(int row, int col, int frame) { return VGet(col * 64.0f - 320 - frame % 64, 0, row * 64.0f - 320); }
 const VECTOR kTileRotation = VGet(-DX_PI_F / 2, 0, 0);
 const VECTOR kTileScale = VGet(1280.0f / 3.0f, 1280.0f / 3.0f, 0.0f);
 
@@ -308,10 +304,10 @@ void RawFrame(RawScene& s, rawgl::Context& gl, int frame)
     glClear(GL_COLOR_BUFFER_BIT);
     s.vertices.clear();
     // The tiles, placed as the kit places a model: scale, turn, move.
-    const float corner[4][5] = {{-0.075f, 0.075f, 0, 0, 0}, {0.075f, 0.075f, 0, 1, 0},
-                                {0.075f, -0.075f, 0, 1, 1}, {-0.075f, -0.075f, 0, 0, 1}};
-    const MATRIX scaledTurn = MMult(MGetScale(kTileScale), MMult(MMult(MGetRotX(kTileRotation.x), MGetRotY(0)),
-                                                                 MGetRotZ(0)));
+    const float corner[4][5] = {
+        {-0.075f, 0.075f, 0, 0, 0}, {0.075f, 0.075f, 0, 1, 0}, {0.075f, -0.075f, 0, 1, 1}, {-0.075f, -0.075f, 0, 0, 1}};
+    const MATRIX scaledTurn =
+        MMult(MGetScale(kTileScale), MMult(MMult(MGetRotX(kTileRotation.x), MGetRotY(0)), MGetRotZ(0)));
     for (int row = 0; row < kRows; ++row)
         for (int col = 0; col < kCols; ++col) {
             MATRIX world = MMult(scaledTurn, MGetTranslate(TilePosition(row, col, frame)));
@@ -323,8 +319,8 @@ void RawFrame(RawScene& s, rawgl::Context& gl, int frame)
         }
     const std::size_t tiles = s.vertices.size();
     s.vertices.insert(s.vertices.end(), s.fixed.begin(), s.fixed.end());
-    const char* base = reinterpret_cast<const char*>(
-        s.ring.Write(s.vertices.data(), s.vertices.size() * sizeof(RawVertex)));
+    const char* base =
+        reinterpret_cast<const char*>(s.ring.Write(s.vertices.data(), s.vertices.size() * sizeof(RawVertex)));
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(RawVertex), base + 12);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RawVertex), base + 20);

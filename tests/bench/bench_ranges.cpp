@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "win32/Sjis.h"
 #include "stage/RangeMapScript.h"
+#include "win32/Sjis.h"
 
 #include "rules/Item.h"
 #include "rules/MapState.h"

@@ -20,10 +20,10 @@
 
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
+#include "core/GameFunctions.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 #include "FrameTiming.h"
@@ -176,11 +176,14 @@ void BM_SaveSceneFrame(benchmark::State& state)
     scene.page = 2;
     scene.cursor = 5;
     // A frame as the main loop makes it: moved, cleared, drawn, presented.
-    frametiming::TimeFrames(state, [&] {
-        scene.Move(&c.Record());
-        ClearDrawScreen();
-        scene.Draw();
-    }, "save-scene");
+    frametiming::TimeFrames(
+        state,
+        [&] {
+            scene.Move(&c.Record());
+            ClearDrawScreen();
+            scene.Draw();
+        },
+        "save-scene");
 }
 BENCHMARK(BM_SaveSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

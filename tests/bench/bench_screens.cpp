@@ -31,16 +31,16 @@
 #include "DxLib.h"
 #include "win32/Sjis.h"
 
+#include "battle/AttackField.h"
+#include "battle/AttackState.h"
+#include "battle/LevelUp.h"
 #include "campaign/PlayState.h"
 #include "campaign/Team.h"
 #include "core/Globals.h"
 #include "core/Input.h"
-#include "battle/AttackField.h"
-#include "battle/AttackState.h"
-#include "rules/Item.h"
-#include "battle/LevelUp.h"
-#include "rules/Person.h"
 #include "core/LuaHost.h"
+#include "rules/Item.h"
+#include "rules/Person.h"
 #include "stage/Shop.h"
 #include "stage/StageState.h"
 #include "stage/UnitList.h"
@@ -52,10 +52,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Pad(int bits)
-{
-    gPadState = gPadBits = bits;
-}
+void Pad(int bits) { gPadState = gPadBits = bits; }
 
 // The game in this process, a new campaign, and chapter 0 run to its map
 // battle (the player's phase about to start).
@@ -125,10 +122,7 @@ public:
     }
 
 private:
-    static gametest::GameOptions Options()
-    {
-        return {.models = true, .sounds = true};
-    }
+    static gametest::GameOptions Options() { return {.models = true, .sounds = true}; }
 
     gametest::GameWorld world_;
     fs::path folder_;
@@ -136,10 +130,10 @@ private:
     bool ready_ = false;
 };
 
-#define REQUIRE_CHAPTER(c)                                                                                            \
-    if (!(c).Ready()) {                                                                                                \
-        state.SkipWithError("chapter 0 did not reach its map battle (runtime folder, scripts, texts)");               \
-        return;                                                                                                        \
+#define REQUIRE_CHAPTER(c) \
+    if (!(c).Ready()) { \
+        state.SkipWithError("chapter 0 did not reach its map battle (runtime folder, scripts, texts)"); \
+        return; \
     }
 
 void BM_StoryFrame(benchmark::State& state)
@@ -158,9 +152,11 @@ void BM_StoryFrame(benchmark::State& state)
         p.portraits[i].speaking = i == 0 ? 1.0 : 0.0;
     }
     // Four full rows of the window.
-    p.currentLine = "東の谷にオルグレンの隊が陣を張ったと聞きました。城門の前では皆がお待ちです。父上の城を発つのは、これが初めてだな。黙って通してはくれまい。皆、剣を取れ！"_sj;
+    p.currentLine =
+        "東の谷にオルグレンの隊が陣を張ったと聞きました。城門の前では皆がお待ちです。父上の城を発つのは、これが初めてだな。黙って通してはくれまい。皆、剣を取れ！"_sj;
     p.mode = PLAY_MESSAGE;
-    frametiming::TimeFrames(state, [&] { c.Frame(0); }, "screen-story");
+    frametiming::TimeFrames(
+        state, [&] { c.Frame(0); }, "screen-story");
 }
 BENCHMARK(BM_StoryFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -177,7 +173,8 @@ void BM_MapHoverFrame(benchmark::State& state)
     }
     p.glideX = leader->mapX;
     p.glideY = leader->mapY;
-    frametiming::TimeFrames(state, [&] { c.Frame(0); }, "screen-map-hover");
+    frametiming::TimeFrames(
+        state, [&] { c.Frame(0); }, "screen-map-hover");
 }
 BENCHMARK(BM_MapHoverFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -276,10 +273,13 @@ void BM_BattleFrame(benchmark::State& state)
         state.SkipWithError("not twenty worms");
         return;
     }
-    frametiming::TimeFrames(state, [&] {
-        battle.Step(state);
-        DrawMap(c);
-    }, "screen-battle");
+    frametiming::TimeFrames(
+        state,
+        [&] {
+            battle.Step(state);
+            DrawMap(c);
+        },
+        "screen-battle");
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -298,10 +298,13 @@ void BM_LevelUpFrame(benchmark::State& state)
     b.waitCounter = 60;
     b.levelUp = std::make_unique<LevelUp>(mage);
     b.levelUp->Decide();
-    frametiming::TimeFrames(state, [&] {
-        b.levelUp->Move();
-        DrawMap(c);
-    }, "screen-level-up");
+    frametiming::TimeFrames(
+        state,
+        [&] {
+            b.levelUp->Move();
+            DrawMap(c);
+        },
+        "screen-level-up");
 }
 BENCHMARK(BM_LevelUpFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -316,7 +319,8 @@ void BM_UnitListFrame(benchmark::State& state)
         state.SkipWithError("the unit list did not open");
         return;
     }
-    frametiming::TimeFrames(state, [&] { c.Frame(0); }, "screen-unit-list");
+    frametiming::TimeFrames(
+        state, [&] { c.Frame(0); }, "screen-unit-list");
 }
 BENCHMARK(BM_UnitListFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -339,18 +343,21 @@ void BM_TeamShopFrame(benchmark::State& state)
     };
     tap(PAD_DOWN, 1);
     tap(PAD_DOWN, 1);
-    tap(PAD_DECIDE, 1); // the shop
+    tap(PAD_DECIDE, 1);  // the shop
     tap(PAD_DECIDE, 30); // buy: a customer is asked for
     tap(PAD_DECIDE, 30); // the unit under the grid's cursor
     if (team.shop == nullptr || team.shop->state != Shop::BUY_LIST) {
         state.SkipWithError("the shop's buy list did not open");
         return;
     }
-    frametiming::TimeFrames(state, [&] {
-        pass(0);
-        ClearDrawScreen();
-        team.Draw();
-    }, "screen-team-shop");
+    frametiming::TimeFrames(
+        state,
+        [&] {
+            pass(0);
+            ClearDrawScreen();
+            team.Draw();
+        },
+        "screen-team-shop");
 }
 BENCHMARK(BM_TeamShopFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -362,11 +369,14 @@ void BM_StaffRollFrame(benchmark::State& state)
     p.mode = PLAY_STAFF_ROLL;
     p.rollFade = 360;
     // The first section (the longest) with every entry on screen.
-    frametiming::TimeFrames(state, [&] {
-        p.staffSection = 0;
-        p.staffCounter = 300;
-        c.Frame(0);
-    }, "screen-staff-roll");
+    frametiming::TimeFrames(
+        state,
+        [&] {
+            p.staffSection = 0;
+            p.staffCounter = 300;
+            c.Frame(0);
+        },
+        "screen-staff-roll");
 }
 BENCHMARK(BM_StaffRollFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

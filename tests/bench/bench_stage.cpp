@@ -24,9 +24,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,12 +38,12 @@
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
+#include "core/GameFunctions.h"
 #include "core/ImgManager.h"
 #include "core/SystemSettei.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 namespace {
@@ -94,10 +94,7 @@ long long ScriptCalls(MapState* terrain)
 // What both benchmarks share: the game, the map, the units, the camera.
 struct World {
     World(int sideArg = 32, int unitCountArg = 20) : side(sideArg), unitCount(unitCountArg), game(Options()) {}
-    static gametest::GameOptions Options()
-    {
-        return {.models = true, .sounds = true};
-    }
+    static gametest::GameOptions Options() { return {.models = true, .sounds = true}; }
     bool Start()
     {
         if (!game.Ready()) return false;
@@ -244,7 +241,8 @@ void BM_StageFrame(benchmark::State& state)
     const frametiming::Figures f = frametiming::TimeFrames(state, pass, nullptr, 0);
     const double frames = static_cast<double>(state.iterations());
     if (frames > 0) {
-        state.counters["map_script_calls_per_frame"] = static_cast<double>(ScriptCalls(w.terrain) - callsBefore) / frames;
+        state.counters["map_script_calls_per_frame"] =
+            static_cast<double>(ScriptCalls(w.terrain) - callsBefore) / frames;
         state.counters["kept_ground_share"] = static_cast<double>(kit::test::CachedDrawHits() - keptBefore) / frames;
         if (gBareCpu > 0) state.counters["stage_over_bare"] = f.processCpu / gBareCpu;
     }

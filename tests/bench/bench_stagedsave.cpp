@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSuffixes[] = {"ge.dat",       "pp2.dat",      "pp3.dat",      "pp4.dat",     "eng.dat",
-                                 "itm.dat",      "other.dat",    "_data400.txt", "_data401.txt", "_data500.txt"};
+const char* const kSuffixes[] = {"ge.dat",  "pp2.dat",   "pp3.dat",      "pp4.dat",      "eng.dat",
+                                 "itm.dat", "other.dat", "_data400.txt", "_data401.txt", "_data500.txt"};
 
 // Sizes of a slot in the middle of a campaign, roughly.
 std::size_t SizeOf(const std::string& suffix)
@@ -30,8 +30,8 @@ std::size_t SizeOf(const std::string& suffix)
 
 fs::path Folder(const char* name)
 {
-    const fs::path dir = fs::path(TAVRIN_TEST_TMP) / (std::string("bench-stagedsave-") + name + "-" +
-                                                       std::to_string(::getpid()));
+    const fs::path dir =
+        fs::path(TAVRIN_TEST_TMP) / (std::string("bench-stagedsave-") + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

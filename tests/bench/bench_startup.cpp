@@ -51,11 +51,11 @@
 #include "FrameTiming.h"
 #include "GameFixture.h"
 #include "TitleFrame.h"
+#include "app/Startup.h"
+#include "app/TitleState.h"
 #include "core/Globals.h"
 #include "core/Input.h"
-#include "app/Startup.h"
 #include "core/SystemSettei.h"
-#include "app/TitleState.h"
 #include "kit/TestSeams.h"
 #include "win32/System.h"
 
@@ -432,7 +432,8 @@ void TitleFrames(benchmark::State& state, const std::vector<int>& pads, int pane
         if (title.Panel() != panel) {
             state.SkipWithError("the title did not show the panel asked for");
         } else {
-            frametiming::TimeFrames(state, [&] { gametest::TitleFramePass(title, now += 16); }, picture);
+            frametiming::TimeFrames(
+                state, [&] { gametest::TitleFramePass(title, now += 16); }, picture);
         }
     }
     delete gSystemSettei;

@@ -15,17 +15,17 @@
 #include <memory>
 
 #include "BenchKit.h"
-#include "FrameTiming.h"
 #include "DxLib.h"
+#include "FrameTiming.h"
 #include "kit/TestSeams.h"
 
+#include "battle/AttackField.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
+#include "core/LuaHost.h"
 #include "core/SystemSettei.h"
-#include "battle/AttackField.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/LuaHost.h"
 #include "win32/Sjis.h"
 
 namespace {
@@ -87,8 +87,8 @@ public:
     {
         tome_->usesLeft = 40;
         foe_.HP = 40;
-        field_ = std::make_unique<AttackField>(&lx_, &ly_, &rx_, &ry_, &mage_, &foe_, 3, 100, 0, 1, 3001, 3001, 1,
-                                               -1, -1, 0, 0, &cx_, &cy_, &view_, false, false, false, false, 0);
+        field_ = std::make_unique<AttackField>(&lx_, &ly_, &rx_, &ry_, &mage_, &foe_, 3, 100, 0, 1, 3001, 3001, 1, -1,
+                                               -1, 0, 0, &cx_, &cy_, &view_, false, false, false, false, 0);
         field_->Move(0, 127);
     }
     AttackField& Field() { return *field_; }
@@ -138,11 +138,14 @@ void BM_StrikeFrame(benchmark::State& state)
     WormStrike strike;
     strike.Start();
     // The first frames make the composed picture's target (not timed).
-    frametiming::TimeFrames(state, [&] {
-        strike.Next(state);
-        ClearDrawScreen();
-        strike.Field().Draw(0, 127);
-    }, "strike");
+    frametiming::TimeFrames(
+        state,
+        [&] {
+            strike.Next(state);
+            ClearDrawScreen();
+            strike.Field().Draw(0, 127);
+        },
+        "strike");
 }
 BENCHMARK(BM_StrikeFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -17,17 +17,17 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "DxLib.h"
 #include "BenchKit.h"
+#include "DxLib.h"
 #include "TerrainPasses.h"
 #include "kit/TestSeams.h"
 #include "win32/Resource.h"
 
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
-#include "rules/MapState.h"
-#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
+#include "rules/MapState.h"
 
 namespace {
 
@@ -106,7 +106,8 @@ void BM_TerrainPassQueries(benchmark::State& state)
             benchmark::DoNotOptimize(map.GetMasIndex1(cx, cy));
             ++cells;
         });
-        terraintest::ForEachPassCell([&](int, int, int cx, int cy) { benchmark::DoNotOptimize(map.GetMasIndex2(cx, cy)); });
+        terraintest::ForEachPassCell(
+            [&](int, int, int cx, int cy) { benchmark::DoNotOptimize(map.GetMasIndex2(cx, cy)); });
     }
     state.counters["cells"] = cells;
 }

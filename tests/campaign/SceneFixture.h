@@ -20,10 +20,7 @@ namespace gametest {
 
 class SceneFixture : public GameFixture {
 protected:
-    GameOptions Options() const override
-    {
-        return {.language = Language(), .sounds = true};
-    }
+    GameOptions Options() const override { return {.language = Language(), .sounds = true}; }
     virtual int Language() const { return 0; }
 
     void SetUp() override

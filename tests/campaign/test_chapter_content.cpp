@@ -123,10 +123,7 @@ std::vector<fs::path> ScenarioFiles()
     return files;
 }
 
-std::string Shown(const fs::path& path)
-{
-    return fs::relative(path, kSource).string();
-}
+std::string Shown(const fs::path& path) { return fs::relative(path, kSource).string(); }
 
 // ---- map scripts ----
 
@@ -393,7 +390,8 @@ TEST(ChapterContent, TheChecksNameTheFileAndLineOfWhatTheyFind)
 {
     // A label named twice, a section that runs into the next, one that ends
     // with the file; a place inside a section is no section.
-    const Scenario bad = ReadScenario("text9.txt", ";START\n*MAP\n;LOADSTART\n*END\n;STAGE_0\nwords\n;STAGE_0\n*END\n;GAMEOVER\n*OVR\n");
+    const Scenario bad =
+        ReadScenario("text9.txt", ";START\n*MAP\n;LOADSTART\n*END\n;STAGE_0\nwords\n;STAGE_0\n*END\n;GAMEOVER\n*OVR\n");
     EXPECT_EQ(bad.problems, (std::vector<std::string>{
                                 "text9.txt:7: label STAGE_0 is named twice (first on line 5)",
                                 "text9.txt:5: section STAGE_0 runs into STAGE_0 without *END",
@@ -403,8 +401,9 @@ TEST(ChapterContent, TheChecksNameTheFileAndLineOfWhatTheyFind)
 
     // A value outside 0-9999 and a village without its section; a section
     // no cell reaches; an event number the map's rules fire is reached.
-    const MapSource map = ReadMapSource("map_09.lua", "MAPS[9] = {\n  cells = {\n    { 1, 2, 3, 700 },\n"
-                                                      "    { 4, 5, 3, 10000 }, -- too big\n    { 0, 0, 3, -1 },\n  },\n}\n");
+    const MapSource map =
+        ReadMapSource("map_09.lua", "MAPS[9] = {\n  cells = {\n    { 1, 2, 3, 700 },\n"
+                                    "    { 4, 5, 3, 10000 }, -- too big\n    { 0, 0, 3, -1 },\n  },\n}\n");
     EXPECT_EQ(map.problems, (std::vector<std::string>{"map_09.lua:4: value 10000 is outside 0-9999",
                                                       "map_09.lua:5: value -1 is outside 0-9999"}));
     const Scenario text = ReadScenario("text9.txt", ";STAGE_1\n*END\n;STAGE_250\n*END\n");
@@ -418,7 +417,8 @@ TEST(ChapterContent, TheChecksNameTheFileAndLineOfWhatTheyFind)
     const std::string mark = "父上の城を発つのは、これが初めてだな……。\n"_sj;
     const std::string padded = "来たか。この鎧、　　　　　　　　　　　砕けるものなら砕いてみよ！\n"_sj;
     EXPECT_EQ(JapaneseRowProblems("a.txt", words),
-              std::vector<std::string>{"a.txt:1: the row \"" + win32::Cp932ToUtf8("来たか。この鎧、砕けるものなら砕いてみ"_sj) +
+              std::vector<std::string>{"a.txt:1: the row \"" +
+                                       win32::Cp932ToUtf8("来たか。この鎧、砕けるものなら砕いてみ"_sj) +
                                        "\" breaks before \"" + win32::Cp932ToUtf8("よ！"_sj) + "\""});
     EXPECT_EQ(JapaneseRowProblems("b.txt", mark).size(), 1u);
     EXPECT_TRUE(JapaneseRowProblems("c.txt", padded).empty());

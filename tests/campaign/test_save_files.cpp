@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
-#include <cerrno>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,19 +26,19 @@
 #include "win32/Sjis.h"
 #include "win32/System.h"
 
+#include "app/TitleState.h"
+#include "battle/AttackState.h"
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
 #include "campaign/Team.h"
 #include "core/BaseState.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Input.h"
-#include "app/TitleState.h"
-#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
 #include "rules/ShienkaiwaTable.h"
-#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 #include "stage/Tougijou.h"
 
@@ -47,13 +47,13 @@
 
 namespace fs = std::filesystem;
 using gametest::GameFixture;
-using gametest::WithSounds;
 using gametest::GameOptions;
+using gametest::WithSounds;
 
 namespace {
 
-const char* const kSuffixes[] = {"ge.dat",  "pp2.dat",      "pp3.dat",      "pp4.dat",     "eng.dat",
-                                 "itm.dat", "other.dat",    "_data400.txt", "_data401.txt", "_data500.txt"};
+const char* const kSuffixes[] = {"ge.dat",  "pp2.dat",   "pp3.dat",      "pp4.dat",      "eng.dat",
+                                 "itm.dat", "other.dat", "_data400.txt", "_data401.txt", "_data500.txt"};
 
 std::string ReadBytes(const fs::path& path)
 {
@@ -124,10 +124,7 @@ protected:
         fs::remove_all(folder_);
     }
 
-    fs::path Slot(int slot, const char* suffix) const
-    {
-        return folder_ / "savedata" / (std::to_string(slot) + suffix);
-    }
+    fs::path Slot(int slot, const char* suffix) const { return folder_ / "savedata" / (std::to_string(slot) + suffix); }
 
     // The fixed campaign: a unit without items and a unit of class 29 in its
     // form holding two items; convoy items in two lists; a reinforcement; a
@@ -217,10 +214,7 @@ protected:
     std::unique_ptr<gametest::TraceFile> trace_;
 };
 
-fs::path GoldenDir()
-{
-    return fs::path(TAVRIN_GOLDEN_DIR);
-}
+fs::path GoldenDir() { return fs::path(TAVRIN_GOLDEN_DIR); }
 
 TEST_F(SaveFilesTest, AFixedCampaignSavesAsTheCheckedInSlotInEachLanguage)
 {
@@ -229,8 +223,8 @@ TEST_F(SaveFilesTest, AFixedCampaignSavesAsTheCheckedInSlotInEachLanguage)
     const std::vector<std::string> trace = trace_->Lines();
     EXPECT_NE(std::find(trace.begin(), trace.end(), "save 1000 ok"), trace.end());
     if (std::getenv("TAVRIN_UPDATE_GOLDEN") != nullptr) {
-        for (const char* s : kSuffixes) fs::copy_file(Slot(1000, s), GoldenDir() / (std::string("1000") + s),
-                                                     fs::copy_options::overwrite_existing);
+        for (const char* s : kSuffixes)
+            fs::copy_file(Slot(1000, s), GoldenDir() / (std::string("1000") + s), fs::copy_options::overwrite_existing);
         fs::copy_file(folder_ / "savedata" / "savedat.dat", GoldenDir() / "savedat.dat",
                       fs::copy_options::overwrite_existing);
     }
@@ -460,7 +454,7 @@ TEST_F(SaveFilesTest, TheLoadersRules)
          [](const fs::path& dir) {
              // Both units name the other's character as their form.
              std::vector<std::string> t = Tokens(ReadBytes(dir / "0pp3.dat"));
-             t[4] = std::to_string(1);  // the first unit: character 1's form
+             t[4] = std::to_string(1); // the first unit: character 1's form
              WriteBytes(dir / "0pp3.dat", Join(t) + "\n");
          },
          [](SaveData& r) {
@@ -497,11 +491,11 @@ TEST_F(SaveFilesTest, DamagedFilesAreRefusedOrSkippedAsTheFileDecides)
     const std::string unitsText = Translate("セーブデータが不正です。キャラデータロードをスキップします"_sj);
     struct Row {
         const char* suffix;
-        int damage;       // 0 missing, 1 cut short, 2 malformed, 3 a folder in its place
-        int result;       // E_LoadResult
-        const char* box;  // caption of the box shown, "" for none
+        int damage;      // 0 missing, 1 cut short, 2 malformed, 3 a folder in its place
+        int result;      // E_LoadResult
+        const char* box; // caption of the box shown, "" for none
         std::size_t units;
-        bool trail;       // a trail line names the file
+        bool trail; // a trail line names the file
     };
     const std::string loadError = Translate("ロードエラー"_sj);
     const Row rows[] = {

@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -19,14 +19,14 @@
 #include "DxLib.h"
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
-#include "win32/Text.h"
 #include "win32/System.h"
+#include "win32/Text.h"
 
+#include "app/TitleState.h"
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
 #include "core/Globals.h"
 #include "core/Input.h"
-#include "app/TitleState.h"
 #include "core/LuaHost.h"
 #include "rules/Person.h"
 #include "stage/StageState.h"
@@ -67,10 +67,7 @@ protected:
         fs::remove_all(folder_);
     }
 
-    fs::path Slot(int slot, const char* suffix) const
-    {
-        return folder_ / "savedata" / (std::to_string(slot) + suffix);
-    }
+    fs::path Slot(int slot, const char* suffix) const { return folder_ / "savedata" / (std::to_string(slot) + suffix); }
 
     // One frame with the buttons held, then one with none (the locks go).
     BaseState* Press(SaveLoadGamanState& scene, int bits, SaveData* passed = nullptr)
@@ -116,7 +113,8 @@ protected:
         std::vector<std::uint8_t> box;
         for (int y = top; y < top + 50; ++y) {
             const std::size_t row = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(left)) * 4;
-            box.insert(box.end(), rgba.begin() + static_cast<long>(row), rgba.begin() + static_cast<long>(row + 220 * 4));
+            box.insert(box.end(), rgba.begin() + static_cast<long>(row),
+                       rgba.begin() + static_cast<long>(row + 220 * 4));
         }
         return box;
     }
@@ -465,14 +463,8 @@ void SaveSceneTest::DrawAPage(const std::string& name, bool question)
     EXPECT_EQ(Trail().find("DrawSaveLoad"), std::string::npos) << Trail();
 }
 
-TEST_F(SaveSceneTest, APageOfSlotsIsDrawn)
-{
-    DrawAPage("save-scene-ja", true);
-}
+TEST_F(SaveSceneTest, APageOfSlotsIsDrawn) { DrawAPage("save-scene-ja", true); }
 
-TEST_F(SaveSceneEnglishTest, APageOfSlotsIsDrawnInEnglish)
-{
-    DrawAPage("save-scene-en", false);
-}
+TEST_F(SaveSceneEnglishTest, APageOfSlotsIsDrawnInEnglish) { DrawAPage("save-scene-en", false); }
 
 } // namespace

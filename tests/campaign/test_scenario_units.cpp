@@ -12,15 +12,15 @@
 #include "Exlorn.h"
 #include "win32/Sjis.h"
 
-#include "campaign/PlayState.h"
-#include "core/Globals.h"
-#include "core/Input.h"
 #include "battle/AttackState.h"
 #include "battle/Effect.h"
+#include "campaign/PlayState.h"
+#include "core/GameFunctions.h"
+#include "core/Globals.h"
+#include "core/Input.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
 #include "stage/StageState.h"
 
 #include "GameFixture.h"
@@ -77,14 +77,11 @@ TEST_F(ScenarioUnitsTest, WalkTextsGiveTheCellAndTheSpeedOrTheirDefault)
         double tx, ty, speed;
     };
     const std::vector<Case> cases = {
-        {"ラディス 6,11"_sj, 6, 11, 0.15},
-        {"ラディス 6,11 0.5"_sj, 6, 11, 0.5},
-        {"ラディス 7,7"_sj, 7, 7, 0.15},
-        {"ラディス 6"_sj, 6, 6, 0.15},           // no comma: both from the whole rest
-        {"ラディス 6 1.5"_sj, 6, 6, 1.5},
-        {"ラディス 6,10 0"_sj, 6, 10, 0.15},     // 0 and below would never arrive
-        {"ラディス 6,10 -1"_sj, 6, 10, 0.15},
-        {"ラディス 3,10"_sj, 4, 10, 0.15},       // the fort's cell is taken: the nearest free one
+        {"ラディス 6,11"_sj, 6, 11, 0.15},    {"ラディス 6,11 0.5"_sj, 6, 11, 0.5},
+        {"ラディス 7,7"_sj, 7, 7, 0.15},      {"ラディス 6"_sj, 6, 6, 0.15},       // no comma: both from the whole rest
+        {"ラディス 6 1.5"_sj, 6, 6, 1.5},     {"ラディス 6,10 0"_sj, 6, 10, 0.15}, // 0 and below would never arrive
+        {"ラディス 6,10 -1"_sj, 6, 10, 0.15}, {"ラディス 3,10"_sj, 4, 10, 0.15},   // the fort's cell is taken: the
+                                                                                   // nearest free one
     };
     Person* leader = Unit("ラディス 1,1"_sj);
     Unit("エリオット 3,10"_sj);
@@ -148,7 +145,8 @@ TEST_F(ScenarioUnitsTest, WalksArriveInModeSevenAndMv2LetsTheScriptRunOn)
     Person* soldier = Unit("ソルジャー 12,9"_sj, 1);
     P().portraits[PlayState::CENTRE].name = "C";
     P().messageShown = true;
-    P().RunText("*MV2 ソルジャー 12,6\r\n*MOV ラディス 6,11\r\nafter\r\n*MV4 エリオット ラディス\r\n*WLK\r\nend"_sj, "");
+    P().RunText("*MV2 ソルジャー 12,6\r\n*MOV ラディス 6,11\r\nafter\r\n*MV4 エリオット ラディス\r\n*WLK\r\nend"_sj,
+                "");
     P().mode = PLAY_RUN;
     P().Move(0);
     EXPECT_EQ(soldier->walking, 1);
@@ -425,9 +423,12 @@ TEST_F(ScenarioUnitsTest, ItemCommandsGiveEquipTakeAndFillTheConvoy)
 TEST_F(ScenarioUnitsTest, ScenarioFaultsRaiseInsteadOfCrashing)
 {
     // An item the data put in no convoy list, and commands without an argument.
-    ASSERT_EQ(luaL_dostring(gLuaGeneric, "local get = GetItem\n"
-                                         "function GetItem(c) if c == 999 then return 'x', 0, 9, 0, 1, 0, 0, 0, 0, 0, 0, 0, '' end return get(c) end"),
-              0);
+    ASSERT_EQ(
+        luaL_dostring(
+            gLuaGeneric,
+            "local get = GetItem\n"
+            "function GetItem(c) if c == 999 then return 'x', 0, 9, 0, 1, 0, 0, 0, 0, 0, 0, 0, '' end return get(c) end"),
+        0);
     for (const char* line : {"*ITM 999", "*MOV", "*CPU", "*HAV"}) {
         SCOPED_TRACE(line);
         EXPECT_ANY_THROW(Run(line));
@@ -452,9 +453,9 @@ TEST_F(ScenarioUnitsTest, TheBattlesSpeakerStandsOnTheDefendersSide)
         int position;
     };
     const std::vector<Case> cases = {
-        {"オルグレン"_sj, 0, PlayState::LEFT},  {"オルグレン"_sj, 1, PlayState::RIGHT},
-        {"ラディス"_sj, 0, PlayState::RIGHT},   {"ラディス"_sj, 1, PlayState::LEFT},
-        {"黒鎧の将"_sj, 0, PlayState::LEFT},    {"黒鎧の将"_sj, 1, PlayState::RIGHT},
+        {"オルグレン"_sj, 0, PlayState::LEFT}, {"オルグレン"_sj, 1, PlayState::RIGHT},
+        {"ラディス"_sj, 0, PlayState::RIGHT},  {"ラディス"_sj, 1, PlayState::LEFT},
+        {"黒鎧の将"_sj, 0, PlayState::LEFT},   {"黒鎧の将"_sj, 1, PlayState::RIGHT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -559,12 +560,9 @@ TEST_F(ScenarioUnitsTest, TheEndingFollowsTheArmyTheStaffAndTheChaptersFlags)
         const char* label;
     };
     const std::vector<Case> cases = {
-        {56, false, true, false, true, "ENDING_1"},
-        {56, false, true, true, true, "ENDING_2"},
-        {56, true, true, false, true, "ENDING_3"},
-        {55, false, true, false, true, "ENDING_3"},
-        {56, false, false, false, true, "ENDING_4"},
-        {56, false, true, false, false, "ENDING_5"},
+        {56, false, true, false, true, "ENDING_1"},  {56, false, true, true, true, "ENDING_2"},
+        {56, true, true, false, true, "ENDING_3"},   {55, false, true, false, true, "ENDING_3"},
+        {56, false, false, false, true, "ENDING_4"}, {56, false, true, false, false, "ENDING_5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -16,16 +16,16 @@
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
+#include "app/TitleState.h"
 #include "campaign/PlayState.h"
 #include "campaign/SaveLoadGamanState.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/Localization.h"
-#include "app/TitleState.h"
-#include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
+#include "rules/Person.h"
 #include "stage/StageState.h"
 
 #include "SceneFixture.h"
@@ -169,10 +169,14 @@ TEST_F(StoryEndingTest, RecordTextsOfChaptersTheTotalAndFallenUnits)
         int chapter;
         const char* text;
     } deaths[] = {
-        {0, "序章で死亡。"_sj},          {5, "第5章で死亡。"_sj},
-        {23, "第23章で死亡。"_sj},       {24, "終章で死亡。"_sj},
-        {29, "第14章外伝で死亡。"_sj},   {30, "第14章外伝で死亡。"_sj},
-        {31, ""},                          {-1, ""},
+        {0, "序章で死亡。"_sj},
+        {5, "第5章で死亡。"_sj},
+        {23, "第23章で死亡。"_sj},
+        {24, "終章で死亡。"_sj},
+        {29, "第14章外伝で死亡。"_sj},
+        {30, "第14章外伝で死亡。"_sj},
+        {31, ""},
+        {-1, ""},
     };
     for (const auto& d : deaths) {
         fallen->deathChapter = d.chapter;
@@ -331,10 +335,10 @@ TEST_F(StoryEndingEnglishTest, RecordTextsAndTheRollInEnglish)
     fallen->gone = 1;
     fallen->deathChapter = 12;
     EXPECT_EQ(fallen->GetDeathText(), "Fell in chapter 12.");
-    for (const char* text : {"個人戦績"_sj, "ドット"_sj, "サウンド"_sj, "シナリオ"_sj, "テスター"_sj, "イラスト"_sj,
-                             "エフェクト"_sj, "素材"_sj, "外伝"_sj, "戦闘回数"_sj, "撃破数"_sj, "総経験値"_sj,
-                             "上書きしますか？"_sj, "戻る"_sj, "序章で死亡。"_sj, "終章で死亡。"_sj,
-                             "第14章外伝で死亡。"_sj})
+    for (const char* text :
+         {"個人戦績"_sj, "ドット"_sj, "サウンド"_sj, "シナリオ"_sj, "テスター"_sj, "イラスト"_sj, "エフェクト"_sj,
+          "素材"_sj, "外伝"_sj, "戦闘回数"_sj, "撃破数"_sj, "総経験値"_sj, "上書きしますか？"_sj, "戻る"_sj,
+          "序章で死亡。"_sj, "終章で死亡。"_sj, "第14章外伝で死亡。"_sj})
         EXPECT_TRUE(HasTranslation(text)) << win32::Cp932ToUtf8(text);
     // The staff roll's entries: English ones (names, addresses) read the same,
     // every other has its English.

@@ -16,13 +16,13 @@
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
+#include "battle/Cpu.h"
 #include "campaign/PlayState.h"
 #include "campaign/Team.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Input.h"
 #include "core/SystemSettei.h"
-#include "battle/Cpu.h"
-#include "core/GameFunctions.h"
 #include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
@@ -33,8 +33,8 @@
 #include "Units.h"
 
 using gametest::GameFixture;
-using gametest::WithSounds;
 using gametest::GameOptions;
+using gametest::WithSounds;
 
 namespace {
 
@@ -158,8 +158,14 @@ TEST(ScenarioTextIds, EnglishReadsChapterAndSupportTextsAtTheirOwnIds)
     struct Case {
         int language, id, read;
     };
-    for (const Case& c : std::vector<Case>{{1, 10005, 12005}, {1, 10034, 12034}, {1, 11000, 12900}, {1, 10102, 12102},
-                                           {1, 10103, 10103}, {1, 9999, 9999}, {0, 10005, 10005}, {0, 11000, 11000}}) {
+    for (const Case& c : std::vector<Case>{{1, 10005, 12005},
+                                           {1, 10034, 12034},
+                                           {1, 11000, 12900},
+                                           {1, 10102, 12102},
+                                           {1, 10103, 10103},
+                                           {1, 9999, 9999},
+                                           {0, 10005, 10005},
+                                           {0, 11000, 11000}}) {
         gLanguage = c.language;
         EXPECT_EQ(GetScenarioTextId(c.id), c.read) << c.language << " " << c.id;
     }
@@ -182,8 +188,8 @@ TEST_F(StorySceneTest, NumbersOfCommandsReadLeadingDigitsAndSaturate)
         const char* arg;
         int value;
     };
-    for (const Case& c : std::vector<Case>{{" 12ab", 12}, {"-3", -3}, {"ab", 0}, {"+7", 7}, {"99999999999", INT_MAX},
-                                           {"-99999999999", INT_MIN}}) {
+    for (const Case& c : std::vector<Case>{
+             {" 12ab", 12}, {"-3", -3}, {"ab", 0}, {"+7", 7}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}}) {
         play_->ExeCommand(std::string("*TIM ") + c.arg);
         EXPECT_EQ(play_->waitFrames, c.value) << c.arg;
     }
@@ -232,7 +238,8 @@ TEST_F(StorySceneTest, IfBlocksRunForALivingUnitFiBlocksOnlyWhenNoUnitExists)
         const char* state;
         std::string afterIf, afterFi;
     };
-    for (const Case& c : std::vector<Case>{{"present", "inside", "fi"}, {"fallen", ";ENDIFQ", "fi"}, {"absent", ";ENDIFQ", ";ENDFIQ"}}) {
+    for (const Case& c : std::vector<Case>{
+             {"present", "inside", "fi"}, {"fallen", ";ENDIFQ", "fi"}, {"absent", ";ENDIFQ", ";ENDFIQ"}}) {
         SCOPED_TRACE(c.state);
         const std::string state = c.state;
         unit->HP = state == "fallen" ? 0 : 18;
@@ -255,7 +262,7 @@ TEST_F(StorySceneTest, SkipJumpsForwardOnlyAndCountsCommandsPassed)
     play_->ExeCommand("*SKP B");
     EXPECT_EQ(play_->lineIndex, 5u); // the label line; the line after it runs next
     EXPECT_EQ(play_->linesRead, 2u); // the SKP line itself and the TIM line
-    play_->ExeCommand("*SKP A");    // backwards: nothing
+    play_->ExeCommand("*SKP A");     // backwards: nothing
     EXPECT_EQ(play_->lineIndex, 5u);
     play_->ExeCommand("*SKP NONE");
     EXPECT_EQ(play_->lineIndex, 5u);
@@ -456,8 +463,13 @@ TEST_F(StorySceneTest, AfterChapterFourteenTheSideStoryUnlessItWasSlowWithAFullA
     struct Case {
         int chapter, turns, living, next;
     };
-    for (const Case& c : std::vector<Case>{{14, 11, 16, 15}, {14, 10, 16, 29}, {14, 11, 15, 29}, {14, 10, 15, 29},
-                                           {29, 0, 0, 15}, {5, 0, 0, 6}, {0, 0, 0, 1}}) {
+    for (const Case& c : std::vector<Case>{{14, 11, 16, 15},
+                                           {14, 10, 16, 29},
+                                           {14, 11, 15, 29},
+                                           {14, 10, 15, 29},
+                                           {29, 0, 0, 15},
+                                           {5, 0, 0, 6},
+                                           {0, 0, 0, 1}}) {
         SCOPED_TRACE(std::to_string(c.chapter) + " " + std::to_string(c.turns) + " " + std::to_string(c.living));
         play_->chapter = c.chapter;
         play_->chapterTurns[14] = c.turns;
@@ -579,7 +591,8 @@ TEST_F(StorySceneTest, ReinforcementsAreListedByEngAndPlacedInMapModeFortyFour)
 {
     gametest::TraceFile trace;
     PlayState& p = *play_;
-    for (const char* line : {"*ENG 5 傭兵 3,4 1"_sj, "*ENG 12 傭兵 6,2 1 8"_sj, "*ENG 7"_sj, "*ENG 3 誰でもない 1,1"_sj})
+    for (const char* line :
+         {"*ENG 5 傭兵 3,4 1"_sj, "*ENG 12 傭兵 6,2 1 8"_sj, "*ENG 7"_sj, "*ENG 3 誰でもない 1,1"_sj})
         p.ExeCommand(line);
     ASSERT_EQ(p.reinforcements.size(), 4u);
     std::vector<std::pair<int, std::string>> listed;
@@ -824,7 +837,8 @@ TEST_P(ChapterZeroTest, StartPlacesTheLeaderTheBossAndBothArmiesThenStartsThePla
     int x = -1, y = -1;
     Person* target = nullptr;
     E_CpuResult result = CPU_WAIT;
-    for (int i = 0; i < 100 && result == CPU_WAIT; ++i) result = stage.Computer()->Thinking(thief, x, y, target, 1, &stage);
+    for (int i = 0; i < 100 && result == CPU_WAIT; ++i)
+        result = stage.Computer()->Thinking(thief, x, y, target, 1, &stage);
     EXPECT_EQ(result, CPU_WALK);
     EXPECT_TRUE(stage.IsInMoveRange(thief, x, y));
     EXPECT_EQ(terrain.GetMasChikei(x, y, true), 3291);

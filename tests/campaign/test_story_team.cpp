@@ -12,10 +12,10 @@
 #include "campaign/SaveData.h"
 #include "campaign/SaveLoadGamanState.h"
 #include "campaign/Team.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Input.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "stage/StageState.h"
 
 #include "GameFixture.h"

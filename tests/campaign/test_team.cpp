@@ -116,8 +116,8 @@ TEST_F(TeamTest, AfterALoadTheLineupFollowsTheFlagsAndNobodyMoves)
 TEST_F(TeamTest, StartCellsByChapterAndOnlyAsManyAsTheScriptGives)
 {
     const std::vector<std::pair<unsigned, int>> counts = {
-        {0, 12}, {1, 5}, {2, 9}, {3, 11}, {4, 10}, {5, 12}, {6, 11}, {7, 13}, {10, 10}, {12, 11},
-        {16, 14}, {17, 13}, {23, 14}, {24, 13}, {25, 12}, {29, 12},
+        {0, 12},  {1, 5},   {2, 9},   {3, 11},  {4, 10},  {5, 12},  {6, 11},  {7, 13},
+        {10, 10}, {12, 11}, {16, 14}, {17, 13}, {23, 14}, {24, 13}, {25, 12}, {29, 12},
     };
     for (const auto& [chapter, count] : counts) EXPECT_EQ(Team::StartCellCount(chapter), count) << chapter;
 

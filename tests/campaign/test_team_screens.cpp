@@ -15,17 +15,17 @@
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 
+#include "battle/ItemWaku.h"
 #include "campaign/PlayState.h"
 #include "campaign/Team.h"
 #include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
 #include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "stage/ItemChangesList.h"
 #include "stage/Shop.h"
-#include "stage/YusouChange.h"
 #include "stage/StageState.h"
+#include "stage/YusouChange.h"
 
 #include "GameFixture.h"
 #include "Pixels.h"
@@ -81,7 +81,7 @@ protected:
     std::vector<Person*> Army(int count)
     {
         const char* names[] = {"ラディス"_sj, "エリオット"_sj, "ドランテ"_sj, "ガルバス"_sj, "リシェル"_sj,
-                               "ミルカ"_sj,  "フェンネル"_sj, "傭兵"_sj,     "戦士"_sj};
+                               "ミルカ"_sj,   "フェンネル"_sj, "傭兵"_sj,     "戦士"_sj};
         std::vector<Person*> units;
         for (int i = 0; i < count && i < 9; ++i)
             units.push_back(Unit(std::string(names[i]) + " " + std::to_string(1 + i) + ",12"));
@@ -164,11 +164,11 @@ TEST_F(TeamScreensTest, NineUnitsMakeThreeRowsAndTheLastHoldsOne)
         int pad;
         int row, column;
     } steps[] = {
-        {PAD_RIGHT, 0, 1}, {PAD_RIGHT, 0, 2}, {PAD_RIGHT, 0, 3}, {PAD_DOWN, 1, 3},
-        {PAD_DOWN, 2, 0},  // the last row's only column
-        {PAD_RIGHT, 2, 0}, // wraps onto itself
-        {PAD_DOWN, 0, 0},  // rows wrap
-        {PAD_UP, 2, 0},    {PAD_UP, 1, 0}, {PAD_LEFT, 1, 3},
+        {PAD_RIGHT, 0, 1}, {PAD_RIGHT, 0, 2}, {PAD_RIGHT, 0, 3},
+        {PAD_DOWN, 1, 3},  {PAD_DOWN, 2, 0}, // the last row's only column
+        {PAD_RIGHT, 2, 0},                   // wraps onto itself
+        {PAD_DOWN, 0, 0},                    // rows wrap
+        {PAD_UP, 2, 0},    {PAD_UP, 1, 0},    {PAD_LEFT, 1, 3},
     };
     for (const auto& s : steps) {
         Press(team, s.pad);
@@ -235,7 +235,7 @@ TEST_F(TeamScreensTest, TheShopSellsToTheUnitPickedOnTheGrid)
     team.screen = 1;
     EXPECT_TRUE(waiting == gridPixels()) << "the grid that picks the customer is on the screen";
     team.screen = 3;
-    Tap(team, PAD_RIGHT);      // the grid's cursor on the second unit
+    Tap(team, PAD_RIGHT); // the grid's cursor on the second unit
     const std::size_t before = units[1]->items.size();
     Tap(team, PAD_DECIDE, 30);
     ASSERT_EQ(team.shop->customer, units[1]);

@@ -37,10 +37,7 @@ inline std::string ReadBytes(const std::filesystem::path& path)
     return s.str();
 }
 
-inline std::filesystem::path RunDir()
-{
-    return TAVRIN_RUN_DIR;
-}
+inline std::filesystem::path RunDir() { return TAVRIN_RUN_DIR; }
 
 // Registers the game's main font file and makes a font of it (no window needed).
 inline int MakeMainFont(int size = 25)

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include "WindowsTestSupport.h"
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
+#include <algorithm>
 
 using namespace windowstest;
 

@@ -35,11 +35,11 @@ struct Pass {
     const char* what;
     int bits;
     int now;
-    int state;       // gPadState
-    int repeatLock;  // gCursorRepeatLock
+    int state;      // gPadState
+    int repeatLock; // gCursorRepeatLock
     int decideLock;
     int cancelLock;
-    int decideHold;  // GetDecideHoldTime
+    int decideHold; // GetDecideHoldTime
 };
 
 // One long run of passes: each row is checked after its UpdateInput.
@@ -125,7 +125,7 @@ TEST_F(TitleInput, MapCursorRepeatArmsTicksAndWaits)
         int expected;
     };
     const Step steps[] = {
-        {PAD_RIGHT, 0, false, 0},     // armed, not enabled: stays armed
+        {PAD_RIGHT, 0, false, 0},         // armed, not enabled: stays armed
         {PAD_RIGHT, 16, true, PAD_RIGHT}, // ticks at once
         {PAD_RIGHT, 100, true, 0},
         {PAD_RIGHT, 266, true, PAD_RIGHT}, // 250 ms later
@@ -198,18 +198,23 @@ TEST_F(TitleInput, DamagedKeyConfigKeepsDefaultsWhereItCannotBeRead)
         {"short", "4\r\n8\r\n", {4, 8, 2, 4, 16, 32, 128, 256, 1024, 2048}},
         {"garbage lines", "8\n1\n2\n4\nzz\n\n64\n256\n1024\n2048\n", {8, 1, 2, 4, 16, 32, 64, 256, 1024, 2048}},
         {"zero and negative", "8\n1\n2\n4\n0\n-32\n128\n256\n1024\n2048\n", {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
-        {"trailing text", "8\n1\n2\n4\n16x\n99999999999999999999\n128\n256\n1024\n2048\n",
+        {"trailing text",
+         "8\n1\n2\n4\n16x\n99999999999999999999\n128\n256\n1024\n2048\n",
          {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
         {"binary", std::string("\x01\x02\xff\n\0\n", 6), {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
         // Values that read but are no one pad button: two bits, a bit beyond
         // the pad's sixteen, every bit.
-        {"not one button", "8\n1\n2\n4\n48\n65536\n-1\n256\n2147483647\n2048\n",
+        {"not one button",
+         "8\n1\n2\n4\n48\n65536\n-1\n256\n2147483647\n2048\n",
          {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
-        {"decide and cancel on one button", "8\n1\n2\n4\n32\n32\n128\n256\n1024\n2048\n",
+        {"decide and cancel on one button",
+         "8\n1\n2\n4\n32\n32\n128\n256\n1024\n2048\n",
          {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
-        {"cancel on the default decide", "8\n1\n2\n4\nx\n16\n128\n256\n1024\n2048\n",
+        {"cancel on the default decide",
+         "8\n1\n2\n4\nx\n16\n128\n256\n1024\n2048\n",
          {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
-        {"decide and cancel swapped", "8\n1\n2\n4\n32\n16\n128\n256\n1024\n32768\n",
+        {"decide and cancel swapped",
+         "8\n1\n2\n4\n32\n16\n128\n256\n1024\n32768\n",
          {8, 1, 2, 4, 32, 16, 128, 256, 1024, 32768}},
     };
     ScratchFolder scratch;

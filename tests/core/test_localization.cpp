@@ -16,9 +16,7 @@ class Localization : public TextTest {};
 
 TEST_F(Localization, TranslationTableLines)
 {
-    std::string table = std::string("# comment\tnot\tused\r\n") +
-                        "\r\n" +
-                        std::string("決定"_sj) + "\tConfirm\r\n" +
+    std::string table = std::string("# comment\tnot\tused\r\n") + "\r\n" + std::string("決定"_sj) + "\tConfirm\r\n" +
                         // width 0 and the context "dev": the key alone, width unknown
                         std::string("戦闘アニメ"_sj) + "\tBattle Anim\t0\tdev\r\n" +
                         // an English text of blanks is no translation
@@ -81,8 +79,8 @@ TEST_F(Localization, JapaneseModeIsTheIdentity)
 
 TEST_F(Localization, WidthsOfContextKeys)
 {
-    WriteUiEn(std::string("攻撃"_sj) + "\tAttack\t70\r\n" + std::string("攻撃"_sj) + "\tAtk\t33\tstat\r\n" + "y\tWhy\t5\r\n" +
-              "y#\tTrail\t19\r\n");
+    WriteUiEn(std::string("攻撃"_sj) + "\tAttack\t70\r\n" + std::string("攻撃"_sj) + "\tAtk\t33\tstat\r\n" +
+              "y\tWhy\t5\r\n" + "y#\tTrail\t19\r\n");
     InitLocalization(1, nullptr);
     EXPECT_EQ(GetLocTextWidth(std::string("攻撃"_sj) + "#stat"), 33);
     EXPECT_EQ(GetLocTextWidth("攻撃"_sj), 70);
@@ -90,7 +88,8 @@ TEST_F(Localization, WidthsOfContextKeys)
     EXPECT_EQ(GetLocTextWidth("y#"), 19);
     EXPECT_EQ(GetLocTextWidth("#y"), 20);
     // A context without its own entry: the whole text, which has none: 10 per byte.
-    EXPECT_EQ(GetLocTextWidth(std::string("攻撃"_sj) + "#other"), 10 * static_cast<int>(("攻撃"_sj + std::string("#other")).size()));
+    EXPECT_EQ(GetLocTextWidth(std::string("攻撃"_sj) + "#other"),
+              10 * static_cast<int>(("攻撃"_sj + std::string("#other")).size()));
     EXPECT_EQ(GetLocTextWidth("none"), 40);
 }
 
@@ -170,9 +169,10 @@ TEST_F(Localization, ResourceTwinsWhenTheFilesAreMissingOrEmpty)
 
 TEST_F(Localization, PortraitTable)
 {
-    WriteBytes("resource/loc/portrait.txt", std::string("# name\tvalue\r\n") + std::string("アルナ"_sj) + "\t Arna \r\r\n" +
-                                                "no tab here\r\n" + "\t\tEmptyKey\r\n" + "ヴェルナ"_sj +
-                                                "\tOld\n" + std::string("ヴェルナ"_sj) + "\tVerna\tExtra\n" + std::string("空"_sj) + "\t  \n");
+    WriteBytes("resource/loc/portrait.txt", std::string("# name\tvalue\r\n") + std::string("アルナ"_sj) +
+                                                "\t Arna \r\r\n" + "no tab here\r\n" + "\t\tEmptyKey\r\n" +
+                                                "ヴェルナ"_sj + "\tOld\n" + std::string("ヴェルナ"_sj) +
+                                                "\tVerna\tExtra\n" + std::string("空"_sj) + "\t  \n");
     InitLocalization(0, nullptr); // read in both languages
     EXPECT_EQ(GetLocPortraitName("アルナ"_sj), "Arna");
     EXPECT_EQ(GetLocPortraitName("ヴェルナ"_sj), "Verna\tExtra");
@@ -183,13 +183,11 @@ TEST_F(Localization, PortraitTable)
 
 TEST_F(Localization, FormatsAcceptOnlyTranslationsWithTheSameConversions)
 {
-    WriteUiEn(std::string("%s (ID=%d)\tLoad failed: %s (id %d)\r\n") +
-              "%d: %s\t%s: %d\r\n" +           // kinds swapped
-              "%s and %d\t%s %s %d\r\n" +      // one text more than given
-              "%s, %d.\t%s%n, %d.\r\n" +       // writes through a pointer
-              "%s; %d;\t%s; %99999d;\r\n" +    // a width no line needs
-              "%*d\t[%*d]\r\n" +
-              "%d%%\t%i percent%%\r\n");
+    WriteUiEn(std::string("%s (ID=%d)\tLoad failed: %s (id %d)\r\n") + "%d: %s\t%s: %d\r\n" + // kinds swapped
+              "%s and %d\t%s %s %d\r\n" +   // one text more than given
+              "%s, %d.\t%s%n, %d.\r\n" +    // writes through a pointer
+              "%s; %d;\t%s; %99999d;\r\n" + // a width no line needs
+              "%*d\t[%*d]\r\n" + "%d%%\t%i percent%%\r\n");
     InitLocalization(1, nullptr);
     EXPECT_EQ(FormatTranslated("%s (ID=%d)", "img", 7), "Load failed: img (id 7)");
     EXPECT_EQ(FormatTranslated("%d: %s", 3, "x"), "3: x");

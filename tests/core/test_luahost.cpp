@@ -91,10 +91,9 @@ protected:
 };
 
 // A script that counts its own runs in the global "loads".
-const char* kCountingScript =
-    "loads = (loads or 0) + 1\n"
-    "function Fail() error('boom') end\n"
-    "function Twice(n) return n * 2 end\n";
+const char* kCountingScript = "loads = (loads or 0) + 1\n"
+                              "function Fail() error('boom') end\n"
+                              "function Twice(n) return n * 2 end\n";
 
 // A function that fails on every call shows its box the first time only;
 // every failure leaves a trail line and runs the script again. Another
@@ -139,9 +138,10 @@ TEST_F(LuaHostTest, AFailingFunctionShowsOneBoxARunAndATrailLineEachTime)
     ASSERT_EQ(boxes_.size(), 4u);
     EXPECT_EQ(boxes_[3].text.rfind("cannot open t.bin", 0), 0u) << boxes_[3].text;
     const std::vector<std::string> trail = LuaTrail();
-    EXPECT_EQ(std::count_if(trail.begin(), trail.end(),
-                            [](const std::string& l) { return l.rfind("Lua: script file t.bin: cannot open", 0) == 0; }),
-              3);
+    EXPECT_EQ(
+        std::count_if(trail.begin(), trail.end(),
+                      [](const std::string& l) { return l.rfind("Lua: script file t.bin: cannot open", 0) == 0; }),
+        3);
 }
 
 TEST_F(LuaHostTest, ReRunDependsOnTheScriptName)
@@ -279,10 +279,7 @@ TEST_F(LuaHostTest, ScriptFilesLoadLikeLuaFiles)
     EXPECT_EQ(Global("compiled"), 99);
 }
 
-int ThrowFromC(lua_State*)
-{
-    throw new CExlorn("thrown by a C function");
-}
+int ThrowFromC(lua_State*) { throw new CExlorn("thrown by a C function"); }
 
 TEST_F(LuaHostTest, ExceptionFromACFunctionReachesTheCaller)
 {
@@ -301,10 +298,7 @@ TEST_F(LuaHostTest, ExceptionFromACFunctionReachesTheCaller)
     // The state it passed through can still be closed (TearDown).
 }
 
-int PanicOnIndex(lua_State* L)
-{
-    return luaL_error(L, "no such global");
-}
+int PanicOnIndex(lua_State* L) { return luaL_error(L, "no such global"); }
 
 TEST_F(LuaHostTest, ErrorOutsideAProtectedCallBecomesAnException)
 {
@@ -341,13 +335,12 @@ int NestedMany(lua_State* L)
 
 TEST_F(LuaHostTest, StackIsMendedForManyOrMissingResults)
 {
-    Write("s.bin",
-          "function Sum(...) local s = 0 for i = 1, select('#', ...) do s = s + select(i, ...) end "
-          "return s, select('#', ...) end\n"
-          "function Many() local t = {} for i = 1, 100 do t[i] = i end return unpack(t) end\n"
-          "function One() return 5 end\n"
-          "function Mixed(s, b, x, e) return s, b, x, e end\n"
-          "function CallNested() return NestedMany() end\n");
+    Write("s.bin", "function Sum(...) local s = 0 for i = 1, select('#', ...) do s = s + select(i, ...) end "
+                   "return s, select('#', ...) end\n"
+                   "function Many() local t = {} for i = 1, 100 do t[i] = i end return unpack(t) end\n"
+                   "function One() return 5 end\n"
+                   "function Mixed(s, b, x, e) return s, b, x, e end\n"
+                   "function CallNested() return NestedMany() end\n");
     InitLuaState(L_, "s.bin", 0);
     lua_register(L_, "NestedMany", NestedMany);
     const int height = lua_gettop(L_);
@@ -430,8 +423,8 @@ TEST(LuaNumberToInt, TruncatesTowardZeroWithinTheIntRange)
         int out;
     };
     const Case cases[] = {
-        {2.9, 2}, {-2.9, -2}, {0.0, 0}, {-0.5, 0}, {2147483647.0, INT_MAX}, {1e20, INT_MAX},
-        {-1e20, INT_MIN}, {std::nan(""), 0}, {INFINITY, INT_MAX}, {-INFINITY, INT_MIN},
+        {2.9, 2},        {-2.9, -2},       {0.0, 0},          {-0.5, 0},           {2147483647.0, INT_MAX},
+        {1e20, INT_MAX}, {-1e20, INT_MIN}, {std::nan(""), 0}, {INFINITY, INT_MAX}, {-INFINITY, INT_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(LuaNumberToInt(c.in), c.out) << c.in;
 }

@@ -18,10 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Lua sources are UTF-8 text: written as u8 literals, handed on as bytes.
-std::string U8(std::u8string_view utf8)
-{
-    return std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size());
-}
+std::string U8(std::u8string_view utf8) { return std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size()); }
 
 std::string Pack(const std::string& utf8)
 {
@@ -69,7 +66,7 @@ TEST(LuaPack, TextsKeepTheirCp932BytesAndNoRawBackslashInQuotes)
         {U8(u8"s = 'ソ' .. \"能\""), "ソ能"_sj},
         // ¥ becomes 0x5C itself; an escape digit after it stays a digit.
         {U8(u8"s = \"¥1\""), "\x5c"
-                      "1"},
+                             "1"},
         // Other characters stay as they are, escapes of the source keep working.
         {U8(u8"s = \"あ\\\"\\n\\65\""), "あ\"\nA"_sj},
         {U8(u8"s = '\\ソ'"), "ソ"_sj},
@@ -132,9 +129,9 @@ TEST(LuaPack, FilesAreWrittenOnlyWhenPackingSucceeds)
     std::string error;
     write(dir / "part.lua", "-- a part ends without a line end");
     write(dir / "part2.lua", U8(u8"s = s .. 'ゾ'\n"));
-    EXPECT_TRUE(luapack::PackLuaFiles({(dir / "good.lua").string(), (dir / "part.lua").string(),
-                                       (dir / "part2.lua").string()},
-                                      (dir / "good.bin").string(), error))
+    EXPECT_TRUE(
+        luapack::PackLuaFiles({(dir / "good.lua").string(), (dir / "part.lua").string(), (dir / "part2.lua").string()},
+                              (dir / "good.bin").string(), error))
         << error;
     std::ifstream in(dir / "good.bin", std::ios::binary);
     std::stringstream bytes;
@@ -201,15 +198,55 @@ TEST_F(GameScriptTest, EveryScriptFileDefinesTheFunctionsTheGameCalls)
         {"stage", with({"DrawShouriJouken", "DrawTurnTag", "DrawTurnNum", "DrawTime"})},
         {"attack", {"MoveAttackXY"}},
         {"generic",
-         {"GetItem", "GetItemCodeFromName", "GetZahyouData", "MoveBelowMessage", "DrawBelowMessage", "SetBelowMessage",
-          "SetBelowMessageColor", "MoveCamera", "DrawCursorLua", "DrawCommandWakuLua", "DrawItemData", "DrawConfirm",
-          "DrawType2", "DrawSaveLoad", "DrawSaveLoadConfirm", "DrawPersonStatusPlace", "DrawBaseAbility",
-          "DrawBukiData", "DrawHPBar", "DrawEx", "DrawMiss", "DrawAttack", "MoveAttack", "MoveXYType0FromGeneral",
-          "MoveBullet", "DrawLevelUp", "DrawChikeiWakuLua", "DrawChikeiWaku2Lua", "DrawOverYusou",
-          "DrawYusouItemTypeLua", "DrawTougijou", "GetUnitListPlace", "GetUnitList0Page", "GetUnitList1Page",
-          "GetUnitList2Page", "GetUnitList3Page", "DrawDefaultTeam", "DrawTeamItemCommand", "GetDrawTeamItemItemXY",
-          "DrawTeamItemItem", "DrawTeamUnionHeader", "DrawTeamUnionWaku", "DrawTeamUnionItem", "DrawUnitAntGetXY",
-          "DrawUnitWaku", "DrawUnitStatus", "GetUnitStatusXY", "DrawCharaIntro", "DrawPersonSenseki",
+         {"GetItem",
+          "GetItemCodeFromName",
+          "GetZahyouData",
+          "MoveBelowMessage",
+          "DrawBelowMessage",
+          "SetBelowMessage",
+          "SetBelowMessageColor",
+          "MoveCamera",
+          "DrawCursorLua",
+          "DrawCommandWakuLua",
+          "DrawItemData",
+          "DrawConfirm",
+          "DrawType2",
+          "DrawSaveLoad",
+          "DrawSaveLoadConfirm",
+          "DrawPersonStatusPlace",
+          "DrawBaseAbility",
+          "DrawBukiData",
+          "DrawHPBar",
+          "DrawEx",
+          "DrawMiss",
+          "DrawAttack",
+          "MoveAttack",
+          "MoveXYType0FromGeneral",
+          "MoveBullet",
+          "DrawLevelUp",
+          "DrawChikeiWakuLua",
+          "DrawChikeiWaku2Lua",
+          "DrawOverYusou",
+          "DrawYusouItemTypeLua",
+          "DrawTougijou",
+          "GetUnitListPlace",
+          "GetUnitList0Page",
+          "GetUnitList1Page",
+          "GetUnitList2Page",
+          "GetUnitList3Page",
+          "DrawDefaultTeam",
+          "DrawTeamItemCommand",
+          "GetDrawTeamItemItemXY",
+          "DrawTeamItemItem",
+          "DrawTeamUnionHeader",
+          "DrawTeamUnionWaku",
+          "DrawTeamUnionItem",
+          "DrawUnitAntGetXY",
+          "DrawUnitWaku",
+          "DrawUnitStatus",
+          "GetUnitStatusXY",
+          "DrawCharaIntro",
+          "DrawPersonSenseki",
           "DrawTatieLua"}},
     };
     for (const auto& [name, globals] : files) {
@@ -228,17 +265,19 @@ TEST_F(GameScriptTest, EveryScriptFileDefinesTheFunctionsTheGameCalls)
 TEST_F(GameScriptTest, BottomLineSlidesInFadesAndDraws)
 {
     Load("generic");
-    ASSERT_EQ(luaL_dostring(L_,
-                            "WIDTH, HEIGHT = 640, 480\n"
-                            "DX_BLENDMODE_NOBLEND, DX_BLENDMODE_ALPHA = 0, 1\n"
-                            "calls = {}\n"
-                            "function GetColor(r, g, b) return r * 65536 + g * 256 + b end\n"
-                            "function SetDrawBlendMode(m, p) calls[#calls + 1] = 'blend ' .. m .. ' ' .. p end\n"
-                            "function DrawBox(x1, y1, x2, y2, c, f) calls[#calls + 1] = 'box ' .. y1 .. ' ' .. y2 end\n"
-                            "function DrawLine() end\n"
-                            "function DrawTextImg(x, y, w, h, base, list, t, c) calls[#calls + 1] = 'text ' .. x .. ' ' .. t .. ' ' .. c; "
-                            "return t end\n"),
-              0);
+    ASSERT_EQ(
+        luaL_dostring(
+            L_,
+            "WIDTH, HEIGHT = 640, 480\n"
+            "DX_BLENDMODE_NOBLEND, DX_BLENDMODE_ALPHA = 0, 1\n"
+            "calls = {}\n"
+            "function GetColor(r, g, b) return r * 65536 + g * 256 + b end\n"
+            "function SetDrawBlendMode(m, p) calls[#calls + 1] = 'blend ' .. m .. ' ' .. p end\n"
+            "function DrawBox(x1, y1, x2, y2, c, f) calls[#calls + 1] = 'box ' .. y1 .. ' ' .. y2 end\n"
+            "function DrawLine() end\n"
+            "function DrawTextImg(x, y, w, h, base, list, t, c) calls[#calls + 1] = 'text ' .. x .. ' ' .. t .. ' ' .. c; "
+            "return t end\n"),
+        0);
     const std::string generic = (dir_ / "generic.bin").string();
     auto draw = [&] {
         lua_newtable(L_);

@@ -257,12 +257,15 @@ TEST_F(ImagesTest, GeneralImagesHaveTheSizesTheDrawingCodeAssumes)
         int id, w, h;
     };
     const Expect table[] = {
-        {IDB_TITLE_BACK, 640, 480},       {IDB_MESSAGEWAKU, 600, 120},     {IDB_CURSOR_IMG, 64, 64},
-        {IDB_MOVEMASU_IMG, 64, 64},       {IDB_ATTACKMASU_IMG, 64, 64},    {IDB_CHIRYOUMASU_IMG, 64, 64},
-        {IDB_FINGER_ICON, 32, 24},        {IDB_NUMBER_IMG, 100, 20},       {IDB_NUMBER_IMG_R, 100, 20},
-        {IDB_NUMBER_IMG_G, 100, 20},      {IDB_NUMBER_IMG_B, 100, 20},     {IDB_NUMBER_IMG_BLACK, 100, 20},
-        {IDB_NUMBER2_IMG, 160, 24},       {IDB_NUMBER2_IMG_BLACK, 160, 24}, {IDB_TOUMEI_IMG, 192, 192},
-        {100110, 49 * 160, 120},          {100176, 1500, 1500},            {100181, 1200, 960},
+        {IDB_TITLE_BACK, 640, 480},   {IDB_MESSAGEWAKU, 600, 120},
+        {IDB_CURSOR_IMG, 64, 64},     {IDB_MOVEMASU_IMG, 64, 64},
+        {IDB_ATTACKMASU_IMG, 64, 64}, {IDB_CHIRYOUMASU_IMG, 64, 64},
+        {IDB_FINGER_ICON, 32, 24},    {IDB_NUMBER_IMG, 100, 20},
+        {IDB_NUMBER_IMG_R, 100, 20},  {IDB_NUMBER_IMG_G, 100, 20},
+        {IDB_NUMBER_IMG_B, 100, 20},  {IDB_NUMBER_IMG_BLACK, 100, 20},
+        {IDB_NUMBER2_IMG, 160, 24},   {IDB_NUMBER2_IMG_BLACK, 160, 24},
+        {IDB_TOUMEI_IMG, 192, 192},   {100110, 49 * 160, 120},
+        {100176, 1500, 1500},         {100181, 1200, 960},
     };
     for (const Expect& e : table) {
         int w, h;

@@ -4,8 +4,8 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -30,7 +30,8 @@ std::string StoredModelBytes(HMODULE module, int storedId, const char* type)
 void MapCamera(float zoom, float angle)
 {
     const float back = 0.45f;
-    const float scale = 240.0f / std::tan(DX_PI_F / 6.0f) / std::hypot(400.0f, back * 440.0f) * std::pow(zoom / 400.0f, 0.25f);
+    const float scale =
+        240.0f / std::tan(DX_PI_F / 6.0f) / std::hypot(400.0f, back * 440.0f) * std::pow(zoom / 400.0f, 0.25f);
     SetCameraNearFar(10.0f, 6000.0f);
     SetCameraPositionAndTargetAndUpVec(VGet(320.0f, -zoom * scale, 240.0f + back * angle * scale),
                                        VGet(320.0f, 0.0f, 240.0f), VGet(0.0f, -1.0f, 0.0f));

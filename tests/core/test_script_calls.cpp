@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "WindowsTestSupport.h"
+#include "app/MainLoop.h"
+#include "battle/ItemWaku.h"
 #include "core/Actor.h"
 #include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
-#include "app/MainLoop.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
 #include "win32/Sjis.h"
@@ -179,7 +179,7 @@ TEST_F(ScriptCallTest, ItemCardOnlyForAnActiveWindowOnAnItem)
     ASSERT_EQ(ArgCount("DrawItemData"), 11);
     EXPECT_EQ(Text("DrawItemData", 1), "サンダーボルト"_sj);
     EXPECT_EQ(Text("DrawItemData", 2), "シューター"_sj);
-    EXPECT_EQ(Text("DrawItemData", 3), "-"); // required level 6 has no letter
+    EXPECT_EQ(Text("DrawItemData", 3), "-");        // required level 6 has no letter
     const double values[] = {12, 20, 0, 60, 10, 3}; // might, weight, critical, hit, max, min
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Num("DrawItemData", 4 + i), values[i]) << "argument " << 4 + i;
     EXPECT_EQ(Text("DrawItemData", 10), "card text");

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "DxLib.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "core/SystemSettei.h"
 #include "kit/Sound.h"
 #include "kit/TestSeams.h"
-#include "core/GameFunctions.h"
 #include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
 #include "win32/MessageBox.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
@@ -112,14 +112,14 @@ TEST_F(Camera, ZoomAndAngleGlideAndStep)
         int newZoom, newAngle;
         bool moved;
     } cases[] = {
-        {PAD_X | PAD_DOWN, 799, 440, 799, 440, true},  // stepping never reaches 800
+        {PAD_X | PAD_DOWN, 799, 440, 799, 440, true}, // stepping never reaches 800
         {PAD_X | PAD_DOWN, 500, 440, 501, 440, true},
-        {PAD_Y | PAD_DOWN, 796, 440, 800, 440, true},  // the glide does
+        {PAD_Y | PAD_DOWN, 796, 440, 800, 440, true}, // the glide does
         {PAD_X | PAD_DOWN, 800, 440, 800, 440, true},
         {PAD_X | PAD_UP, 301, 440, 300, 440, true},
         {PAD_X | PAD_UP, 300, 440, 300, 440, true},
         {PAD_X | PAD_UP, 0, 440, 300, 440, true},
-        {PAD_X | PAD_UP, 200, 440, 300, 440, true},   // below 300 comes up to 300
+        {PAD_X | PAD_UP, 200, 440, 300, 440, true}, // below 300 comes up to 300
         {PAD_Y | PAD_UP, 302, 440, 300, 440, true},
         {PAD_Y | PAD_UP, 420, 440, 415, 440, true},
         {PAD_X | PAD_LEFT, 400, 401, 400, 400, true},
@@ -446,8 +446,8 @@ TEST_F(Sounding, CursorRowsWrapAndPlayTheCursorSound)
         unsigned int next;
         bool sound;
     } cases[] = {
-        {PAD_DOWN, 0, 0, 3, 1, true},  {PAD_DOWN, 0, 2, 3, 0, true},         {PAD_UP, 0, 0, 3, 2, true},
-        {PAD_UP, 0, 2, 3, 1, true},    {PAD_DOWN, 1, 0, 3, 0, false},        {PAD_UP | PAD_DOWN, 0, 1, 3, 2, true},
+        {PAD_DOWN, 0, 0, 3, 1, true},    {PAD_DOWN, 0, 2, 3, 0, true},         {PAD_UP, 0, 0, 3, 2, true},
+        {PAD_UP, 0, 2, 3, 1, true},      {PAD_DOWN, 1, 0, 3, 0, false},        {PAD_UP | PAD_DOWN, 0, 1, 3, 2, true},
         {PAD_DECIDE, 0, 1, 3, 1, false}, {PAD_DOWN | PAD_X, 0, 1, 3, 2, true}, {PAD_UP, 0, 0, 0, 0, false},
         {PAD_DOWN, 0, 0, 1, 0, true},
     };

@@ -287,9 +287,14 @@ TEST_F(TitleSettings, SavesReplaceTheirFilesWholeWhateverFileCallFails)
                            (c.target.empty() ? "" : " -> " + fs::path(c.target).filename().string()));
         }
         const std::string tmp = std::string(w.file) + ".tmp";
-        const std::vector<std::string> expected = {"Open " + tmp,  "Flush " + tmp, "Write " + tmp,
-                                                   "SyncFile " + tmp, "Close " + tmp, "Move " + tmp + " -> " + w.file,
-                                                   "SyncFile " + std::string(w.file), "SyncFolder ."};
+        const std::vector<std::string> expected = {"Open " + tmp,
+                                                   "Flush " + tmp,
+                                                   "Write " + tmp,
+                                                   "SyncFile " + tmp,
+                                                   "Close " + tmp,
+                                                   "Move " + tmp + " -> " + w.file,
+                                                   "SyncFile " + std::string(w.file),
+                                                   "SyncFolder ."};
         EXPECT_EQ(tail, expected);
         const std::size_t moveCall = calls.size() - 2; // counted from 1: the move is call size - 2
 

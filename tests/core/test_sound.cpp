@@ -70,7 +70,9 @@ TEST_F(GameSound, LoadsByResourceIdAndType)
         HMODULE library;
         int id;
         const char* type;
-    } misses[] = {{gSoundModule, 70029, "WAV"}, {gSoundModule, 70001, "SND"}, {nullptr, 70001, "WAV"},
+    } misses[] = {{gSoundModule, 70029, "WAV"},
+                  {gSoundModule, 70001, "SND"},
+                  {nullptr, 70001, "WAV"},
                   {gData3Module, 70002, "WAV"}};
     for (const Case& c : misses) {
         EXPECT_FALSE(s.LoadByDllResource(c.library, c.id, c.type)) << c.id << c.type;
@@ -287,8 +289,8 @@ TEST(ShippedSounds, EveryEffectAndTheTitleMusicLoad)
     }
     gSoundModule = nullptr;
     Sound bgm;
-    for (int id : {60003, 60020, 60021, 60024, 60025, 60026, 60027, 60028, 60035, 60037, 60038, 60039, 60040,
-                   60042, 60043, 60045, 60046, 60047, 60022}) {
+    for (int id : {60003, 60020, 60021, 60024, 60025, 60026, 60027, 60028, 60035, 60037, 60038, 60039, 60040, 60042,
+                   60043, 60045, 60046, 60047, 60022}) {
         bgm.Play(id, "SND", DX_PLAYTYPE_LOOP, false);
         EXPECT_TRUE(bgm.IsPlaying()) << id;
     }

@@ -53,8 +53,8 @@ TEST(CharaNames, GenericUnitsCarryTheNameOfTheirClass)
     const struct {
         int chara;
         E_Job job;
-    } rows[] = {{103, JOB_MADOUSHI}, {106, JOB_ARCHER},       {108, JOB_ARMOR_KNIGHT}, {110, JOB_PEGASUS_KNIGHT},
-                {117, JOB_WARRIOR},  {123, JOB_SHOOTER},      {125, JOB_CHIRYU},       {126, JOB_HORSE_FAIRY},
+    } rows[] = {{103, JOB_MADOUSHI}, {106, JOB_ARCHER},  {108, JOB_ARMOR_KNIGHT}, {110, JOB_PEGASUS_KNIGHT},
+                {117, JOB_WARRIOR},  {123, JOB_SHOOTER}, {125, JOB_CHIRYU},       {126, JOB_HORSE_FAIRY},
                 {127, JOB_MARYU},    {130, JOB_HIRYU}};
     for (const auto& r : rows) EXPECT_STREQ(GetCharaName(Chara(r.chara)), GetJobName(r.job)) << r.chara;
 
@@ -93,14 +93,15 @@ TEST(ClassPredicates, MembershipByClass)
         {"dragon", IsDragonJob, {30, 31, 32, 33, 34}},
     };
     for (const auto& t : tables) {
-        for (int id = -1; id <= 36; ++id) EXPECT_EQ(t.predicate(Job(id)), t.members.count(id) == 1) << t.what << " " << id;
+        for (int id = -1; id <= 36; ++id)
+            EXPECT_EQ(t.predicate(Job(id)), t.members.count(id) == 1) << t.what << " " << id;
     }
 }
 
 TEST(ClassValues, MoveAndWalkSpeed)
 {
-    const int moves[JOB_COUNT] = {5, 7, 5, 9, 6, 5, 6, 6, 6, 6, 7, 6, 6, 7, 8, 10, 10, 7,
-                                  6, 6, 7, 10, 8, 7, 6, 7, 8, 4, 6, 6, 6, 6, 6, 6, 9, 6};
+    const int moves[JOB_COUNT] = {5, 7, 5, 9,  6, 5, 6, 6, 6, 6, 7, 6, 6, 7, 8, 10, 10, 7,
+                                  6, 6, 7, 10, 8, 7, 6, 7, 8, 4, 6, 6, 6, 6, 6, 6,  9,  6};
     for (int id = 0; id < JOB_COUNT; ++id) EXPECT_EQ(GetDefaultMove(Job(id)), moves[id]) << id;
     EXPECT_EQ(GetDefaultMove(Job(36)), 6);
     EXPECT_EQ(GetDefaultMove(Job(-1)), 6);
@@ -108,7 +109,8 @@ TEST(ClassValues, MoveAndWalkSpeed)
     const struct {
         int job;
         double speed;
-    } speeds[] = {{3, 0.3}, {16, 0.3}, {5, 0.05}, {18, 0.05}, {7, 0.1}, {17, 0.1}, {15, 0.4}, {26, 0.4}, {0, 0.2}, {36, 0.2}};
+    } speeds[] = {{3, 0.3},  {16, 0.3}, {5, 0.05}, {18, 0.05}, {7, 0.1},
+                  {17, 0.1}, {15, 0.4}, {26, 0.4}, {0, 0.2},   {36, 0.2}};
     for (const auto& s : speeds) EXPECT_DOUBLE_EQ(GetWalkSpeed(Job(s.job)), s.speed) << s.job;
 }
 
@@ -118,10 +120,18 @@ TEST(StaffAndWeaponNames, ExperienceHealingAndTheDevilAxe)
         const char* name;
         int experience;
         bool healing;
-    } staves[] = {{"オーム"_sj, 100, false}, {"ライブ"_sj, 17, true},     {"リライブ"_sj, 22, true},
-                  {"リカバー"_sj, 30, true}, {"リブロー"_sj, 40, true},   {"リザーブ"_sj, 70, true},
-                  {"マジックシールド"_sj, 19, false}, {"ガラスの杖"_sj, 25, false}, {"ワープ"_sj, 50, false},
-                  {"霧柱の杖"_sj, 10, false}, {"", 10, false}, {"ライブ "_sj, 10, false}};
+    } staves[] = {{"オーム"_sj, 100, false},
+                  {"ライブ"_sj, 17, true},
+                  {"リライブ"_sj, 22, true},
+                  {"リカバー"_sj, 30, true},
+                  {"リブロー"_sj, 40, true},
+                  {"リザーブ"_sj, 70, true},
+                  {"マジックシールド"_sj, 19, false},
+                  {"ガラスの杖"_sj, 25, false},
+                  {"ワープ"_sj, 50, false},
+                  {"霧柱の杖"_sj, 10, false},
+                  {"", 10, false},
+                  {"ライブ "_sj, 10, false}};
     for (const auto& s : staves) {
         EXPECT_EQ(GetTueEx(s.name), s.experience) << s.name;
         EXPECT_EQ(IsKaihukuTue(s.name), s.healing) << s.name;
@@ -175,12 +185,11 @@ TEST(Easing, PairsShareOneBudgetInIntegersAndMoveFreelyInReals)
         int tx, ty, x, y, step, nx, ny;
         bool reached;
     } cases[] = {
-        {10, 10, 0, 0, 4, 2, 2, false},  // both clamp to 4; the excess 4 comes off x, y, x, y
-        {10, 3, 0, 0, 4, 2, 2, false},   // 4 + 3: excess 3 off x, y, x
-        {10, 0, 0, 0, 4, 4, 0, false},   // one axis: the whole budget
+        {10, 10, 0, 0, 4, 2, 2, false},   // both clamp to 4; the excess 4 comes off x, y, x, y
+        {10, 3, 0, 0, 4, 2, 2, false},    // 4 + 3: excess 3 off x, y, x
+        {10, 0, 0, 0, 4, 4, 0, false},    // one axis: the whole budget
         {-10, 10, 0, 0, 5, -2, 3, false}, // signs kept: excess 5 off x, y, x, y, x
-        {1, 1, 0, 0, 4, 1, 1, true},
-        {3, 4, 3, 4, 2, 3, 4, true},
+        {1, 1, 0, 0, 4, 1, 1, true},      {3, 4, 3, 4, 2, 3, 4, true},
     };
     for (const auto& c : cases) {
         int x = c.x, y = c.y;
@@ -226,8 +235,8 @@ TEST(Easing, GlidesReachTheirTargets)
 TEST(Overlaps, BoxesOverlapOnlyWithAreaInCommon)
 {
     EXPECT_EQ(IsShoutotsuWithInBox2(0, 0, 10, 10, 5, 5, 15, 15), 1);
-    EXPECT_EQ(IsShoutotsuWithInBox2(0, 0, 10, 10, 2, 2, 3, 3), 1);     // inside
-    EXPECT_EQ(IsShoutotsuWithInBox2(0, 0, 10, 10, 10, 0, 20, 10), 0);  // touching at an edge
+    EXPECT_EQ(IsShoutotsuWithInBox2(0, 0, 10, 10, 2, 2, 3, 3), 1);    // inside
+    EXPECT_EQ(IsShoutotsuWithInBox2(0, 0, 10, 10, 10, 0, 20, 10), 0); // touching at an edge
     EXPECT_EQ(IsShoutotsuWithInBox2(0, 0, 10, 10, 0, 10, 10, 20), 0);
     EXPECT_EQ(IsShoutotsuWithInBox2(0, 0, 10, 10, 11, 11, 20, 20), 0);
 }
@@ -239,8 +248,8 @@ TEST(Overlaps, QuadrilateralsByTheirCorners)
     const double ccw[8] = {0, 0, 10, 0, 10, 10, 0, 10};
     const double cw[8] = {0, 0, 0, 10, 10, 10, 10, 0};
     auto test = [](const double* a, const double* b) {
-        return IsShoutotsuWithInBox(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], b[0], b[1], b[2], b[3], b[4],
-                                    b[5], b[6], b[7]);
+        return IsShoutotsuWithInBox(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], b[0], b[1], b[2], b[3], b[4], b[5],
+                                    b[6], b[7]);
     };
     auto shifted = [](const double* q, double dx, double dy, double* out) {
         for (int i = 0; i < 8; i += 2) {

@@ -90,9 +90,8 @@ protected:
         int base = 21000 + 1000 * kind;
         const std::uint32_t inks[5] = {0, Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(0, 0, 0)};
         for (int ink = 0; ink < 5; ++ink) {
-            int graph = MakeGraphFrom(kCell * cells, 20, [&](int x, int) {
-                return ink == 0 ? white(x / kCell) : inks[ink];
-            });
+            int graph =
+                MakeGraphFrom(kCell * cells, 20, [&](int x, int) { return ink == 0 ? white(x / kCell) : inks[ink]; });
             ASSERT_GT(graph, 0);
             manager->Add(base + ink, graph);
         }
@@ -239,10 +238,7 @@ TEST_F(TextDrawing, TextsWithoutASheetKeepToTheirRow)
     EXPECT_LE(highest - lowest, 3) << "names of one list stand alike";
 }
 
-std::uint32_t DigitColour(int d)
-{
-    return Rgba(40 + 20 * d, 255 - 20 * d, 100);
-}
+std::uint32_t DigitColour(int d) { return Rgba(40 + 20 * d, 255 - 20 * d, 100); }
 
 TEST_F(TextDrawing, NumbersAreRightAlignedDigitCells)
 {
@@ -250,9 +246,7 @@ TEST_F(TextDrawing, NumbersAreRightAlignedDigitCells)
     MakeSheets(0, 1, [](int) { return kFirstListWhite; });
     TextData first = TextData::FromText("--");
     gTextData = &first;
-    auto cells = [&](int y) {
-        return std::vector<std::uint32_t>{Px(105, y + 10), Px(115, y + 10), Px(125, y + 10)};
-    };
+    auto cells = [&](int y) { return std::vector<std::uint32_t>{Px(105, y + 10), Px(115, y + 10), Px(125, y + 10)}; };
     using Cells = std::vector<std::uint32_t>;
 
     DrawIntData(100, 0, 7, 3, false);
@@ -401,7 +395,8 @@ TEST_F(TextDrawing, BuiltSheetsShowTheirLinesInBothLanguages)
             EXPECT_GE(left, 20) << "language " << language << ", width " << width;
             EXPECT_LE(left, 24) << "language " << language << ", width " << width;
             // The glyphs end near the laid-out width; the shadow adds a pixel.
-            EXPECT_GE(right, 20 + (sheet ? width - 12 : width * 3 / 4)) << "language " << language << ", width " << width;
+            EXPECT_GE(right, 20 + (sheet ? width - 12 : width * 3 / 4))
+                << "language " << language << ", width " << width;
             EXPECT_LE(right, 20 + width + 2) << "language " << language << ", width " << width;
             EXPECT_TRUE(Finds(20, 20, 20 + width, 40, Rgba(255, 255, 255)));
             EXPECT_FALSE(Finds(0, 42, kWidth, kHeight, Rgba(255, 255, 255))) << "below the row";

@@ -17,8 +17,8 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DxLib.h"
@@ -26,24 +26,24 @@
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
+#include "battle/ItemWaku.h"
 #include "campaign/PlayState.h"
 #include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
 #include "core/ConfirmWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/SystemSettei.h"
 #include "core/TextData.h"
+#include "core/TextFunctions.h"
 #include "rules/CharaTable.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
-#include "core/LuaHost.h"
-#include "core/TextFunctions.h"
 #include "stage/UnitList.h"
 
 #include "FreshTrail.h"
@@ -65,8 +65,8 @@ struct Rect {
 struct Case {
     Case(std::string windowArg, std::string textsArg, std::function<void()> drawArg, std::vector<Rect> windowsArg = {},
          int borderArg = 6, Rect scopeArg = {0, 0, 640, 480})
-        : window(std::move(windowArg)), texts(std::move(textsArg)), draw(std::move(drawArg)), windows(std::move(windowsArg)),
-          border(borderArg), scope(scopeArg)
+        : window(std::move(windowArg)), texts(std::move(textsArg)), draw(std::move(drawArg)),
+          windows(std::move(windowsArg)), border(borderArg), scope(scopeArg)
     {
     }
     std::string window;         // which window
@@ -77,15 +77,9 @@ struct Case {
     Rect scope;                 // ink looked for here only
 };
 
-std::string Utf8(const std::string& cp932)
-{
-    return win32::Cp932ToUtf8(cp932);
-}
+std::string Utf8(const std::string& cp932) { return win32::Cp932ToUtf8(cp932); }
 
-int White()
-{
-    return static_cast<int>(GetColor(255, 255, 255));
-}
+int White() { return static_cast<int>(GetColor(255, 255, 255)); }
 
 // ---- the two drawings of a case and the ink between them ----
 
@@ -174,9 +168,8 @@ public:
                 if (nearest > worst) {
                     worst = nearest;
                     where = side + " at (" + std::to_string(x) + ", " + std::to_string(y) + "), window (" +
-                            std::to_string(windows.front().left) + ", " + std::to_string(windows.front().top) +
-                            ")-(" + std::to_string(windows.front().right) + ", " +
-                            std::to_string(windows.front().bottom) + ")";
+                            std::to_string(windows.front().left) + ", " + std::to_string(windows.front().top) + ")-(" +
+                            std::to_string(windows.front().right) + ", " + std::to_string(windows.front().bottom) + ")";
                 }
             }
         if (inkPixels == 0) {
@@ -283,7 +276,8 @@ std::vector<Case> WindowCases(const std::vector<std::unique_ptr<Item>>& items)
         {"お疲れ様でした"_sj, "", ""},
     };
     for (const auto& ask : asks)
-        cases.push_back({"confirmation window", Utf8(ask[0]), [ask] { ConfirmWaku(ask[0], ask[1], ask[2], 0).Draw(); }});
+        cases.push_back(
+            {"confirmation window", Utf8(ask[0]), [ask] { ConfirmWaku(ask[0], ask[1], ask[2], 0).Draw(); }});
     cases.push_back({"overwrite question", Utf8("上書きしますか？"_sj),
                      [] { LuaCall(gLuaGeneric, "DrawSaveLoadConfirm", gGenericScriptName).Run(0, 0, 80); }});
 
@@ -369,22 +363,24 @@ std::vector<Case> WindowCases(const std::vector<std::unique_ptr<Item>>& items)
     for (const char* name : {"砦"_sj, "城門"_sj, "玉座"_sj, "闘技場"_sj, "お店"_sj, "民家"_sj, "街"_sj, "移動不可"_sj,
                              "扉"_sj, "宝箱"_sj, "跳ね橋"_sj}) {
         const std::string terrain = name;
-        cases.push_back({"terrain window", Utf8(terrain), [terrain] {
-                             DrawWaku(480, 400, 630, 1, 25);
-                             DrawTextImgEx(530, 416, 8, 18, "回避"_sj, White(), false, 0);
-                             DrawTextImgEx(600, 416, 8, 18, "%", White(), false, 0);
-                             DrawTextImgEx(530, 436, 8, 18, "防御"_sj, White(), false, 0);
-                             LuaCall(gLuaGeneric, "DrawChikeiWakuLua", gGenericScriptName)
-                                 .Run(0, 0, terrain, 99, 99, 99, 450);
-                         }});
-        cases.push_back({"terrain window of the status", Utf8(terrain), [terrain] {
-                             LuaCall(gLuaGeneric, "DrawChikeiWaku2Lua", gGenericScriptName)
-                                 .Run(0, 0, terrain, 99, 99, 99, 450);
-                         }});
+        cases.push_back(
+            {"terrain window", Utf8(terrain), [terrain] {
+                 DrawWaku(480, 400, 630, 1, 25);
+                 DrawTextImgEx(530, 416, 8, 18, "回避"_sj, White(), false, 0);
+                 DrawTextImgEx(600, 416, 8, 18, "%", White(), false, 0);
+                 DrawTextImgEx(530, 436, 8, 18, "防御"_sj, White(), false, 0);
+                 LuaCall(gLuaGeneric, "DrawChikeiWakuLua", gGenericScriptName).Run(0, 0, terrain, 99, 99, 99, 450);
+             }});
+        cases.push_back(
+            {"terrain window of the status", Utf8(terrain), [terrain] {
+                 LuaCall(gLuaGeneric, "DrawChikeiWaku2Lua", gGenericScriptName).Run(0, 0, terrain, 99, 99, 99, 450);
+             }});
     }
 
     // The level-up window with the widest name and class.
-    cases.push_back({"level-up window", Utf8(longName + " " + longJob), [longName, longJob] {
+    cases.push_back({"level-up window",
+                     Utf8(longName + " " + longJob),
+                     [longName, longJob] {
                          LuaCall(gLuaGeneric, "DrawLevelUp", gGenericScriptName)
                              .Run(1, 0, 0, 0, 0, 0, 200, 99, true, 99, true, 99, true, 99, true, 99, true, 99, true, 99,
                                   true, 99, true, longName, longJob, 19, 1, 1, 1, 1, 1, 1, 1, 1, 1);
@@ -398,7 +394,8 @@ std::vector<Case> WindowCases(const std::vector<std::unique_ptr<Item>>& items)
           "ゲームを続きから開始します"_sj, "ゲームを終了します"_sj, "音量などの環境設定をします"_sj,
           "キーの配置を変更します"_sj, "X,Yボタンと十字キーで引いたり拡大したり出来ます"_sj}) {
         const std::string text = help;
-        cases.push_back({"help line", Utf8(text),
+        cases.push_back({"help line",
+                         Utf8(text),
                          [text] {
                              SetBelowText(text.c_str());
                              for (int i = 0; i < 30; ++i) MoveBelowText();
@@ -406,10 +403,12 @@ std::vector<Case> WindowCases(const std::vector<std::unique_ptr<Item>>& items)
                              SetBelowText("");
                              for (int i = 0; i < 30; ++i) MoveBelowText();
                          },
-                         {{0, 454, 640, 480}}, 2});
+                         {{0, 454, 640, 480}},
+                         2});
     }
     for (int cursor = 0; cursor < 6; ++cursor)
-        cases.push_back({"preparation menu", "entry " + std::to_string(cursor),
+        cases.push_back({"preparation menu",
+                         "entry " + std::to_string(cursor),
                          [cursor] { LuaCall(gLuaGeneric, "DrawDefaultTeam", gGenericScriptName).Run(0, cursor); },
                          {{220, 120, 420, 320}, {0, 440, 640, 470}},
                          6,
@@ -418,7 +417,8 @@ std::vector<Case> WindowCases(const std::vector<std::unique_ptr<Item>>& items)
     const int screens[][3] = {{1, -1, 0}, {3, 3, 0}, {3, 5, 0}, {4, -1, 0}, {4, -1, 3}};
     for (const auto& s : screens) {
         const int screen = s[0], shop = s[1], step = s[2];
-        cases.push_back({"unit grid", "screen " + std::to_string(screen) + " step " + std::to_string(step),
+        cases.push_back({"unit grid",
+                         "screen " + std::to_string(screen) + " step " + std::to_string(step),
                          [screen, shop, step] {
                              LuaCall(gLuaGeneric, "DrawUnitWaku", gGenericScriptName)
                                  .Run(0, 0.0, 9, 0, 5, 5, screen, shop, step, 9999999);
@@ -426,8 +426,8 @@ std::vector<Case> WindowCases(const std::vector<std::unique_ptr<Item>>& items)
                          {{0, 0, 640, 40}, {290, 56, 630, 386}, {290, 390, 630, 416}},
                          2});
     }
-    cases.push_back({"preparation actions", "",
-                     [] { LuaCall(gLuaGeneric, "DrawTeamItemCommand", gGenericScriptName).Run(0, 0); }});
+    cases.push_back(
+        {"preparation actions", "", [] { LuaCall(gLuaGeneric, "DrawTeamItemCommand", gGenericScriptName).Run(0, 0); }});
     cases.push_back({"preparation item choice", "", [] {
                          LuaCall(gLuaGeneric, "DrawTeamItemItem", gGenericScriptName)
                              .Run(0, 0, true, true, false, std::string("てつの剣"_sj));
@@ -478,7 +478,8 @@ std::vector<Case> UnitListCases(std::vector<std::unique_ptr<Person>>& army, std:
         army.push_back(std::move(unit));
     }
     for (int page = 0; page < 4; ++page)
-        cases.push_back({"unit list", "page " + std::to_string(page),
+        cases.push_back({"unit list",
+                         "page " + std::to_string(page),
                          [&sceneUnits, page] {
                              double cx = 0, cy = 0;
                              UnitList list(&cx, &cy, &sceneUnits);
@@ -547,10 +548,10 @@ TEST_P(TextFitsWindow, EveryTextOfOurWindowsFitsInsideIt)
     for (const char* text :
          {"よく来たな"_sj, "ここは闘技場だ"_sj, "そうか、じゃあな！"_sj, "なんだ冷やかしか。とっとと帰りな"_sj,
           "掛け金を持ってから来るんだな"_sj, "おっしゃ、途中でやめる時はキャンセルボタンを押すんだぜ"_sj,
-          "残念だったな、掛け金は没収するぜ"_sj, "おう、降りるのかい、掛け金は没収するぜ"_sj, "魔法防御が一時的に上がった"_sj,
-          "力が２上がった"_sj, "速さが２上がった"_sj, "守備が２上がった"_sj, "移動力が２上がった"_sj,
-          "魔法防御力が２上がった"_sj, "技が２上がった"_sj, "最大ＨＰが７上がった"_sj, "魔力が２上がった"_sj,
-          "幸運が２上がった"_sj, "力、技、速さ、幸運、守備、魔防が１上がった"_sj})
+          "残念だったな、掛け金は没収するぜ"_sj, "おう、降りるのかい、掛け金は没収するぜ"_sj,
+          "魔法防御が一時的に上がった"_sj, "力が２上がった"_sj, "速さが２上がった"_sj, "守備が２上がった"_sj,
+          "移動力が２上がった"_sj, "魔法防御力が２上がった"_sj, "技が２上がった"_sj, "最大ＨＰが７上がった"_sj,
+          "魔力が２上がった"_sj, "幸運が２上がった"_sj, "力、技、速さ、幸運、守備、魔防が１上がった"_sj})
         messages.push_back(text);
     messages.push_back(FormatTranslated("掛け金は%dＧになるが、やるかい？"_sj, 99999));
     messages.push_back(FormatTranslated("おう、なかなかやるじゃないか、ほらよ掛け金の%dＧだ"_sj, 99999));

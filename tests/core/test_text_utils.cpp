@@ -27,9 +27,8 @@ TEST(CutSjisString, NeverSplitsADoubleByteCharacter)
         int n;
         int expected;
     } cases[] = {
-        {kana, 1, 0},     {kana, 2, 2},      {kana, 3, 2},      {kana, 0, 0},  {kana, -5, 0},
-        {kana, 6, 6},     {kana, 100, 6},    {mixed, 1, 1},     {mixed, 2, 1}, {mixed, 3, 3},
-        {hyou, 1, 0},     {hyou, 2, 2},      {loneLead, 1, 1},  {loneLead, 2, 2},
+        {kana, 1, 0},  {kana, 2, 2},  {kana, 3, 2},  {kana, 0, 0}, {kana, -5, 0}, {kana, 6, 6},     {kana, 100, 6},
+        {mixed, 1, 1}, {mixed, 2, 1}, {mixed, 3, 3}, {hyou, 1, 0}, {hyou, 2, 2},  {loneLead, 1, 1}, {loneLead, 2, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CutSjisString(c.text, c.n), c.expected) << "n=" << c.n << " of " << c.text.size() << " bytes";
@@ -139,7 +138,9 @@ void WrapByWholePieces(const std::string& text, int width, int font, Lines& line
 {
     lines.clear();
     consumed.clear();
-    auto length = [&](std::size_t i) { return win32::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2u : 1u; };
+    auto length = [&](std::size_t i) {
+        return win32::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2u : 1u;
+    };
     auto fits = [&](std::size_t a, std::size_t b) {
         const int w = b > a ? GetDrawStringWidthToHandle(text.c_str() + a, static_cast<int>(b - a), font) : 0;
         return w <= width;
@@ -177,8 +178,12 @@ TEST_F(TextTest, EnglishWrapBreaksAsMeasuringEveryPieceWhole)
     ASSERT_GT(font, 0);
     const std::string parts[] = {"a", "Wide", "ill", "MMMM", " ", "  ", "あ"_sj, "表"_sj, ".", "\x82 ", "\x82"};
     std::mt19937 rng(22);
-    std::vector<std::string> texts = {"The quick brown fox jumps over the lazy dog.", "   leading", "trailing   ",
-                                      std::string(300, 'm'), "a\x82", "\x82 \x82 \x82"};
+    std::vector<std::string> texts = {"The quick brown fox jumps over the lazy dog.",
+                                      "   leading",
+                                      "trailing   ",
+                                      std::string(300, 'm'),
+                                      "a\x82",
+                                      "\x82 \x82 \x82"};
     for (int i = 0; i < 200; ++i) {
         std::string t;
         const int pieces = 1 + static_cast<int>(rng() % 40);
@@ -207,10 +212,17 @@ TEST_F(TextTest, CursorCountersStepWrapAndPlayOnlyOnAChange)
         bool wrap;
         unsigned int expected;
     } cases[] = {
-        {2, 3, true, false, 2}, {2, 3, true, true, 0}, {0, 3, true, true, 1},  {0, 3, false, true, 2},
-        {0, 3, false, false, 0}, {2, 3, false, true, 1}, {0, 1, true, true, 0}, {0, 1, false, true, 0},
+        {2, 3, true, false, 2},
+        {2, 3, true, true, 0},
+        {0, 3, true, true, 1},
+        {0, 3, false, true, 2},
+        {0, 3, false, false, 0},
+        {2, 3, false, true, 1},
+        {0, 1, true, true, 0},
+        {0, 1, false, true, 0},
         // An empty list has no row to move to.
-        {0, 0, true, true, 0},  {0, 0, false, true, 0},
+        {0, 0, true, true, 0},
+        {0, 0, false, true, 0},
     };
     for (const Case& c : cases) {
         unsigned int u = c.value;

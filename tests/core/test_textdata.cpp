@@ -24,19 +24,17 @@ TEST_P(TextDataSplit, KeepsNonEmptyLinesWithoutTheirLineEnds)
     EXPECT_EQ(TextData::FromText(GetParam().text).Lines(), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextDataSplit,
-    ::testing::Values(
-        // Three lines, an empty CR LF line between the second and third, no end after the third.
-        SplitCase{"crlf", "one\r\ntwo\r\n\r\nthree", {"one", "two", "three"}},
-        SplitCase{"endsWithLineEnd", "one\r\ntwo\r\n", {"one", "two"}},
-        SplitCase{"lineFeedsOnly", "one\ntwo\n\nthree\n", {"one", "two", "three"}},
-        // The last line has no line end: it keeps every byte, a CR too.
-        SplitCase{"lastLineKept", "one\r\ntwo\r", {"one", "two\r"}},
-        SplitCase{"emptyText", "", {}},
-        SplitCase{"onlyLineEnds", "\r\n\n\r\n", {}},
-        SplitCase{"doubleByte", "\x95\x5C\r\n\x83\x5C", {"\x95\x5C", "\x83\x5C"}}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextDataSplit,
+                         ::testing::Values(
+                             // Three lines, an empty CR LF line between the second and third, no end after the third.
+                             SplitCase{"crlf", "one\r\ntwo\r\n\r\nthree", {"one", "two", "three"}},
+                             SplitCase{"endsWithLineEnd", "one\r\ntwo\r\n", {"one", "two"}},
+                             SplitCase{"lineFeedsOnly", "one\ntwo\n\nthree\n", {"one", "two", "three"}},
+                             // The last line has no line end: it keeps every byte, a CR too.
+                             SplitCase{"lastLineKept", "one\r\ntwo\r", {"one", "two\r"}},
+                             SplitCase{"emptyText", "", {}}, SplitCase{"onlyLineEnds", "\r\n\n\r\n", {}},
+                             SplitCase{"doubleByte", "\x95\x5C\r\n\x83\x5C", {"\x95\x5C", "\x83\x5C"}}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(TextDataFind, FirstEqualLineOrMinusOne)
 {

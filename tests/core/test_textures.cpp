@@ -56,8 +56,8 @@ TEST(TextureNames, FilesOutsideTheGameFolderAreRefused)
         {"grass.tga", true},
         {"tex/grass.tga", true},
         {"tex\\grass.tga", true},
-        {"表札.tga"_sj, true},         // 0x5C as a trail byte is no separator
-        {"表\\..\\x.tga"_sj, false},   // ... but a real one after it is
+        {"表札.tga"_sj, true},       // 0x5C as a trail byte is no separator
+        {"表\\..\\x.tga"_sj, false}, // ... but a real one after it is
         {"a..b.tga", true},
         {"..tga", true},
         {"...", true},

@@ -14,10 +14,10 @@
 
 #include "DxLib.h"
 #include "WindowsTestSupport.h"
-#include "core/Actor.h"
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
 #include "battle/PersonPicture.h"
+#include "core/Actor.h"
+#include "core/CommandWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/ImgManager.h"
 #include "core/MessageWaku.h"

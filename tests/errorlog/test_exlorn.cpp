@@ -62,7 +62,9 @@ protected:
 
 TEST_F(TrailTest, MessageConstructorLogsAtOnceAndLineFormatIsExact)
 {
-    { CExlorn e("boom"); }
+    {
+        CExlorn e("boom");
+    }
     CExlorn other;
     other.WriteLog("custom", "in another log");
     auto lines = Lines();
@@ -165,7 +167,8 @@ TEST_F(TrailTest, ChainAcrossThreeGuardedMethods)
     };
     const std::vector<Case> cases = {
         {exlorn::Form::A, {"Unhandled exception.Inner::Run"}, "Unhandled exception.Inner::Run"},
-        {exlorn::Form::A2, {"Unhandled exception.Inner::Run", "Unhandled exception.Inner::Run"},
+        {exlorn::Form::A2,
+         {"Unhandled exception.Inner::Run", "Unhandled exception.Inner::Run"},
          "Unhandled exception.Inner::Run"},
         {exlorn::Form::B, {"Unhandled Exception.Inner::Run"}, "Unhandled Exception.Inner::Run"},
         {exlorn::Form::C, {"Unhandled Exception occured. Inner::Run"}, "Unhandled Exception occured. Inner::Run"},

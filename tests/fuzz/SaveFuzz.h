@@ -29,8 +29,10 @@ inline const fs::path& Folder()
         fs::create_directories(f / "savedata");
         gDataFolder = f.string() + "/";
         win32::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return IDOK; });
-        std::atexit([] { std::error_code e; fs::remove_all(fs::temp_directory_path() /
-                                                        ("tavrin-save-fuzz-" + std::to_string(::getpid())), e); });
+        std::atexit([] {
+            std::error_code e;
+            fs::remove_all(fs::temp_directory_path() / ("tavrin-save-fuzz-" + std::to_string(::getpid())), e);
+        });
         return f;
     }();
     return folder;

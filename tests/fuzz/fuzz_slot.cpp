@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static gametest::GameWorld* world = new gametest::GameWorld(gametest::GameOptions{0, false, true});
     world->boxes.clear();
-    static const char* const kSuffixes[] = {"ge.dat",    "pp2.dat",      "pp3.dat",      "pp4.dat",
-                                            "eng.dat",   "itm.dat",      "other.dat",    "_data400.txt",
-                                            "_data401.txt", "_data500.txt"};
+    static const char* const kSuffixes[] = {"ge.dat",  "pp2.dat",   "pp3.dat",      "pp4.dat",      "eng.dat",
+                                            "itm.dat", "other.dat", "_data400.txt", "_data401.txt", "_data500.txt"};
     const std::vector<std::string> parts = savefuzz::Split(data, size);
     for (std::size_t i = 0; i < std::size(kSuffixes); ++i) {
         savefuzz::Put(std::string("1000") + kSuffixes[i], i < parts.size() ? parts[i] : "");

@@ -196,10 +196,7 @@ protected:
     void TearDown() override { kit::test::Reset(); }
 
     // The current draw screen, read once.
-    void Read()
-    {
-        ASSERT_TRUE(kit::test::ReadFrame(frame_, w_, h_));
-    }
+    void Read() { ASSERT_TRUE(kit::test::ReadFrame(frame_, w_, h_)); }
     Rgb At(int x, int y) const { return Pixel(frame_, w_, x, y); }
     // The pixel where a world point shows.
     Rgb AtWorld(VECTOR p) const

@@ -132,8 +132,8 @@ TEST_F(BatchingTest, MixedScenesDrawWhatOneCallAtATimeDraws)
          }},
         {"interleaved blend modes and parameters",
          [&] {
-             const int modes[] = {DX_BLENDMODE_ALPHA, DX_BLENDMODE_ADD, DX_BLENDMODE_SUB, DX_BLENDMODE_ALPHA,
-                                  DX_BLENDMODE_MUL, DX_BLENDMODE_INVSRC, DX_BLENDMODE_ADD, DX_BLENDMODE_ALPHA};
+             const int modes[] = {DX_BLENDMODE_ALPHA, DX_BLENDMODE_ADD,    DX_BLENDMODE_SUB, DX_BLENDMODE_ALPHA,
+                                  DX_BLENDMODE_MUL,   DX_BLENDMODE_INVSRC, DX_BLENDMODE_ADD, DX_BLENDMODE_ALPHA};
              DrawBox(0, 0, 640, 240, GetColor(90, 90, 90), TRUE);
              for (int i = 0; i < 8; ++i) {
                  SetDrawBlendMode(modes[i], 200);

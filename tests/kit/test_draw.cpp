@@ -356,7 +356,8 @@ TEST_F(LargeKitTest, APieceCoversOnlyWhereEveryTexelItSamplesIsOpaque)
             SetDrawMode(DX_DRAWMODE_NEAREST);
             DrawBox(0, 0, width_, height_, below[i], TRUE);
             SetDrawMode(c.mode);
-            ASSERT_EQ(DrawRectExtendGraph(0, 0, c.srcW * 2, c.srcW * 2, c.srcX, c.srcX, c.srcW, c.srcW, frame, TRUE), 0);
+            ASSERT_EQ(DrawRectExtendGraph(0, 0, c.srcW * 2, c.srcW * 2, c.srcX, c.srcX, c.srcW, c.srcW, frame, TRUE),
+                      0);
             edge[i] = Px(0, c.srcW);
             middle[i] = Px(c.srcW, c.srcW);
         }
@@ -467,9 +468,9 @@ TEST_F(KitTest, ScreensAreTargetsAndSources)
     EXPECT_EQ(Px(12, 10), kRed);
     EXPECT_EQ(Px(11, 10), kBlack);
 
-    EXPECT_EQ(SetDrawScreen(12345), -1);          // not a graph
+    EXPECT_EQ(SetDrawScreen(12345), -1); // not a graph
     int plain = MakeSplitGraph(4, 4);
-    EXPECT_EQ(SetDrawScreen(plain), -1);          // not a screen
+    EXPECT_EQ(SetDrawScreen(plain), -1); // not a screen
     EXPECT_EQ(FillGraph(screen, 0, 0, 255), 0);
     DrawGraph(30, 30, screen, FALSE);
     EXPECT_EQ(Px(30, 30), kBlue);
@@ -627,7 +628,7 @@ TEST_F(KitTest, TilesRepeatFromTheirOriginInsideTheArea)
     EXPECT_EQ(Px(14, 12), kBlue);
     EXPECT_EQ(Px(18, 29), kRed);
     EXPECT_EQ(Px(39, 20), kBlue);
-    EXPECT_EQ(Px(9, 12), kBlack);  // outside the area
+    EXPECT_EQ(Px(9, 12), kBlack); // outside the area
     EXPECT_EQ(Px(40, 12), kBlack);
     EXPECT_EQ(Px(20, 30), kBlack);
     // The area is restored afterwards.

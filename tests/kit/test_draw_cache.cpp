@@ -95,7 +95,10 @@ TEST_F(DrawCacheTest, WhatThePictureDependsOnDrawsItAgain)
         {"the camera", 1, [] { MapCamera(420.0f); }},
         {"the brightness", 1, [] { SetDrawBright(200, 255, 255); }},
         {"the blend mode", 1, [] { SetDrawBlendMode(DX_BLENDMODE_ALPHA, 200); }},
-        {"a light", 1, [] { SetLightDifColor(COLOR_F{1.0f, 0.5f, 0.5f, 1.0f}); }},
+        {"a light", 1,
+         [] {
+             SetLightDifColor(COLOR_F{1.0f, 0.5f, 0.5f, 1.0f});
+         }},
         {"the draw area", 1, [] { SetDrawArea(0, 0, 320, 240); }},
     };
     for (const Case& c : cases) {

@@ -53,11 +53,13 @@ std::string RandomTga(const Tga& t, std::mt19937& rng)
         return s;
     };
     std::string file = t.Header();
-    if (t.type % 8 == 1) file += std::string(static_cast<std::size_t>(t.mapFirst), '\x7F') + bytes(t.mapLength * ((t.mapBits + 7) / 8));
+    if (t.type % 8 == 1)
+        file += std::string(static_cast<std::size_t>(t.mapFirst), '\x7F') + bytes(t.mapLength * ((t.mapBits + 7) / 8));
     const int pixelBytes = (t.bits + 7) / 8;
     auto pixel = [&] {
         std::string p = bytes(pixelBytes);
-        if (t.type % 8 == 1 && pixelBytes == 2) p[1] = static_cast<char>(rng() % 3 == 0 ? 0x7F : 0); // some beyond the map
+        if (t.type % 8 == 1 && pixelBytes == 2)
+            p[1] = static_cast<char>(rng() % 3 == 0 ? 0x7F : 0); // some beyond the map
         return p;
     };
     int left = t.width * t.height;
@@ -70,7 +72,8 @@ std::string RandomTga(const Tga& t, std::mt19937& rng)
         const bool repeat = rng() % 2 == 0;
         file += static_cast<char>((repeat ? 0x80 : 0) | (run - 1));
         if (repeat) file += pixel();
-        else for (int i = 0; i < run; ++i) file += pixel();
+        else
+            for (int i = 0; i < run; ++i) file += pixel();
         left -= run;
     }
     return file;
@@ -140,7 +143,8 @@ TEST(KitImageDecoding, PicturesThatCannotBeWhatTheyClaimAreRefused)
         std::string file;
     } cases[] = {
         // 17 bytes of run-length TGA declaring 2051 x 34816 pixels.
-        {"a run-length picture far larger than its packets", tga({10, 24, 0, 0, 0, true, 2051, 34816}, "").substr(0, 17)},
+        {"a run-length picture far larger than its packets",
+         tga({10, 24, 0, 0, 0, true, 2051, 34816}, "").substr(0, 17)},
         {"run-length packets that end early", tga({10, 24, 0, 0, 0, true, 4, 4}, "\x83" + pixel24 + "\x81" + pixel24)},
         {"a plain picture with its last row missing", tga({2, 24, 0, 0, 0, true, 4, 4}, std::string(36, '\x40'))},
         {"a colour map cut short", tga({1, 8, 24, 16, 0, true, 2, 2}, std::string(20, '\x40'))},

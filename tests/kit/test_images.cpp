@@ -133,7 +133,7 @@ TEST_F(KitTest, LoadedOnAnotherThreadDrawnOnThisOne)
     int g = -1, w = 0, h = 0;
     std::thread loader([&] {
         g = MakeSplitGraph(8, 4);
-        GetGraphSize(g, &w, &h); // sizes are known before any upload
+        GetGraphSize(g, &w, &h);                  // sizes are known before any upload
         EXPECT_EQ(DrawGraph(0, 0, g, FALSE), -1); // drawing belongs to the drawing thread
     });
     loader.join();
@@ -299,10 +299,7 @@ std::uint32_t Crc32(const std::string& bytes)
     return ~crc;
 }
 
-std::string Be32(std::uint32_t v)
-{
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string Be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 // A PNG signature and header chunk claiming width x height, then nothing.
 std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height)
@@ -353,7 +350,8 @@ TEST_F(KitTest, SoftImagesDecodeWhenFirstUsedAndRefuseDamagedFilesAtLoad)
     const std::string noEnd = good.substr(0, good.size() - 12);
     EXPECT_EQ(LoadSoftImageToMem(noEnd.data(), static_cast<int>(noEnd.size())), -1);
 
-    const std::string header = "\x89PNG\r\n\x1a\n" + Chunk("IHDR", Be32(4) + Be32(4) + std::string("\x08\x06\x00\x00\x00", 5));
+    const std::string header =
+        "\x89PNG\r\n\x1a\n" + Chunk("IHDR", Be32(4) + Be32(4) + std::string("\x08\x06\x00\x00\x00", 5));
     const std::string notDeflate = header + Chunk("IDAT", "not a deflate stream") + Chunk("IEND", "");
     gDiagnostics.clear();
     kit::SetDiagnosticHandler(KeepDiagnostic);
@@ -418,9 +416,7 @@ TEST_F(KitTest, LargePicturesAreUploadedInBandsAsTheyAreDrawn)
 {
     kit::test::SetLargePictureBytes(64 * 400 * 4); // this picture counts as large
     // The screen is 64 x 48: each check draws a rectangle of the picture at (0, 0).
-    auto colour = [](int x, int y) {
-        return x % 7 == 0 ? kBlack : Rgba(y & 255, (y >> 8) * 16 + (x & 15), 200 - x);
-    };
+    auto colour = [](int x, int y) { return x % 7 == 0 ? kBlack : Rgba(y & 255, (y >> 8) * 16 + (x & 15), 200 - x); };
     const std::string path = testing::TempDir() + "/banded.png";
     {
         const std::string png = StoredRgbPng(64, 400, colour);

@@ -143,7 +143,7 @@ TEST_F(Mixer, LoopsTheWholeTrackWithoutLoopPoints)
 
 TEST_F(Mixer, LoopPointsInMilliseconds)
 {
-    const int h = Load(Wav(44100)); // 1 s
+    const int h = Load(Wav(44100));      // 1 s
     SetLoopPosSoundMem(100, h);          // back to 4410
     SetLoopStartTimePosSoundMem(500, h); // from 22050
     PlaySoundMem(h, DX_PLAYTYPE_LOOP);
@@ -172,10 +172,10 @@ TEST_F(Mixer, LoopPointsPastTheEndAreClamped)
         int backMs, endMs;
         int expectAfter; // position after playing 1000 + 100 frames from the start
     } cases[] = {
-        {10, 100000, 441 + 100},  // end clamped to the track: back to 10 ms
-        {100000, 100000, 100},    // both past the end: the whole track
-        {20, 10, 218},            // back after end: loops 0..10 ms
-        {100000, 0, 100},         // end unset, back past it: the whole track
+        {10, 100000, 441 + 100}, // end clamped to the track: back to 10 ms
+        {100000, 100000, 100},   // both past the end: the whole track
+        {20, 10, 218},           // back after end: loops 0..10 ms
+        {100000, 0, 100},        // end unset, back past it: the whole track
     };
     for (const Case& c : cases) {
         const int h = Load(Wav(1000));

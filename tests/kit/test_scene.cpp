@@ -131,22 +131,47 @@ TEST_F(Kit3DTest, LightColourAndKindDecideTheLitPixel)
         {"red light", [] { SetLightDifColor(GetColorF(1, 0, 0, 1)); }, {255, 0, 0}},
         {"half green", [] { SetLightDifColor(GetColorF(0, 0.5f, 0, 1)); }, {0, 128, 0}},
         {"from behind", [] { SetLightDirection(VGet(0, 0, -1)); }, {0, 0, 0}},
-        {"ambient only", [] { SetLightDirection(VGet(0, 0, -1)); SetLightAmbColor(GetColorF(0, 0, 1, 1)); }, {0, 0, 255}},
-        {"global ambient", [] { SetLightEnable(FALSE); SetGlobalAmbientLight(GetColorF(0.5f, 0.5f, 0.5f, 1)); }, {128, 128, 128}},
-        {"lighting off", [] { SetLightDifColor(GetColorF(1, 0, 0, 1)); SetUseLighting(FALSE); }, {255, 255, 255}},
+        {"ambient only",
+         [] {
+             SetLightDirection(VGet(0, 0, -1));
+             SetLightAmbColor(GetColorF(0, 0, 1, 1));
+         },
+         {0, 0, 255}},
+        {"global ambient",
+         [] {
+             SetLightEnable(FALSE);
+             SetGlobalAmbientLight(GetColorF(0.5f, 0.5f, 0.5f, 1));
+         },
+         {128, 128, 128}},
+        {"lighting off",
+         [] {
+             SetLightDifColor(GetColorF(1, 0, 0, 1));
+             SetUseLighting(FALSE);
+         },
+         {255, 255, 255}},
         {"point light in range", [] { ChangeLightTypePoint(VGet(320, 240, -1000), 2000, 1, 0, 0); }, {255, 255, 255}},
         {"point light out of range", [] { ChangeLightTypePoint(VGet(320, 240, -1000), 500, 1, 0, 0); }, {0, 0, 0}},
-        {"point light attenuated", [] { ChangeLightTypePoint(VGet(320, 240, -1000), 2000, 0, 0.002f, 0); }, {128, 128, 128}},
-        {"spot on it", [] { ChangeLightTypeSpot(VGet(320, 240, -1000), VGet(0, 0, 1), 1.0f, 0.5f, 2000, 1, 0, 0); }, {255, 255, 255}},
-        {"spot aside", [] { ChangeLightTypeSpot(VGet(320, 240, -1000), VGet(0, 1, 0), 1.0f, 0.5f, 2000, 1, 0, 0); }, {0, 0, 0}},
-        {"material colour", [] {
+        {"point light attenuated",
+         [] { ChangeLightTypePoint(VGet(320, 240, -1000), 2000, 0, 0.002f, 0); },
+         {128, 128, 128}},
+        {"spot on it",
+         [] { ChangeLightTypeSpot(VGet(320, 240, -1000), VGet(0, 0, 1), 1.0f, 0.5f, 2000, 1, 0, 0); },
+         {255, 255, 255}},
+        {"spot aside",
+         [] { ChangeLightTypeSpot(VGet(320, 240, -1000), VGet(0, 1, 0), 1.0f, 0.5f, 2000, 1, 0, 0); },
+         {0, 0, 0}},
+        {"material colour",
+         [] {
              SetMaterialUseVertDifColor(FALSE);
              SetMaterialParam(MATERIALPARAM{{0, 1, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0});
-         }, {0, 255, 0}},
-        {"emissive", [] {
+         },
+         {0, 255, 0}},
+        {"emissive",
+         [] {
              SetLightEnable(FALSE);
              SetMaterialParam(MATERIALPARAM{{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 1, 1}, 0});
-         }, {255, 0, 255}},
+         },
+         {255, 0, 255}},
     };
     for (const Case& c : cases) {
         Restart();
@@ -283,8 +308,10 @@ TEST_F(Kit3DTest, SolidsShowTheirLitFrontFaces)
     const Case cases[] = {
         {"sphere", [] { return DrawSphere3D(VGet(320, 240, 0), 60, 16, GetColor(255, 0, 0), 0, TRUE); }},
         {"cube", [] { return DrawCube3D(VGet(260, 180, -60), VGet(380, 300, 60), GetColor(255, 0, 0), 0, TRUE); }},
-        {"capsule", [] { return DrawCapsule3D(VGet(260, 240, 0), VGet(380, 240, 0), 40, 12, GetColor(255, 0, 0), 0, TRUE); }},
-        {"cone, base first", [] { return DrawCone3D(VGet(320, 240, 40), VGet(320, 240, -80), 60, 16, GetColor(255, 0, 0), 0, TRUE); }},
+        {"capsule",
+         [] { return DrawCapsule3D(VGet(260, 240, 0), VGet(380, 240, 0), 40, 12, GetColor(255, 0, 0), 0, TRUE); }},
+        {"cone, base first",
+         [] { return DrawCone3D(VGet(320, 240, 40), VGet(320, 240, -80), 60, 16, GetColor(255, 0, 0), 0, TRUE); }},
     };
     for (const Case& c : cases) {
         ClearDrawScreen();

@@ -27,8 +27,7 @@ TEST(KitKeptSettings, EachIsReportedAsSetAndSurvivesStartUp)
         {"ApplicationLog", SetOutApplicationLogValidFlag, GetOutApplicationLogValidFlag},
         {"ScreenModeReset", SetChangeScreenModeGraphicsSystemResetFlag, GetChangeScreenModeGraphicsSystemResetFlag},
         {"NotManageTexture", SetUseNotManageTextureFlag, GetUseNotManageTextureFlag},
-        {"CreateGraphColorBitDepth", SetCreateGraphColorBitDepth,
-         [] { return GetCreateGraphColorBitDepth(); }},
+        {"CreateGraphColorBitDepth", SetCreateGraphColorBitDepth, [] { return GetCreateGraphColorBitDepth(); }},
     };
     for (const KeptSetting& s : settings) {
         EXPECT_EQ(s.set(7), 0) << s.name;

@@ -61,9 +61,9 @@ TEST_F(XFileTest, DamagedFilesAreRefusedWithOneLine)
         const char* what;
         std::string file;
     } cases[] = {
-        {"a material list that holds no material",
-         kHeader + "Mesh{" + kTriangle + "MeshMaterialList{1;1;0;;}}\n"},
-        {"a face naming a material beyond the list", kHeader + "Mesh{" + kTriangle + "MeshMaterialList{2;1;1;;" + kMaterial + "}}"},
+        {"a material list that holds no material", kHeader + "Mesh{" + kTriangle + "MeshMaterialList{1;1;0;;}}\n"},
+        {"a face naming a material beyond the list",
+         kHeader + "Mesh{" + kTriangle + "MeshMaterialList{2;1;1;;" + kMaterial + "}}"},
         {"a billion vertices in a few bytes", kHeader + "Mesh{1000000000;0;0;0;;}\n"},
         // The importer skips the rest of the header's line; a scan that took
         // the "2" for an object would skip the mesh behind it.
@@ -71,16 +71,17 @@ TEST_F(XFileTest, DamagedFilesAreRefusedWithOneLine)
         {"a billion faces", kHeader + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;1000000000;3;0,1,2;;}"},
         {"a face naming the vertex one past the last", kHeader + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;1;3;0,1,3;;}"},
         {"a negative count", kHeader + "Mesh{-1;0;0;0;;}"},
-        {"a normal index beyond the normals",
-         kHeader + "Mesh{" + kTriangle + "MeshNormals{1;0;0;1;;1;3;0,0,7;;}}"},
+        {"a normal index beyond the normals", kHeader + "Mesh{" + kTriangle + "MeshNormals{1;0;0;1;;1;3;0,0,7;;}}"},
         {"a normal face shorter than its face", kHeader + "Mesh{" + kTriangle + "MeshNormals{1;0;0;1;;1;2;0,0;;}}"},
         {"more normal faces than faces", kHeader + "Mesh{" + kTriangle + "MeshNormals{1;0;0;1;;2;3;0,0,0;,3;0,0,0;;}}"},
         {"a colour of a vertex the mesh lacks",
          kHeader + "Mesh{" + kTriangle + "MeshVertexColors{3;0;1;1;1;1;,1;1;1;1;1;,9;1;1;1;1;;}}"},
-        {"texture coordinates for a billion vertices", kHeader + "Mesh{" + kTriangle + "MeshTextureCoords{1000000000;0;0;;}}"},
+        {"texture coordinates for a billion vertices",
+         kHeader + "Mesh{" + kTriangle + "MeshTextureCoords{1000000000;0;0;;}}"},
         {"texture coordinates for fewer vertices", kHeader + "Mesh{" + kTriangle + "MeshTextureCoords{2;0;0;,1;0;;}}"},
         {"a number beyond any double", kHeader + "Mesh{3;1e999;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;}"},
-        {"a frame matrix of fifteen numbers", kHeader + "Frame F{FrameTransformMatrix{1,0,0,0,0,1,0,0,0,0,1,0,0,0,0;;}}"},
+        {"a frame matrix of fifteen numbers",
+         kHeader + "Frame F{FrameTransformMatrix{1,0,0,0,0,1,0,0,0,0,1,0,0,0,0;;}}"},
         {"a decimal comma", kHeader + "Mesh{3;0,5;0;0;,1;0;0;,0;1;0;;1;3;0,1,2;;}"},
         {"no face of three corners", kHeader + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;2;1;0;,2;1,2;;}"},
         {"frames nested a thousand deep", deep},
@@ -113,26 +114,32 @@ TEST_F(XFileTest, WellMadeFilesOfEveryShapeLoad)
              TileX("").substr(17)},
         {"a material named at the top and referred to by name",
          kHeader + "Material Red{1;0;0;1;;0;0;0;0;;0;0;0;;}\nMesh{" + kTriangle + "MeshMaterialList{1;1;0;;{Red}}}"},
-        {"one material index for every face", kHeader + "Mesh{4;0;0;0;,1;0;0;,0;1;0;,1;1;0;;2;3;0,1,2;,3;1,3,2;;"
-                                                        "MeshMaterialList{1;1;0;;" + kMaterial + "}}"},
+        {"one material index for every face", kHeader +
+                                                  "Mesh{4;0;0;0;,1;0;0;,0;1;0;,1;1;0;;2;3;0,1,2;,3;1,3,2;;"
+                                                  "MeshMaterialList{1;1;0;;" +
+                                                  kMaterial + "}}"},
         // Ended the process inside the importer the kit used before.
-        {"a point and a line beside a triangle",
-         kHeader + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;3;1;0;,2;0,1;,3;0,1,2;;}"},
+        {"a point and a line beside a triangle", kHeader + "Mesh{3;0;0;0;,1;0;0;,0;1;0;;3;1;0;,2;0,1;,3;0,1,2;;}"},
         {"objects the kit does not read, skipped whole though they name what is not there",
-         kHeader + "Mesh{" + kTriangle + "SkinWeights{\"Bone\";1;5;1.0;1;0;0;0;0;1;0;0;0;0;1;0;0;0;0;1;;}}"
-                   "AnimationSet{Animation{{Nowhere}AnimationKey{2;1000000000;}}}"},
-        {"a material reference that names no material", kHeader + "Mesh{" + kTriangle + "MeshMaterialList{1;1;0;;{Gone}}}"},
+         kHeader + "Mesh{" + kTriangle +
+             "SkinWeights{\"Bone\";1;5;1.0;1;0;0;0;0;1;0;0;0;0;1;0;0;0;0;1;;}}"
+             "AnimationSet{Animation{{Nowhere}AnimationKey{2;1000000000;}}}"},
+        {"a material reference that names no material",
+         kHeader + "Mesh{" + kTriangle + "MeshMaterialList{1;1;0;;{Gone}}}"},
         {"numbers of every spelling",
          kHeader + "Mesh{3;-1.5e+2;+.5;1.;,1E-3;NaN;-INF;,1.#IND00;-1.#IND00;1.#QNAN0;;1;3;0,1,2;;}"},
         {"colours, texture coordinates, skin weights and unknown objects",
          kHeader + "Mesh{" + kTriangle + "MeshVertexColors{3;0;1;0;0;1;;,1;0;1;0;1;;,2;0;0;1;1;;;}" +
-             "MeshTextureCoords{3;0;0;,1;0;,0;1;;}VertexDuplicationIndices{3;3;0,1,2;}" +
-             "XSkinMeshHeader{1;1;1;}" + skin + "}"},
-        {"an animation set", kHeader + "Frame Root{FrameTransformMatrix{1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;}Mesh{" +
-                                 kTriangle + "}}AnimTicksPerSecond{4800;}\n"
-                                 "AnimationSet Walk{Animation{{Root}AnimationOptions{1;0;}"
-                                 "AnimationKey{2;2;0;3;0;0;0;;,10;3;1;0;0;;;}"
-                                 "AnimationKey{0;1;0;4;1;0;0;0;;;}}}"},
+             "MeshTextureCoords{3;0;0;,1;0;,0;1;;}VertexDuplicationIndices{3;3;0,1,2;}" + "XSkinMeshHeader{1;1;1;}" +
+             skin + "}"},
+        {"an animation set",
+         kHeader +
+             "Frame Root{FrameTransformMatrix{1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;;}Mesh{" +
+             kTriangle +
+             "}}AnimTicksPerSecond{4800;}\n"
+             "AnimationSet Walk{Animation{{Root}AnimationOptions{1;0;}"
+             "AnimationKey{2;2;0;3;0;0;0;;,10;3;1;0;0;;;}"
+             "AnimationKey{0;1;0;4;1;0;0;0;;;}}}"},
         {"frames nested as deep as the kit allows",
          [] {
              std::string f = "xof 0302txt 0032\n";
@@ -197,9 +204,9 @@ TEST_F(XFileDrawing, EachMaterialDrawsTheFacesThatNameIt)
     const std::string body = "1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n1.0;1.0;1.0;;\n";
     // The first face, the tile's top right half, takes the first material
     // (green, put before the tile's own); the second, its bottom left, red.
-    const std::string two = Replaced(TileX("red.tga"), "   2;\n   0,\n   0;\n",
-                                     "   2;\n   0,\n   1;\n   Material {\n" + body +
-                                         "    TextureFilename { \"green.tga\"; }\n   }\n");
+    const std::string two =
+        Replaced(TileX("red.tga"), "   2;\n   0,\n   0;\n",
+                 "   2;\n   0,\n   1;\n   Material {\n" + body + "    TextureFilename { \"green.tga\"; }\n   }\n");
     const int model = files_.Load(Replaced(two, "   1;\n   2;\n", "   2;\n   2;\n"));
     ASSERT_GT(model, 0);
     EXPECT_EQ(MV1GetMeshNum(model), 2);

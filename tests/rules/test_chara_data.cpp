@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "rules/CharaData.h"
-#include "rules/Item.h"
 #include "core/GameFunctions.h"
+#include "rules/CharaData.h"
 #include "rules/ClassFacts.h"
+#include "rules/Item.h"
 #include "rules/Person.h"
 #include "win32/Sjis.h"
 
@@ -46,12 +46,12 @@ TEST(LevelDataText, LinesEndAtLineFeedsUpToTheEndLine)
         V lines;
     } cases[] = {
         {"a\nb\n", {"a", "b"}},
-        {"a\r\nb", {"a\r", "b"}},          // a carriage return stays in its line
-        {"a\n\nb\n", {"a", "", "b"}},      // an empty line is a line
-        {"a\n*END\nb\n", {"a"}},           // nothing from the end line on
-        {"a\n*ENDING\nb", {"a"}},          // four characters decide
+        {"a\r\nb", {"a\r", "b"}},     // a carriage return stays in its line
+        {"a\n\nb\n", {"a", "", "b"}}, // an empty line is a line
+        {"a\n*END\nb\n", {"a"}},      // nothing from the end line on
+        {"a\n*ENDING\nb", {"a"}},     // four characters decide
         {"a\n*EN\nb", {"a", "*EN", "b"}},
-        {" *END\n", {" *END"}},            // only at the start of a line
+        {" *END\n", {" *END"}}, // only at the start of a line
         {"*END", {}},
         {"", {}},
     };
@@ -65,8 +65,8 @@ TEST(LevelDataText, FieldsSplitAtEveryComma)
         V fields;
     } cases[] = {
         {"1,2,3", {"1", "2", "3"}},
-        {"1,,3", {"1", "", "3"}},      // consecutive commas: an empty field
-        {"1,2,", {"1", "2"}},          // a comma at the end adds none
+        {"1,,3", {"1", "", "3"}}, // consecutive commas: an empty field
+        {"1,2,", {"1", "2"}},     // a comma at the end adds none
         {",1", {"", "1"}},
         {"", {}},                      // an empty line: no fields
         {" a , b\r", {" a ", " b\r"}}, // no trimming
@@ -81,9 +81,19 @@ TEST(LevelDataText, NumbersAsTheDataReadThem)
         const char* text;
         int value;
     } cases[] = {
-        {"12", 12},          {" 7", 7},         {"+8", 8},   {"-5", -5},     {"12abc", 12}, {"abc", 0},
-        {"", 0},             {"\t-3x", -3},     {"- 3", 0},  {"2147483647", INT_MAX},
-        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"00000000000000000000042", 42},
+        {"12", 12},
+        {" 7", 7},
+        {"+8", 8},
+        {"-5", -5},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"\t-3x", -3},
+        {"- 3", 0},
+        {"2147483647", INT_MAX},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"00000000000000000000042", 42},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadDataInt(c.text), c.value) << c.text;
 }
@@ -106,16 +116,16 @@ protected:
 namespace {
 
 struct Data {
-    int chara = -7, levelData = -7, image = -7, width = -7, height = -7, move = -7, motion = -7, animA = -7,
-        animB = -7, job = -7, cap = -7;
+    int chara = -7, levelData = -7, image = -7, width = -7, height = -7, move = -7, motion = -7, animA = -7, animB = -7,
+        job = -7, cap = -7;
     bool found = false;
 };
 
 Data Look(const char* name)
 {
     Data d;
-    d.found = GetCharaData(name, d.chara, d.levelData, d.image, d.width, d.height, d.move, d.motion, d.animA,
-                           d.animB, d.job, d.cap);
+    d.found = GetCharaData(name, d.chara, d.levelData, d.image, d.width, d.height, d.move, d.motion, d.animA, d.animB,
+                           d.job, d.cap);
     return d;
 }
 
@@ -133,15 +143,15 @@ TEST_F(CharaTableTest, RowsAndTheirCompletions)
         {"魔道士"_sj, 103, 20117, 10177, 48, 48, 6, 0, 0, 0, 4, 20},          // plain
         {"勇者"_sj, 104, 20119, 10180, 48, 48, 8, 1, 0, 0, 22, 20},           // standard
         {"ソードマスター"_sj, 107, 20125, 10189, 81, 72, 8, 2, 0, 0, 14, 20}, // quick
-        {"Ｐナイト"_sj, 110, 20131, 10198, 120, 100, 8, 3, 0, 0, 26, 20},    // aerial
-        {"ウオーリアー"_sj, 117, 20145, 10219, 54, 72, 7, 2, 4, 0, 17, 20},  // heavy
+        {"Ｐナイト"_sj, 110, 20131, 10198, 120, 100, 8, 3, 0, 0, 26, 20},     // aerial
+        {"ウオーリアー"_sj, 117, 20145, 10219, 54, 72, 7, 2, 4, 0, 17, 20},   // heavy
         {"シューター"_sj, 123, 20157, 10237, 81, 72, 4, 0, 0, 0, 27, 30},
         {"バーサーカー"_sj, 124, 20169, 10204, 54, 72, 7, 2, 4, 0, 20, 30},
         {"飛竜"_sj, 130, 20179, 10261, 136, 136, 9, 3, 0, 0, 34, 20},
-        {"踊り子"_sj, 48, 20097, 10147, 72, 96, 6, 1, 8, 0, 24, 30},          // dancer
+        {"踊り子"_sj, 48, 20097, 10147, 72, 96, 6, 1, 8, 0, 24, 30}, // dancer
         {"ファラ"_sj, 48, 20097, 10147, 72, 96, 6, 1, 8, 0, 24, 30},
-        {"フェンネル"_sj, 6, 20013, 10021, 54, 72, 6, 0, 8, 8, 4, 20},       // caster
-        {"ドランテ"_sj, 4, 20009, 10015, 54, 72, 9, 3, 0, 6, 3, 20},          // the story row with B = 6
+        {"フェンネル"_sj, 6, 20013, 10021, 54, 72, 6, 0, 8, 8, 4, 20}, // caster
+        {"ドランテ"_sj, 4, 20009, 10015, 54, 72, 9, 3, 0, 6, 3, 20},   // the story row with B = 6
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +189,8 @@ TEST_F(CharaTableTest, UnknownNames)
     // keep the caller's values.
     // Of the five names that are no unit quietly, four are classes that have
     // rows of their own now (every class 0-29 makes a unit).
-    for (const char* named : {"海賊"_sj, "ダークマージ"_sj, "ハンター"_sj, "ソーサラー"_sj}) EXPECT_TRUE(Look(named).found);
+    for (const char* named : {"海賊"_sj, "ダークマージ"_sj, "ハンター"_sj, "ソーサラー"_sj})
+        EXPECT_TRUE(Look(named).found);
     for (const char* silent : {"マムクート"_sj}) {
         const Data d = Look(silent);
         EXPECT_FALSE(d.found) << silent;
@@ -392,10 +403,7 @@ TEST_F(LevelDataTest, TheSpecialUnitAboveLevelFourteen)
 namespace {
 
 // UTF-8 text, as the content sources are written.
-std::string U8(const char8_t* text)
-{
-    return reinterpret_cast<const char*>(text);
-}
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 } // namespace
 
@@ -427,7 +435,8 @@ TEST(UnitDataTool, RefusesTextsTheGameWouldMisread)
             const std::string text = unitdata::Descramble(bytes);
             EXPECT_EQ(text.find('\r'), std::string::npos);
             EXPECT_EQ(text.find('#'), std::string::npos) << "comments are not stored";
-            EXPECT_EQ(Lines(text), (V{"成長率,1,2,3,4,5,6,7,8"_sj, row + ",倒れた"_sj, "2,18,5,0,5,7,7,6,0,D,F,F,F,F,F"}));
+            EXPECT_EQ(Lines(text),
+                      (V{"成長率,1,2,3,4,5,6,7,8"_sj, row + ",倒れた"_sj, "2,18,5,0,5,7,7,6,0,D,F,F,F,F,F"}));
             EXPECT_EQ(bytes.find('\0'), std::string::npos);
         } else {
             EXPECT_FALSE(ok) << c.source;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/GameFunctions.h"
 #include "rules/BattleRules.h"
 #include "rules/Item.h"
-#include "core/GameFunctions.h"
 #include "win32/Sjis.h"
 
 using battle::Combatant;
@@ -47,7 +47,7 @@ TEST(BattleFormulas, TheTriangleAndTheClassSets)
     const struct {
         int kind, foe, expected;
     } pairs[] = {{0, 2, 1}, {0, 1, -1}, {1, 0, 1}, {1, 2, -1}, {2, 1, 1}, {2, 0, -1},
-                 {0, 0, 0}, {3, 0, 0}, {0, 3, 0}, {4, 2, 0}, {5, 1, 0}, {2, 6, 0}};
+                 {0, 0, 0}, {3, 0, 0},  {0, 3, 0}, {4, 2, 0},  {5, 1, 0}, {2, 6, 0}};
     for (const auto& p : pairs) EXPECT_EQ(battle::Triangle(p.kind, p.foe), p.expected) << p.kind << " " << p.foe;
 
     for (int job = -1; job <= 36; ++job) {
@@ -70,9 +70,9 @@ TEST(BattleFormulas, DoublingAndTheCounter)
         int kind, minRange, maxRange, distance;
         bool expected;
     } counters[] = {
-        {true, 0, 1, 1, 1, true},  {true, 3, 2, 2, 1, false}, {true, 3, 2, 2, 2, true},
-        {true, 4, 1, 2, 2, true},  {true, 4, 1, 2, 3, false}, {true, 5, 1, 1, 1, false}, // a staff never
-        {false, 0, 0, 0, 0, false},                                                     // nothing held
+        {true, 0, 1, 1, 1, true},   {true, 3, 2, 2, 1, false}, {true, 3, 2, 2, 2, true},
+        {true, 4, 1, 2, 2, true},   {true, 4, 1, 2, 3, false}, {true, 5, 1, 1, 1, false}, // a staff never
+        {false, 0, 0, 0, 0, false},                                                       // nothing held
     };
     for (const auto& c : counters) {
         EXPECT_EQ(battle::CanCounter(c.hasItem, c.kind, c.minRange, c.maxRange, c.distance), c.expected)
@@ -97,27 +97,45 @@ TEST(BattleFormulas, HitTermByTerm)
         cases.push_back({what, unit, foe, expected});
     };
     const Combatant foeAxe = WithItem(2);
-    add("nothing but the item", [](Combatant&) {}, foeNothing, 0);
-    add("skill and half the luck, rounded down", [](Combatant& u) { u.skill = 7, u.luck = 9; }, foeNothing, 11);
-    add("the item's hit", [](Combatant& u) { u.itemHit = 80; }, foeNothing, 80);
-    add("class 13", [](Combatant& u) { u.job = 13; }, foeNothing, 5);
-    add("class 14 is no sniper", [](Combatant& u) { u.job = 14; }, foeNothing, 0);
-    add("supports 1, 2, 3", [](Combatant& u) { u.supportLevel1 = 1, u.supportLevel2 = 1, u.supportLevel3 = 1; },
+    add(
+        "nothing but the item", [](Combatant&) {}, foeNothing, 0);
+    add(
+        "skill and half the luck, rounded down", [](Combatant& u) { u.skill = 7, u.luck = 9; }, foeNothing, 11);
+    add(
+        "the item's hit", [](Combatant& u) { u.itemHit = 80; }, foeNothing, 80);
+    add(
+        "class 13", [](Combatant& u) { u.job = 13; }, foeNothing, 5);
+    add(
+        "class 14 is no sniper", [](Combatant& u) { u.job = 14; }, foeNothing, 0);
+    add(
+        "supports 1, 2, 3", [](Combatant& u) { u.supportLevel1 = 1, u.supportLevel2 = 1, u.supportLevel3 = 1; },
         foeNothing, 25);
-    add("advantage below level 3", [](Combatant& u) { u.bukiLevels[0] = 2; }, foeAxe, 5);
-    add("advantage at level 3", [](Combatant& u) { u.bukiLevels[0] = 3; }, foeAxe, 10);
-    add("no triangle against an empty hand", [](Combatant& u) { u.bukiLevels[0] = 3; }, foeNothing, 0);
+    add(
+        "advantage below level 3", [](Combatant& u) { u.bukiLevels[0] = 2; }, foeAxe, 5);
+    add(
+        "advantage at level 3", [](Combatant& u) { u.bukiLevels[0] = 3; }, foeAxe, 10);
+    add(
+        "no triangle against an empty hand", [](Combatant& u) { u.bukiLevels[0] = 3; }, foeNothing, 0);
     Combatant foeLanceC = foeLance;
     foeLanceC.bukiLevels[1] = 3;
-    add("disadvantage, the foe below level 3", [](Combatant&) {}, foeLance, -5);
-    add("disadvantage, the foe at level 3", [](Combatant&) {}, foeLanceC, -10);
-    add("sword at level 5 adds nothing", [](Combatant& u) { u.bukiLevels[0] = 5; }, foeNothing, 0);
+    add(
+        "disadvantage, the foe below level 3", [](Combatant&) {}, foeLance, -5);
+    add(
+        "disadvantage, the foe at level 3", [](Combatant&) {}, foeLanceC, -10);
+    add(
+        "sword at level 5 adds nothing", [](Combatant& u) { u.bukiLevels[0] = 5; }, foeNothing, 0);
     for (int level : {2, 3, 4, 5}) {
-        add("axe levels", [level](Combatant& u) { u.itemKind = 2, u.bukiLevels[2] = level; }, foeNothing,
-            level == 3 ? 5 : level == 4 ? 10 : level == 5 ? 15 : 0);
-        add("lance levels", [level](Combatant& u) { u.itemKind = 1, u.bukiLevels[1] = level; }, foeNothing,
+        add(
+            "axe levels", [level](Combatant& u) { u.itemKind = 2, u.bukiLevels[2] = level; }, foeNothing,
+            level == 3   ? 5
+            : level == 4 ? 10
+            : level == 5 ? 15
+                         : 0);
+        add(
+            "lance levels", [level](Combatant& u) { u.itemKind = 1, u.bukiLevels[1] = level; }, foeNothing,
             level >= 4 ? 5 : 0);
-        add("magic levels", [level](Combatant& u) { u.itemKind = 4, u.bukiLevels[4] = level; }, foeNothing,
+        add(
+            "magic levels", [level](Combatant& u) { u.itemKind = 4, u.bukiLevels[4] = level; }, foeNothing,
             level >= 4 ? 5 : 0);
     }
     for (const Case& c : cases) EXPECT_EQ(battle::Hit(c.unit, c.foe), c.expected) << c.what;
@@ -232,8 +250,7 @@ TEST(BattleFormulas, EveryEffectivenessRow)
         {"12 lumbra, others", WithItem(4, ITEM_LUMBRA), Foe(30, 126), false, 1},
         {"13 personal sword, chara 2", WithItem(0, ITEM_PERSONAL_SWORD), Foe(2, 2), false, 3},
         {"13 personal sword, class 31", WithItem(0, ITEM_PERSONAL_SWORD), Foe(31), false, 3},
-        {"13 personal sword, the shield does not help", WithItem(0, ITEM_PERSONAL_SWORD), Foe(15, 100, true), false,
-         3},
+        {"13 personal sword, the shield does not help", WithItem(0, ITEM_PERSONAL_SWORD), Foe(15, 100, true), false, 3},
         {"14 trio attacker, any item", WithItem(5, "ライブ"_sj), Foe(0), true, 3},
         {"14 goes on after a bow refused by the shield", WithItem(3, bowName), Foe(26, 100, true), true, 3},
         {"14 not without an item", Unarmed(), Foe(0), true, 1},
@@ -249,13 +266,18 @@ TEST(BattleFormulas, AttackAndDamage)
         int kind, level, foeKind, foeLevel, effectiveness, expected;
     } attacks[] = {
         // might 5, strength 7, magic 11
-        {"sword level 2", 0, 2, -1, 0, 1, 12},        {"sword level 3", 0, 3, -1, 0, 1, 13},
-        {"sword level 5", 0, 5, -1, 0, 1, 15},        {"axe level 5", 2, 5, -1, 0, 1, 12},
-        {"lance level 4", 1, 4, -1, 0, 1, 13},        {"bow level 5", 3, 5, -1, 0, 1, 14},
+        {"sword level 2", 0, 2, -1, 0, 1, 12},
+        {"sword level 3", 0, 3, -1, 0, 1, 13},
+        {"sword level 5", 0, 5, -1, 0, 1, 15},
+        {"axe level 5", 2, 5, -1, 0, 1, 12},
+        {"lance level 4", 1, 4, -1, 0, 1, 13},
+        {"bow level 5", 3, 5, -1, 0, 1, 14},
         {"magic level 3 reads magic", 4, 3, -1, 0, 1, 17},
         {"effective triples the might", 0, 0, -1, 0, 3, 22},
-        {"advantage at level 5", 0, 5, 2, 0, 1, 16},  {"advantage at level 4", 0, 4, 2, 0, 1, 14},
-        {"disadvantage, foe at 5", 0, 0, 1, 5, 1, 11}, {"disadvantage, foe at 4", 0, 0, 1, 4, 1, 12},
+        {"advantage at level 5", 0, 5, 2, 0, 1, 16},
+        {"advantage at level 4", 0, 4, 2, 0, 1, 14},
+        {"disadvantage, foe at 5", 0, 0, 1, 5, 1, 11},
+        {"disadvantage, foe at 4", 0, 0, 1, 4, 1, 12},
     };
     for (const auto& a : attacks) {
         Combatant unit = WithItem(a.kind);
@@ -289,8 +311,8 @@ TEST(BattleFormulas, AttackAndDamage)
 TEST(BattleFormulas, Experience)
 {
     // A class-24 dancer: 17 - (level - 3) / 3 toward zero, 1 from level 30.
-    const std::pair<int, int> dancer[] = {{1, 17}, {2, 17}, {5, 17}, {6, 16}, {8, 16}, {9, 15},
-                                          {27, 9}, {29, 9}, {30, 1},  {35, 1}};
+    const std::pair<int, int> dancer[] = {{1, 17}, {2, 17}, {5, 17}, {6, 16}, {8, 16},
+                                          {9, 15}, {27, 9}, {29, 9}, {30, 1}, {35, 1}};
     for (const auto& [level, expected] : dancer) {
         EXPECT_EQ(battle::StaffExperience(24, level, 50, true), expected) << level;
     }
@@ -310,11 +332,11 @@ TEST(BattleFormulas, Experience)
     // (F - U + 31) / 3, U at most F + 2; dragons divide by 5.
     EXPECT_EQ(battle::HitExperience(5, false, 5, false, false), 10);
     EXPECT_EQ(battle::HitExperience(10, false, 1, false, false), 13);
-    EXPECT_EQ(battle::HitExperience(1, false, 20, false, false), 9);  // U capped at 3
-    EXPECT_EQ(battle::HitExperience(1, false, 5, true, false), 9);    // 20 capped at 3
-    EXPECT_EQ(battle::HitExperience(5, true, 5, false, false), 15);   // F 20, U 5: 46 / 3
-    EXPECT_EQ(battle::HitExperience(5, false, 5, false, true), 6);    // 31 / 5
-    EXPECT_EQ(battle::HitExperience(1, false, 30, true, true), 5);    // 29 / 5
+    EXPECT_EQ(battle::HitExperience(1, false, 20, false, false), 9); // U capped at 3
+    EXPECT_EQ(battle::HitExperience(1, false, 5, true, false), 9);   // 20 capped at 3
+    EXPECT_EQ(battle::HitExperience(5, true, 5, false, false), 15);  // F 20, U 5: 46 / 3
+    EXPECT_EQ(battle::HitExperience(5, false, 5, false, true), 6);   // 31 / 5
+    EXPECT_EQ(battle::HitExperience(1, false, 30, true, true), 5);   // 29 / 5
 }
 
 } // namespace
@@ -345,8 +367,7 @@ TEST(StrikeRolls, DrawsInTheirOrderAndOnlyWhenTheRuleAsks)
         {"effective: no critical draw", {24, 90, 100, 3, false, false, 0}, {10}, 24, false, false, 3},
         {"effective miss keeps 3", {24, 90, 100, 3, false, false, 0}, {95}, 24, true, false, 3},
         {"immune: damage 0, the rolls go on", {10, 90, 50, 1, true, false, 0}, {10, 20}, 0, false, false, 3},
-        {"devil axe backfires below 21 - luck / 2", {10, 90, 0, 1, false, true, 9}, {10, 16, 99}, 10, false, true,
-         1},
+        {"devil axe backfires below 21 - luck / 2", {10, 90, 0, 1, false, true, 9}, {10, 16, 99}, 10, false, true, 1},
         {"devil axe at the bound", {10, 90, 0, 1, false, true, 9}, {10, 17, 99}, 10, false, false, 1},
         {"devil axe draws on a miss too", {10, 50, 0, 1, false, true, 0}, {60, 0}, 10, true, true, 1},
         {"luck 42 never backfires", {10, 90, 0, 1, false, true, 42}, {10, 0, 99}, 10, false, false, 1},

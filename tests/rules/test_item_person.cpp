@@ -19,13 +19,11 @@ TEST(ItemSaleValue, HalfThePriceScaledByUsesLeftRoundedHalfAway)
         int price, usesLeft, uses, value;
     };
     const Case cases[] = {
-        {1000, 15, 30, 250}, // 250.0 + 0.5 truncates to 250
-        {100, 1, 3, 17},     // 16.67 + 0.5
-        {1000, 30, 30, 500},
-        {460, 45, 46, 225},  // 224.999... + 0.5
-        {300, 0, 3, 0},
-        {1000, 1, 0, 0},     // no uses at all: worth nothing, not a division by zero
-        {1000, -3, 30, -50}, // a negative count rounds away from zero too
+        {1000, 15, 30, 250},                     // 250.0 + 0.5 truncates to 250
+        {100, 1, 3, 17},                         // 16.67 + 0.5
+        {1000, 30, 30, 500}, {460, 45, 46, 225}, // 224.999... + 0.5
+        {300, 0, 3, 0},      {1000, 1, 0, 0},    // no uses at all: worth nothing, not a division by zero
+        {1000, -3, 30, -50},                     // a negative count rounds away from zero too
     };
     for (const Case& c : cases) {
         Item item(1, "item", c.price, 0, 1, c.uses);

@@ -14,12 +14,12 @@
 #include "kit/TestSeams.h"
 #include "win32/Resource.h"
 
+#include "battle/AttackField.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/ImgManager.h"
-#include "battle/AttackField.h"
-#include "rules/MapState.h"
-#include "core/GameFunctions.h"
 #include "core/LuaHost.h"
+#include "rules/MapState.h"
 
 namespace fs = std::filesystem;
 
@@ -105,8 +105,8 @@ protected:
 
     static VECTOR Screen(double cellX, double cellY)
     {
-        return ConvWorldPosToScreenPos(VGet(static_cast<float>(cellX * 64 - gCameraX), 0.0f,
-                                            static_cast<float>(cellY * 64 - gCameraY)));
+        return ConvWorldPosToScreenPos(
+            VGet(static_cast<float>(cellX * 64 - gCameraX), 0.0f, static_cast<float>(cellY * 64 - gCameraY)));
     }
 
     std::array<int, 4> saved_{};

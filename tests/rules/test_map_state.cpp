@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "rules/MapState.h"
 #include "core/LuaHost.h"
+#include "rules/MapState.h"
 
 namespace mapstatetest {
 
@@ -160,11 +160,11 @@ TEST(MapStateTest, NearestVillageElseChest)
     };
     // Villages (2, 5) and (4, 5), the chest (7, 8).
     const Case cases[] = {
-        {3, 5, 2, 5},       // 1 and 1: the first
-        {3.9, 9.8, 2, 5},   // (3, 9): 5 and 5
-        {4.6, 5, 4, 5},     // truncated to (4, 5)
-        {7, 8, 4, 5},       // a village before any chest
-        {1200, 5, -1, -1},  // 999 cells or more away: neither villages nor the chest count
+        {3, 5, 2, 5},      // 1 and 1: the first
+        {3.9, 9.8, 2, 5},  // (3, 9): 5 and 5
+        {4.6, 5, 4, 5},    // truncated to (4, 5)
+        {7, 8, 4, 5},      // a village before any chest
+        {1200, 5, -1, -1}, // 999 cells or more away: neither villages nor the chest count
     };
     for (const Case& c : cases) {
         const Zahyou z = map.GetNearestPoint(c.x, c.y);
@@ -189,7 +189,8 @@ TEST(MapStateTest, ExitCellOfTheMapsWithOneAndOnTheEdgeOfTheOthers)
     struct Listed {
         int map, x, y;
     };
-    for (const Listed& l : {Listed{5, 0, 1}, {10, 0, 24}, {14, 0, 3}, {15, 0, 19}, {17, 0, 0}, {19, 17, 0}, {21, 0, 5}}) {
+    for (const Listed& l :
+         {Listed{5, 0, 1}, {10, 0, 24}, {14, 0, 3}, {15, 0, 19}, {17, 0, 0}, {19, 17, 0}, {21, 0, 5}}) {
         MapState map(l.map);
         const Zahyou z = map.GetExitCell(3, 3);
         EXPECT_EQ(z.x, l.x) << l.map;
@@ -202,14 +203,14 @@ TEST(MapStateTest, ExitCellOfTheMapsWithOneAndOnTheEdgeOfTheOthers)
         int exitX, exitY;
     };
     const Case cases[] = {
-        {1, 4, 0, 4},       // left edge nearer
-        {6, 4, 7, 4},       // right edge nearer
-        {3, 1, 3, 0},       // top edge strictly nearer
-        {3, 7, 3, 8},       // bottom edge strictly nearer
-        {2, 2, 0, 2},       // as near: the side
-        {6.9, 7.9, 7, 7},   // (6, 7)
-        {0, 5, 0, 5},       // already on the edge
-        {-3, 20, 0, 8},     // outside: from the nearest cell of the map
+        {1, 4, 0, 4},     // left edge nearer
+        {6, 4, 7, 4},     // right edge nearer
+        {3, 1, 3, 0},     // top edge strictly nearer
+        {3, 7, 3, 8},     // bottom edge strictly nearer
+        {2, 2, 0, 2},     // as near: the side
+        {6.9, 7.9, 7, 7}, // (6, 7)
+        {0, 5, 0, 5},     // already on the edge
+        {-3, 20, 0, 8},   // outside: from the nearest cell of the map
     };
     for (const Case& c : cases) {
         const Zahyou z = map.GetExitCell(c.x, c.y);

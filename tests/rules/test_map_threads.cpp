@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "rules/MapState.h"
 #include "core/LuaHost.h"
+#include "rules/MapState.h"
 
 using terraintest::Boxes;
 using terraintest::MapFolder;

@@ -34,10 +34,17 @@ TEST(PersonWeaponExperience, ThresholdsByLevelAndNoCap)
         int levelAfter, expAfter;
     };
     const Case cases[] = {
-        {1, 26, false, 1, 28}, {1, 28, true, 2, 0},  {2, 42, false, 2, 44}, {2, 43, true, 3, 0},
-        {3, 58, true, 4, 0},   {4, 57, false, 4, 59}, {4, 58, true, 5, 0},  {1, 40, true, 2, 0},
+        {1, 26, false, 1, 28},
+        {1, 28, true, 2, 0},
+        {2, 42, false, 2, 44},
+        {2, 43, true, 3, 0},
+        {3, 58, true, 4, 0},
+        {4, 57, false, 4, 59},
+        {4, 58, true, 5, 0},
+        {1, 40, true, 2, 0},
         // Levels 0 and 5 never rise; the counter keeps growing.
-        {0, 100, false, 0, 102}, {5, 200, false, 5, 202},
+        {0, 100, false, 0, 102},
+        {5, 200, false, 5, 202},
     };
     for (const Case& c : cases) {
         TraceFile trace;
@@ -95,9 +102,8 @@ TEST(PersonKeys, DoorsAndDrawbridges)
         bool door, bridge;
     };
     const Case cases[] = {
-        {25, nullptr, true, true},        {1, nullptr, false, false},
-        {1, "万能カギ"_sj, true, true},   {1, "扉のカギ"_sj, true, false},
-        {1, "跳ね橋のカギ"_sj, false, true}, {1, "宝箱のカギ"_sj, false, false},
+        {25, nullptr, true, true},       {1, nullptr, false, false},          {1, "万能カギ"_sj, true, true},
+        {1, "扉のカギ"_sj, true, false}, {1, "跳ね橋のカギ"_sj, false, true}, {1, "宝箱のカギ"_sj, false, false},
     };
     for (const Case& c : cases) {
         Person unit;

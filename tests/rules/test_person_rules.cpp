@@ -10,9 +10,9 @@
 
 #include "GameFixture.h"
 #include "app/MainLoop.h"
+#include "battle/LevelUp.h"
 #include "core/Sound.h"
 #include "rules/Item.h"
-#include "battle/LevelUp.h"
 #include "rules/Person.h"
 #include "win32/Sjis.h"
 
@@ -142,8 +142,7 @@ TEST(PersonForm, AccessorsReadTheFormAndKeepTheirOwnValuesSigned)
     form.strength = 11, form.skill = 12, form.luck = 13, form.defence = 14, form.speed = 15, form.resistance = 16;
     form.resistanceBonus = 7;
     form.weaponLevels[BUKI_YARI] = 4;
-    form.battleWidth = 120, form.battleHeight = 100, form.attackMotion = 3, form.battleAnimA = 4,
-    form.battleAnimB = 6;
+    form.battleWidth = 120, form.battleHeight = 100, form.attackMotion = 3, form.battleAnimA = 4, form.battleAnimB = 6;
     unit.weaponLevels[BUKI_YARI] = 1;
     unit.transformLink = &form;
     EXPECT_EQ(unit.GetStr(), 11u);
@@ -173,11 +172,11 @@ TEST(PersonForm, AttackSpeedLosesTheExcessWeightNeverBelowZero)
         int expected;
     };
     const Case cases[] = {
-        {10, 5, 8, true, false, 7},   // 3 over
-        {10, 9, 8, true, false, 10},  // light enough
-        {3, 2, 20, true, false, 0},   // 18 over: 0, not a wrapped unsigned
-        {3, 2, 20, false, false, 3},  // without the weight term
-        {3, 2, 20, true, true, 3},    // a transformed unit never counts weight
+        {10, 5, 8, true, false, 7},  // 3 over
+        {10, 9, 8, true, false, 10}, // light enough
+        {3, 2, 20, true, false, 0},  // 18 over: 0, not a wrapped unsigned
+        {3, 2, 20, false, false, 3}, // without the weight term
+        {3, 2, 20, true, true, 3},   // a transformed unit never counts weight
     };
     for (const Case& c : cases) {
         Person unit, form;
@@ -199,8 +198,8 @@ TEST(PersonRules, WeaponLevelThresholds)
     const struct {
         int level, exp;
         bool up;
-    } cases[] = {{0, 500, false}, {1, 29, false}, {1, 30, true}, {2, 44, false}, {2, 45, true},
-                 {3, 59, false},  {3, 60, true},  {4, 60, true},  {5, 100, false}, {6, 100, false}};
+    } cases[] = {{0, 500, false}, {1, 29, false}, {1, 30, true}, {2, 44, false},  {2, 45, true},
+                 {3, 59, false},  {3, 60, true},  {4, 60, true}, {5, 100, false}, {6, 100, false}};
     for (const auto& c : cases) EXPECT_EQ(IsBukiLevelUp(c.level, c.exp), c.up) << c.level << " " << c.exp;
 }
 
@@ -242,9 +241,9 @@ TEST(PersonRules, DistanceRoundsEachPositionHalfAwayFromZero)
         double ax, ay, bx, by;
         int d;
     } cases[] = {
-        {2.5, 3.0, 4.0, 3.0, 1},   // 2.5 rounds to 3
-        {-2.5, 0.0, 0.0, 0.0, 3},  // -2.5 rounds to -3
-        {1.49, 1.0, 1.0, 3.5, 3},  // 1 and 4
+        {2.5, 3.0, 4.0, 3.0, 1},  // 2.5 rounds to 3
+        {-2.5, 0.0, 0.0, 0.0, 3}, // -2.5 rounds to -3
+        {1.49, 1.0, 1.0, 3.5, 3}, // 1 and 4
         {0.0, 0.0, 0.0, 0.0, 0},
     };
     for (const auto& c : cases) {
@@ -395,8 +394,7 @@ TEST(PersonItems, RemovingTheEquippedItemWaitsForTheItemLock)
 
 TEST(PersonLists, CollectAddAndRemove)
 {
-    auto player = Unit(3, 1), fallen = Unit(4, 1), enemy = Unit(105, 10), enemy2 = Unit(105, 10),
-         boss = Unit(45, 18);
+    auto player = Unit(3, 1), fallen = Unit(4, 1), enemy = Unit(105, 10), enemy2 = Unit(105, 10), boss = Unit(45, 18);
     fallen->HP = 0;
     player->HP = enemy->HP = enemy2->HP = boss->HP = 5;
     enemy->side = enemy2->side = boss->side = 1;
@@ -441,7 +439,7 @@ TEST(PersonLists, ResetArmyRebuildsTheArmyForTheNextChapter)
     Person* archer = make(5, 0, 0);   // fell in this chapter
     Person* waiting = make(7, 0, 20); // stayed in the army, not on the map
     Person* enemy = make(105, 1, 9);
-    Person* twin = make(7, 0, 20);    // another unit of character 7
+    Person* twin = make(7, 0, 20); // another unit of character 7
     lord->acted = 1;
     lord->undoAllowed = 0;
     lord->inLineup = 1;

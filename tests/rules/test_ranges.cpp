@@ -71,8 +71,7 @@ TEST(AttackCells, ABowAtOneCellReachesTheRingAtTwo)
     Field::Give(archer, "てつの弓"_sj, 3, 2, 2);
     Field::Moves(archer, {{5, 5}});
     archer->SetMasuAttack(f.units, kLast, kLast, 0, true);
-    EXPECT_EQ(CellsOf(archer->attackCells),
-              (Cells{{7, 5}, {3, 5}, {5, 7}, {5, 3}, {6, 4}, {6, 6}, {4, 4}, {4, 6}}));
+    EXPECT_EQ(CellsOf(archer->attackCells), (Cells{{7, 5}, {3, 5}, {5, 7}, {5, 3}, {6, 4}, {6, 6}, {4, 4}, {4, 6}}));
     EXPECT_EQ(archer->attackCells.size(), 8u) << "each cell once";
     // The order of the pattern: (i, j) = (0, 2), then (1, 1), then (2, 0).
     EXPECT_EQ(archer->attackCells[0].x, 5);

@@ -8,19 +8,16 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "rules/ShienkaiwaTable.h"
-#include "rules/Person.h"
-#include "rules/ClassFacts.h"
 #include "core/TextFunctions.h"
+#include "rules/ClassFacts.h"
+#include "rules/Person.h"
+#include "rules/ShienkaiwaTable.h"
 
 using namespace gametest;
 
 namespace {
 
-std::string Name(int chara)
-{
-    return GetCharaName(static_cast<E_Chara>(chara));
-}
+std::string Name(int chara) { return GetCharaName(static_cast<E_Chara>(chara)); }
 
 // Whether the text holds the line ";" + label (a line's CR dropped), as the
 // map scene looks for a support conversation.

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "rules/ShienkaiwaTable.h"
 #include "core/Globals.h"
-#include "rules/Person.h"
 #include "rules/ClassFacts.h"
+#include "rules/Person.h"
+#include "rules/ShienkaiwaTable.h"
 #include "win32/MessageBox.h"
 #include "win32/Sjis.h"
 
@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string CharaName(int chara)
-{
-    return GetCharaName(static_cast<E_Chara>(chara));
-}
+std::string CharaName(int chara) { return GetCharaName(static_cast<E_Chara>(chara)); }
 
 // A support text: the header, then the given rows, CR LF as the content has them.
 std::string Text(const std::vector<std::string>& rows)
@@ -39,7 +36,8 @@ std::string Text(const std::vector<std::string>& rows)
 std::string Row(int a, int b, const std::string& oneWay, const std::string& t1, const std::string& t2,
                 const std::string& t3)
 {
-    return (a < 0 ? std::string() : CharaName(a)) + "," + CharaName(b) + "," + oneWay + ",x," + t1 + "," + t2 + "," + t3;
+    return (a < 0 ? std::string() : CharaName(a)) + "," + CharaName(b) + "," + oneWay + ",x," + t1 + "," + t2 + "," +
+           t3;
 }
 
 // Every message box remembered as its text.
@@ -65,8 +63,8 @@ std::unique_ptr<ShienkaiwaTable> Table(const std::vector<std::string>& rows)
 
 TEST(SupportTable, ARowSetsThresholdsAndTheLastZeroLevelBothWaysUnlessOneWay)
 {
-    const auto table = Table({Row(1, 2, "無"_sj, "0", "10", "20"), Row(3, 4, "", "5", "0", "0"),
-                              Row(5, 6, "", "7", "8", "9")});
+    const auto table =
+        Table({Row(1, 2, "無"_sj, "0", "10", "20"), Row(3, 4, "", "5", "0", "0"), Row(5, 6, "", "7", "8", "9")});
     EXPECT_EQ(table->Level(1, 2), 1);
     EXPECT_EQ(table->Threshold(1, 2, 0), 0);
     EXPECT_EQ(table->Threshold(1, 2, 1), 10);
@@ -89,16 +87,16 @@ TEST(SupportTable, RowsOfOtherWidthsEmptyNamesAndBadNumbers)
     // Names of the demo cast (characters 0-7 and 48 have rows in the character table).
     Boxes boxes;
     const auto table = Table({
-        Row(1, 2, "", "1", "2", "3") + ",extra",           // 8 fields: skipped
-        CharaName(1) + "," + CharaName(3) + ",,1,2,3",     // 6 fields: skipped
-        Row(1, 3, "", "4", "5", "6"),                      // counted
-        Row(-1, 4, "", "x", "", "12abc"),                  // empty first name: 1 again; letters read 0
-        CharaName(5) + ",,,,0,0,0",                        // empty second name: sets nothing
-        Row(-1, 6, "", "1", "2", "3"),                     // ... but 5 is the previous first name
-        "Nobody," + CharaName(7) + ",,,0,0,0",             // unknown: the box, nothing set
-        Row(-1, 0, "", "0", "0", "0"),                     // the unknown first name carries on: nothing
-        Row(48, 2, "", "99999999999999", "-3", "2"),       // a huge number is clamped, never wrapped
-        "",                                                // an empty line has no fields
+        Row(1, 2, "", "1", "2", "3") + ",extra",       // 8 fields: skipped
+        CharaName(1) + "," + CharaName(3) + ",,1,2,3", // 6 fields: skipped
+        Row(1, 3, "", "4", "5", "6"),                  // counted
+        Row(-1, 4, "", "x", "", "12abc"),              // empty first name: 1 again; letters read 0
+        CharaName(5) + ",,,,0,0,0",                    // empty second name: sets nothing
+        Row(-1, 6, "", "1", "2", "3"),                 // ... but 5 is the previous first name
+        "Nobody," + CharaName(7) + ",,,0,0,0",         // unknown: the box, nothing set
+        Row(-1, 0, "", "0", "0", "0"),                 // the unknown first name carries on: nothing
+        Row(48, 2, "", "99999999999999", "-3", "2"),   // a huge number is clamped, never wrapped
+        "",                                            // an empty line has no fields
     });
     EXPECT_EQ(table->Level(1, 2), 0);
     EXPECT_EQ(table->Threshold(1, 2, 0), ShienkaiwaTable::kUnreachable);
@@ -138,8 +136,17 @@ TEST(SupportTable, GetStateFallsBackOnCharacter23AndStaysInsideTheTable)
     const struct {
         int a, b, expected;
     } cases[] = {
-        {23, 40, 1}, {40, 23, 0}, {70, 5, 0}, {5, 70, 0}, {-1, 5, 0}, {5, -1, 0},
-        {23, -1, 1}, {23, 61, 1}, {5, 6, 2},  {6, 5, 0},  {-2147483647 - 1, 0, 0},
+        {23, 40, 1},
+        {40, 23, 0},
+        {70, 5, 0},
+        {5, 70, 0},
+        {-1, 5, 0},
+        {5, -1, 0},
+        {23, -1, 1},
+        {23, 61, 1},
+        {5, 6, 2},
+        {6, 5, 0},
+        {-2147483647 - 1, 0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(table.GetState(c.a, c.b), c.expected) << c.a << ", " << c.b;
     table.Level(23, 40) = 3;
@@ -239,8 +246,8 @@ TEST_F(SupportFiles, BadFilesLoadZerosAndAPathThatCannotBeOpenedFails)
 {
     ShienkaiwaTable table;
     for (int i = ShienkaiwaTable::kLevelBase; i < ShienkaiwaTable::kSize; ++i) table.values[i] = 5;
-    Write(dir_ / "savedata" / "2_data400.txt", "-4\n8\n9\n");                // short, negative first
-    Write(dir_ / "savedata" / "2_data401.txt", "1\n2\nthree\n3\n");          // text stops the reading
+    Write(dir_ / "savedata" / "2_data400.txt", "-4\n8\n9\n");       // short, negative first
+    Write(dir_ / "savedata" / "2_data401.txt", "1\n2\nthree\n3\n"); // text stops the reading
     EXPECT_TRUE(table.LoadSaveFile(2));
     EXPECT_EQ(table.Points(0, 0), 0);
     EXPECT_EQ(table.Points(0, 1), 8);

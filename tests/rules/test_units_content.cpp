@@ -11,17 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
 #include "Units.h"
+#include "battle/ItemWaku.h"
+#include "battle/LevelUp.h"
+#include "core/CommandWaku.h"
+#include "core/GameFunctions.h"
 #include "rules/CharaData.h"
 #include "rules/CharaTable.h"
+#include "rules/ClassFacts.h"
 #include "rules/Item.h"
-#include "battle/LevelUp.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
-#include "rules/ClassFacts.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
@@ -68,10 +68,7 @@ struct Source {
     int MaxLevel() const { return rows.empty() ? 0 : std::stoi(rows.back()[0]); }
 };
 
-int Rank(const std::string& letter)
-{
-    return static_cast<int>(std::string("FEDCBA").find(letter));
-}
+int Rank(const std::string& letter) { return static_cast<int>(std::string("FEDCBA").find(letter)); }
 
 int SheetWidth(int image)
 {
@@ -190,7 +187,8 @@ TEST_F(UnitsContentTest, StartingItemsByWeaponLevel)
     const struct {
         const char* name;
         int code;
-    } fixed[] = {{"シューター"_sj, 84}, {"地竜"_sj, 96}, {"火竜"_sj, 97}, {"飛竜"_sj, 97}, {"氷竜"_sj, 98}, {"魔竜"_sj, 99}};
+    } fixed[] = {{"シューター"_sj, 84}, {"地竜"_sj, 96}, {"火竜"_sj, 97},
+                 {"飛竜"_sj, 97},       {"氷竜"_sj, 98}, {"魔竜"_sj, 99}};
     for (const auto& f : fixed) {
         auto fixedUnit = MakeUnit(f.name, 5);
         ASSERT_EQ(fixedUnit->items.size(), 1u) << f.name;
@@ -211,12 +209,12 @@ TEST_F(UnitsContentTest, SpellsDrawnFromTheRandomSource)
     // The mage has magic E to level 5, D to 10, C to 15, B from 16; the sage
     // magic C and staff D at level 1.
     const Case cases[] = {
-        {"魔道士"_sj, 3, {7}, {20}, 1},     // rank E up to unit level 3: no draw
-        {"魔道士"_sj, 4, {7}, {21}, 0},     // odd: 21
-        {"魔道士"_sj, 5, {8}, {20}, 0},     // even: 20
-        {"魔道士"_sj, 6, {9}, {22}, 0},     // rank D: odd 22
-        {"魔道士"_sj, 11, {10}, {36}, 0},   // rank C: even 36
-        {"魔道士"_sj, 16, {7}, {37}, 1},    // rank B: 37, no draw
+        {"魔道士"_sj, 3, {7}, {20}, 1},      // rank E up to unit level 3: no draw
+        {"魔道士"_sj, 4, {7}, {21}, 0},      // odd: 21
+        {"魔道士"_sj, 5, {8}, {20}, 0},      // even: 20
+        {"魔道士"_sj, 6, {9}, {22}, 0},      // rank D: odd 22
+        {"魔道士"_sj, 11, {10}, {36}, 0},    // rank C: even 36
+        {"魔道士"_sj, 16, {7}, {37}, 1},     // rank B: 37, no draw
         {"賢者"_sj, 1, {2, 5}, {36, 16}, 1}, // magic before staff; one draw
     };
     for (const Case& c : cases) {
@@ -247,13 +245,11 @@ TEST_F(UnitsContentTest, FixedCodesOfTheItemTable)
         int kind;
         int maxRequired; // the band SetDefaultItems hands the item out at
     } fixed[] = {
-        {1, "てつの剣"_sj, 0, 1},   {2, "はがねの剣"_sj, 0, 2}, {3, "ぎんの剣"_sj, 0, 4},
-        {4, "てつの弓"_sj, 3, 1},   {5, "はがねの弓"_sj, 3, 2}, {6, "ぎんの弓"_sj, 3, 4},
-        {7, "てつの槍"_sj, 1, 1},   {8, "はがねの槍"_sj, 1, 2}, {9, "ぎんの槍"_sj, 1, 4},
-        {11, "てつの斧"_sj, 2, 1},  {12, "はがねの斧"_sj, 2, 2}, {13, "ぎんの斧"_sj, 2, 4},
-        {15, nullptr, 5, 1},        {16, nullptr, 5, 2},        {43, nullptr, 5, 4},
-        {20, nullptr, 4, 1},        {21, nullptr, 4, 1},        {22, nullptr, 4, 2},
-        {36, nullptr, 4, 2},        {37, nullptr, 4, 4},
+        {1, "てつの剣"_sj, 0, 1},   {2, "はがねの剣"_sj, 0, 2}, {3, "ぎんの剣"_sj, 0, 4},    {4, "てつの弓"_sj, 3, 1},
+        {5, "はがねの弓"_sj, 3, 2}, {6, "ぎんの弓"_sj, 3, 4},   {7, "てつの槍"_sj, 1, 1},    {8, "はがねの槍"_sj, 1, 2},
+        {9, "ぎんの槍"_sj, 1, 4},   {11, "てつの斧"_sj, 2, 1},  {12, "はがねの斧"_sj, 2, 2}, {13, "ぎんの斧"_sj, 2, 4},
+        {15, nullptr, 5, 1},        {16, nullptr, 5, 2},        {43, nullptr, 5, 4},         {20, nullptr, 4, 1},
+        {21, nullptr, 4, 1},        {22, nullptr, 4, 2},        {36, nullptr, 4, 2},         {37, nullptr, 4, 4},
     };
     for (const auto& f : fixed) {
         Item item(f.code);
@@ -270,8 +266,8 @@ TEST_F(UnitsContentTest, FixedCodesOfTheItemTable)
     Item shooter(84);
     EXPECT_EQ(shooter.kind, 3);
     EXPECT_EQ(shooter.requiredLevel, 6);
-    const std::vector<std::string> stones{ITEM_SOLVANE_STONE, "火のブレス"_sj, "火竜石"_sj, "氷のブレス"_sj,
-                                          "魔のブレス"_sj, "闇のブレス"_sj};
+    const std::vector<std::string> stones{ITEM_SOLVANE_STONE, "火のブレス"_sj, "火竜石"_sj,
+                                          "氷のブレス"_sj,    "魔のブレス"_sj, "闇のブレス"_sj};
     for (int code : {96, 97, 98, 99, 103, 104}) {
         Item stone(code);
         EXPECT_EQ(stone.kind, 4) << code;
@@ -296,21 +292,93 @@ TEST_F(UnitsContentTest, FixedCodesOfTheItemTable)
 TEST_F(UnitsContentTest, EveryNamedItemExists)
 {
     const char* names[] = {
-        ITEM_TWIN_SWORD_1, ITEM_TWIN_SWORD_2, ITEM_PERSONAL_SPEAR, ITEM_PERSONAL_PILLAR, ITEM_PERSONAL_BLADE,
-        ITEM_PERSONAL_BOW, ITEM_PERSONAL_KNIVES, ITEM_PERSONAL_AXE, ITEM_PERSONAL_SWORD, ITEM_PERSONAL_LANCE,
-        ITEM_LUMBRA, ITEM_LUMBRA_FINAL, ITEM_SOLVANE_STONE, ITEM_RING_SPELL, ITEM_PERSONAL_DRINK, ITEM_PERSONAL_ROBE,
-        "レイピア"_sj, "サンダーボルト"_sj, "オーム"_sj, "ウイングスピア"_sj, "ウォーム"_sj, "きずぐすり"_sj,
-        "聖水"_sj, "パワーリング"_sj, "スピードリング"_sj, "竜の盾"_sj, "ブーツ"_sj, "魔除け"_sj, "秘伝書"_sj,
-        "女神像"_sj, "精霊の粉"_sj, "マスタープルフ"_sj, "アイオテの盾"_sj, "厄除けの鈴"_sj, "ナイトキラー"_sj,
-        "ソードキラー"_sj, "ドラゴンランス"_sj, "ドラゴンソード"_sj, "ハンマー"_sj, "アーマーキラー"_sj,
-        "クインクレイン"_sj, "ポールアクス"_sj, "デビルアクス"_sj, "グラディウス"_sj, "メリクル"_sj,
-        "パルティア"_sj, "トロン"_sj, "ブリザー"_sj, "サンダー"_sj, "メティオ"_sj, "ファイアー"_sj,
-        "エルファイアー"_sj, "ボルカノン"_sj, "ファイアーガン"_sj, "エレファント"_sj, "手斧"_sj, "手槍"_sj,
-        "火竜石"_sj, "火のブレス"_sj, "氷のブレス"_sj, "魔のブレス"_sj, "闇のブレス"_sj, "ライブ"_sj,
-        "リブロー"_sj, "リザーブ"_sj, "リライブ"_sj, "リカバー"_sj, "ワープ"_sj, "レスキュー"_sj, "ハマーン"_sj,
-        "マジックシールド"_sj, "アゲイン"_sj, "扉のカギ"_sj, "跳ね橋のカギ"_sj, "万能カギ"_sj,
-        "メンバーズカード"_sj, "てつの弓"_sj, "はがねの弓"_sj, "ぎんの弓"_sj, "てつの剣"_sj, "はがねの剣"_sj,
-        "ぎんの剣"_sj, "てつの槍"_sj, "はがねの槍"_sj, "ぎんの槍"_sj, "てつの斧"_sj, "はがねの斧"_sj,
+        ITEM_TWIN_SWORD_1,
+        ITEM_TWIN_SWORD_2,
+        ITEM_PERSONAL_SPEAR,
+        ITEM_PERSONAL_PILLAR,
+        ITEM_PERSONAL_BLADE,
+        ITEM_PERSONAL_BOW,
+        ITEM_PERSONAL_KNIVES,
+        ITEM_PERSONAL_AXE,
+        ITEM_PERSONAL_SWORD,
+        ITEM_PERSONAL_LANCE,
+        ITEM_LUMBRA,
+        ITEM_LUMBRA_FINAL,
+        ITEM_SOLVANE_STONE,
+        ITEM_RING_SPELL,
+        ITEM_PERSONAL_DRINK,
+        ITEM_PERSONAL_ROBE,
+        "レイピア"_sj,
+        "サンダーボルト"_sj,
+        "オーム"_sj,
+        "ウイングスピア"_sj,
+        "ウォーム"_sj,
+        "きずぐすり"_sj,
+        "聖水"_sj,
+        "パワーリング"_sj,
+        "スピードリング"_sj,
+        "竜の盾"_sj,
+        "ブーツ"_sj,
+        "魔除け"_sj,
+        "秘伝書"_sj,
+        "女神像"_sj,
+        "精霊の粉"_sj,
+        "マスタープルフ"_sj,
+        "アイオテの盾"_sj,
+        "厄除けの鈴"_sj,
+        "ナイトキラー"_sj,
+        "ソードキラー"_sj,
+        "ドラゴンランス"_sj,
+        "ドラゴンソード"_sj,
+        "ハンマー"_sj,
+        "アーマーキラー"_sj,
+        "クインクレイン"_sj,
+        "ポールアクス"_sj,
+        "デビルアクス"_sj,
+        "グラディウス"_sj,
+        "メリクル"_sj,
+        "パルティア"_sj,
+        "トロン"_sj,
+        "ブリザー"_sj,
+        "サンダー"_sj,
+        "メティオ"_sj,
+        "ファイアー"_sj,
+        "エルファイアー"_sj,
+        "ボルカノン"_sj,
+        "ファイアーガン"_sj,
+        "エレファント"_sj,
+        "手斧"_sj,
+        "手槍"_sj,
+        "火竜石"_sj,
+        "火のブレス"_sj,
+        "氷のブレス"_sj,
+        "魔のブレス"_sj,
+        "闇のブレス"_sj,
+        "ライブ"_sj,
+        "リブロー"_sj,
+        "リザーブ"_sj,
+        "リライブ"_sj,
+        "リカバー"_sj,
+        "ワープ"_sj,
+        "レスキュー"_sj,
+        "ハマーン"_sj,
+        "マジックシールド"_sj,
+        "アゲイン"_sj,
+        "扉のカギ"_sj,
+        "跳ね橋のカギ"_sj,
+        "万能カギ"_sj,
+        "メンバーズカード"_sj,
+        "てつの弓"_sj,
+        "はがねの弓"_sj,
+        "ぎんの弓"_sj,
+        "てつの剣"_sj,
+        "はがねの剣"_sj,
+        "ぎんの剣"_sj,
+        "てつの槍"_sj,
+        "はがねの槍"_sj,
+        "ぎんの槍"_sj,
+        "てつの斧"_sj,
+        "はがねの斧"_sj,
         "ぎんの斧"_sj,
     };
     for (const char* name : names) {
@@ -494,7 +562,8 @@ TEST(UnitsOnScreen, ItemWindowOfAGenericUnitInBothLanguages)
         for (int row = 0; row < 5; ++row) {
             int lit = 0;
             for (int y = top + 25 * (row + 1); y < top + 25 * (row + 2); ++y)
-                for (int x = left + 45; x < left + 165; ++x) lit += rgba[(static_cast<std::size_t>(y) * w + x) * 4] > 100;
+                for (int x = left + 45; x < left + 165; ++x)
+                    lit += rgba[(static_cast<std::size_t>(y) * w + x) * 4] > 100;
             EXPECT_GT(lit, 40) << "row " << row << " in language " << language;
         }
         // The card: a weapon's labelled values; an item (the fourth row, a

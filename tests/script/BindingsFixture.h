@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "DxLib.h"
-#include "kit/TestSeams.h"
 #include "core/LuaHost.h"
+#include "kit/TestSeams.h"
 #include "win32/MessageBox.h"
 
 class ScriptTable : public ::testing::Test {
@@ -104,7 +104,4 @@ struct Call {
 };
 
 // One pixel of the current draw screen as 0xRRGGBB.
-inline unsigned Rgb(int x, int y)
-{
-    return kit::test::ReadPixel(x, y) >> 8;
-}
+inline unsigned Rgb(int x, int y) { return kit::test::ReadPixel(x, y) >> 8; }

@@ -50,10 +50,14 @@ TEST_F(ScriptTable, CallLuaFcuntionCallsOnTheScriptsOwnStateAndRefusesCountsBeyo
               (std::vector<std::string>{"2", "1"}));
 
     const Call refused[] = {
-        {"CallLuaFcuntion(4, 0, 0, nil)", {"error: error in function 'CallLuaFcuntion'.\n     argument #1 is 4; 0 to 3 expected."}},
-        {"CallLuaFcuntion(-1, 0, 0, nil)", {"error: error in function 'CallLuaFcuntion'.\n     argument #1 is -1; 0 to 3 expected."}},
-        {"CallLuaFcuntion(0, -1, 0, nil)", {"error: error in function 'CallLuaFcuntion'.\n     argument #2 is -1; 0 to 20 expected."}},
-        {"CallLuaFcuntion(0, 100000, 0, nil)", {"error: error in function 'CallLuaFcuntion'.\n     argument #2 is 100000; 0 to 20 expected."}},
+        {"CallLuaFcuntion(4, 0, 0, nil)",
+         {"error: error in function 'CallLuaFcuntion'.\n     argument #1 is 4; 0 to 3 expected."}},
+        {"CallLuaFcuntion(-1, 0, 0, nil)",
+         {"error: error in function 'CallLuaFcuntion'.\n     argument #1 is -1; 0 to 3 expected."}},
+        {"CallLuaFcuntion(0, -1, 0, nil)",
+         {"error: error in function 'CallLuaFcuntion'.\n     argument #2 is -1; 0 to 20 expected."}},
+        {"CallLuaFcuntion(0, 100000, 0, nil)",
+         {"error: error in function 'CallLuaFcuntion'.\n     argument #2 is 100000; 0 to 20 expected."}},
     };
     for (const Call& call : refused) EXPECT_EQ(Results(call.expression), call.results) << call.expression;
     EXPECT_EQ(boxes_.size(), 2u) << "refused calls show no box";
@@ -88,7 +92,7 @@ TEST_F(ScriptTable, AnExceptionOfTheCalledFunctionPassesThroughTheBinding)
     ASSERT_NE(caught, nullptr);
     delete caught;
     lua_close(generic);
-    lua_close(L_);  // the exception left it in the middle of a call
+    lua_close(L_); // the exception left it in the middle of a call
     L_ = nullptr;
 }
 

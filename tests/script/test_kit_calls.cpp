@@ -70,36 +70,57 @@ TEST_F(ScriptTable, RunParametersStayWithinTheOneValueTheBindingHolds)
     int chip = MakeScreen(16, 16);
     FillGraph(chip, 255, 0, 255);
     const std::string c = std::to_string(chip);
-    EXPECT_EQ(Results("DrawChipMap(100, 100, 1, 1, 0, 1, 0, " + c + ", 0)"),
-              (std::vector<std::string>{"0", "0", c}));
+    EXPECT_EQ(Results("DrawChipMap(100, 100, 1, 1, 0, 1, 0, " + c + ", 0)"), (std::vector<std::string>{"0", "0", c}));
     EXPECT_EQ(Rgb(108, 108), 0xFF00FFu);
     EXPECT_EQ(Results("DrawChipMap(1, 1, 0, 1, " + c + ", 0, 0, 0, 1, 1, 200, 200)"),
               (std::vector<std::string>{"0", "0", c}));
     EXPECT_EQ(Rgb(208, 208), 0xFF00FFu);
 
     const Call refused[] = {
-        {"DrawChipMap(0, 0, 2, 1, 0, 1, 0, 1, 0)", {"error: error in function 'DrawChipMap'.\n     argument #3 is 2; the binding holds one map cell in a row, so it must be 1 or less."}},
-        {"DrawChipMap(0, 0, 1, 3, 0, 1, 0, 1, 0)", {"error: error in function 'DrawChipMap'.\n     argument #4 is 3; the binding holds one map row, so it must be 1 or less."}},
-        {"DrawChipMap(0, 0, 1, 1, 1, 2, 0, 1, 0)", {"error: error in function 'DrawChipMap'.\n     argument #6 is 2; the binding holds one chip handle, so it must be 1 or less."}},
-        {"DrawChipMap(2, 1, 0, 1, 1, 0, 0, 0, 2, 1, 0, 0)", {"error: error in function 'DrawChipMap'.\n     argument #1 is 2; the binding holds one map cell in a row, so it must be 1 or less."}},
-        {"LoadDivGraph('x.png', 4, 2, 2, 8, 8, 0)", {"error: error in function 'LoadDivGraph'.\n     argument #2 is 4; the binding holds one handle, so it must be 1 or less."}},
-        {"LoadReverseDivGraph('x.png', 2, 2, 1, 8, 8, 0)", {"error: error in function 'LoadReverseDivGraph'.\n     argument #2 is 2; the binding holds one handle, so it must be 1 or less."}},
-        {"LoadDivBmpToGraph('x.png', 2, 2, 1, 8, 8, 0, 1, 0)", {"error: error in function 'LoadDivBmpToGraph'.\n     argument #2 is 2; the binding holds one handle, so it must be 1 or less."}},
-        {"LoadDivGraphToResource(100001, 2, 2, 1, 8, 8, 0)", {"error: error in function 'LoadDivGraphToResource'.\n     argument #2 is 2; the binding holds one handle, so it must be 1 or less."}},
-        {"LoadDivGraphToResource('A', 'PNG', 2, 2, 1, 8, 8, 0)", {"error: error in function 'LoadDivGraphToResource'.\n     argument #3 is 2; the binding holds one handle, so it must be 1 or less."}},
-        {"DrawPrimitiveIndexed2D(nil, 1, 0, 2, 4, -1, 1)", {"error: error in function 'DrawPrimitiveIndexed2D'.\n     argument #4 is 2; the binding holds one index, so it must be 1 or less."}},
-        {"DrawPrimitive2D(nil, 3, 4, -1, 1)", {"error: error in function 'DrawPrimitive2D'.\n     argument #2 is 3; the binding holds one vertex, so it must be 1 or less."}},
-        {"DrawPrimitive2D(nil, 1, 4, -1, 1)", {"error: error in function 'DrawPrimitive2D'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
-        {"DrawPolygonBase(nil, 1, 4, -1, 1)", {"error: error in function 'DrawPolygonBase'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
-        {"DrawPolygon(nil, 1, -1, 1)", {"error: error in function 'DrawPolygon'.\n     argument #2 is 1; the binding holds no room for the three vertices of a polygon, so it must be 0 or less."}},
-        {"DrawPixelSet(nil, 2)", {"error: error in function 'DrawPixelSet'.\n     argument #2 is 2; the binding holds one point, so it must be 1 or less."}},
-        {"DrawPixelSet(nil, 1)", {"error: error in function 'DrawPixelSet'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
-        {"DrawLineSet(nil, 1)", {"error: error in function 'DrawLineSet'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
-        {"DrawPolygon3D(nil, 1, -1, 1)", {"error: error in function 'DrawPolygon3D'.\n     argument #2 is 1; the binding holds no room for the three vertices of a polygon, so it must be 0 or less."}},
-        {"DrawPolygonIndexed3D(nil, 1, 0, 1, -1, 1)", {"error: error in function 'DrawPolygonIndexed3D'.\n     argument #4 is 1; the binding holds no room for the three indices of a polygon, so it must be 0 or less."}},
-        {"DrawPrimitiveIndexed3D(nil, 2, 0, 1, 4, -1, 1)", {"error: error in function 'DrawPrimitiveIndexed3D'.\n     argument #2 is 2; the binding holds one vertex, so it must be 1 or less."}},
-        {"DrawPrimitive3D(nil, 1, 4, -1, 1)", {"error: error in function 'DrawPrimitive3D'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
-        {"DrawPolygon3DBase(nil, 2, 4, -1, 1)", {"error: error in function 'DrawPolygon3DBase'.\n     argument #2 is 2; the binding holds one vertex, so it must be 1 or less."}},
+        {"DrawChipMap(0, 0, 2, 1, 0, 1, 0, 1, 0)",
+         {"error: error in function 'DrawChipMap'.\n     argument #3 is 2; the binding holds one map cell in a row, so it must be 1 or less."}},
+        {"DrawChipMap(0, 0, 1, 3, 0, 1, 0, 1, 0)",
+         {"error: error in function 'DrawChipMap'.\n     argument #4 is 3; the binding holds one map row, so it must be 1 or less."}},
+        {"DrawChipMap(0, 0, 1, 1, 1, 2, 0, 1, 0)",
+         {"error: error in function 'DrawChipMap'.\n     argument #6 is 2; the binding holds one chip handle, so it must be 1 or less."}},
+        {"DrawChipMap(2, 1, 0, 1, 1, 0, 0, 0, 2, 1, 0, 0)",
+         {"error: error in function 'DrawChipMap'.\n     argument #1 is 2; the binding holds one map cell in a row, so it must be 1 or less."}},
+        {"LoadDivGraph('x.png', 4, 2, 2, 8, 8, 0)",
+         {"error: error in function 'LoadDivGraph'.\n     argument #2 is 4; the binding holds one handle, so it must be 1 or less."}},
+        {"LoadReverseDivGraph('x.png', 2, 2, 1, 8, 8, 0)",
+         {"error: error in function 'LoadReverseDivGraph'.\n     argument #2 is 2; the binding holds one handle, so it must be 1 or less."}},
+        {"LoadDivBmpToGraph('x.png', 2, 2, 1, 8, 8, 0, 1, 0)",
+         {"error: error in function 'LoadDivBmpToGraph'.\n     argument #2 is 2; the binding holds one handle, so it must be 1 or less."}},
+        {"LoadDivGraphToResource(100001, 2, 2, 1, 8, 8, 0)",
+         {"error: error in function 'LoadDivGraphToResource'.\n     argument #2 is 2; the binding holds one handle, so it must be 1 or less."}},
+        {"LoadDivGraphToResource('A', 'PNG', 2, 2, 1, 8, 8, 0)",
+         {"error: error in function 'LoadDivGraphToResource'.\n     argument #3 is 2; the binding holds one handle, so it must be 1 or less."}},
+        {"DrawPrimitiveIndexed2D(nil, 1, 0, 2, 4, -1, 1)",
+         {"error: error in function 'DrawPrimitiveIndexed2D'.\n     argument #4 is 2; the binding holds one index, so it must be 1 or less."}},
+        {"DrawPrimitive2D(nil, 3, 4, -1, 1)",
+         {"error: error in function 'DrawPrimitive2D'.\n     argument #2 is 3; the binding holds one vertex, so it must be 1 or less."}},
+        {"DrawPrimitive2D(nil, 1, 4, -1, 1)",
+         {"error: error in function 'DrawPrimitive2D'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
+        {"DrawPolygonBase(nil, 1, 4, -1, 1)",
+         {"error: error in function 'DrawPolygonBase'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
+        {"DrawPolygon(nil, 1, -1, 1)",
+         {"error: error in function 'DrawPolygon'.\n     argument #2 is 1; the binding holds no room for the three vertices of a polygon, so it must be 0 or less."}},
+        {"DrawPixelSet(nil, 2)",
+         {"error: error in function 'DrawPixelSet'.\n     argument #2 is 2; the binding holds one point, so it must be 1 or less."}},
+        {"DrawPixelSet(nil, 1)",
+         {"error: error in function 'DrawPixelSet'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
+        {"DrawLineSet(nil, 1)",
+         {"error: error in function 'DrawLineSet'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
+        {"DrawPolygon3D(nil, 1, -1, 1)",
+         {"error: error in function 'DrawPolygon3D'.\n     argument #2 is 1; the binding holds no room for the three vertices of a polygon, so it must be 0 or less."}},
+        {"DrawPolygonIndexed3D(nil, 1, 0, 1, -1, 1)",
+         {"error: error in function 'DrawPolygonIndexed3D'.\n     argument #4 is 1; the binding holds no room for the three indices of a polygon, so it must be 0 or less."}},
+        {"DrawPrimitiveIndexed3D(nil, 2, 0, 1, 4, -1, 1)",
+         {"error: error in function 'DrawPrimitiveIndexed3D'.\n     argument #2 is 2; the binding holds one vertex, so it must be 1 or less."}},
+        {"DrawPrimitive3D(nil, 1, 4, -1, 1)",
+         {"error: error in function 'DrawPrimitive3D'.\n     argument #1 is 'nil' with a count of 1; a record expected."}},
+        {"DrawPolygon3DBase(nil, 2, 4, -1, 1)",
+         {"error: error in function 'DrawPolygon3DBase'.\n     argument #2 is 2; the binding holds one vertex, so it must be 1 or less."}},
     };
     for (const Call& call : refused) EXPECT_EQ(Results(call.expression), call.results) << call.expression;
 
@@ -114,7 +135,7 @@ TEST_F(ScriptTable, DividedLoadingOfOnePieceReturnsTheResultAndTheHandle)
     SetResourceModule(module);
     // The id form: one piece of an image of the data library.
     auto first = Results("LoadDivGraphToResource(IDB_MESSAGEWAKU, 1, 1, 1, 8, 8, 0)");
-    if (first.size() == 2 && first[0] == "-1") {  // not in data3: try the other image libraries
+    if (first.size() == 2 && first[0] == "-1") { // not in data3: try the other image libraries
         SetResourceModule(nullptr);
         FreeLibrary(module);
         module = LoadLibraryA("data1.dll");

@@ -48,12 +48,25 @@ TEST_F(ScriptTable, AddsTheFunctionsTheNumbersAndTheToluaTableToTheStandardLibra
 TEST_F(ScriptTable, ConstantsHaveTheirValuesAndBelongToEachStateAlone)
 {
     const std::pair<const char*, double> constants[] = {
-        {"WIDTH", 640}, {"HEIGHT", 480}, {"MASX", 64}, {"MASY", 64},
-        {"DX_BLENDMODE_NOBLEND", 0}, {"DX_BLENDMODE_XOR", 6}, {"DX_BLENDMODE_DESTCOLOR", 8},
-        {"DX_BLENDMODE_ADD_X4", 13}, {"DX_INPUT_KEY_PAD1", 4097}, {"DX_INPUT_PAD2", 2},
-        {"PAD_INPUT_DOWN", 1}, {"PAD_INPUT_X", 128}, {"PAD_INPUT_L", 1024}, {"PAD_INPUT_R", 2048},
-        {"IDB_IMG_START", 100000}, {"IDB_FINGER_ICON", 100010}, {"IDB_SENTAKU_WAKU", 100014},
-        {"IDB_ATTACK_HITOKAGE", 100104}, {"IDB_IMG_END", 100156},
+        {"WIDTH", 640},
+        {"HEIGHT", 480},
+        {"MASX", 64},
+        {"MASY", 64},
+        {"DX_BLENDMODE_NOBLEND", 0},
+        {"DX_BLENDMODE_XOR", 6},
+        {"DX_BLENDMODE_DESTCOLOR", 8},
+        {"DX_BLENDMODE_ADD_X4", 13},
+        {"DX_INPUT_KEY_PAD1", 4097},
+        {"DX_INPUT_PAD2", 2},
+        {"PAD_INPUT_DOWN", 1},
+        {"PAD_INPUT_X", 128},
+        {"PAD_INPUT_L", 1024},
+        {"PAD_INPUT_R", 2048},
+        {"IDB_IMG_START", 100000},
+        {"IDB_FINGER_ICON", 100010},
+        {"IDB_SENTAKU_WAKU", 100014},
+        {"IDB_ATTACK_HITOKAGE", 100104},
+        {"IDB_IMG_END", 100156},
     };
     for (const auto& [name, value] : constants) EXPECT_EQ(Number(name), value) << name;
 
@@ -76,9 +89,9 @@ TEST_F(ScriptTable, ConstantsHaveTheirValuesAndBelongToEachStateAlone)
 
 TEST_F(ScriptTable, RegistersTheTypeNamesButNoGlobalsForThem)
 {
-    for (const char* type : {"VERTEX2D", "E_Job", "MATERIALPARAM", "VERTEX3D", "HMODULE", "LINEDATA", "VECTOR",
-                             "DWORD", "D_DDPIXELFORMAT", "COLOR_F", "IMAGEFORMATDESC", "VERTEX_3D", "POINTDATA",
-                             "COLORDATA", "E_Chara", "TextData", "VERTEX", "RECT", "MATRIX"}) {
+    for (const char* type : {"VERTEX2D", "E_Job", "MATERIALPARAM", "VERTEX3D", "HMODULE", "LINEDATA", "VECTOR", "DWORD",
+                             "D_DDPIXELFORMAT", "COLOR_F", "IMAGEFORMATDESC", "VERTEX_3D", "POINTDATA", "COLORDATA",
+                             "E_Chara", "TextData", "VERTEX", "RECT", "MATRIX"}) {
         luaL_getmetatable(L_, type);
         EXPECT_TRUE(lua_istable(L_, -1)) << type;
         lua_pop(L_, 1);
@@ -91,22 +104,26 @@ TEST_F(ScriptTable, RegistersTheTypeNamesButNoGlobalsForThem)
 // The argument tests of the binding shape.
 TEST_F(ScriptTable, ArgumentTestsAcceptAndRefuseAsTheKindsSay)
 {
-    const std::string missing3 = "error: error in function 'GetColor'.\n     argument #3 is '[no object]'; 'number' expected.\n";
+    const std::string missing3 =
+        "error: error in function 'GetColor'.\n     argument #3 is '[no object]'; 'number' expected.\n";
     const Call calls[] = {
         {"GetColor(255, 0, 0)", {"16711680"}},
-        {"GetColor('255', 0, 0)", {"16711680"}},  // a text that holds a number is a number
+        {"GetColor('255', 0, 0)", {"16711680"}}, // a text that holds a number is a number
         {"GetColor(255, 0)", {missing3}},
-        {"GetColor(1, 2, 3, nil)",  // a trailing nil is an extra argument
+        {"GetColor(1, 2, 3, nil)", // a trailing nil is an extra argument
          {"error: error in function 'GetColor'.\n     argument #4 is 'nil'; '[no object]' expected.\n"}},
-        {"GetColor(1, 'x', 3)", {"error: error in function 'GetColor'.\n     argument #2 is 'string'; 'number' expected.\n"}},
-        {"DrawGraph(0, 0, -1)", {"error: error in function 'DrawGraph'.\n     argument #4 is '[no object]'; 'number' expected.\n"}},
+        {"GetColor(1, 'x', 3)",
+         {"error: error in function 'GetColor'.\n     argument #2 is 'string'; 'number' expected.\n"}},
+        {"DrawGraph(0, 0, -1)",
+         {"error: error in function 'DrawGraph'.\n     argument #4 is '[no object]'; 'number' expected.\n"}},
         // An optional number must be absent to take its default; nil fails.
-        {"FillGraph(-1, 1, 2, 3, nil)", {"error: error in function 'FillGraph'.\n     argument #5 is 'nil'; 'number' expected.\n"}},
+        {"FillGraph(-1, 1, 2, 3, nil)",
+         {"error: error in function 'FillGraph'.\n     argument #5 is 'nil'; 'number' expected.\n"}},
         // Integers truncate toward zero: |-1 - 2| + 0.
         {"GetKyori(-1.7, 0, 2.9, 0)", {"3"}},
         // A number passes a text test as its text.
         {"GetTextWidth(12)", {std::to_string(GetTextWidth("12")), "12"}},
-        {"GetTextDrawWidth(nil, 10)", {"0"}},  // a copied text: nil is empty
+        {"GetTextDrawWidth(nil, 10)", {"0"}}, // a copied text: nil is empty
         // Reference parameters must be numbers and come back after the result.
         {"GetDrawBlendMode('x', 0)",
          {"error: error in function 'GetDrawBlendMode'.\n     argument #1 is 'string'; 'number' expected.\n"}},

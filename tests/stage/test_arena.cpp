@@ -16,17 +16,17 @@
 #include "Units.h"
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
+#include "battle/AttackState.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Globals.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"
 #include "core/SystemSettei.h"
-#include "battle/AttackState.h"
 #include "rules/CharaData.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 #include "stage/Tougijou.h"
 
 using gametest::GameFixture;
@@ -58,10 +58,7 @@ void Answer(Tougijou& arena, int choice)
     Press(arena, PAD_DECIDE);
 }
 
-void Sturdy(Person* unit)
-{
-    unit->maxHP = unit->HP = unit->shownHP = 250;
-}
+void Sturdy(Person* unit) { unit->maxHP = unit->HP = unit->shownHP = 250; }
 
 class ArenaTest : public GameFixture {
 protected:
@@ -92,14 +89,12 @@ TEST_F(ArenaTest, OpponentLevelClassAndPlace)
         int distance;
     };
     const Case cases[] = {
-        {"傭兵"_sj, 18, 0, 7, 18, 10, 1},       // A, B, 22: the eighth is 傭兵
-        {"傭兵"_sj, 18, 1, 0, 19, 28, 1},
-        {"傭兵"_sj, 18, 2, 8, 20, 22, 1},
-        {"傭兵"_sj, 18, 5, 4, 20, 3, 1},        // at most 20
-        {"傭兵"_sj, 20, 3, 1, 20, 25, 1},
-        {"シューター"_sj, 10, 0, 2, 10, 11, 3},  // 27, 27, 11
-        {"シューター"_sj, 10, 0, 3, 10, 27, 3},  // a draw past the list wraps
-        {"アーチャー"_sj, 10, 0, 3, 10, 12, 2},  // 4, 0, 0, 12
+        {"傭兵"_sj, 18, 0, 7, 18, 10, 1}, // A, B, 22: the eighth is 傭兵
+        {"傭兵"_sj, 18, 1, 0, 19, 28, 1},       {"傭兵"_sj, 18, 2, 8, 20, 22, 1},
+        {"傭兵"_sj, 18, 5, 4, 20, 3, 1},                                                // at most 20
+        {"傭兵"_sj, 20, 3, 1, 20, 25, 1},       {"シューター"_sj, 10, 0, 2, 10, 11, 3}, // 27, 27, 11
+        {"シューター"_sj, 10, 0, 3, 10, 27, 3},                                         // a draw past the list wraps
+        {"アーチャー"_sj, 10, 0, 3, 10, 12, 2},                                         // 4, 0, 0, 12
         {"アーチャー"_sj, 10, 0, 1, 10, 0, 2},
     };
     for (const Case& c : cases) {
@@ -129,8 +124,8 @@ TEST_F(ArenaTest, BetsByLevelAndTheOpponentsClass)
         int bet;
     };
     const Case cases[] = {
-        {"傭兵"_sj, 7, 790},          // 傭兵
-        {"傭兵"_sj, 0, 690},          // ソルジャー
+        {"傭兵"_sj, 7, 790},            // 傭兵
+        {"傭兵"_sj, 0, 690},            // ソルジャー
         {"ソードマスター"_sj, 4, 1090}, // 火竜
         {"ソードマスター"_sj, 2, 990},  // ジェネラル
         {"ソードマスター"_sj, 7, 990},  // 魔竜
@@ -185,10 +180,11 @@ TEST_F(ArenaTest, PowerTiersAndWeapons)
         int job, tier;
         const char* name;
     };
-    for (const Weapon& w : {Weapon{0, 1, "てつの弓"_sj}, Weapon{21, 3, "ぎんの弓"_sj}, Weapon{10, 2, "はがねの剣"_sj},
-                            Weapon{16, 3, "ぎんの槍"_sj}, Weapon{20, 1, "てつの斧"_sj}, Weapon{12, 3, "トロン"_sj},
-                            Weapon{4, 2, "エルファイアー"_sj}, Weapon{27, 1, "クインクレイン"_sj},
-                            Weapon{27, 3, "エレファント"_sj}, Weapon{35, 2, "火竜石"_sj}, Weapon{2, 1, "てつの剣"_sj}}) {
+    for (const Weapon& w :
+         {Weapon{0, 1, "てつの弓"_sj}, Weapon{21, 3, "ぎんの弓"_sj}, Weapon{10, 2, "はがねの剣"_sj},
+          Weapon{16, 3, "ぎんの槍"_sj}, Weapon{20, 1, "てつの斧"_sj}, Weapon{12, 3, "トロン"_sj},
+          Weapon{4, 2, "エルファイアー"_sj}, Weapon{27, 1, "クインクレイン"_sj}, Weapon{27, 3, "エレファント"_sj},
+          Weapon{35, 2, "火竜石"_sj}, Weapon{2, 1, "てつの剣"_sj}}) {
         std::unique_ptr<Item> item(Tougijou::GetArenaWeapon(&caster, w.job, w.tier));
         EXPECT_EQ(item->name, w.name) << w.job << " tier " << w.tier;
     }
@@ -221,7 +217,7 @@ TEST_F(ArenaTest, AnOpponentThatCannotBeMadeIsNamedInItsBox)
     auto fighter = MakeUnit("傭兵"_sj, 10, 3, 4);
     const HMODULE units = gData3Module;
     gData3Module = gData1Module; // a real library without the level data (nor the arena's pictures)
-    FeedGameRand({0, 7});          // level 10, class 10
+    FeedGameRand({0, 7});        // level 10, class 10
     Boxes().clear();
     const std::string trailBefore = Trail();
     Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
@@ -300,7 +296,8 @@ TEST_F(ArenaTest, AFallWinsOverAWithdrawalAndTheMoneySaturates)
     Press(arena, PAD_CANCEL);
     Fight(arena);
     EXPECT_EQ(arena.state, Tougijou::VICTORY);
-    EXPECT_EQ(arena.message->currentText, "おう、なかなかやるじゃないか、ほらよ掛け金の"_sj + std::to_string(bet) + "Ｇだ"_sj);
+    EXPECT_EQ(arena.message->currentText,
+              "おう、なかなかやるじゃないか、ほらよ掛け金の"_sj + std::to_string(bet) + "Ｇだ"_sj);
     EXPECT_EQ(money, INT_MAX);
     EXPECT_EQ(arena.wins, 1);
     EXPECT_EQ(gTougijouCount, countBefore + 1);
@@ -309,8 +306,7 @@ TEST_F(ArenaTest, AFallWinsOverAWithdrawalAndTheMoneySaturates)
     Read(arena);
     EXPECT_EQ(arena.state, Tougijou::MESSAGE);
     EXPECT_GT(arena.bet, 0);
-    EXPECT_EQ(arena.message->currentText,
-              "もう一戦やるかい？　掛け金は"_sj + std::to_string(arena.bet) + "Ｇだ"_sj);
+    EXPECT_EQ(arena.message->currentText, "もう一戦やるかい？　掛け金は"_sj + std::to_string(arena.bet) + "Ｇだ"_sj);
     EXPECT_EQ(arena.opponent->HP, arena.opponent->maxHP) << "a new opponent";
     Answer(arena, 1);
     EXPECT_EQ(arena.message->currentText, "そうか、じゃあな！"_sj);
@@ -340,7 +336,9 @@ TEST_F(ArenaSettingsTest, LeavingRestoresTheWeaponAndTheSetting)
     // A unit without a weapon leaves with none; so does one that can no longer
     // equip its own.
     fighter->equipped = nullptr;
-    { Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr); }
+    {
+        Tougijou arena(nullptr, fighter.get(), &money, nullptr, nullptr);
+    }
     EXPECT_EQ(fighter->equipped, nullptr);
     fighter->equipped = own;
     {

@@ -10,10 +10,10 @@
 
 #include "win32/Sjis.h"
 
-#include "core/Input.h"
-#include "core/SystemSettei.h"
 #include "battle/AttackState.h"
 #include "battle/Cpu.h"
+#include "core/Input.h"
+#include "core/SystemSettei.h"
 #include "rules/Item.h"
 
 #include "CpuUnits.h"
@@ -39,7 +39,8 @@ void LoadMap(MapState* terrain, const std::vector<std::string>& rows, const std:
 
 std::vector<std::string> Plain(int width, int height)
 {
-    return std::vector<std::string>(static_cast<std::size_t>(height), std::string(static_cast<std::size_t>(width), '.'));
+    return std::vector<std::string>(static_cast<std::size_t>(height),
+                                    std::string(static_cast<std::size_t>(width), '.'));
 }
 
 class CpuTest : public GameFixture {
@@ -122,8 +123,8 @@ TEST_F(CpuTest, CandidatesSkipTakenCellsAndCountTheUnitsOwnCell)
     Give(unit, {});
     Person* foe = Unit(story, 0, 3, 5);
     Give(foe, {});
-    Unit(story, 1, 4, 5);             // an ally on (4, 5)
-    Unit(story, 0, 3, 6, 20)->HP = 0; // a fallen unit does not hold (3, 6)
+    Unit(story, 1, 4, 5);                   // an ally on (4, 5)
+    Unit(story, 0, 3, 6, 20)->HP = 0;       // a fallen unit does not hold (3, 6)
     Person* between = Unit(story, 0, 3, 4); // on a cell, not exactly on it
     between->mapX = 3.4;
     StageState& stage = story.MakeStage();
@@ -326,7 +327,7 @@ TEST_F(CpuTest, MapRulesOfTypeF)
         Decision d = Decide(story, unit);
         EXPECT_EQ(d.result, CPU_ATTACK);
         EXPECT_EQ(d.target, c31); // 19 is out of reach
-        c31->mapX = 10; // now neither is in reach: walk toward 19
+        c31->mapX = 10;           // now neither is in reach: walk toward 19
         c19->mapX = 8.7;
         d = Decide(story, unit);
         EXPECT_EQ(d.result, CPU_WALK);
@@ -469,10 +470,10 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     LoadMap(story.terrain, Plain(8, 8));
     Person* foe = Unit(story, 0, 6, 1);
     Person* fallen = Unit(story, 1, 3, 3, 0);
-    Person* idle = Unit(story, 1, 1, 1);     // type C with no foe beside it
+    Person* idle = Unit(story, 1, 1, 1); // type C with no foe beside it
     idle->cpuType = CPU_TYPE_C;
     Give(idle, {});
-    Person* striker = Unit(story, 1, 5, 1);  // type A beside the foe
+    Person* striker = Unit(story, 1, 5, 1); // type A beside the foe
     Give(striker, {});
     Person* thief = Unit(story, 1, 1, 6, 20, JOB_TOUZOKU); // nothing to loot on this map
     thief->cpuType = CPU_TYPE_Z;
@@ -522,9 +523,9 @@ TEST_F(CpuTest, TheComputersUnitsActOneByOneInListOrder)
     // Nobody left: the player's phase starts.
     stage.EnemyNormalMove();
     EXPECT_EQ(stage.Mode(), STAGE_PLAYER_TURN_START);
-    EXPECT_EQ(trace.Lines("stage think"), (std::vector<std::string>{"stage think 1 1 7 -1 -1 -1 -1",
-                                                                   "stage think 5 1 1 5 1 6 1",
-                                                                   "stage think 1 6 7 -1 -1 -1 -1"}));
+    EXPECT_EQ(trace.Lines("stage think"),
+              (std::vector<std::string>{"stage think 1 1 7 -1 -1 -1 -1", "stage think 5 1 1 5 1 6 1",
+                                        "stage think 1 6 7 -1 -1 -1 -1"}));
 
     // Every computer unit dead: mode 3 on the first call.
     for (Person* p : story.units) {
@@ -555,8 +556,7 @@ TEST_F(CpuTest, AComputerUnitWalksItsRouteAndFightsAtItsEnd)
     stage.EnemyNormalMove(); // the route to that cell, the walk
     ASSERT_EQ(stage.Mode(), STAGE_WALK);
     ASSERT_FALSE(walker->route.empty());
-    EXPECT_EQ(std::make_pair(walker->route.front().x, walker->route.front().y),
-              stage.CpuMoveCell());
+    EXPECT_EQ(std::make_pair(walker->route.front().x, walker->route.front().y), stage.CpuMoveCell());
     for (int frame = 0; frame < 60 && stage.Mode() == STAGE_WALK; ++frame) stage.WalkMove();
     EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
     EXPECT_EQ(std::make_pair(walker->mapX, walker->mapY), std::make_pair(5.0, 1.0));
@@ -625,20 +625,20 @@ TEST_F(CpuTest, ThePlayersFreeStep)
     press(PAD_DECIDE, 0, 0, nullptr); // an empty cell: the turn menu
     EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
     EXPECT_EQ(gDecideLock, 1);
-    press(PAD_DECIDE, 5, 5, foe);     // a foe: its status
+    press(PAD_DECIDE, 5, 5, foe); // a foe: its status
     EXPECT_EQ(stage.Mode(), STAGE_STATUS);
     EXPECT_EQ(stage.StatusPerson(), foe);
     EXPECT_EQ(stage.SavedMode(), STAGE_NORMAL);
-    ours->acted = 1;                  // a unit that has acted: the turn menu
+    ours->acted = 1; // a unit that has acted: the turn menu
     press(PAD_DECIDE, 2, 2, ours);
     EXPECT_EQ(stage.Mode(), STAGE_TURN_COMMAND);
     EXPECT_EQ(stage.CurrentPerson(), nullptr);
     ours->acted = 0;
-    press(PAD_DECIDE, 2, 2, ours);    // chosen
+    press(PAD_DECIDE, 2, 2, ours); // chosen
     EXPECT_EQ(stage.CurrentPerson(), ours);
     EXPECT_EQ(stage.Mode(), STAGE_NORMAL);
     ours->moveStartX = ours->moveStartY = -1;
-    press(PAD_DECIDE, 2, 2, ours);    // its own cell: the walk ends at once
+    press(PAD_DECIDE, 2, 2, ours); // its own cell: the walk ends at once
     EXPECT_EQ(stage.Mode(), STAGE_WALK);
     EXPECT_EQ(std::make_pair(ours->moveStartX, ours->moveStartY), std::make_pair(2.0, 2.0));
 

@@ -9,8 +9,8 @@
 #include "win32/Sjis.h"
 
 #include "battle/Cpu.h"
-#include "rules/ShienkaiwaTable.h"
 #include "rules/ClassFacts.h"
+#include "rules/ShienkaiwaTable.h"
 
 #include "StageFixture.h"
 #include "Units.h"
@@ -69,12 +69,9 @@ TEST_F(PhaseTest, ReinforcementsDueThisTurnAreQueuedOnce)
     StoryMembers story(0);
     story.Bare(1, 7, 2, 20); // holds the cell of the second entry
     story.engun = {
-        {"盗賊 3,4 1 20"_sj, 5},
-        {"兵 7,2 1"_sj, 5},
-        {"後 1,1"_sj, 12},
-        {"済 2,2"_sj, 5, 1},
-        {"名前"_sj, 5},     // no blank: the cell reads as 0, 0
-        {"弓兵 9"_sj, 5},   // no comma: y reads as 0
+        {"盗賊 3,4 1 20"_sj, 5}, {"兵 7,2 1"_sj, 5}, {"後 1,1"_sj, 12},
+        {"済 2,2"_sj, 5, 1},     {"名前"_sj, 5}, // no blank: the cell reads as 0, 0
+        {"弓兵 9"_sj, 5},                        // no comma: y reads as 0
     };
     StageState& stage = story.MakeStage();
     stage.EnterPhase(stage.Phase(), 5);
@@ -140,8 +137,8 @@ TEST_F(PhaseTest, SupportConversationsOfTheMapAndTrios)
     table.Done(2, 3, 2) = 1; // already held
     table.Level(0, 2) = 1;   // no label in the text
     auto name = [](int chara) { return std::string(GetCharaName(static_cast<E_Chara>(chara))); };
-    const std::string text = ";" + name(0) + "_" + name(1) + "_2\r\nline\r\n;" + name(1) + "_" + name(0) +
-                             "_1\r\n;" + name(2) + "_" + name(3) + "_3\r\n;" + name(0) + "_" + name(2) + "_2\r\n";
+    const std::string text = ";" + name(0) + "_" + name(1) + "_2\r\nline\r\n;" + name(1) + "_" + name(0) + "_1\r\n;" +
+                             name(2) + "_" + name(3) + "_3\r\n;" + name(0) + "_" + name(2) + "_2\r\n";
     stage.SetShienkaiwaList(text);
     std::vector<std::tuple<int, int, int>> talks;
     for (const TalkEntry& t : stage.TalkList(0)) talks.emplace_back(t.speaker, t.listener, t.event);

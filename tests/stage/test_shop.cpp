@@ -13,12 +13,12 @@
 #include "GameFixture.h"
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/Input.h"
+#include "core/LuaHost.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/LuaHost.h"
 #include "stage/Shop.h"
 
 #include "StageFixture.h"
@@ -403,8 +403,7 @@ TEST_F(ShopTest, BothVoicesWordForWord)
             expected.push_back(v.askBuy);
             expected.push_back("この商品はもう品切れだよ。"_sj);
         }
-        for (const char* w : {v.askBuy, v.intoConvoy, v.buyList, v.sellList, v.askSell, v.sold, v.sellList,
-                              v.greeting})
+        for (const char* w : {v.askBuy, v.intoConvoy, v.buyList, v.sellList, v.askSell, v.sold, v.sellList, v.greeting})
             expected.push_back(w);
         EXPECT_EQ(Words(shop), expected) << "shop " << v.shopNumber;
     }

@@ -35,10 +35,7 @@ namespace {
 
 class ShopFramesTest : public GameFixture, public ::testing::WithParamInterface<int> {
 protected:
-    GameOptions Options() const override
-    {
-        return {.language = GetParam(), .sounds = true};
-    }
+    GameOptions Options() const override { return {.language = GetParam(), .sounds = true}; }
     void TearDown() override
     {
         ResetInputState();

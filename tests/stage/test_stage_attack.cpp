@@ -14,10 +14,7 @@ using stagetest::StoryMembers;
 
 namespace {
 
-std::string NameOf(int chara)
-{
-    return GetCharaName(static_cast<E_Chara>(chara));
-}
+std::string NameOf(int chara) { return GetCharaName(static_cast<E_Chara>(chara)); }
 
 class StageTrioTest : public GameFixture {};
 

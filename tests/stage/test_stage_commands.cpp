@@ -12,17 +12,17 @@
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
-#include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
-#include "core/ConfirmWaku.h"
-#include "core/Input.h"
-#include "core/SystemSettei.h"
 #include "battle/AttackField.h"
 #include "battle/AttackState.h"
+#include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
+#include "core/ConfirmWaku.h"
+#include "core/GameFunctions.h"
+#include "core/Input.h"
+#include "core/SystemSettei.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 #include "rules/ShienkaiwaTable.h"
-#include "core/GameFunctions.h"
 
 #include "SceneSetup.h"
 #include "SettingsGuard.h"
@@ -41,7 +41,8 @@ namespace {
 // SetMasIndex writes over the rows, so a cleared village reads back.
 std::string CommandMapScript(const std::vector<std::string>& rows)
 {
-    return stagetest::RowsMapScript(rows, R"({ f = 3002, ["#"] = 3042, D = 3042, B = 3325, V = 3291, A = 3284, C = 3323 })",
+    return stagetest::RowsMapScript(rows,
+                                    R"({ f = 3002, ["#"] = 3042, D = 3042, B = 3325, V = 3291, A = 3284, C = 3323 })",
                                     "{ v = 15, w = 55, m = 95, V = 600, h = 200, s = 1000 }", "2, 3");
 }
 
@@ -245,32 +246,32 @@ TEST_F(StageCommandTest, TooManyItems)
 // only by a step), and the next mode by the equipped item's name.
 TEST_F(StageCommandTest, AttackChoiceStepsAndDecides)
 {
-  {
-    CommandScene scene({"......", "......", "......"});
-    Person* unit = scene.Unit(1, 2, 1, 0);
-    CommandScene::Give(unit, "てつの剣"_sj, 0);
-    Person* left = scene.Unit(120, 1, 1, 1);
-    Person* right = scene.Unit(121, 3, 1, 1);
-    unit->enemies = {left, right};
-    StageState& stage = scene.Stage();
-    stage.EnterMode(STAGE_ATTACK_CHOICE, unit);
-    Press(0);
-    stage.AttackChoiceMove(false);
-    EXPECT_EQ(unit->target, left);
-    EXPECT_EQ(scene.story.cursorX, 1.0);
-    EXPECT_EQ(stage.Battle()->defender, left);
-    EXPECT_EQ(gCursorRepeatLock, 0) << "no step, no latch";
-    Press(PAD_RIGHT);
-    stage.AttackChoiceMove(false);
-    EXPECT_EQ(unit->target, right);
-    EXPECT_EQ(stage.Battle()->defender, right);
-    EXPECT_EQ(scene.story.cursorX, 3.0);
-    EXPECT_NE(gCursorRepeatLock, 0);
-    Press(PAD_DECIDE);
-    stage.AttackChoiceMove(false);
-    EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
-    EXPECT_EQ(gDecideLock, 0) << "the battle start leaves the latch";
-  }
+    {
+        CommandScene scene({"......", "......", "......"});
+        Person* unit = scene.Unit(1, 2, 1, 0);
+        CommandScene::Give(unit, "てつの剣"_sj, 0);
+        Person* left = scene.Unit(120, 1, 1, 1);
+        Person* right = scene.Unit(121, 3, 1, 1);
+        unit->enemies = {left, right};
+        StageState& stage = scene.Stage();
+        stage.EnterMode(STAGE_ATTACK_CHOICE, unit);
+        Press(0);
+        stage.AttackChoiceMove(false);
+        EXPECT_EQ(unit->target, left);
+        EXPECT_EQ(scene.story.cursorX, 1.0);
+        EXPECT_EQ(stage.Battle()->defender, left);
+        EXPECT_EQ(gCursorRepeatLock, 0) << "no step, no latch";
+        Press(PAD_RIGHT);
+        stage.AttackChoiceMove(false);
+        EXPECT_EQ(unit->target, right);
+        EXPECT_EQ(stage.Battle()->defender, right);
+        EXPECT_EQ(scene.story.cursorX, 3.0);
+        EXPECT_NE(gCursorRepeatLock, 0);
+        Press(PAD_DECIDE);
+        stage.AttackChoiceMove(false);
+        EXPECT_EQ(stage.Mode(), STAGE_BATTLE);
+        EXPECT_EQ(gDecideLock, 0) << "the battle start leaves the latch";
+    }
 
     // One target never steps; staves by name.
     struct Row {
@@ -279,7 +280,7 @@ TEST_F(StageCommandTest, AttackChoiceStepsAndDecides)
         int mode;
     };
     const Row rows[] = {
-        {"ワープ"_sj, -1, STAGE_WARP_CELL},  {"ワープ"_sj, 2, STAGE_BATTLE},     {"ハマーン"_sj, -1, STAGE_REPAIR},
+        {"ワープ"_sj, -1, STAGE_WARP_CELL},  {"ワープ"_sj, 2, STAGE_BATTLE},       {"ハマーン"_sj, -1, STAGE_REPAIR},
         {"レスキュー"_sj, -1, STAGE_RESCUE}, {"リザーブ"_sj, -1, STAGE_MASS_HEAL}, {"ライブ"_sj, -1, STAGE_BATTLE},
         {"オーム"_sj, -1, STAGE_REVIVE},
     };

@@ -15,14 +15,14 @@
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
 
+#include "battle/AttackState.h"
+#include "battle/LevelUp.h"
 #include "core/CommandWaku.h"
+#include "core/GameFunctions.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
 #include "core/SystemSettei.h"
-#include "battle/AttackState.h"
 #include "rules/Item.h"
-#include "battle/LevelUp.h"
-#include "core/GameFunctions.h"
 
 #include "StageFixture.h"
 #include "StageFrames.h"
@@ -55,10 +55,7 @@ bool Near(Rgb a, Rgb b, int tolerance = 14)
 
 class Map0Test : public GameFixture {
 protected:
-    GameOptions Options() const override
-    {
-        return {.models = true};
-    }
+    GameOptions Options() const override { return {.models = true}; }
 };
 
 TEST_F(Map0Test, ThePrologueBattlefield)
@@ -109,10 +106,7 @@ TEST_F(Map0Test, ThePrologueBattlefield)
 
 class StageDrawTest : public GameFixture {
 protected:
-    GameOptions Options() const override
-    {
-        return {.language = language_, .models = true, .sounds = true};
-    }
+    GameOptions Options() const override { return {.language = language_, .models = true, .sounds = true}; }
     int language_ = 0;
 };
 
@@ -443,8 +437,8 @@ TEST_F(StageDrawTest, CellsOutOfViewAreLeftOut)
     struct Camera {
         int cx, cy, zoom, angle;
     };
-    for (const Camera& c : {Camera{5, 4, 400, 440}, Camera{40, 30, 400, 440}, Camera{20, 20, 1200, 440},
-                            Camera{0, 0, 650, 300}}) {
+    for (const Camera& c :
+         {Camera{5, 4, 400, 440}, Camera{40, 30, 400, 440}, Camera{20, 20, 1200, 440}, Camera{0, 0, 650, 300}}) {
         SCOPED_TRACE(testing::Message() << "camera at " << c.cx << "," << c.cy << " zoom " << c.zoom);
         Look(c.cx, c.cy);
         gCameraZoom = c.zoom;
@@ -458,8 +452,8 @@ TEST_F(StageDrawTest, CellsOutOfViewAreLeftOut)
                 if (view.Holds(x, y)) continue;
                 ++outside;
                 const float px = static_cast<float>(x * 64 - gCameraX), pz = static_cast<float>(y * 64 - gCameraY);
-                for (const VECTOR& at : {VGet(px - 32, 0, pz - 32), VGet(px + 32, 0, pz - 32), VGet(px - 32, 0, pz + 32),
-                                         VGet(px + 32, 0, pz + 32), VGet(px, 64, pz)}) {
+                for (const VECTOR& at : {VGet(px - 32, 0, pz - 32), VGet(px + 32, 0, pz - 32),
+                                         VGet(px - 32, 0, pz + 32), VGet(px + 32, 0, pz + 32), VGet(px, 64, pz)}) {
                     const VECTOR s = ConvWorldPosToScreenPos(at);
                     ASSERT_FALSE(s.z >= 0 && s.z <= 1 && s.x >= 0 && s.x < 640 && s.y >= 0 && s.y < 480)
                         << "cell " << x << "," << y << " shows at " << s.x << "," << s.y;

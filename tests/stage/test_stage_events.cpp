@@ -12,9 +12,9 @@
 #include "rules/Item.h"
 #include "stage/StageEventNames.h"
 
-#include "TitleTestSupport.h"
 #include "EventMapScript.h"
 #include "StageFixture.h"
+#include "TitleTestSupport.h"
 
 using gametest::GameFixture;
 using stagetest::StoryMembers;
@@ -57,11 +57,11 @@ TEST_F(StageEventTest, DefeatAndTheRoutOfTheFirstMap)
         const char* what;
         int map;
         int mode;
-        bool leader;        // a unit with character id 0 on the map
+        bool leader; // a unit with character id 0 on the map
         unsigned leaderShown;
         bool enemyLeft;
         unsigned turn;
-        int extraChara;     // -1 none
+        int extraChara; // -1 none
         unsigned extraShown;
         int result;
     };
@@ -260,7 +260,7 @@ TEST_F(StageEventTest, TerrainEventsOfMapsFourteenSeventeenAndEighteen)
             terrain.SetMasIndex(1, 19, 17, 0);
             EXPECT_EQ(stage.CheckStageEvent(), 2);
         } else if (map == 17) {
-            const int cells[9][2] = {{6, 40}, {6, 34}, {6, 28}, {6, 22}, {18, 40},
+            const int cells[9][2] = {{6, 40},  {6, 34},  {6, 28},  {6, 22}, {18, 40},
                                      {18, 34}, {18, 28}, {18, 22}, {12, 16}};
             for (const auto& c : cells) terrain.SetMasIndex(2, c[0], c[1], 3042);
             EXPECT_EQ(stage.CheckStageEvent(), kNothing);

@@ -10,8 +10,8 @@
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/ConfirmWaku.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"
@@ -57,8 +57,8 @@ public:
         StageState& stage = *story.stage;
         stage.EnterPhase(1);
         stage.EnterMode(mode, current);
-        for (CommandWaku* w : {stage.CommandWindow(), stage.ItemActionWindow(),
-                               static_cast<CommandWaku*>(stage.ItemWindow())}) {
+        for (CommandWaku* w :
+             {stage.CommandWindow(), stage.ItemActionWindow(), static_cast<CommandWaku*>(stage.ItemWindow())}) {
             w->Reset();
             while (!w->IsShut()) w->Move();
         }
@@ -184,14 +184,22 @@ TEST_F(StageItemTest, UseTableOneRowPerName)
         {"星織りの衣"_sj, STAGE_MESSAGE, {7, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "最大ＨＰが７上がった"_sj},
         {"精霊の粉"_sj, STAGE_MESSAGE, {0, 0, 2, 0, 0, 0, 0, 0, 0, 0}, "魔力が２上がった"_sj},
         {"女神像"_sj, STAGE_MESSAGE, {0, 0, 0, 0, 0, 2, 0, 0, 0, 0}, "幸運が２上がった"_sj},
-        {"モルヴァの霊酒"_sj, STAGE_MESSAGE, {0, 1, 0, 1, 1, 1, 1, 1, 0, 0},
+        {"モルヴァの霊酒"_sj,
+         STAGE_MESSAGE,
+         {0, 1, 0, 1, 1, 1, 1, 1, 0, 0},
          "力、技、速さ、幸運、守備、魔防が１上がった"_sj},
         {"マスタープルフ"_sj, STAGE_CLASS_CHANGE, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, nullptr},
     };
     auto values = [](const Person& p) {
-        return std::vector<int>{static_cast<int>(p.maxHP), static_cast<int>(p.strength), static_cast<int>(p.magic),
-                                static_cast<int>(p.skill),  static_cast<int>(p.speed),    static_cast<int>(p.luck),
-                                static_cast<int>(p.defence), static_cast<int>(p.resistance), p.move,
+        return std::vector<int>{static_cast<int>(p.maxHP),
+                                static_cast<int>(p.strength),
+                                static_cast<int>(p.magic),
+                                static_cast<int>(p.skill),
+                                static_cast<int>(p.speed),
+                                static_cast<int>(p.luck),
+                                static_cast<int>(p.defence),
+                                static_cast<int>(p.resistance),
+                                p.move,
                                 p.resistanceBonus};
     };
     for (const Case& c : cases) {
@@ -295,7 +303,7 @@ TEST_F(StageItemTest, AnIndexOutsideItsListIsAFailureOfTheModesGuard)
         ItemScene::Give(unit, 107, "パワーリング"_sj, 6, 3);
         StageState& stage = scene.Stage(unit, c.mode);
         stage.ItemWindow()->cursor = 3; // one item: rows 1 to 4 lie outside
-        unit->targetIndex = 2;        // no enemies, no staff targets
+        unit->targetIndex = 2;          // no enemies, no staff targets
         const std::string before = Trail();
         CExlorn* failure = nullptr;
         try {
@@ -313,7 +321,8 @@ TEST_F(StageItemTest, AnIndexOutsideItsListIsAFailureOfTheModesGuard)
             ++at;
         }
         EXPECT_EQ(added.find("Unhandled exception.", added.find(c.trail.front()) + 1), std::string::npos)
-            << "one new failure only:\n" << added;
+            << "one new failure only:\n"
+            << added;
     }
 }
 
@@ -395,9 +404,8 @@ TEST_F(StageItemTest, VisitsOnceOrEveryTime)
         int layerAfter;
     };
     const std::vector<Visit> visits = {
-        {1, 1, false, 0, "STAGE_300", 300}, {1, 1, false, 1, "STAGE_500", 0},
-        {1, 1, false, 2, "STAGE_600", 0},   {20, 0, false, 1, "STAGE_500", 501},
-        {20, 0, false, 2, "STAGE_600", 600}, {20, 17, true, 2, "STAGE_3", 0},
+        {1, 1, false, 0, "STAGE_300", 300},  {1, 1, false, 1, "STAGE_500", 0},    {1, 1, false, 2, "STAGE_600", 0},
+        {20, 0, false, 1, "STAGE_500", 501}, {20, 0, false, 2, "STAGE_600", 600}, {20, 17, true, 2, "STAGE_3", 0},
         {20, 17, false, 0, "STAGE_4", 300},
     };
     for (const Visit& v : visits) {

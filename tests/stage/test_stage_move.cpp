@@ -10,14 +10,14 @@
 
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
+#include "battle/AttackState.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/ConfirmWaku.h"
+#include "core/GameFunctions.h"
 #include "core/Input.h"
 #include "core/SystemSettei.h"
-#include "battle/AttackState.h"
 #include "rules/MapState.h"
-#include "core/GameFunctions.h"
 
 #include "StageFixture.h"
 
@@ -80,8 +80,8 @@ TEST_F(StageMoveTest, CancelByMode)
     struct Row {
         int mode;
         int after;
-        bool current;     // the current unit is kept
-        bool lock;        // gCancelLock set
+        bool current; // the current unit is kept
+        bool lock;    // gCancelLock set
     };
     const Row rows[] = {
         {STAGE_NORMAL, STAGE_NORMAL, false, true},
@@ -313,10 +313,10 @@ TEST_F(StageMoveTest, ANewScenesTurnMenuOpensFromAnEmptyCellAndLeadsToTheSuspend
     story.cursorY = 5;
     int ms = 0;
     for (int i = 0; i < 10; ++i) Frame(stage, 0, ms += 20);
-    for (const CommandWaku* window : {static_cast<const CommandWaku*>(stage.CommandWindow()),
-                                      static_cast<const CommandWaku*>(stage.ItemActionWindow()),
-                                      static_cast<const CommandWaku*>(stage.ItemWindow()),
-                                      static_cast<const CommandWaku*>(stage.StaffWindow())})
+    for (const CommandWaku* window :
+         {static_cast<const CommandWaku*>(stage.CommandWindow()),
+          static_cast<const CommandWaku*>(stage.ItemActionWindow()),
+          static_cast<const CommandWaku*>(stage.ItemWindow()), static_cast<const CommandWaku*>(stage.StaffWindow())})
         EXPECT_TRUE(window->IsShut());
     Frame(stage, PAD_DECIDE, ms += 20);
     Frame(stage, 0, ms += 20);
@@ -460,7 +460,8 @@ TEST_F(StageMoveTest, ScrollCameraKeepsTheCellCentredAboveItsFloor)
     EXPECT_FALSE(stage.ScrollCamera(10, 10));
     EXPECT_EQ(gCameraX, 40);
     EXPECT_EQ(gCameraY, 52);
-    for (int i = 0; i < 200 && !stage.ScrollCamera(10, 10); ++i) {}
+    for (int i = 0; i < 200 && !stage.ScrollCamera(10, 10); ++i) {
+    }
     EXPECT_EQ(gCameraX, 10 * 64 - 320);
     EXPECT_GE(10 * 64 - gCameraY, 192);
     EXPECT_LE(10 * 64 - gCameraY, 224);

@@ -9,18 +9,18 @@
 
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
+#include "battle/AttackState.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/Input.h"
 #include "core/MessageWaku.h"
-#include "battle/AttackState.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
 
-#include "TitleTestSupport.h"
 #include "EventMapScript.h"
 #include "SceneSetup.h"
 #include "StageFixture.h"
+#include "TitleTestSupport.h"
 #include "Units.h"
 
 using stagetest::StoryMembers;
@@ -121,8 +121,8 @@ TEST_F(StageObjectTest, DoorsAndDrawbridgesOpenFromBeside)
     gametest::TraceFile trace;
     ObjectScene scene(17);
     MapState& terrain = scene.Terrain();
-    terrain.SetMasIndex(2, 6, 6, 3042);  // a door right of the unit
-    terrain.SetMasIndex(2, 2, 4, 3325);  // a drawbridge left of the other
+    terrain.SetMasIndex(2, 6, 6, 3042); // a door right of the unit
+    terrain.SetMasIndex(2, 2, 4, 3325); // a drawbridge left of the other
     for (int x = 0; x < 12; ++x)
         for (int y = 0; y < 10; ++y) terrain.SetMasIndex(5, x, y, 7);
     Person* opener = scene.Actor(3, 5, 6);
@@ -233,11 +233,11 @@ TEST_F(StageObjectTest, TheStaffWindowListsStavesWithAFittingTarget)
         healer->AddItem(item);
         return item;
     };
-    Item* live = staff("ライブ"_sj, 1, 1);     // heals: the hurt one beside
-    staff("リライブ"_sj, 2, 2);                // heals, but the one at 2 is unhurt
-    Item* again = staff("アゲイン"_sj, 2, 2);   // needs one that has acted
-    Item* warp = staff("ワープ"_sj, 1, 1);     // any target in range
-    healer->AddItem(new Item(105));                 // no staff
+    Item* live = staff("ライブ"_sj, 1, 1);    // heals: the hurt one beside
+    staff("リライブ"_sj, 2, 2);               // heals, but the one at 2 is unhurt
+    Item* again = staff("アゲイン"_sj, 2, 2); // needs one that has acted
+    Item* warp = staff("ワープ"_sj, 1, 1);    // any target in range
+    healer->AddItem(new Item(105));           // no staff
     healer->staffTargets = {hurt, rested};
     StageState& stage = scene.Stage();
     stage.EnterMode(STAGE_STAFF_WINDOW, healer);
@@ -273,10 +273,10 @@ TEST_F(StageObjectTest, RepairListsWornItemsOnly)
         owner->AddItem(item);
         return item;
     };
-    add("てつの剣"_sj, 0, 40, 40);     // full
+    add("てつの剣"_sj, 0, 40, 40); // full
     Item* worn = add("はがねの剣"_sj, 0, 30, 12);
-    add("ハマーン"_sj, 5, 3, 1);       // the repair staff itself
-    add("きずぐすり"_sj, 6, 3, 1);     // kind 6
+    add("ハマーン"_sj, 5, 3, 1);   // the repair staff itself
+    add("きずぐすり"_sj, 6, 3, 1); // kind 6
     Item* tome = add("ファイアー"_sj, 4, 40, 39);
     smith->target = owner;
     StageState& stage = scene.Stage();
@@ -342,7 +342,8 @@ TEST_F(StageObjectTest, WarpRefusesOccupiedCellsAndMapSixsBlock)
         EXPECT_EQ(gDecideLock, 1);
         EXPECT_EQ(stage.Mode(), t.taken ? STAGE_BATTLE : STAGE_WARP_CELL) << t.x << " " << t.y;
         if (t.taken) {
-            EXPECT_EQ(std::make_pair(stage.Battle()->destination.x, stage.Battle()->destination.y), std::make_pair(6, 5));
+            EXPECT_EQ(std::make_pair(stage.Battle()->destination.x, stage.Battle()->destination.y),
+                      std::make_pair(6, 5));
         }
     }
 }

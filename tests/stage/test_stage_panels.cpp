@@ -17,12 +17,12 @@
 #include "win32/Sjis.h"
 
 #include "core/CommandWaku.h"
+#include "core/GameFunctions.h"
 #include "core/ImageIds.h"
 #include "core/ImgManager.h"
+#include "core/LuaHost.h"
 #include "core/SystemSettei.h"
 #include "rules/Item.h"
-#include "core/GameFunctions.h"
-#include "core/LuaHost.h"
 #include "stage/ItemChangesList.h"
 #include "stage/YusouChange.h"
 
@@ -55,10 +55,7 @@ end
 
 class StagePanelTest : public GameFixture {
 protected:
-    GameOptions Options() const override
-    {
-        return {.language = language_, .models = true, .sounds = true};
-    }
+    GameOptions Options() const override { return {.language = language_, .models = true, .sounds = true}; }
     void SetUp() override
     {
         GameFixture::SetUp();

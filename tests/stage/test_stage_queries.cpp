@@ -83,7 +83,7 @@ TEST_F(StageQueryTest, BattleQueriesAskTheRunningBattlesTwoFighters)
         bool defeated;
     };
     const DefeatCase defeats[] = {
-        {3, 0, 201, true},  {3, 0, 120, true},  {3, 0, 3, true}, {3, 0, 7, false},
+        {3, 0, 201, true},  {3, 0, 120, true},  {3, 0, 3, true},    {3, 0, 7, false},
         {3, 5, 201, false}, {0, 0, 201, false}, {1, 0, 201, false}, {2, 0, 201, false},
     };
     defender->bossValue = 30;
@@ -146,11 +146,11 @@ TEST_F(StageQueryTest, MoveRangeItemsAndSupportLabels)
     };
     const Case cases[] = {
         {"x\r\n" + label + "\r\nhello\r\n", true},
-        {"x\n" + label + "\nhello\n", true},  // an LF text keeps its last character
-        {label, true},                        // the last line, without a line end
+        {"x\n" + label + "\nhello\n", true}, // an LF text keeps its last character
+        {label, true},                       // the last line, without a line end
         {"x\r\n" + label + "\r\n", true},
         {label + "\r\n", true},
-        {"x\n" + label + "9\n", false},       // level 29 is no level 2
+        {"x\n" + label + "9\n", false}, // level 29 is no level 2
         {"x\n" + label.substr(1) + "\n", false},
         {"x\n " + label + "\n", false},
         {"", false},
@@ -204,7 +204,7 @@ TEST_F(StageQueryTest, EnterableCellsAndDoorsOnMapOne)
     EXPECT_FALSE(stage.IsFreeEnterableMasu(4, 4, unit));
     other->HP = 0;
     EXPECT_TRUE(stage.IsFreeEnterableMasu(4, 4, unit));
-    EXPECT_FALSE(stage.IsFreeEnterableMasu(9, 8, unit));  // the cliff
+    EXPECT_FALSE(stage.IsFreeEnterableMasu(9, 8, unit)); // the cliff
     EXPECT_FALSE(stage.IsFreeEnterableMasu(-1, 4, unit));
 
     // Doors: right, left, below, above, in that order.

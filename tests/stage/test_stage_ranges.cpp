@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "kit/TestSeams.h"
 #include "TitleTestSupport.h"
+#include "kit/TestSeams.h"
 #include "win32/Sjis.h"
 #include "win32/Thread.h"
 
@@ -89,7 +89,8 @@ Best MoveValues(Person* p)
 // The most movement that can be left on each cell (a plain shortest-path
 // search over the same rules: foes block, friends are passed, a cost above
 // the move closes a cell).
-Best Reference(const std::vector<std::string>& rows, int sx, int sy, int move, const std::set<std::pair<int, int>>& foes)
+Best Reference(const std::vector<std::string>& rows, int sx, int sy, int move,
+               const std::set<std::pair<int, int>>& foes)
 {
     const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
     auto cost = [&](int x, int y) {
@@ -122,12 +123,7 @@ class StageRangesTest : public GameFixture {};
 TEST_F(StageRangesTest, FloodKeepsTheMostMovementLeftOnEveryCell)
 {
     const std::vector<std::string> rows = {
-        "..f.....",
-        ".ff.h#..",
-        "..#..f..",
-        "f...ff.h",
-        ".h#.....",
-        "...f..#.",
+        "..f.....", ".ff.h#..", "..#..f..", "f...ff.h", ".h#.....", "...f..#.",
     };
     struct Case {
         const char* what;
@@ -186,8 +182,8 @@ TEST_F(StageRangesTest, ReachSetOutlinesAndRounds)
     RangeScene scene({"....", "...."});
     StageState& stage = scene.Stage();
     const std::uint64_t round = stage.OverlayRound();
-    const std::vector<Zahyou> l = {{2, 2, 0, 0}, {2, 3, 0, 0}, {2, 4, 0, 0}, {3, 4, 0, 0}, {0, 0, 0, 0},
-                                {-1, 5, 0, 0}, {100, 5, 0, 0}, {5, 100, 0, 0}};
+    const std::vector<Zahyou> l = {{2, 2, 0, 0}, {2, 3, 0, 0},  {2, 4, 0, 0},   {3, 4, 0, 0},
+                                   {0, 0, 0, 0}, {-1, 5, 0, 0}, {100, 5, 0, 0}, {5, 100, 0, 0}};
     ASSERT_TRUE(stage.PublishReach(l, round));
     stage.SetRangeEdge(round);
     std::map<std::pair<int, int>, int> codes;
@@ -320,12 +316,12 @@ TEST_F(StageRangesTest, StalenessRules)
 {
     RangeScene scene({"..........", "..........", "..........", "..........", ".........."});
     Person* mover = scene.Unit(2, 2, 0, 3);
-    Person* nearFoe = scene.Unit(6, 2, 1, 3);  // reach 3 + 1 = 4 from (6, 2)
-    Person* farFoe = scene.Unit(9, 4, 1, 1);   // reach 2
+    Person* nearFoe = scene.Unit(6, 2, 1, 3); // reach 3 + 1 = 4 from (6, 2)
+    Person* farFoe = scene.Unit(9, 4, 1, 1);  // reach 2
     Person* healer = scene.Unit(3, 3, 0, 1, false);
     RangeScene::Give(healer, 5, 1, 1);
-    healer->weaponLevels[5] = 3;               // a staff level: reach 1 + 1 = 2
-    Person* fighter = scene.Unit(0, 0, 0, 1);  // no staff level: ignored on its side
+    healer->weaponLevels[5] = 3;              // a staff level: reach 1 + 1 = 2
+    Person* fighter = scene.Unit(0, 0, 0, 1); // no staff level: ignored on its side
     Person* startWatcher = scene.Unit(9, 0, 1, 5);
     StageState& stage = scene.Stage();
     stage.EnterPhase(1);

@@ -5,12 +5,12 @@
 
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/Input.h"
+#include "core/LuaHost.h"
 #include "rules/Item.h"
 #include "rules/MapState.h"
-#include "core/LuaHost.h"
 #include "stage/Shop.h"
 #include "stage/Tougijou.h"
 
@@ -64,7 +64,7 @@ TEST_F(StageShopTest, AMembersShopOnMap1TradesAndReturnsToTheUnitMenu)
     *stage.ShopScene()->soldOut = 0;
     // The shop covers the map while it is open.
     ASSERT_EQ(luaL_dostring(stage.ShopScene()->Lua(), "drawn = nil function DrawShopBack(m, n, g, s) "
-                                               "drawn = m .. ' ' .. n .. ' ' .. g .. ' ' .. s end"),
+                                                      "drawn = m .. ' ' .. n .. ' ' .. g .. ' ' .. s end"),
               0);
     stage.Draw();
     lua_getglobal(stage.ShopScene()->Lua(), "drawn");
@@ -128,7 +128,8 @@ TEST_F(StageShopTest, TheArenaEndsInTheUnitMenuOrWithTheUnitsActionSpent)
         stage.EnterMode(STAGE_ARENA, unit);
         Step(stage, 0);
         ASSERT_NE(stage.ArenaScene(), nullptr);
-        stage.ArenaScene()->opponent->maxHP = stage.ArenaScene()->opponent->HP = stage.ArenaScene()->opponent->shownHP = 90;
+        stage.ArenaScene()->opponent->maxHP = stage.ArenaScene()->opponent->HP = stage.ArenaScene()->opponent->shownHP =
+            90;
         for (int i = 0; i < 200 && stage.ArenaScene()->state != Tougijou::CONFIRM; ++i) Step(stage, PAD_DECIDE);
         ASSERT_EQ(stage.ArenaScene()->state, Tougijou::CONFIRM);
         stage.ArenaScene()->confirmWindow->cursor = fight ? 0 : 1;
@@ -136,7 +137,8 @@ TEST_F(StageShopTest, TheArenaEndsInTheUnitMenuOrWithTheUnitsActionSpent)
         if (fight) {
             for (int i = 0; i < 200 && stage.ArenaScene()->state != Tougijou::FIGHT; ++i) Step(stage, PAD_DECIDE);
             Step(stage, PAD_CANCEL); // withdraw at the round's end
-            for (int i = 0; i < 20000 && stage.ArenaScene() != nullptr && stage.ArenaScene()->state == Tougijou::FIGHT; ++i)
+            for (int i = 0; i < 20000 && stage.ArenaScene() != nullptr && stage.ArenaScene()->state == Tougijou::FIGHT;
+                 ++i)
                 Step(stage, i % 8 == 7 ? PAD_DECIDE : 0);
         }
         for (int i = 0; i < 200 && stage.ArenaScene() != nullptr; ++i) Step(stage, PAD_DECIDE);

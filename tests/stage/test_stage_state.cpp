@@ -8,12 +8,12 @@
 
 #include "win32/Sjis.h"
 
-#include "core/Actor.h"
-#include "core/CommandWaku.h"
-#include "battle/ItemWaku.h"
 #include "battle/AttackState.h"
 #include "battle/Cpu.h"
+#include "battle/ItemWaku.h"
 #include "battle/LevelUp.h"
+#include "core/Actor.h"
+#include "core/CommandWaku.h"
 #include "core/LuaHost.h"
 
 #include "StageFixture.h"
@@ -145,10 +145,10 @@ TEST_F(StageStateTest, PhaseMusicByMap)
         int music;
     };
     const Case cases[] = {
-        {0, 0, true, 60037},   // both down
-        {5, 0, true, 60004},   // the first 42 still stands (a fallen second one does not count)
-        {0, 3, true, 60004},   // 43 stands
-        {0, 0, false, 60004},  // no 43 on the map
+        {0, 0, true, 60037},  // both down
+        {5, 0, true, 60004},  // the first 42 still stands (a fallen second one does not count)
+        {0, 3, true, 60004},  // 43 stands
+        {0, 0, false, 60004}, // no 43 on the map
     };
     for (const Case& c : cases) {
         first42->shownHP = c.first42Shown;

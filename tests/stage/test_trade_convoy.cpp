@@ -9,8 +9,8 @@
 
 #include "win32/Sjis.h"
 
-#include "core/CommandWaku.h"
 #include "battle/ItemWaku.h"
+#include "core/CommandWaku.h"
 #include "core/Input.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -233,11 +233,11 @@ TEST_F(TradeConvoyTest, ConvoyDepositPagesAndTake)
         window.Move();
         EXPECT_EQ(window.done, 1);
     }
-    EXPECT_EQ(trace.Lines("stage"),
-              (std::vector<std::string>{"stage yusou 0 0 0", "stage yusou 1 0 0", "stage deposit 1 0",
-                                        "stage deposit 2 6", "stage yusou 0 0 0", "stage yusou 2 0 0",
-                                        "stage yusou 2 6 0", "stage yusou 2 0 0", "stage take 1 0",
-                                        "stage yusou 0 0 0"}));
+    EXPECT_EQ(
+        trace.Lines("stage"),
+        (std::vector<std::string>{"stage yusou 0 0 0", "stage yusou 1 0 0", "stage deposit 1 0", "stage deposit 2 6",
+                                  "stage yusou 0 0 0", "stage yusou 2 0 0", "stage yusou 2 6 0", "stage yusou 2 0 0",
+                                  "stage take 1 0", "stage yusou 0 0 0"}));
     for (auto& list : convoy)
         for (Item* item : list) delete item;
 }

@@ -68,10 +68,10 @@ inline Files Over(Files old, const Files& group)
 // What a staged save may raise.
 inline bool IsStagedSaveText(const std::string& text)
 {
-    for (const char* t : {"Cannot create a staged save file", "A save target is a directory",
-                          "Cannot back up an existing save file", "Cannot inspect the existing save file",
-                          "Cannot install a staged save file",
-                          "Save rollback failed; original backup files were retained"}) {
+    for (const char* t :
+         {"Cannot create a staged save file", "A save target is a directory", "Cannot back up an existing save file",
+          "Cannot inspect the existing save file", "Cannot install a staged save file",
+          "Save rollback failed; original backup files were retained"}) {
         if (text == t) return true;
     }
     return false;

@@ -42,9 +42,11 @@ TEST_F(Recovery, AnInterruptedCommitIsUndoneLastEntryFirst)
 {
     Put({{"csvA1.jnl", Journal({"1\t1ge.dat\tcsvA1.tmp\tcsvA1.bak", "0\t1pp2.dat\tcsvA2.tmp\t",
                                 "1\t1pp3.dat\tcsvA3.tmp\tcsvA3.bak"})},
-         {"1ge.dat", "new ge"}, {"csvA1.bak", "old ge"}, // installed
-         {"1pp2.dat", "new pp2"},                         // installed, had no old file
-         {"csvA3.bak", "old pp3"}, {"csvA3.tmp", "new pp3"}, // backed up, not installed
+         {"1ge.dat", "new ge"},
+         {"csvA1.bak", "old ge"}, // installed
+         {"1pp2.dat", "new pp2"}, // installed, had no old file
+         {"csvA3.bak", "old pp3"},
+         {"csvA3.tmp", "new pp3"}, // backed up, not installed
          {"savedat.dat", "cursor"}});
     EXPECT_TRUE(Recover(true));
     EXPECT_EQ(Snapshot(), (Files{{"1ge.dat", "old ge"}, {"1pp3.dat", "old pp3"}, {"savedat.dat", "cursor"}}));
@@ -56,7 +58,9 @@ TEST_F(Recovery, AnInterruptedCommitIsUndoneLastEntryFirst)
 TEST_F(Recovery, ATargetStillInPlaceWithItsStagedFileBesideItIsUntouched)
 {
     const Files group = {{"csvB.jnl", Journal({"1\t2ge.dat\tcsvB.tmp\tcsvB.bak", "0\t2pp2.dat\tcsvC.tmp\t"})},
-                         {"2ge.dat", "old"}, {"csvB.tmp", "new"}, {"csvC.tmp", "new"}};
+                         {"2ge.dat", "old"},
+                         {"csvB.tmp", "new"},
+                         {"csvC.tmp", "new"}};
     Put(group);
     EXPECT_TRUE(Recover(true));
     EXPECT_EQ(Snapshot(), (Files{{"2ge.dat", "old"}}));
@@ -65,7 +69,9 @@ TEST_F(Recovery, ATargetStillInPlaceWithItsStagedFileBesideItIsUntouched)
 TEST_F(Recovery, ACommittedJournalOnlyLosesItsLeftovers)
 {
     Put({{"csvD.jnl", Journal({"1\t3ge.dat\tcsvD.tmp\tcsvD.bak", "0\t3pp2.dat\tcsvE.tmp\t"}, "committed")},
-         {"3ge.dat", "new"}, {"csvD.bak", "old"}, {"3pp2.dat", "new"}});
+         {"3ge.dat", "new"},
+         {"csvD.bak", "old"},
+         {"3pp2.dat", "new"}});
     EXPECT_TRUE(Recover(true));
     EXPECT_EQ(Snapshot(), (Files{{"3ge.dat", "new"}, {"3pp2.dat", "new"}}));
     EXPECT_NE(lastLine_.find("committed save of 2 files finished"), std::string::npos) << lastLine_;
@@ -81,7 +87,8 @@ TEST_F(Recovery, AJournalCutShortIsRemovedAndATornMarkIsUndone)
     EXPECT_EQ(Snapshot(), (Files{{"4ge.dat", "old"}}));
     EXPECT_NE(lastLine_.find("written only in part"), std::string::npos) << lastLine_;
 
-    Restore({{"csvF.jnl", Journal({"1\t4ge.dat\tcsvF.tmp\tcsvF.bak"}, "commXtted")}, {"4ge.dat", "new"},
+    Restore({{"csvF.jnl", Journal({"1\t4ge.dat\tcsvF.tmp\tcsvF.bak"}, "commXtted")},
+             {"4ge.dat", "new"},
              {"csvF.bak", "old"}});
     EXPECT_TRUE(Recover(true));
     EXPECT_EQ(Snapshot(), (Files{{"4ge.dat", "old"}}));
@@ -104,7 +111,8 @@ TEST_F(Recovery, UntrustedJournalsAreSetAsideAndNeverFollowed)
         {"a slot that does not exist", Journal({"1\t80ge.dat\tcsv1B.tmp\tcsv1B.bak"})},
         {"another staged name", Journal({"1\t5ge.dat\t../csv1B.tmp\tcsv1B.bak"})},
         {"a backup of another stem", Journal({"1\t5ge.dat\tcsv1B.tmp\tcsv5F.bak"})},
-        {"a count that does not match", [] {
+        {"a count that does not match",
+         [] {
              std::string j = Journal({"1\t5ge.dat\tcsv1B.tmp\tcsv1B.bak"});
              return j.replace(j.find("END\t1"), 5, "END\t2");
          }()},
@@ -132,8 +140,10 @@ TEST_F(Recovery, UntrustedJournalsAreSetAsideAndNeverFollowed)
 // running game holds is left to it.
 TEST_F(Recovery, AnUnreadableOrLiveJournalIsLeftAlone)
 {
-    const Files group = {{"csv2C.jnl", Journal({"1\t6ge.dat\tcsv2C.tmp\tcsv2C.bak"})}, {"6ge.dat", "new"},
-                         {"csv2C.bak", "old"}, {"csv3D.tmp", "leftover"}};
+    const Files group = {{"csv2C.jnl", Journal({"1\t6ge.dat\tcsv2C.tmp\tcsv2C.bak"})},
+                         {"6ge.dat", "new"},
+                         {"csv2C.bak", "old"},
+                         {"csv3D.tmp", "leftover"}};
     Put(group);
     {
         win32::File held;
@@ -153,11 +163,17 @@ TEST_F(Recovery, AnUnreadableOrLiveJournalIsLeftAlone)
 
 TEST_F(Recovery, LeftoversThatNoJournalNamesAreRemoved)
 {
-    Put({{"csv1F.tmp", ""}, {"csvFFFF.bak", "x"}, {"7ge.dat", "slot"}, {"csv12345.tmp", "not ours"},
-         {"csvab.tmp", "not ours"}, {"csvnote.txt", "not ours"}});
+    Put({{"csv1F.tmp", ""},
+         {"csvFFFF.bak", "x"},
+         {"7ge.dat", "slot"},
+         {"csv12345.tmp", "not ours"},
+         {"csvab.tmp", "not ours"},
+         {"csvnote.txt", "not ours"}});
     EXPECT_TRUE(Recover(true));
     EXPECT_NE(lastLine_.find("2 leftover files removed"), std::string::npos) << lastLine_;
-    EXPECT_EQ(Snapshot(), (Files{{"7ge.dat", "slot"}, {"csv12345.tmp", "not ours"}, {"csvab.tmp", "not ours"},
+    EXPECT_EQ(Snapshot(), (Files{{"7ge.dat", "slot"},
+                                 {"csv12345.tmp", "not ours"},
+                                 {"csvab.tmp", "not ours"},
                                  {"csvnote.txt", "not ours"}}));
     EXPECT_FALSE(RecoverStagedSaves(Dir() + "\\missing")) << "a missing folder is no failure";
 }

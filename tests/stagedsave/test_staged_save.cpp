@@ -14,10 +14,7 @@ using namespace saves_test;
 using win32::FileCall;
 using win32::FileOp;
 
-bool EndsWith(const std::string& s, const char* suffix)
-{
-    return s.ends_with(suffix);
-}
+bool EndsWith(const std::string& s, const char* suffix) { return s.ends_with(suffix); }
 
 // The 1-based number of the first call after `after` that matches, or 0.
 unsigned Find(const std::vector<FileCall>& calls, const std::function<bool(const FileCall&)>& match, unsigned after = 0)
@@ -36,10 +33,16 @@ unsigned FindLast(const std::vector<FileCall>& calls, const std::function<bool(c
     return 0;
 }
 
-const Files kFiveOld = {{"3eng.dat", "old eng"}, {"3ge.dat", "old ge"}, {"3itm.dat", "old itm"},
-                        {"3other.dat", "old other"}, {"3pp2.dat", "old pp2"}};
-const Files kFiveNew = {{"3eng.dat", "new eng"}, {"3ge.dat", "new ge"}, {"3itm.dat", "new itm"},
-                        {"3other.dat", "new other"}, {"3pp2.dat", "new pp2"}};
+const Files kFiveOld = {{"3eng.dat", "old eng"},
+                        {"3ge.dat", "old ge"},
+                        {"3itm.dat", "old itm"},
+                        {"3other.dat", "old other"},
+                        {"3pp2.dat", "old pp2"}};
+const Files kFiveNew = {{"3eng.dat", "new eng"},
+                        {"3ge.dat", "new ge"},
+                        {"3itm.dat", "new itm"},
+                        {"3other.dat", "new other"},
+                        {"3pp2.dat", "new pp2"}};
 
 class StagedSaveTest : public SavesFolder {
 protected:
@@ -167,17 +170,15 @@ TEST_F(StagedSaveTest, TheCallsMakeEachStepDurableBeforeTheNext)
     EXPECT_TRUE(write != 0 && write < syncJournal);
     EXPECT_TRUE(syncFolder != 0 && syncFolder < firstMove);
 
-    const unsigned lastInstall = FindLast(calls, [](const FileCall& c) {
-        return c.op == FileOp::Move && c.path.ends_with(".tmp");
-    });
+    const unsigned lastInstall =
+        FindLast(calls, [](const FileCall& c) { return c.op == FileOp::Move && c.path.ends_with(".tmp"); });
     const unsigned mark = Find(calls, is(FileOp::Write, jnl), lastInstall);
     const unsigned markSync = Find(calls, is(FileOp::SyncFile, jnl), mark);
     const unsigned folderAfterInstall = Find(calls, is(FileOp::SyncFolder, folder), lastInstall);
     EXPECT_TRUE(folderAfterInstall != 0 && folderAfterInstall < mark);
     EXPECT_NE(markSync, 0u);
-    const unsigned firstBackupDelete = Find(calls, is(FileOp::Delete, [](const std::string& p) {
-        return p.ends_with(".bak");
-    }));
+    const unsigned firstBackupDelete =
+        Find(calls, is(FileOp::Delete, [](const std::string& p) { return p.ends_with(".bak"); }));
     const unsigned journalDelete = Find(calls, is(FileOp::Delete, jnl));
     EXPECT_TRUE(firstBackupDelete > markSync && journalDelete > firstBackupDelete);
     // Every move write-through: the moved file and its folder flushed at once.
@@ -211,16 +212,16 @@ TEST_F(StagedSaveTest, ARollbackWhoseRestoreFailsKeepsItsBackupForTheNextStart)
     ASSERT_EQ(Save(group, Arm([&] { win32::FailFileCall(failInstall); })), "Cannot install a staged save file");
     calls = win32::FileCalls();
     const std::string first = PathOf("9ge.dat");
-    const unsigned restoreFirst = Find(calls, [&](const FileCall& c) {
-        return c.op == FileOp::Move && c.target == first && c.path.ends_with(".bak");
-    }, failInstall);
+    const unsigned restoreFirst = Find(
+        calls, [&](const FileCall& c) { return c.op == FileOp::Move && c.target == first && c.path.ends_with(".bak"); },
+        failInstall);
     ASSERT_NE(restoreFirst, 0u);
 
     Restore(old);
     EXPECT_EQ(Save(group, Arm([&] {
-                  win32::FailFileCall(failInstall);
-                  win32::FailFileCall(restoreFirst, EIO, true);
-              })),
+                       win32::FailFileCall(failInstall);
+                       win32::FailFileCall(restoreFirst, EIO, true);
+                   })),
               "Save rollback failed; original backup files were retained");
     win32::StopFileSeam();
     Files left = Snapshot();
@@ -276,9 +277,8 @@ TEST_F(StagedSaveTest, ALaterSaveSettlesAJournalThatARollbackLeft)
     const Files group = {{"9ge.dat", "new ge"}, {"9pp2.dat", "new pp2"}};
     Put(old);
     ASSERT_EQ(Save(group, Arm()), "");
-    const unsigned markWrite = FindLast(win32::FileCalls(), [](const FileCall& c) {
-        return c.op == FileOp::Write && c.path.ends_with(".jnl");
-    });
+    const unsigned markWrite = FindLast(
+        win32::FileCalls(), [](const FileCall& c) { return c.op == FileOp::Write && c.path.ends_with(".jnl"); });
 
     // The commit mark fails, and so does everything after it: the journal
     // stays, pending, with both files new and their backups beside them.

@@ -21,10 +21,7 @@ std::string At(const std::vector<std::string>& lines, int i)
     return i >= 0 && i < static_cast<int>(lines.size()) ? lines[i] : std::string();
 }
 
-bool Starts(const std::string& line, const char* prefix)
-{
-    return line.rfind(prefix, 0) == 0;
-}
+bool Starts(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
 // The pad: new game; the leader chosen, three cells right, decide (walk),
 // decide (attack), decide (strike); the turn menu from the cell below and its
@@ -87,7 +84,8 @@ protected:
         std::vector<std::string> picked;
         for (const std::string& line : SplitLines(ReadFile(dir_ / trace))) {
             if (Starts(line, "stage ") && !Starts(line, "stage mode ")) picked.push_back(line);
-            else if (line == "stage mode 15" || line == "stage mode 4" || line == "stage mode 10") picked.push_back(line);
+            else if (line == "stage mode 15" || line == "stage mode 4" || line == "stage mode 10")
+                picked.push_back(line);
             else if (Starts(line, "battle ")) picked.push_back(line);
         }
         return picked;

@@ -43,36 +43,118 @@ const std::vector<std::pair<int, int>> kChapterZero = {
     // Turn 1: the leader steps right and strikes the boss, who falls to the
     // rapier (his defeat line, his last words); the healer walks beside the
     // leader and heals it; the turn ends from the boss's empty cell.
-    {760, kDecide}, {780, kRight}, {800, kDecide}, {860, kDecide}, {890, kDecide}, {920, kDecide},
-    {1000, kDecide}, {1030, kDecide},
-    {1170, kLeft}, {1190, kLeft}, {1210, kLeft}, {1230, kDown}, {1250, kDecide}, {1270, kRight}, {1290, kUp},
-    {1310, kDecide}, {1340, kDecide}, {1370, kDecide}, {1400, kDecide},
-    {1590, kUp}, {1610, kDecide}, {1630, kDown}, {1650, kDown}, {1670, kDown}, {1690, kDown}, {1710, kDecide},
+    {760, kDecide},
+    {780, kRight},
+    {800, kDecide},
+    {860, kDecide},
+    {890, kDecide},
+    {920, kDecide},
+    {1000, kDecide},
+    {1030, kDecide},
+    {1170, kLeft},
+    {1190, kLeft},
+    {1210, kLeft},
+    {1230, kDown},
+    {1250, kDecide},
+    {1270, kRight},
+    {1290, kUp},
+    {1310, kDecide},
+    {1340, kDecide},
+    {1370, kDecide},
+    {1400, kDecide},
+    {1590, kUp},
+    {1610, kDecide},
+    {1630, kDown},
+    {1650, kDown},
+    {1670, kDown},
+    {1690, kDown},
+    {1710, kDecide},
     // The computer's phase: the reinforcement enters, a soldier and a
     // mercenary strike the leader, whose counter fells the soldier; its
     // level-up is confirmed. The thief loots the village.
     {2300, kDecide},
     // Turn 2: the archer shoots the mercenary from two cells, the leader
     // fells it, the healer heals the leader; the turn ends.
-    {2460, kLeft}, {2480, kLeft}, {2500, kUp}, {2530, kDecide}, {2550, kRight}, {2570, kRight}, {2600, kDecide},
-    {2640, kDecide}, {2670, kDecide},
-    {2790, kUp}, {2810, kDecide}, {2830, kDecide}, {2860, kDecide}, {2890, kDecide},
-    {3020, kUp}, {3040, kLeft}, {3060, kDecide}, {3080, kDecide}, {3110, kDecide}, {3140, kDecide}, {3170, kDecide},
-    {3370, kRight}, {3390, kDecide}, {3410, kDown}, {3430, kDown}, {3450, kDown}, {3470, kDown}, {3490, kDecide},
+    {2460, kLeft},
+    {2480, kLeft},
+    {2500, kUp},
+    {2530, kDecide},
+    {2550, kRight},
+    {2570, kRight},
+    {2600, kDecide},
+    {2640, kDecide},
+    {2670, kDecide},
+    {2790, kUp},
+    {2810, kDecide},
+    {2830, kDecide},
+    {2860, kDecide},
+    {2890, kDecide},
+    {3020, kUp},
+    {3040, kLeft},
+    {3060, kDecide},
+    {3080, kDecide},
+    {3110, kDecide},
+    {3140, kDecide},
+    {3170, kDecide},
+    {3370, kRight},
+    {3390, kDecide},
+    {3410, kDown},
+    {3430, kDown},
+    {3450, kDown},
+    {3470, kDown},
+    {3490, kDecide},
     // Turn 3 (the fighter struck at the archer and missed): the archer steps
     // aside and fells the fighter (its defeat line); the turn ends.
-    {3900, kUp}, {3930, kDecide}, {3950, kRight}, {3980, kDecide}, {4020, kDecide}, {4050, kDecide},
+    {3900, kUp},
+    {3930, kDecide},
+    {3950, kRight},
+    {3980, kDecide},
+    {4020, kDecide},
+    {4050, kDecide},
     {4150, kDecide},
-    {4270, kDecide}, {4290, kDown}, {4310, kDown}, {4330, kDown}, {4350, kDown}, {4370, kDecide},
+    {4270, kDecide},
+    {4290, kDown},
+    {4310, kDown},
+    {4330, kDown},
+    {4350, kDown},
+    {4370, kDecide},
     // Turn 4: the archer and the leader fell the soldier beside them, the
     // knight wounds the thief and the party's thief fells it (the second
     // entry of its menu: the first lowers the drawbridge beside it): the rout.
-    {4770, kRight}, {4790, kUp}, {4810, kDecide}, {4830, kUp}, {4860, kDecide}, {4900, kDecide}, {4930, kDecide},
-    {5050, kLeft}, {5070, kDecide}, {5090, kDecide}, {5120, kDecide}, {5150, kDecide},
-    {5330, kLeft}, {5350, kLeft}, {5370, kLeft}, {5390, kLeft}, {5420, kDecide}, {5440, kRight}, {5460, kDown},
-    {5490, kDecide}, {5530, kDecide}, {5560, kDecide},
-    {5690, kLeft}, {5710, kLeft}, {5730, kUp}, {5750, kUp}, {5780, kDecide}, {5800, kRight}, {5820, kDown},
-    {5840, kDown}, {5870, kDecide}, {5910, kDown}, {5930, kDecide}, {5960, kDecide},
+    {4770, kRight},
+    {4790, kUp},
+    {4810, kDecide},
+    {4830, kUp},
+    {4860, kDecide},
+    {4900, kDecide},
+    {4930, kDecide},
+    {5050, kLeft},
+    {5070, kDecide},
+    {5090, kDecide},
+    {5120, kDecide},
+    {5150, kDecide},
+    {5330, kLeft},
+    {5350, kLeft},
+    {5370, kLeft},
+    {5390, kLeft},
+    {5420, kDecide},
+    {5440, kRight},
+    {5460, kDown},
+    {5490, kDecide},
+    {5530, kDecide},
+    {5560, kDecide},
+    {5690, kLeft},
+    {5710, kLeft},
+    {5730, kUp},
+    {5750, kUp},
+    {5780, kDecide},
+    {5800, kRight},
+    {5820, kDown},
+    {5840, kDown},
+    {5870, kDecide},
+    {5910, kDown},
+    {5930, kDecide},
+    {5960, kDecide},
 };
 
 // The pad, "FRAME BITS" lines: 1 down, 4 right, 8 up, 16 decide, 32 cancel, 128 X (held:
@@ -84,33 +166,33 @@ std::string CampaignPadScript()
         s += std::to_string(from) + " " + std::to_string(bits) + "\n" + std::to_string(to) + " 0\n";
     };
     auto tap = [&](int frame, int bits) { hold(frame, bits, frame + 4); };
-    tap(200, 8);          // the title's cursor to the new game
-    tap(210, 16);         // new game
-    hold(560, kX, 740);   // chapter 0's opening
+    tap(200, 8);        // the title's cursor to the new game
+    tap(210, 16);       // new game
+    hold(560, kX, 740); // chapter 0's opening
     for (const auto& [frame, bits] : kChapterZero) tap(frame, bits);
     const int d = kShift;
-    hold(d + 980, 128, d + 1060); // the clear's messages
-    tap(d + 1080, 16); // the save screen: page 1
-    tap(d + 1100, 16); // slot 1: written
-    tap(d + 1120, 32); // back to the page list
-    tap(d + 1140, 32); // to the exit row
-    tap(d + 1160, 16); // leave: chapter 1
-    hold(d + 1280, 3120, d + 1480); // the soft reset
-    tap(d + 1500, 16); // to the title
-    tap(d + 1580, 16); // continue
-    tap(d + 1680, 16); // the slot written before
-    hold(d + 1760, 128, d + 2200); // chapter 1's first messages
+    hold(d + 980, 128, d + 1060);                                 // the clear's messages
+    tap(d + 1080, 16);                                            // the save screen: page 1
+    tap(d + 1100, 16);                                            // slot 1: written
+    tap(d + 1120, 32);                                            // back to the page list
+    tap(d + 1140, 32);                                            // to the exit row
+    tap(d + 1160, 16);                                            // leave: chapter 1
+    hold(d + 1280, 3120, d + 1480);                               // the soft reset
+    tap(d + 1500, 16);                                            // to the title
+    tap(d + 1580, 16);                                            // continue
+    tap(d + 1680, 16);                                            // the slot written before
+    hold(d + 1760, 128, d + 2200);                                // chapter 1's first messages
     for (int frame : {2230, 2238, 2246, 2254}) tap(d + frame, 1); // its team screens: down to
-    tap(d + 2262, 16);                                              // the battle start, and start it
-    hold(d + 2280, 128, d + 2550); // its messages and walks
-    tap(d + 2600, 16); // the leader
-    tap(d + 2620, 4);  // the cursor right
-    tap(d + 2630, 8);  // and up, onto the throne
-    tap(d + 2650, 16); // walk there
-    tap(d + 2740, 16); // seize, the first entry of its menu
-    tap(d + 2760, 16); // yes: the map is won
-    s += std::to_string(d + 2810) + " 128\n"; // chapter 1's clear, the records and the ending
-    tap(kCampaignFrames - 20, 16); // back to the title
+    tap(d + 2262, 16);                                            // the battle start, and start it
+    hold(d + 2280, 128, d + 2550);                                // its messages and walks
+    tap(d + 2600, 16);                                            // the leader
+    tap(d + 2620, 4);                                             // the cursor right
+    tap(d + 2630, 8);                                             // and up, onto the throne
+    tap(d + 2650, 16);                                            // walk there
+    tap(d + 2740, 16);                                            // seize, the first entry of its menu
+    tap(d + 2760, 16);                                            // yes: the map is won
+    s += std::to_string(d + 2810) + " 128\n";                     // chapter 1's clear, the records and the ending
+    tap(kCampaignFrames - 20, 16);                                // back to the title
     return s;
 }
 
@@ -139,9 +221,8 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
                            {"TAVRIN_SEED", "5"},
                            {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
                            {"TAVRIN_KIT_TRACE", trace.string()},
-                           {"TAVRIN_KIT_CAPTURE",
-                            CaptureSpec({kBossBattle, kLevelUp, kSaveScreen, kTeamScreens, kRecords, kBattleRecord,
-                                        kStaffRoll})}});
+                           {"TAVRIN_KIT_CAPTURE", CaptureSpec({kBossBattle, kLevelUp, kSaveScreen, kTeamScreens,
+                                                               kRecords, kBattleRecord, kStaffRoll})}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> s;
     for (const std::string& line : SplitLines(ReadFile(trace))) {
@@ -161,7 +242,8 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
     const int boss = Find(s, "stage fall 7 6 4", phase);
     ASSERT_GE(boss, 0) << all;
     bool counter = false;
-    for (int i = Find(s, "battle 0 7 3", phase); i >= 0 && i < boss; ++i) counter = counter || s[i].rfind("strike 7 0 ", 0) == 0;
+    for (int i = Find(s, "battle 0 7 3", phase); i >= 0 && i < boss; ++i)
+        counter = counter || s[i].rfind("strike 7 0 ", 0) == 0;
     EXPECT_TRUE(counter) << "the boss strikes back";
     EXPECT_LT(boss, Find(s, "stage phase 0 1", phase));
     const int engun = Find(s, "stage engun 15 3 1", boss);

@@ -36,49 +36,153 @@ constexpr int kChapterOneFrames = 2430;
 // the title to the mass heal. Chapter 1's first player phase starts with the
 // cursor on the leader.
 const std::vector<std::pair<int, int>> kChapterOneTaps = {
-    {52, kUp}, {54, kDecide}, // new game
+    {52, kUp},
+    {54, kDecide}, // new game
     // Chapter 1's team screens: down to their battle start, and start it.
-    {337, kDown}, {339, kDown}, {341, kDown}, {343, kDown}, {345, kDecide},
+    {337, kDown},
+    {339, kDown},
+    {341, kDown},
+    {343, kDown},
+    {345, kDecide},
     // Elliot (R twice from the leader) talks with Dorante beside him.
-    {500, kR}, {507, kR}, {517, kDecide}, {525, kDecide}, {532, kDecide}, {540, kDecide},
+    {500, kR},
+    {507, kR},
+    {517, kDecide},
+    {525, kDecide},
+    {532, kDecide},
+    {540, kDecide},
     // Galbas walks beside the bishop and uses the master proof (the second
     // item); the class change screen is confirmed.
-    {613, kR}, {620, kR}, {630, kDecide}, {638, kLeft}, {643, kLeft}, {648, kUp}, {653, kUp},
-    {658, kDecide}, {673, kDecide}, {683, kDown}, {690, kDecide}, {698, kDecide}, {748, kDecide},
+    {613, kR},
+    {620, kR},
+    {630, kDecide},
+    {638, kLeft},
+    {643, kLeft},
+    {648, kUp},
+    {653, kUp},
+    {658, kDecide},
+    {673, kDecide},
+    {683, kDown},
+    {690, kDecide},
+    {698, kDecide},
+    {748, kDecide},
     // The commando walks beside the dancer and transforms: its second
     // neighbour in the list, the dancer.
-    {768, kR}, {776, kR}, {783, kR}, {793, kDecide}, {801, kLeft}, {806, kUp}, {811, kUp},
-    {816, kDecide}, {831, kDecide}, {838, kDown}, {845, kDecide},
+    {768, kR},
+    {776, kR},
+    {783, kR},
+    {793, kDecide},
+    {801, kLeft},
+    {806, kUp},
+    {811, kUp},
+    {816, kDecide},
+    {831, kDecide},
+    {838, kDown},
+    {845, kDecide},
     // The bishop (right of the dancer) revives the scout with the fourth
     // staff; the weapon level's message is passed.
-    {921, kRight}, {931, kDecide}, {938, kDecide}, {945, kDecide}, {953, kDown}, {958, kDown},
-    {963, kDown}, {970, kDecide}, {980, kDecide}, {1042, kDecide},
+    {921, kRight},
+    {931, kDecide},
+    {938, kDecide},
+    {945, kDecide},
+    {953, kDown},
+    {958, kDown},
+    {963, kDown},
+    {970, kDecide},
+    {980, kDecide},
+    {1042, kDecide},
     // The dancer (L from the scout) dances for the bishop.
-    {1052, kL}, {1062, kDecide}, {1070, kDecide}, {1077, kDecide}, {1085, kDecide},
+    {1052, kL},
+    {1062, kDecide},
+    {1070, kDecide},
+    {1077, kDecide},
+    {1085, kDecide},
     // The bishop warps Galbas (his second target) five cells right and two up.
-    {1160, kDecide}, {1167, kDecide}, {1174, kDecide}, {1182, kDecide}, {1192, kDown}, {1200, kDecide},
-    {1209, kRight}, {1214, kRight}, {1219, kRight}, {1224, kRight}, {1229, kRight}, {1234, kUp}, {1239, kUp},
+    {1160, kDecide},
+    {1167, kDecide},
+    {1174, kDecide},
+    {1182, kDecide},
+    {1192, kDown},
+    {1200, kDecide},
+    {1209, kRight},
+    {1214, kRight},
+    {1219, kRight},
+    {1224, kRight},
+    {1229, kRight},
+    {1234, kUp},
+    {1239, kUp},
     {1244, kDecide},
     // The turn ends from an empty cell; the computer's defeat lines are passed.
-    {1321, kUp}, {1326, kRight}, {1336, kDecide}, {1345, kDown}, {1350, kDown}, {1355, kDown}, {1360, kDown},
+    {1321, kUp},
+    {1326, kRight},
+    {1336, kDecide},
+    {1345, kDown},
+    {1350, kDown},
+    {1355, kDown},
+    {1360, kDown},
     {1365, kDecide},
-    {1522, kDecide}, {1537, kDecide}, {1552, kDecide}, {1567, kDecide}, {1582, kDecide}, {1597, kDecide},
+    {1522, kDecide},
+    {1537, kDecide},
+    {1552, kDecide},
+    {1567, kDecide},
+    {1582, kDecide},
+    {1597, kDecide},
     // Turn 2: the bishop (L four times from the leader) rescues Galbas, the
     // sixth unit of his list.
-    {1643, kL}, {1650, kL}, {1658, kL}, {1665, kL}, {1675, kDecide}, {1683, kDecide}, {1690, kDecide},
-    {1697, kDown}, {1704, kDecide}, {1714, kDown}, {1719, kDown}, {1724, kDown}, {1729, kDown}, {1734, kDown},
+    {1643, kL},
+    {1650, kL},
+    {1658, kL},
+    {1665, kL},
+    {1675, kDecide},
+    {1683, kDecide},
+    {1690, kDecide},
+    {1697, kDown},
+    {1704, kDecide},
+    {1714, kDown},
+    {1719, kDown},
+    {1724, kDown},
+    {1729, kDown},
+    {1734, kDown},
     {1742, kDecide},
     // The dancer dances for him again.
-    {1816, kR}, {1826, kDecide}, {1834, kDecide}, {1841, kDecide}, {1848, kDecide},
+    {1816, kR},
+    {1826, kDecide},
+    {1834, kDecide},
+    {1841, kDecide},
+    {1848, kDecide},
     // He repairs Galbas's axe (the third staff, the second target); his
     // level-up is confirmed.
-    {1923, kDecide}, {1930, kDecide}, {1938, kDecide}, {1946, kDown}, {1951, kDown}, {1958, kDecide},
-    {1967, kDown}, {1975, kDecide}, {1985, kDecide}, {2060, kDecide},
+    {1923, kDecide},
+    {1930, kDecide},
+    {1938, kDecide},
+    {1946, kDown},
+    {1951, kDown},
+    {1958, kDecide},
+    {1967, kDown},
+    {1975, kDecide},
+    {1985, kDecide},
+    {2060, kDecide},
     // The turn ends; the computer's phase brings the reinforcement.
-    {2075, kUp}, {2085, kDecide}, {2094, kDown}, {2099, kDown}, {2104, kDown}, {2109, kDown}, {2114, kDecide},
+    {2075, kUp},
+    {2085, kDecide},
+    {2094, kDown},
+    {2099, kDown},
+    {2104, kDown},
+    {2109, kDown},
+    {2114, kDecide},
     // Turn 3: the bishop's mass heal (the fourth staff).
-    {2254, kL}, {2262, kL}, {2269, kL}, {2277, kL}, {2287, kDecide}, {2294, kDecide}, {2301, kDecide},
-    {2308, kDown}, {2313, kDown}, {2318, kDown}, {2325, kDecide}, {2335, kDecide},
+    {2254, kL},
+    {2262, kL},
+    {2269, kL},
+    {2277, kL},
+    {2287, kDecide},
+    {2294, kDecide},
+    {2301, kDecide},
+    {2308, kDown},
+    {2313, kDown},
+    {2318, kDown},
+    {2325, kDecide},
+    {2335, kDecide},
 };
 
 std::string ChapterOnePad()
@@ -100,9 +204,15 @@ struct Shot {
     int frame;
 };
 const Shot kChapterOneShots[] = {
-    {"the support conversation", 547}, {"the class change", 715},   {"the transformation", 865},
-    {"the fallen to revive", 978},     {"the dance", 1115},          {"the warp cells", 1228},
-    {"the rescue", 1767},               {"the item to repair", 1980}, {"the mass heal", 2353},
+    {"the support conversation", 547},
+    {"the class change", 715},
+    {"the transformation", 865},
+    {"the fallen to revive", 978},
+    {"the dance", 1115},
+    {"the warp cells", 1228},
+    {"the rescue", 1767},
+    {"the item to repair", 1980},
+    {"the mass heal", 2353},
 };
 
 bool ChapterOnePicked(const std::string& line)
@@ -130,12 +240,12 @@ TEST_P(ChapterOneRun, EveryCommandOfTheMapIsMetInPlay)
     std::vector<int> frames;
     for (const Shot& shot : kChapterOneShots) frames.push_back(shot.frame);
     const fs::path trace = dir_ / "trace.txt";
-    const ProgramRun run = Run({std::string("-lang=") + GetParam()},
-                               {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
-                                {"TAVRIN_KIT_FRAMES", std::to_string(kChapterOneFrames)},
-                                {"TAVRIN_SEED", "5"},
-                                {"TAVRIN_KIT_TRACE", trace.string()},
-                                {"TAVRIN_KIT_CAPTURE", CaptureSpec(frames)}});
+    const ProgramRun run =
+        Run({std::string("-lang=") + GetParam()}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
+                                                   {"TAVRIN_KIT_FRAMES", std::to_string(kChapterOneFrames)},
+                                                   {"TAVRIN_SEED", "5"},
+                                                   {"TAVRIN_KIT_TRACE", trace.string()},
+                                                   {"TAVRIN_KIT_CAPTURE", CaptureSpec(frames)}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> s;
     for (const std::string& line : SplitLines(ReadFile(trace))) {
@@ -160,8 +270,8 @@ TEST_P(ChapterOneRun, EveryCommandOfTheMapIsMetInPlay)
         {"the rescue", {"stage phase 1 2", "stage mode 53", "staff 20 3 48", "stage arrive 3 4 9"}},
         {"the dance again", {"staff 48 20 0"}},
         {"the repair and the bishop's level-up", {"stage mode 52", "staff 20 3 49", "levelup 20 11"}},
-        {"the mass heal", {"stage phase 1 3", "stage mode 55", "stage mode 38", "stage heal 4 9 0 14 39 39",
-                           "staff 20 20 46"}},
+        {"the mass heal",
+         {"stage phase 1 3", "stage mode 55", "stage mode 38", "stage heal 4 9 0 14 39 39", "staff 20 20 46"}},
     };
     int at = 0;
     for (const auto& [what, lines] : steps) {

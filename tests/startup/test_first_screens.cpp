@@ -72,9 +72,9 @@ int DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::u
 TEST_F(ProgramRunTest, StartUpIsTracedWithTheLogoMovingUntilTheTitle)
 {
     const fs::path trace = dir_ / "trace.txt";
-    const ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_CLOCK", kUnset},
-                                              {"TAVRIN_KIT_FRAMES", "200"},
-                                              {"TAVRIN_KIT_TRACE", trace.string()}});
+    const ProgramRun run =
+        Run({"-lang=en"},
+            {{"TAVRIN_KIT_CLOCK", kUnset}, {"TAVRIN_KIT_FRAMES", "200"}, {"TAVRIN_KIT_TRACE", trace.string()}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
 
     // "window MS", then one "logo N" a loading frame (cells 1, 3, 5, ...),
@@ -127,10 +127,10 @@ TEST_F(ProgramRunTest, TheFirstScreensLookAsTheirSavedPictures)
     for (const char* language : {"en", "ja"}) {
         fs::remove_all(dir_ / "capture");
         fs::remove(dir_ / "config.txt");
-        const ProgramRun run = Run({std::string("-lang=") + language},
-                                   {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
-                                    {"TAVRIN_KIT_FRAMES", std::to_string(keys + 1)},
-                                    {"TAVRIN_KIT_CAPTURE", CaptureSpec({240, settings, keys})}});
+        const ProgramRun run =
+            Run({std::string("-lang=") + language}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
+                                                     {"TAVRIN_KIT_FRAMES", std::to_string(keys + 1)},
+                                                     {"TAVRIN_KIT_CAPTURE", CaptureSpec({240, settings, keys})}});
         ASSERT_EQ(run.exitCode, 0) << run.output;
 
         const std::pair<const char*, int> screens[] = {{"title", 240}, {"settings", settings}, {"keys", keys}};
@@ -170,7 +170,8 @@ TEST_F(ProgramRunTest, CapturesGoToAFolderMadeForThemOrTheRunFails)
     EXPECT_TRUE(fs::exists(folder / "frame-000001.png")) << run.output;
 
     WriteFile(dir_ / "a-file", "not a folder");
-    run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "3"}, {"TAVRIN_KIT_CAPTURE", (dir_ / "a-file" / "in").string() + ":1"}});
+    run = Run({"-lang=en"},
+              {{"TAVRIN_KIT_FRAMES", "3"}, {"TAVRIN_KIT_CAPTURE", (dir_ / "a-file" / "in").string() + ":1"}});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(Contains(run.output, "capture: cannot make the folder")) << run.output;
 }
@@ -179,10 +180,9 @@ TEST_F(ProgramRunTest, WithoutADisplayTheGameEndsAsWhenGraphicsCannotStart)
 {
     // No display and no driver asked for: SDL would fall back on a driver
     // that shows nothing, and the game would run unseen.
-    const ProgramRun run = Run({"-lang=en"}, {{"SDL_VIDEODRIVER", kUnset},
-                                              {"DISPLAY", kUnset},
-                                              {"WAYLAND_DISPLAY", kUnset},
-                                              {"TAVRIN_KIT_FRAMES", "3"}});
+    const ProgramRun run = Run(
+        {"-lang=en"},
+        {{"SDL_VIDEODRIVER", kUnset}, {"DISPLAY", kUnset}, {"WAYLAND_DISPLAY", kUnset}, {"TAVRIN_KIT_FRAMES", "3"}});
     EXPECT_EQ(run.exitCode, -1);
     EXPECT_TRUE(Contains(run.output, "set SDL_VIDEODRIVER=offscreen")) << run.output;
     EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR: Failed to initialize DirectX.")) << run.output;

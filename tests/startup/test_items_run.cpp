@@ -116,12 +116,12 @@ TEST_F(ProgramRunTest, TheConvoyAndAVisitFromTheTitle)
                                               {"TAVRIN_KIT_CAPTURE", CaptureSpec({f - 100})}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> lines = SplitLines(ReadFile(trace));
-    EXPECT_EQ(Picked(lines), (std::vector<std::string>{"stage menu unit 16 14 17 18", "stage yusou 0 0 0",
-                                                      "stage yusou 1 0 0", "stage deposit 7 1", "stage yusou 0 0 0",
-                                                      "stage yusou 2 0 0", "stage yusou 2 6 0", "stage yusou 2 0 0",
-                                                      "stage yusou 2 1 0", "stage take 7 1", "stage yusou 0 1 0",
-                                                      "stage menu unit 16 18", "stage menu unit 27 16 17 18",
-                                                      "stage visit 3 2 600", "label STAGE_600"}))
+    EXPECT_EQ(Picked(lines),
+              (std::vector<std::string>{"stage menu unit 16 14 17 18", "stage yusou 0 0 0", "stage yusou 1 0 0",
+                                        "stage deposit 7 1", "stage yusou 0 0 0", "stage yusou 2 0 0",
+                                        "stage yusou 2 6 0", "stage yusou 2 0 0", "stage yusou 2 1 0", "stage take 7 1",
+                                        "stage yusou 0 1 0", "stage menu unit 16 18", "stage menu unit 27 16 17 18",
+                                        "stage visit 3 2 600", "label STAGE_600"}))
         << ReadFile(trace);
 }
 

@@ -131,9 +131,8 @@ TEST_F(MapCommandsRunTest, ABosssFirstBattleHandsOverStageZeroOnceAndPlaysOn)
 {
     UseFixture("data2_boss.dll");
     // The leader chosen, decided on its cell, "攻撃", the target.
-    const std::vector<std::string> lines =
-        RunFromTitle("-lang=en", NewGameInput({{kMapUp, 16}, {kMapUp + 30, 16}, {kMapUp + 80, 16}, {kMapUp + 130, 16}}),
-                     1400);
+    const std::vector<std::string> lines = RunFromTitle(
+        "-lang=en", NewGameInput({{kMapUp, 16}, {kMapUp + 30, 16}, {kMapUp + 80, 16}, {kMapUp + 130, 16}}), 1400);
     const std::vector<std::string> picked =
         Picked(lines, {"label ", "battle ", "stage mode 2", "strike ", "stage menu unit ", "stage phase "});
     ASSERT_GE(picked.size(), 8u) << ReadFile(dir_ / "trace.txt");
@@ -229,18 +228,17 @@ TEST_F(MapCommandsRunTest, ShopsAndTheArenaFromTheUnitMenuOnChapterOnesMap)
 
     // The members' shop (90): the first row (1500) once, then refused (10).
     const std::vector<std::string> members = Picked(lines, {"stage shop 90 "});
-    const std::vector<std::string> refused = {
-        "stage shop 90 1 5700", "stage shop 90 2 5700",  "stage shop 90 8 5700", "stage shop 90 6 4200",
-        "stage shop 90 2 4200", "stage shop 90 8 4200",  "stage shop 90 10 4200", "stage shop 90 2 4200",
-        "stage shop 90 1 4200"};
+    const std::vector<std::string> refused = {"stage shop 90 1 5700",  "stage shop 90 2 5700", "stage shop 90 8 5700",
+                                              "stage shop 90 6 4200",  "stage shop 90 2 4200", "stage shop 90 8 4200",
+                                              "stage shop 90 10 4200", "stage shop 90 2 4200", "stage shop 90 1 4200"};
     EXPECT_EQ(members, refused) << trace;
 
     // The arena: the greeting, the offer of 610, yes, the fight, lost; the
     // bet taken, and the fighter has acted.
     const std::vector<std::string> arena = Picked(lines, {"stage arena ", "stage arrive 3 "});
-    const std::vector<std::string> fought = {"stage arena 0 0 4200", "stage arena 0 610 4200", "stage arena 1 610 4200",
-                                             "stage arena 6 610 4200", "stage arena 2 610 4200",
-                                             "stage arena 7 610 3590", "stage arrive 3 8 10"};
+    const std::vector<std::string> fought = {
+        "stage arena 0 0 4200",   "stage arena 0 610 4200", "stage arena 1 610 4200", "stage arena 6 610 4200",
+        "stage arena 2 610 4200", "stage arena 7 610 3590", "stage arrive 3 8 10"};
     EXPECT_EQ(arena, fought) << trace;
 
     for (int frame : {kPolite, kCasual, kGreeting, kRound}) {

@@ -1,9 +1,9 @@
 // The program itself, run from a copy of the runtime folder on SDL's offscreen
 // driver with the kit's stepped clock, recorded input and frame captures.
 #include <algorithm>
-#include <fstream>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,8 +48,10 @@ TEST_F(ProgramRunTest, LoadingScreenThenTheTitleInEnglishAndJapanese)
 TEST_F(ProgramRunTest, TheTitleStartsItsMusicOnTheDummyDriverAndTheSeedIsTraced)
 {
     const fs::path trace = dir_ / "trace.txt";
-    const ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "120"}, {"TAVRIN_KIT_TRACE", trace.string()},
-                                              {"SDL_AUDIODRIVER", "dummy"}, {"TAVRIN_SEED", "1234"}});
+    const ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "120"},
+                                              {"TAVRIN_KIT_TRACE", trace.string()},
+                                              {"SDL_AUDIODRIVER", "dummy"},
+                                              {"TAVRIN_SEED", "1234"}});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     std::ifstream in(trace);
     std::vector<std::string> lines;
@@ -76,8 +78,8 @@ TEST_F(ProgramRunTest, AnOutdatedOrMissingLibraryEndsBeforeAnyShutdownStep)
     fs::copy_file(fs::path(TAVRIN_RUN_DIR) / "data2.dll", dir_ / "data2.dll", fs::copy_options::overwrite_existing);
     run = Run({"-lang=ja"}, {{"TAVRIN_KIT_FRAMES", "20"}});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR SELDRAN MORVADE: " +
-                                         win32::Cp932ToUtf8("DATA3.DLLが見つかりません。"_sj)))
+    EXPECT_TRUE(Contains(run.output,
+                         "[messagebox] ERROR SELDRAN MORVADE: " + win32::Cp932ToUtf8("DATA3.DLLが見つかりません。"_sj)))
         << run.output;
     EXPECT_FALSE(fs::exists(dir_ / "missing_loc.txt"));
 
@@ -144,8 +146,9 @@ TEST_F(ProgramRunTest, MissingFontsAskWhetherToGoOn)
 
     run = Run({"-lang=ja"}, {{"TAVRIN_MESSAGEBOX", "yes"}, {"TAVRIN_KIT_FRAMES", "20"}});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Contains(run.output, "[messagebox] Load Error!: " +
-                                         win32::Cp932ToUtf8("代用フォントを使用します。一部表記がずれる可能性があります"_sj)))
+    EXPECT_TRUE(
+        Contains(run.output, "[messagebox] Load Error!: " +
+                                 win32::Cp932ToUtf8("代用フォントを使用します。一部表記がずれる可能性があります"_sj)))
         << run.output;
 }
 
@@ -164,7 +167,8 @@ TEST_F(ProgramRunTest, MeasureWritesTheReportAndEnds)
     EXPECT_FALSE(fs::exists(dir_ / "report.csv"));
 
     for (int i = 0; i <= 34; ++i) {
-        if (i <= 24 || i == 29 || i == 34) WriteFile(dir_ / "resource/scenario/en" / ("text" + std::to_string(i) + ".txt"), "");
+        if (i <= 24 || i == 29 || i == 34)
+            WriteFile(dir_ / "resource/scenario/en" / ("text" + std::to_string(i) + ".txt"), "");
     }
     WriteFile(dir_ / "resource/scenario/en/text3.txt", "*start\nThe scouts return.\n\nWe march at dawn.\n");
     WriteFile(dir_ / "resource/scenario/en/shienkaiwa.txt", "Hold the line!\n");
@@ -251,9 +255,8 @@ TEST_F(ProgramRunTest, NewGameLeadsThroughTheStoryOntoChapterZerosMapInBothLangu
         // After STR the cursor rests on the leader, whose range a worker
         // computes.
         const auto start = std::find(lines.begin(), lines.end(), "stage mode 3");
-        const auto leader = std::find_if(start, lines.end(), [](const std::string& line) {
-            return line.rfind("range 0 ", 0) == 0;
-        });
+        const auto leader =
+            std::find_if(start, lines.end(), [](const std::string& line) { return line.rfind("range 0 ", 0) == 0; });
         ASSERT_NE(leader, lines.end()) << ReadFile(trace);
         EXPECT_GT(std::stoi(leader->substr(8)), 1) << *leader;
         cards[i] = Pixels(Capture(400));
@@ -272,8 +275,8 @@ TEST_F(ProgramRunTest, NewGameLeadsThroughTheStoryOntoChapterZerosMapInBothLangu
 // title comes back and the slot is gone too.
 TEST_F(ProgramRunTest, TheTitleResumesASuspendedBattleAndTheSlotGoes)
 {
-    const char* const suffixes[] = {"ge.dat",    "pp2.dat",      "pp3.dat",      "pp4.dat",     "eng.dat",
-                                    "itm.dat",   "other.dat",    "_data400.txt", "_data401.txt", "_data500.txt"};
+    const char* const suffixes[] = {"ge.dat",  "pp2.dat",   "pp3.dat",      "pp4.dat",      "eng.dat",
+                                    "itm.dat", "other.dat", "_data400.txt", "_data401.txt", "_data500.txt"};
     auto putSlot = [&] {
         fs::create_directories(dir_ / "savedata");
         for (const char* s : suffixes) {
@@ -325,7 +328,8 @@ TEST_F(ProgramRunTest, TheTitleResumesASuspendedBattleAndTheSlotGoes)
     fs::remove(trace);
     run = Run({"-lang=en"}, env);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(Contains(run.output, "[messagebox] Load error: The save data is damaged and cannot be loaded.")) << run.output;
+    EXPECT_TRUE(Contains(run.output, "[messagebox] Load error: The save data is damaged and cannot be loaded."))
+        << run.output;
     lines = SplitLines(ReadFile(trace));
     picked.clear();
     for (const std::string& line : lines) {
@@ -342,8 +346,8 @@ TEST_F(ProgramRunTest, TheTitleResumesASuspendedBattleAndTheSlotGoes)
 // units, items, reinforcements and map changes.
 TEST_F(ProgramRunTest, SuspendFromTheTurnMenuEndsTheGameAndTheNextRunResumesTheBattle)
 {
-    const char* const suffixes[] = {"ge.dat",    "pp2.dat",      "pp3.dat",      "pp4.dat",     "eng.dat",
-                                    "itm.dat",   "other.dat",    "_data400.txt", "_data401.txt", "_data500.txt"};
+    const char* const suffixes[] = {"ge.dat",  "pp2.dat",   "pp3.dat",      "pp4.dat",      "eng.dat",
+                                    "itm.dat", "other.dat", "_data400.txt", "_data401.txt", "_data500.txt"};
     auto slotFile = [&](const char* suffix) { return dir_ / "savedata" / (std::string("1000") + suffix); };
     // Each press held four frames. From the turn menu: down to "中断"
     // (suspend), decide, and "はい" (yes) under the cursor.
@@ -356,8 +360,8 @@ TEST_F(ProgramRunTest, SuspendFromTheTurnMenuEndsTheGameAndTheNextRunResumesTheB
         return script;
     };
     auto suspendFrom = [](int frame) {
-        return std::vector<std::pair<int, int>>{{frame, 16},      {frame + 20, 1}, {frame + 30, 1},
-                                                {frame + 40, 1},  {frame + 50, 16}, {frame + 70, 16}};
+        return std::vector<std::pair<int, int>>{{frame, 16},     {frame + 20, 1},  {frame + 30, 1},
+                                                {frame + 40, 1}, {frame + 50, 16}, {frame + 70, 16}};
     };
     auto picked = [](const fs::path& trace, const std::vector<std::string>& wanted) {
         std::vector<std::string> lines;
@@ -385,13 +389,16 @@ TEST_F(ProgramRunTest, SuspendFromTheTurnMenuEndsTheGameAndTheNextRunResumesTheB
     ProgramRun run = Run({"-lang=ja"}, env);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_FALSE(fs::exists(Capture(kLimit - 1))) << "the program ran to the frame limit instead of ending";
-    const std::vector<std::string> modes = {"stage menu turn 12 57 9 13 4", "stage mode 13", "stage mode 35",
-                                            "play mode 20",                 "stage mode 1",  "scene 1",
+    const std::vector<std::string> modes = {"stage menu turn 12 57 9 13 4",
+                                            "stage mode 13",
+                                            "stage mode 35",
+                                            "play mode 20",
+                                            "stage mode 1",
+                                            "scene 1",
                                             "music 60001 SND"};
-    EXPECT_EQ(picked(trace, modes),
-              (std::vector<std::string>{"scene 1", "play mode 20", "music 60001 SND", "stage mode 1",
-                                        "stage menu turn 12 57 9 13 4", "stage mode 13", "save 1000 ok",
-                                        "stage mode 35"}))
+    EXPECT_EQ(picked(trace, modes), (std::vector<std::string>{"scene 1", "play mode 20", "music 60001 SND",
+                                                              "stage mode 1", "stage menu turn 12 57 9 13 4",
+                                                              "stage mode 13", "save 1000 ok", "stage mode 35"}))
         << ReadFile(trace);
     std::map<std::string, std::string> slot;
     for (const char* s : suffixes) {
@@ -401,7 +408,10 @@ TEST_F(ProgramRunTest, SuspendFromTheTurnMenuEndsTheGameAndTheNextRunResumesTheB
             EXPECT_EQ(slot[s].rfind("22 serialization::archive 19", 0), 0u) << s;
         }
     }
-    EXPECT_TRUE(Contains(slot["ge.dat"], "2026\x94N3\x8c\x8e" "5\x93\xfa\x81\x40" "14\x8e\x9e" "7\x95\xaa"))
+    EXPECT_TRUE(Contains(slot["ge.dat"], "2026\x94N3\x8c\x8e"
+                                         "5\x93\xfa\x81\x40"
+                                         "14\x8e\x9e"
+                                         "7\x95\xaa"))
         << "the date in CP932";
     EXPECT_GT(LitPixels(Pixels(Capture(1250)), 240, 170, 420, 290), 1000) << "the farewell";
 

@@ -50,11 +50,9 @@ TEST_F(HostileRunTest, AnEndlessScriptDoesNotOutliveAQuitRequest)
         const char* what;
         const char* lua;
     } cases[] = {
-        {"Init on the loader thread",
-         "local original = Init\n"
-         "function Init() io.open('started', 'w'):close() while true do end end"},
-        {"DrawTitle on the main thread",
-         "function DrawTitle() io.open('started', 'w'):close() while true do end end"},
+        {"Init on the loader thread", "local original = Init\n"
+                                      "function Init() io.open('started', 'w'):close() while true do end end"},
+        {"DrawTitle on the main thread", "function DrawTitle() io.open('started', 'w'):close() while true do end end"},
         {"a loop that catches every error",
          "function DrawTitle() io.open('started', 'w'):close() while true do pcall(function() for i = 1, 100 do end end) end end"},
     };
@@ -66,7 +64,7 @@ TEST_F(HostileRunTest, AnEndlessScriptDoesNotOutliveAQuitRequest)
         const ProgramRun run = RunProgram(dir_, {"-lang=en"}, {}, &quit);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_GE(run.msFromQuitToExit, 0);
-        EXPECT_LT(run.msFromQuitToExit, 5000); // a second when the machine is not loaded
+        EXPECT_LT(run.msFromQuitToExit, 5000);                            // a second when the machine is not loaded
         EXPECT_FALSE(Contains(run.output, "[messagebox]")) << run.output; // no error box for the interruption
         std::printf("%s: ended %d ms after the quit request\n", c.what, run.msFromQuitToExit);
     }
@@ -88,8 +86,7 @@ TEST_F(HostileRunTest, AModelTheImporterMustNotSeeFailsItsLoadFromAScript)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ReadFile(dir_ / "handle.txt"), "-1");
     const std::vector<std::string> trail = TrailMessages(dir_ / "data-home");
-    EXPECT_EQ(std::count(trail.begin(), trail.end(),
-                         "kit: model refused: a face names a material the list does not hold"),
-              1)
+    EXPECT_EQ(
+        std::count(trail.begin(), trail.end(), "kit: model refused: a face names a material the list does not hold"), 1)
         << run.output;
 }

@@ -95,8 +95,9 @@ TEST_F(ProgramRunTest, ARecordedRunGivesTheSameTraceAloneAndOnOneBusyCore)
     const std::vector<std::string>& main = traces[0].main;
     const int handover = Find(main, "play handover 0 1000");
     ASSERT_GE(handover, 0);
-    EXPECT_EQ(std::count_if(main.begin(), main.end(), [](const std::string& l) { return l.rfind("play unit ", 0) == 0; }),
-              10);
+    EXPECT_EQ(
+        std::count_if(main.begin(), main.end(), [](const std::string& l) { return l.rfind("play unit ", 0) == 0; }),
+        10);
     EXPECT_GE(Find(main, "stage phase 1 1", handover), 0);
     EXPECT_FALSE(traces[0].ranges.empty());
 

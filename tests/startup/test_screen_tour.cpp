@@ -90,56 +90,101 @@ constexpr const char* kTourConfig = "1\n2\n0\n1\n0\n0\n1\n50\n50\n0\n0\n";
 TourRun ChapterRun()
 {
     std::vector<Press> p = {
-        {200, kDown}, {215, kDown}, {230, kDecide}, {280, kCancel}, // the settings
-        {300, kDown}, {315, kDecide},                               // the key configuration
+        {200, kDown}, {215, kDown},   {230, kDecide}, {280, kCancel}, // the settings
+        {300, kDown}, {315, kDecide},                                 // the key configuration
     };
     int frame = 360;
     for (int bits : {kUp, kDown, kLeft, kRight, kDecide, kCancel, kX, kY, kL, kR}) {
         p.push_back({frame, bits});
         frame += 12;
     }
-    for (Press q : std::vector<Press>{{490, kDecide}, {520, kUp}, {535, kUp}, {550, kUp}, {565, kUp}, {590, kDecide},
-                                      {940, kX, 340}})
+    for (Press q : std::vector<Press>{
+             {490, kDecide}, {520, kUp}, {535, kUp}, {550, kUp}, {565, kUp}, {590, kDecide}, {940, kX, 340}})
         p.push_back(q);
     // The first player phase, from frame 1340: Y on the leader (its status
     // screen), up four and left four to the map's corner, down four and
     // right one onto the thief beside the left edge, right three back to the
     // leader; it walks right and attacks the boss, whose lines come first.
     constexpr int d = 380;
-    for (Press q : std::vector<Press>{{960, kY},      {1000, kCancel}, {1020, kUp},     {1040, kUp},     {1060, kUp},
-                                      {1080, kUp},    {1100, kLeft},   {1120, kLeft},   {1140, kLeft},   {1160, kLeft},
-                                      {1200, kDown},  {1220, kDown},   {1240, kDown},   {1260, kDown},   {1280, kRight},
-                                      {1320, kRight}, {1340, kRight},  {1360, kRight},  {1400, kDecide}, {1420, kRight},
-                                      {1450, kDecide}, {1520, kDecide}, {1560, kDecide}, {1680, kDecide}}) {
+    for (Press q : std::vector<Press>{
+             {960, kY},       {1000, kCancel}, {1020, kUp},     {1040, kUp},     {1060, kUp},     {1080, kUp},
+             {1100, kLeft},   {1120, kLeft},   {1140, kLeft},   {1160, kLeft},   {1200, kDown},   {1220, kDown},
+             {1240, kDown},   {1260, kDown},   {1280, kRight},  {1320, kRight},  {1340, kRight},  {1360, kRight},
+             {1400, kDecide}, {1420, kRight},  {1450, kDecide}, {1520, kDecide}, {1560, kDecide}, {1680, kDecide}}) {
         q.frame += d;
         p.push_back(q);
     }
-    for (Press q : std::vector<Press>{
-             // The rapier fells the boss: his defeat line, his last words.
-             {2530, kDecide}, {2580, kDecide},
-             // From the boss's empty cell left three and down one onto the
-             // healer, who walks beside the wounded leader and heals it with
-             // its staff (the staff, its forecast, the heal).
-             {2850, kLeft}, {2870, kLeft}, {2890, kLeft}, {2910, kDown}, {2940, kDecide}, {2960, kRight}, {2980, kUp},
-             {3010, kDecide}, {3050, kDecide}, {3080, kDecide}, {3110, kDecide},
-             // The turn ends from the turn menu of the cell above the leader.
-             {3320, kUp}, {3350, kDecide}, {3375, kDown}, {3395, kDown}, {3415, kDown}, {3435, kDown}, {3465, kDecide},
-             // The enemy's phase: the leader's counter fells a soldier, its
-             // level-up is confirmed; the thief loots the village.
-             {4480, kDecide}, {4540, kDecide},
-             // The second player phase: left three onto the lancer, who walks
-             // beside the wounded leader and hands it its herb (trade, the
-             // herb, the empty row; back out twice, wait).
-             {4650, kLeft}, {4670, kLeft}, {4690, kLeft}, {4720, kDecide}, {4740, kRight}, {4760, kRight},
-             {4780, kRight}, {4800, kUp}, {4830, kDecide}, {4900, kDown}, {4920, kDecide}, {4950, kDecide},
-             {4990, kDown}, {5010, kDecide}, {5030, kDown}, {5045, kDown}, {5065, kDecide}, {5095, kCancel},
-             {5120, kCancel}, {5145, kUp}, {5165, kDecide},
-             // The leader from its own cell: items, the herb (its third row), use.
-             {5195, kDown}, {5225, kDecide}, {5255, kDecide}, {5285, kDown}, {5305, kDecide}, {5335, kDown},
-             {5355, kDown}, {5375, kDecide}, {5405, kDecide},
-             // The turn menu of the boss's empty cell: suspend, yes.
-             {5570, kRight}, {5600, kDecide}, {5620, kDown}, {5640, kDown}, {5660, kDown}, {5690, kDecide},
-             {5730, kDecide}})
+    for (Press q : std::vector<Press>{// The rapier fells the boss: his defeat line, his last words.
+                                      {2530, kDecide},
+                                      {2580, kDecide},
+                                      // From the boss's empty cell left three and down one onto the
+                                      // healer, who walks beside the wounded leader and heals it with
+                                      // its staff (the staff, its forecast, the heal).
+                                      {2850, kLeft},
+                                      {2870, kLeft},
+                                      {2890, kLeft},
+                                      {2910, kDown},
+                                      {2940, kDecide},
+                                      {2960, kRight},
+                                      {2980, kUp},
+                                      {3010, kDecide},
+                                      {3050, kDecide},
+                                      {3080, kDecide},
+                                      {3110, kDecide},
+                                      // The turn ends from the turn menu of the cell above the leader.
+                                      {3320, kUp},
+                                      {3350, kDecide},
+                                      {3375, kDown},
+                                      {3395, kDown},
+                                      {3415, kDown},
+                                      {3435, kDown},
+                                      {3465, kDecide},
+                                      // The enemy's phase: the leader's counter fells a soldier, its
+                                      // level-up is confirmed; the thief loots the village.
+                                      {4480, kDecide},
+                                      {4540, kDecide},
+                                      // The second player phase: left three onto the lancer, who walks
+                                      // beside the wounded leader and hands it its herb (trade, the
+                                      // herb, the empty row; back out twice, wait).
+                                      {4650, kLeft},
+                                      {4670, kLeft},
+                                      {4690, kLeft},
+                                      {4720, kDecide},
+                                      {4740, kRight},
+                                      {4760, kRight},
+                                      {4780, kRight},
+                                      {4800, kUp},
+                                      {4830, kDecide},
+                                      {4900, kDown},
+                                      {4920, kDecide},
+                                      {4950, kDecide},
+                                      {4990, kDown},
+                                      {5010, kDecide},
+                                      {5030, kDown},
+                                      {5045, kDown},
+                                      {5065, kDecide},
+                                      {5095, kCancel},
+                                      {5120, kCancel},
+                                      {5145, kUp},
+                                      {5165, kDecide},
+                                      // The leader from its own cell: items, the herb (its third row), use.
+                                      {5195, kDown},
+                                      {5225, kDecide},
+                                      {5255, kDecide},
+                                      {5285, kDown},
+                                      {5305, kDecide},
+                                      {5335, kDown},
+                                      {5355, kDown},
+                                      {5375, kDecide},
+                                      {5405, kDecide},
+                                      // The turn menu of the boss's empty cell: suspend, yes.
+                                      {5570, kRight},
+                                      {5600, kDecide},
+                                      {5620, kDown},
+                                      {5640, kDown},
+                                      {5660, kDown},
+                                      {5690, kDecide},
+                                      {5730, kDecide}})
         p.push_back(q);
     return {"chapter",
             "",
@@ -178,11 +223,28 @@ TourRun ChapterRun()
              {5610, "turn-menu"},
              {5710, "suspend-question"},
              {5760, "farewell"}},
-            {"chapter 0", "stage phase 1 1", "stage mode 30", "stage mode 10", "label STAGE_0", "stage mode 2",
-             "stage fall 7 6 4", "stage menu unit 42 16 14 17 18", "stage mode 37", "staff 1 0 15", "stage mode 4",
-             "levelup 0 2", "stage arrive 113 15 8", "stage phase 1 2", "stage menu unit 16 14 17 18",
-             "stage trade 105 -1", "stage menu item 39 14 17 59", "stage use 105", "stage heal 5 4 0 10 18 18",
-             "stage mode 13", "save 1000 ok", "stage mode 35"}};
+            {"chapter 0",
+             "stage phase 1 1",
+             "stage mode 30",
+             "stage mode 10",
+             "label STAGE_0",
+             "stage mode 2",
+             "stage fall 7 6 4",
+             "stage menu unit 42 16 14 17 18",
+             "stage mode 37",
+             "staff 1 0 15",
+             "stage mode 4",
+             "levelup 0 2",
+             "stage arrive 113 15 8",
+             "stage phase 1 2",
+             "stage menu unit 16 14 17 18",
+             "stage trade 105 -1",
+             "stage menu item 39 14 17 59",
+             "stage use 105",
+             "stage heal 5 4 0 10 18 18",
+             "stage mode 13",
+             "save 1000 ok",
+             "stage mode 35"}};
 }
 
 // A chapter 0 that clears at once; chapter 1's preparation screens, its map,
@@ -192,21 +254,69 @@ TourRun CampRun()
     return {"camp",
             "data2_story.dll",
             kTourConfig,
-            {{200, kUp},     {210, kDecide},  {560, kX, 430},  {1000, kDecide}, {1040, kCancel}, {1060, kDown},
-             {1075, kDecide}, {1110, kCancel}, {1130, kDown},  {1145, kDecide}, {1175, kDecide}, {1195, kDecide},
-             {1240, kCancel}, {1255, kCancel}, {1270, kCancel}, {1290, kDown},  {1305, kDecide}, {1335, kDecide},
-             {1375, kCancel}, {1390, kCancel}, {1410, kDown},  {1425, kDown},   {1440, kDecide}, {1500, kCancel},
-             {1520, kCancel}, {1540, kDecide}, {1580, kUp},    {1600, kDecide}, {1620, kX, 300},
+            {{200, kUp},
+             {210, kDecide},
+             {560, kX, 430},
+             {1000, kDecide},
+             {1040, kCancel},
+             {1060, kDown},
+             {1075, kDecide},
+             {1110, kCancel},
+             {1130, kDown},
+             {1145, kDecide},
+             {1175, kDecide},
+             {1195, kDecide},
+             {1240, kCancel},
+             {1255, kCancel},
+             {1270, kCancel},
+             {1290, kDown},
+             {1305, kDecide},
+             {1335, kDecide},
+             {1375, kCancel},
+             {1390, kCancel},
+             {1410, kDown},
+             {1425, kDown},
+             {1440, kDecide},
+             {1500, kCancel},
+             {1520, kCancel},
+             {1540, kDecide},
+             {1580, kUp},
+             {1600, kDecide},
+             {1620, kX, 300},
              // Chapter 1's map: down to its bottom rows, the turn menu's unit list
              // and its second page, back up to the leader, onto the throne, seize.
-             {1920, kDown},  {1940, kDown},   {1960, kDown},   {1980, kDown},   {2000, kDown},   {2020, kDown},
-             {2040, kDown},  {2060, kDown},   {2120, kDecide}, {2140, kDecide}, {2190, kY},      {2230, kCancel},
-             {2260, kUp},    {2280, kUp},     {2300, kUp},     {2320, kUp},     {2340, kUp},     {2360, kUp},
-             {2380, kUp},    {2400, kUp},     {2440, kDecide}, {2460, kRight},  {2480, kUp},     {2510, kDecide},
-             {2600, kDecide}, {2630, kDecide},
+             {1920, kDown},
+             {1940, kDown},
+             {1960, kDown},
+             {1980, kDown},
+             {2000, kDown},
+             {2020, kDown},
+             {2040, kDown},
+             {2060, kDown},
+             {2120, kDecide},
+             {2140, kDecide},
+             {2190, kY},
+             {2230, kCancel},
+             {2260, kUp},
+             {2280, kUp},
+             {2300, kUp},
+             {2320, kUp},
+             {2340, kUp},
+             {2360, kUp},
+             {2380, kUp},
+             {2400, kUp},
+             {2440, kDecide},
+             {2460, kRight},
+             {2480, kUp},
+             {2510, kDecide},
+             {2600, kDecide},
+             {2630, kDecide},
              // The records, the battle records and the staff roll pass under X;
              // the ending's two lines and its last wait, each left by decide.
-             {2700, kX, 12240}, {15220, kDecide}, {15320, kDecide}, {15430, kDecide}},
+             {2700, kX, 12240},
+             {15220, kDecide},
+             {15320, kDecide},
+             {15430, kDecide}},
             15540,
             {{995, "team-menu"},
              {1020, "lineup"},
@@ -260,8 +370,12 @@ TourRun ShopsRun()
             "",
             p,
             3000,
-            {{1290, "vendor"}, {2130, "members-shop"}, {2650, "arena-greeting"}, {2725, "arena-question"},
-             {2770, "arena-choice"}, {2950, "arena-round"}},
+            {{1290, "vendor"},
+             {2130, "members-shop"},
+             {2650, "arena-greeting"},
+             {2725, "arena-question"},
+             {2770, "arena-choice"},
+             {2950, "arena-round"}},
             {"stage shop 11 1 6000", "stage shop 90 1 5700", "stage arena 0 0 4200"}};
 }
 
@@ -289,11 +403,11 @@ protected:
         const fs::path trace = dir_ / "trace.txt";
         fs::remove(trace);
         const ProgramRun run = Run({"-lang=" + lang}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
-                                                        {"TAVRIN_KIT_FRAMES", std::to_string(tour.frames)},
-                                                        {"TAVRIN_SEED", "5"},
-                                                        {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
-                                                        {"TAVRIN_KIT_TRACE", trace.string()},
-                                                        {"TAVRIN_KIT_CAPTURE", CaptureSpec(captured)}});
+                                                       {"TAVRIN_KIT_FRAMES", std::to_string(tour.frames)},
+                                                       {"TAVRIN_SEED", "5"},
+                                                       {"TAVRIN_LOCAL_TIME", "2026-03-05-14-07"},
+                                                       {"TAVRIN_KIT_TRACE", trace.string()},
+                                                       {"TAVRIN_KIT_CAPTURE", CaptureSpec(captured)}});
         EXPECT_EQ(run.exitCode, 0) << run.output;
 
         const std::vector<std::string> lines = SplitLines(ReadFile(trace));
@@ -338,9 +452,9 @@ protected:
     {
         ASSERT_TRUE(folder.is_absolute()) << "TAVRIN_TOUR_PICTURES must be an absolute folder: " << folder;
         fs::create_directories(folder);
-        for (const auto& [frame, picture] : {std::pair{"chapter-title", "title"},
-                                             std::pair{"chapter-leader-ranges", "map"},
-                                             std::pair{"chapter-battle", "battle"}}) {
+        for (const auto& [frame, picture] :
+             {std::pair{"chapter-title", "title"}, std::pair{"chapter-leader-ranges", "map"},
+              std::pair{"chapter-battle", "battle"}}) {
             const std::vector<std::uint8_t> rgba = Pixels(frames / (std::string(frame) + ".png"));
             ASSERT_FALSE(rgba.empty()) << frame;
             constexpr int kW = 320, kH = 240;
@@ -365,14 +479,8 @@ protected:
     }
 };
 
-TEST_F(ScreenTour, Japanese)
-{
-    TourIn("ja");
-}
+TEST_F(ScreenTour, Japanese) { TourIn("ja"); }
 
-TEST_F(ScreenTour, English)
-{
-    TourIn("en");
-}
+TEST_F(ScreenTour, English) { TourIn("en"); }
 
 } // namespace

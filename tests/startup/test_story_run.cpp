@@ -37,8 +37,8 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
          std::vector<std::pair<int, int>>{{1400, 16}, {1420, 4}, {1430, 8}, {1450, 16}, {1540, 16}, {1560, 16}})
         input += std::to_string(frame) + " " + std::to_string(bits) + "\n" + std::to_string(frame + 4) + " 0\n";
     WriteFile(dir_ / "input.txt", input);
-    constexpr int kCloseUp = 1140; // the camera on the boss after MV3
-    constexpr int kClearFrames = 1640;   // the clear's first line
+    constexpr int kCloseUp = 1140;     // the camera on the boss after MV3
+    constexpr int kClearFrames = 1640; // the clear's first line
     std::vector<std::string> story[2];
     for (int i = 0; i < 2; ++i) {
         const char* lang = i == 0 ? "-lang=ja" : "-lang=en";

@@ -30,11 +30,11 @@
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Localization.h"
+#include "core/LuaHost.h"
 #include "core/Managers.h"
 #include "core/Sound.h"
 #include "core/SystemSettei.h"
 #include "core/TextData.h"
-#include "core/LuaHost.h"
 
 #include "FreshTrail.h"
 
@@ -48,9 +48,9 @@ struct Box {
 };
 
 struct GameOptions {
-    int language = 0;     // 0 Japanese, 1 English
-    bool models = false;  // preload the 3D models (the map's ground and markers)
-    bool sounds = false;  // settings and the sound bank, on the mixer's manual clock
+    int language = 0;    // 0 Japanese, 1 English
+    bool models = false; // preload the 3D models (the map's ground and markers)
+    bool sounds = false; // settings and the sound bank, on the mixer's manual clock
 };
 
 class GameWorld {

@@ -20,7 +20,8 @@ inline void Record(const std::string& function, const std::string& results = "")
     const std::string chunk =
         "recorded = recorded or {} recorded['" + function + "'] = {}\n" + "function " + function +
         "(...) local call = {} for i = 1, select('#', ...) do call[i] = tostring((select(i, ...))) end "
-        "table.insert(recorded['" + function + "'], call) return " + results + " end";
+        "table.insert(recorded['" +
+        function + "'], call) return " + results + " end";
     ASSERT_EQ(luaL_dostring(gLuaGeneric, chunk.c_str()), 0) << lua_tostring(gLuaGeneric, -1);
 }
 

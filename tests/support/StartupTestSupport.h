@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Globals.h"
 #include "ScratchFolder.h"
+#include "core/Globals.h"
 #include "win32/MessageBox.h"
 
 extern char** environ;
@@ -110,8 +110,7 @@ inline const std::string kUnset = "\x01unset";
 // kUnset removes the variable), its output captured. The error trail goes to
 // dir/data-home.
 inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& env = {},
-                             const QuitRequest* quit = nullptr)
+                             const std::map<std::string, std::string>& env = {}, const QuitRequest* quit = nullptr)
 {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -169,8 +168,8 @@ inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>
                 run.exitCode =
                     WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : -1000 - WTERMSIG(status);
                 if (sent)
-                    run.msFromQuitToExit =
-                        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - signalled).count());
+                    run.msFromQuitToExit = static_cast<int>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(now - signalled).count());
                 break;
             }
             if (seen == Clock::time_point{} && fs::exists(dir / quit->whenExists)) seen = now;
@@ -192,9 +191,6 @@ inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>
     return run;
 }
 
-inline bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 } // namespace startuptest

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/SystemSettei.h"
-#include "kit/TestSeams.h"
 #include "SettingsGuard.h"
 #include "battle/AttackField.h"
+#include "core/GameFunctions.h"
+#include "core/SystemSettei.h"
+#include "kit/TestSeams.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
-#include "core/GameFunctions.h"
 
 namespace striketest {
 
@@ -68,10 +68,10 @@ struct Stage {
 
     std::unique_ptr<AttackField> Make(const Spec& s)
     {
-        return std::make_unique<AttackField>(&leftX, &leftY, &rightX, &rightY, s.striker, s.target, s.damage,
-                                             s.hitRate, s.criticalRate, s.effectiveness, s.attackerTile,
-                                             s.defenderTile, s.mapId, s.destX, s.destY, 0, 0, &cursorX, &cursorY,
-                                             &viewX, s.staff, s.follows, s.followed, s.trio, s.index);
+        return std::make_unique<AttackField>(&leftX, &leftY, &rightX, &rightY, s.striker, s.target, s.damage, s.hitRate,
+                                             s.criticalRate, s.effectiveness, s.attackerTile, s.defenderTile, s.mapId,
+                                             s.destX, s.destY, 0, 0, &cursorX, &cursorY, &viewX, s.staff, s.follows,
+                                             s.followed, s.trio, s.index);
     }
 };
 
@@ -107,8 +107,7 @@ inline void RunToEnd(AttackField& f, int dropCounter = 0, int framesPerStrike = 
 // The trace file for the test's lifetime (TAVRIN_KIT_TRACE).
 class TraceFile {
 public:
-    explicit TraceFile(const std::string& name)
-        : path_(std::filesystem::path(TAVRIN_TEST_TMP) / name)
+    explicit TraceFile(const std::string& name) : path_(std::filesystem::path(TAVRIN_TEST_TMP) / name)
     {
         std::filesystem::remove(path_);
         kit::test::SetTraceFile(path_.string());

@@ -6,9 +6,9 @@
 
 #include "DxLib.h"
 
+#include "core/GameFunctions.h"
 #include "core/ImgManager.h"
 #include "rules/MapState.h"
-#include "core/GameFunctions.h"
 
 namespace terraintest {
 
@@ -47,8 +47,7 @@ inline void DrawTilePass(MapState& map)
         const int* image = gMapImgManager->Get(id, 0);
         if (image == nullptr || *image <= 0) return;
         const float size = id == 3283 ? 128.0f : (id == 3291 || id == 3322 || id == 3325) ? 96.0f : 64.0f;
-        DrawBillboard3D(VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)), 0.5f, 0.5f, size, 0.0f, *image,
-                        TRUE);
+        DrawBillboard3D(VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)), 0.5f, 0.5f, size, 0.0f, *image, TRUE);
     });
 }
 

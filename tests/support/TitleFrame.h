@@ -4,8 +4,8 @@
 #pragma once
 
 #include "DxLib.h"
-#include "core/Input.h"
 #include "app/TitleState.h"
+#include "core/Input.h"
 #include "core/TextFunctions.h"
 
 namespace gametest {

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Globals.h"
 #include "FreshTrail.h"
 #include "ScratchFolder.h"
+#include "core/Globals.h"
 #include "core/Input.h"
 
 namespace titletest {

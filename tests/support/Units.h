@@ -22,8 +22,8 @@ namespace gametest {
 // The unit of that table name at that level; null for an unknown name.
 inline std::unique_ptr<Person> MakeUnit(const std::string& name, int level)
 {
-    int chara = 0, levelData = 0, image = 0, width = 0, height = 0, move = 0, motion = 0, animA = 0, animB = 0,
-        job = 0, cap = 0;
+    int chara = 0, levelData = 0, image = 0, width = 0, height = 0, move = 0, motion = 0, animA = 0, animB = 0, job = 0,
+        cap = 0;
     if (!GetCharaData(name, chara, levelData, image, width, height, move, motion, animA, animB, job, cap))
         return nullptr;
     return std::make_unique<Person>(chara, level, levelData, image, width, height, move, motion, animA, animB, job);

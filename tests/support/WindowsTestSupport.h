@@ -14,10 +14,10 @@
 #include "core/Globals.h"
 #include "core/ImgManager.h"
 #include "core/Input.h"
+#include "core/LuaHost.h"
 #include "core/Sound.h"
 #include "kit/Sound.h"
 #include "kit/TestSeams.h"
-#include "core/LuaHost.h"
 #include "win32/Resource.h"
 
 #include "FreshTrail.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,8 +55,7 @@ class FileLayer : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::string(TAVRIN_TEST_TMP) + "/files-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir_ = std::string(TAVRIN_TEST_TMP) + "/files-" + testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -183,10 +182,10 @@ TEST_F(FileLayer, TheSeamLogsEveryCallOfAWriteAndItsMove)
     ASSERT_TRUE(MoveFileExA(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
     EXPECT_NE(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(DeleteFileA(target.c_str()));
-    const std::vector<std::string> expected = {
-        "Open new.tmp", "Flush new.tmp", "Write new.tmp", "SyncFile new.tmp", "Close new.tmp",
-        "Move new.tmp -> save.dat", "SyncFile save.dat", "SyncFolder " + dir_, "Attributes save.dat",
-        "Delete save.dat"};
+    const std::vector<std::string> expected = {"Open new.tmp",      "Flush new.tmp",      "Write new.tmp",
+                                               "SyncFile new.tmp",  "Close new.tmp",      "Move new.tmp -> save.dat",
+                                               "SyncFile save.dat", "SyncFolder " + dir_, "Attributes save.dat",
+                                               "Delete save.dat"};
     EXPECT_EQ(CallLines(dir_), expected);
     EXPECT_EQ(win32::FileCallCount(), expected.size());
     win32::StopFileSeam();

@@ -13,10 +13,7 @@
 
 namespace {
 
-std::string Utf8(const char8_t* s)
-{
-    return reinterpret_cast<const char*>(s);
-}
+std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 class Win32MessageBox : public testing::Test {
 protected:
@@ -39,12 +36,9 @@ TEST_F(Win32MessageBox, AnswersFromTheEnvironmentAndPrintsOneLine)
         int answer;
     };
     const Case cases[] = {
-        {nullptr, MB_YESNO, IDYES},
-        {"yes", MB_YESNO | MB_ICONWARNING, IDYES},
-        {"no", MB_YESNO, IDNO},
-        {"NO", MB_YESNO, IDNO},
-        {"no", MB_OK, IDOK},
-        {nullptr, MB_OK | MB_ICONERROR, IDOK},
+        {nullptr, MB_YESNO, IDYES}, {"yes", MB_YESNO | MB_ICONWARNING, IDYES},
+        {"no", MB_YESNO, IDNO},     {"NO", MB_YESNO, IDNO},
+        {"no", MB_OK, IDOK},        {nullptr, MB_OK | MB_ICONERROR, IDOK},
     };
     for (const Case& c : cases) {
         if (c.setting != nullptr) setenv("TAVRIN_MESSAGEBOX", c.setting, 1);

@@ -365,11 +365,8 @@ TEST(DataLibraryShipped, HoldTheVersionTexts)
         const char* version; // nullptr: no version text
     };
     const Case cases[] = {
-        {"data1.dll", 999998, "1.1"},
-        {"data2.dll", 99998, "1.27t"},
-        {"data3.dll", 1286608618u, "1.27"},
-        {"data1_2.dll", 0, nullptr},
-        {"data1_3.dll", 0, nullptr},
+        {"data1.dll", 999998, "1.1"}, {"data2.dll", 99998, "1.27t"}, {"data3.dll", 1286608618u, "1.27"},
+        {"data1_2.dll", 0, nullptr},  {"data1_3.dll", 0, nullptr},
     };
     for (const Case& c : cases) {
         const std::string path = std::string(TAVRIN_RUN_DIR) + "/" + c.library;

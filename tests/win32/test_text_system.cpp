@@ -19,15 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // UTF-8 text as the host (file names, arguments) holds it.
-std::string U8(const char8_t* s)
-{
-    return reinterpret_cast<const char*>(s);
-}
+std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-std::string Tmp(const std::string& name)
-{
-    return std::string(TAVRIN_TEST_TMP) + "/win32-" + name;
-}
+std::string Tmp(const std::string& name) { return std::string(TAVRIN_TEST_TMP) + "/win32-" + name; }
 
 void WriteText(const std::string& cp932Path, const std::string& text)
 {
@@ -84,7 +78,9 @@ TEST(Win32Text, ConvertsBothWaysAndReplacesWhatCannotBeConverted)
     EXPECT_EQ(win32::Cp932ToUtf8(""), "");
     // An unmapped double-byte code is one character: its trail byte (here 0x5C)
     // does not come out as a character of its own.
-    EXPECT_EQ(win32::Cp932ToUtf8("a\x85\x5C" "b"), "a?b");
+    EXPECT_EQ(win32::Cp932ToUtf8("a\x85\x5C"
+                                 "b"),
+              "a?b");
     EXPECT_EQ(win32::Cp932ToUtf32("a\x85\x40"), U"a?");
     // A character CP932 lacks and a malformed sequence each become one '?'.
     EXPECT_EQ(win32::Utf8ToCp932("x\xF0\x9F\x98\x80y"), "x?y");
@@ -174,7 +170,8 @@ TEST(Win32Locale, JapaneseFromTheFirstSetVariable)
             else setenv(names[i], values[i], 1);
         }
         EXPECT_EQ(GetUserDefaultLCID(), c.expected)
-            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+            << (c.lang ? c.lang : "-");
     }
 }
 
@@ -217,8 +214,8 @@ TEST(Win32Clock, ASetLocalTimeStandsInForTheClockUntilCleared)
         bool ok;
     };
     const Case cases[] = {
-        {"2024-02-29-23-59", true}, {"2023-02-29-10-00", false}, {"2024-13-01-00-00", false},
-        {"2024-04-31-00-00", false}, {"2024-01-01-24-00", false}, {"2024-01-01-00-60", false},
+        {"2024-02-29-23-59", true},  {"2023-02-29-10-00", false},  {"2024-13-01-00-00", false},
+        {"2024-04-31-00-00", false}, {"2024-01-01-24-00", false},  {"2024-01-01-00-60", false},
         {"2024-1-01-00-00", false},  {"2024-01-01-00-00x", false}, {"", false},
     };
     for (const Case& c : cases) {
@@ -308,7 +305,8 @@ TEST_F(Win32Files, MovesAcrossFileSystemsOnlyWithCopyAllowed)
 {
     // /dev/shm is a memory file system on most machines; skip where it is not
     // another file system than the scratch folder.
-    struct stat shm{}, here{};
+    struct stat shm {
+    }, here{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(dir_.c_str(), &here) != 0 || shm.st_dev == here.st_dev) {
         GTEST_SKIP() << "no second file system";
     }

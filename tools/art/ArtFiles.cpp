@@ -73,7 +73,6 @@ void WriteText(const fs::path& path, const std::string& text)
 
 PngWriter gPngWriter;
 
-
 void SavePng(Context& c, const std::string& library, int id, Picture p)
 {
     std::string name = "png/" + std::to_string(id) + (library == "data3" ? "" : "-" + library) + ".png";

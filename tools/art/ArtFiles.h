@@ -29,9 +29,9 @@ public:
     void Write(const fs::path& out)
     {
         for (const char* library : {"data1", "data2", "data3"}) {
-            WriteText(out / (std::string(library) + ".txt"),
-                      "# Placeholder art of " + std::string(library) + ".dll, written by tavrin_artgen.\n" +
-                          lists_[library].str());
+            WriteText(out / (std::string(library) + ".txt"), "# Placeholder art of " + std::string(library) +
+                                                                 ".dll, written by tavrin_artgen.\n" +
+                                                                 lists_[library].str());
         }
     }
 
@@ -56,9 +56,8 @@ public:
             pending_.front().get();
             pending_.pop_front();
         }
-        pending_.push_back(std::async(std::launch::async, [path = std::move(path), picture = std::move(picture)] {
-            WritePng(path, picture);
-        }));
+        pending_.push_back(std::async(
+            std::launch::async, [path = std::move(path), picture = std::move(picture)] { WritePng(path, picture); }));
     }
     void Finish()
     {

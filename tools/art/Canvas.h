@@ -32,10 +32,7 @@ inline Rgba Shade(Rgba c, int percent)
     return {f(c.r), f(c.g), f(c.b), c.a};
 }
 
-inline Rgba WithAlpha(Rgba c, int a)
-{
-    return {c.r, c.g, c.b, static_cast<std::uint8_t>(a)};
-}
+inline Rgba WithAlpha(Rgba c, int a) { return {c.r, c.g, c.b, static_cast<std::uint8_t>(a)}; }
 
 class Picture {
 public:
@@ -183,10 +180,7 @@ inline std::u32string Utf8ToUtf32(const std::string& s)
     return out;
 }
 
-inline std::string U8(const char8_t* text)
-{
-    return std::string(reinterpret_cast<const char*>(text));
-}
+inline std::string U8(const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); }
 
 class Font {
 public:
@@ -225,8 +219,8 @@ public:
             for (unsigned row = 0; row < g->bitmap.rows; ++row) {
                 for (unsigned col = 0; col < g->bitmap.width; ++col) {
                     int cover = g->bitmap.buffer[row * g->bitmap.pitch + col];
-                    p.Blend(pen + g->bitmap_left + static_cast<int>(col), y + ascender - g->bitmap_top + static_cast<int>(row),
-                            colour, cover);
+                    p.Blend(pen + g->bitmap_left + static_cast<int>(col),
+                            y + ascender - g->bitmap_top + static_cast<int>(row), colour, cover);
                 }
             }
             pen += static_cast<int>(g->advance.x >> 6);

@@ -98,8 +98,11 @@ Picture GeneralImage(Context& c, int id)
         if (kind == 'M') plate = {90, 50, 130, 255};
         if (kind == 'T') plate = {130, 120, 70, 255};
         if (kind == 'I') plate = {140, 110, 40, 255};
-        static const Rgba metals[] = {{190, 190, 200, 255}, {170, 175, 185, 255}, {150, 190, 220, 255},
-                                      {240, 245, 255, 255}, {240, 200, 120, 255}};
+        static const Rgba metals[] = {{190, 190, 200, 255},
+                                      {170, 175, 185, 255},
+                                      {150, 190, 220, 255},
+                                      {240, 245, 255, 255},
+                                      {240, 200, 120, 255}};
         Rgba metal = metals[(id - IDB_KEN) < 5 ? id - IDB_KEN : (id - IDB_KEN - 5) % 4];
         if (kind == 'M') metal = {150, 80, 200, 255};
         if (kind == 'T') metal = {255, 240, 170, 255};
@@ -109,11 +112,9 @@ Picture GeneralImage(Context& c, int id)
 
     switch (id) {
     case IDB_MESSAGEWAKU: return Window(600, 120, Palette::kWindow, Palette::kWindowBorder);
-    case IDB_KORVEN_MAP:
-        return WorldMap(640, 480);
+    case IDB_KORVEN_MAP: return WorldMap(640, 480);
     case IDB_PNG_ALERT1:
-    case IDB_PNG_ALERT2:
-    {
+    case IDB_PNG_ALERT2: {
         // A dark flash over the battle.
         Picture p(1040, 330, kClear);
         p.VerticalGradient(0, 0, 1040, 330, {80, 20, 90, 170}, {20, 0, 40, 200});
@@ -187,8 +188,7 @@ Picture GeneralImage(Context& c, int id)
         return p;
     }
     case IDB_NAMEWAKU: return Window(160, 36, Palette::kWindow, Palette::kWindowBorder);
-    case IDB_BACK_SAVELOAD:
-        return StudyBackdrop();
+    case IDB_BACK_SAVELOAD: return StudyBackdrop();
     case IDB_ALPHA: return Picture(64, 64, WithAlpha(kBlack, 128));
     case IDB_STAR: {
         Picture p(32, 32, kClear);
@@ -255,10 +255,18 @@ Picture GeneralImage(Context& c, int id)
         return p;
     }
     // Images used by number.
-    case 100105: case 100106: case 100107: case 100122: case 100123: case 100132: case 100167:
-    case 100183: case 100184:
-        return Portrait({110, 90, 120, 255}, id % 97);
-    case 100108: case 100136: case 100137: {
+    case 100105:
+    case 100106:
+    case 100107:
+    case 100122:
+    case 100123:
+    case 100132:
+    case 100167:
+    case 100183:
+    case 100184: return Portrait({110, 90, 120, 255}, id % 97);
+    case 100108:
+    case 100136:
+    case 100137: {
         Picture p(128, 128, kClear);
         for (int r = 60; r > 0; r -= 10) p.Disc(64, 64, r, WithAlpha({255, 230, 150, 255}, 40));
         return p;
@@ -266,9 +274,15 @@ Picture GeneralImage(Context& c, int id)
     case 100110: return Strip(f, 49, 160, 120, {255, 120, 40, 255}, "fire");
     case 100138: return Strip(f, 49, 160, 120, {255, 200, 80, 255}, "beam");
     case 100146: return Strip(f, 29, 200, 120, {255, 80, 40, 255}, "flame");
-    case 100113: case 100142: case 100143: case 100144: case 100145: case 100147: case 100182:
-        return Labelled(f, 64, 16, {200, 200, 230, 255}, "", "");
-    case 100114: case 100115: {
+    case 100113:
+    case 100142:
+    case 100143:
+    case 100144:
+    case 100145:
+    case 100147:
+    case 100182: return Labelled(f, 64, 16, {200, 200, 230, 255}, "", "");
+    case 100114:
+    case 100115: {
         Picture p(24, 24, kClear);
         if (id == 100114) p.Triangle(12, 2, 22, 22, 2, 22, {80, 255, 80, 255});
         else p.Triangle(2, 2, 22, 2, 12, 22, {255, 80, 80, 255});
@@ -293,7 +307,8 @@ Picture GeneralImage(Context& c, int id)
     case 100173: return Landscape(1040, 330, Land::Hall, 17);
     // A backdrop of the screen's size: a strike stretches its band from y 75.
     case 100128: return Landscape(640, 480, Land::Hall, 18);
-    case 100130: case 100131: {
+    case 100130:
+    case 100131: {
         // The fort's and the gate's walls in front of the fighters.
         Picture p(1040, 330, kClear);
         const Rgba stone = id == 100130 ? Rgba{140, 130, 115, 255} : Rgba{120, 110, 100, 255};
@@ -305,24 +320,32 @@ Picture GeneralImage(Context& c, int id)
     case 100124: {
         // The arena from its floor: stands in a ring of arches above the sand.
         Picture p = Landscape(640, 480, Land::Arena, 19);
-        for (int x = 0; x < 640; x += 24) p.Ellipse(x + 12, 60 + (x / 24 % 2) * 8, 8, 10, WithAlpha({60, 40, 30, 255}, 160));
+        for (int x = 0; x < 640; x += 24)
+            p.Ellipse(x + 12, 60 + (x / 24 % 2) * 8, 8, 10, WithAlpha({60, 40, 30, 255}, 160));
         return p;
     }
-    case 100109: case 100112: return StoryBackdrop(f, id);
+    case 100109:
+    case 100112: return StoryBackdrop(f, id);
     case 100126: return Labelled(f, 32, 32, {120, 120, 120, 255}, "X", "");
     case 100133: return RisingSign(true);
     case 100148: return Labelled(f, 30, 4, {60, 220, 80, 255}, "", "");
-    case 100149: case 100150: return Labelled(f, 4, 4, {220, 220, 80, 255}, "", "");
+    case 100149:
+    case 100150: return Labelled(f, 4, 4, {220, 220, 80, 255}, "", "");
     case 100151: return Labelled(f, 30, 4, {40, 40, 40, 255}, "", "");
     case 100158: return Sheet(f, 5, 11, 520, 165, {200, 120, 255, 255}, "lumbra");
     case 100159: return CutInSheet({255, 230, 150, 255});
     case 100166: return CutInSheet({150, 200, 255, 255});
-    case 100160: case 100161: case 100162: case 100163: case 100164:
-        return Sheet(f, 4, 14, 300, 100, {255, 160, 60, 255}, "breath");
+    case 100160:
+    case 100161:
+    case 100162:
+    case 100163:
+    case 100164: return Sheet(f, 4, 14, 300, 100, {255, 160, 60, 255}, "breath");
     case 100165: return Sheet(f, 10, 12, 150, 150, {200, 255, 200, 255}, "stone");
     case 100168: return NightSky();
     case 100175: return Sheet(f, 5, 6, 60, 480, {255, 255, 120, 255}, "bolt");
-    case 100176: case 100177: case 100179: return Sheet(f, 5, 6, 300, 250, {255, 150, 80, 255}, "blast");
+    case 100176:
+    case 100177:
+    case 100179: return Sheet(f, 5, 6, 300, 250, {255, 150, 80, 255}, "blast");
     case 100178: return Strip(f, 4, 72, 48, {160, 100, 200, 255}, "worm");
     case 100180: return Strip(f, 2, 150, 150, {255, 120, 60, 255}, "meteor");
     case 100181: return Sheet(f, 15, 16, 80, 60, {120, 0, 0, 255}, "over");
@@ -359,8 +382,7 @@ void MakeGeneralImages(Context& c)
     SavePng(c, "data3", 17006, MenuEntry(f, "Key Config"));
     SavePng(c, "data3", 17008, StudyBackdrop());
     SavePng(c, "data3", 17009, TextImage(f, 480, 96, "TAVRIN MORVADE", {255, 230, 160, 255}));
-    SavePng(c, "data3", 17010,
-            Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "", "English edition"));
+    SavePng(c, "data3", 17010, Backdrop(f, 640, 480, {30, 30, 80, 255}, {120, 60, 40, 255}, "", "English edition"));
 }
 
 } // namespace art

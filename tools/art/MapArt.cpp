@@ -12,10 +12,10 @@
 namespace art {
 
 struct Tile {
-    int id;          // map image 3000-3332; its model is id + 30000 when terrain
+    int id; // map image 3000-3332; its model is id + 30000 when terrain
     const char* label;
     Rgba ground;
-    int pattern;     // 0 flat, 1 trees, 2 waves, 3 bricks, 4 peaks, 5 dots, 6 building, 7 houses behind a shut gate
+    int pattern; // 0 flat, 1 trees, 2 waves, 3 bricks, 4 peaks, 5 dots, 6 building, 7 houses behind a shut gate
     bool terrainModel;
 };
 
@@ -280,7 +280,9 @@ std::string QuadModel(const std::string& textureName)
          "    0.0;\n"
          "    0.0;0.0;0.0;;\n"
          "    1.0;1.0;1.0;;\n"
-         "    TextureFilename { \"" << textureName << "\"; }\n"
+         "    TextureFilename { \""
+      << textureName
+      << "\"; }\n"
          "   }\n"
          "  }\n"
          " }\n"

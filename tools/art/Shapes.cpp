@@ -51,10 +51,7 @@ Picture TextImage(Font& font, int w, int h, const std::string& text, Rgba colour
 
 // A title menu entry: the title script sets them 30 pixels apart, so their
 // letters stay below 30 pixels.
-Picture MenuEntry(Font& font, const std::string& text)
-{
-    return TextImage(font, 240, 30, text, kWhite);
-}
+Picture MenuEntry(Font& font, const std::string& text) { return TextImage(font, 240, 30, text, kWhite); }
 
 // A sheet of equal cells of an effect: a glow in each (the label names the
 // effect here only).
@@ -207,8 +204,8 @@ int Scatter(int a, int b)
 // the skin, the hair (colour and cut) and whether a helmet covers it.
 Picture Face(Rgba ground, Rgba cloth, int look)
 {
-    static const Rgba skins[] = {{240, 212, 182, 255}, {226, 188, 152, 255}, {196, 148, 108, 255},
-                                 {250, 222, 204, 255}};
+    static const Rgba skins[] = {
+        {240, 212, 182, 255}, {226, 188, 152, 255}, {196, 148, 108, 255}, {250, 222, 204, 255}};
     static const Rgba hairs[] = {{70, 46, 32, 255},  {212, 164, 72, 255},  {36, 34, 46, 255},
                                  {160, 64, 42, 255}, {226, 226, 236, 255}, {96, 66, 120, 255}};
     static const Rgba irises[] = {{60, 90, 170, 255}, {70, 120, 60, 255}, {110, 70, 40, 255}};
@@ -220,14 +217,14 @@ Picture Face(Rgba ground, Rgba cloth, int look)
     p.VerticalGradient(0, 0, 160, 160, Shade(ground, 115), Shade(ground, 45));
     for (int r = 70; r > 0; r -= 10) p.Disc(80, 66, r, WithAlpha(kWhite, 10));
     if (cut == 1) p.Ellipse(80, 92, 41, 52, Shade(hair, 85)); // hair falling behind
-    p.Ellipse(80, 170, 64, 50, cloth);                       // shoulders
+    p.Ellipse(80, 170, 64, 50, cloth);                        // shoulders
     p.Ellipse(80, 170, 64, 50, WithAlpha(kBlack, 0));
-    p.Fill(69, 98, 22, 26, Shade(skin, 88));                 // neck
+    p.Fill(69, 98, 22, 26, Shade(skin, 88));                  // neck
     p.Triangle(60, 124, 100, 124, 80, 150, Shade(cloth, 65)); // collar
     p.Triangle(66, 124, 94, 124, 80, 142, Shade(skin, 88));
     p.Ellipse(48, 76, 5, 9, Shade(skin, 92)); // ears
     p.Ellipse(112, 76, 5, 9, Shade(skin, 92));
-    p.Ellipse(80, 72, 31, 38, skin);          // head
+    p.Ellipse(80, 72, 31, 38, skin); // head
     if (cut == 2) {
         const Rgba steel{150, 156, 170, 255};
         p.Ellipse(80, 54, 36, 28, steel);
@@ -307,7 +304,8 @@ Picture ItemPicture(int size, Rgba plate, Rgba metal, char kind)
         p.Disc(16 * s, 20 * s, 5.5 * s, metal);
         p.Fill(static_cast<int>(13 * s), static_cast<int>(6 * s), static_cast<int>(6 * s), static_cast<int>(7 * s),
                WithAlpha({230, 240, 255, 255}, 220));
-        p.Fill(static_cast<int>(13 * s), static_cast<int>(4 * s), static_cast<int>(6 * s), static_cast<int>(3 * s), wood);
+        p.Fill(static_cast<int>(13 * s), static_cast<int>(4 * s), static_cast<int>(6 * s), static_cast<int>(3 * s),
+               wood);
         break;
     }
     return p;
@@ -338,8 +336,9 @@ void Peak(Picture& p, double x, double baseY, double width, double height, Rgba 
 {
     p.Triangle(x - width / 2, baseY, x + width / 2, baseY, x, baseY - height, rock);
     p.Triangle(x, baseY - height, x + width / 2, baseY, x + width * 0.1, baseY, Shade(rock, 80));
-    if (snow) p.Triangle(x - width * 0.12, baseY - height * 0.76, x + width * 0.12, baseY - height * 0.76, x,
-                         baseY - height, {240, 244, 250, 255});
+    if (snow)
+        p.Triangle(x - width * 0.12, baseY - height * 0.76, x + width * 0.12, baseY - height * 0.76, x, baseY - height,
+                   {240, 244, 250, 255});
 }
 
 // A landscape of w x h with its horizon at 55 % of the height: sky, far
@@ -431,7 +430,8 @@ Picture Landscape(int w, int h, Land land, int seed)
     case Land::Valley:
     case Land::Plains:
         for (int i = 0; i < 4; ++i)
-            Tree(p, (Scatter(i, seed + 3) * w) / 1000.0, horizon + 2, 50 + Scatter(seed, i + 3) % 20, {60, 120, 60, 255});
+            Tree(p, (Scatter(i, seed + 3) * w) / 1000.0, horizon + 2, 50 + Scatter(seed, i + 3) % 20,
+                 {60, 120, 60, 255});
         break;
     case Land::Bridge:
         p.VerticalGradient(0, horizon, w, h - horizon, {70, 120, 190, 255}, {40, 80, 150, 255});
@@ -462,7 +462,7 @@ Picture Interior(int kind)
     p.VerticalGradient(0, 0, 640, 480, Shade(wood, 90), Shade(wood, 50));
     for (int x = 0; x < 640; x += 48) p.BlendRect(x, 0, 2, 480, WithAlpha(kBlack, 60));
     p.Fill(0, 360, 640, 120, Shade(wood, 60)); // the floor
-    if (kind == 1) { // a house: a window and a hearth
+    if (kind == 1) {                           // a house: a window and a hearth
         p.VerticalGradient(420, 70, 150, 120, {140, 190, 230, 255}, {210, 230, 240, 255});
         p.Frame(416, 66, 158, 128, 6, Shade(wood, 60));
         p.Fill(491, 66, 6, 128, Shade(wood, 60));
@@ -478,7 +478,8 @@ Picture Interior(int kind)
         for (int i = 0; i < 9; ++i) {
             const double x = 225 + i * 45;
             if (kind == 0) { // jars and flasks
-                const Rgba glass[] = {{90, 160, 220, 255}, {200, 80, 80, 255}, {110, 190, 110, 255}, {220, 200, 90, 255}};
+                const Rgba glass[] = {
+                    {90, 160, 220, 255}, {200, 80, 80, 255}, {110, 190, 110, 255}, {220, 200, 90, 255}};
                 p.Ellipse(x, y - 16, 12, 15, glass[(i + shelf) % 4]);
                 p.Fill(static_cast<int>(x) - 4, y - 40, 8, 10, {150, 110, 70, 255});
             } else { // blades and axes on the rack
@@ -639,9 +640,6 @@ Picture GuardSign()
 }
 
 // A portrait of 160 x 160 (see Face).
-Picture Portrait(Rgba colour, int look)
-{
-    return Face(Shade(colour, 80), Shade(colour, 120), look);
-}
+Picture Portrait(Rgba colour, int look) { return Face(Shade(colour, 80), Shade(colour, 120), look); }
 
 } // namespace art

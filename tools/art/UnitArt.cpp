@@ -13,7 +13,7 @@ namespace art {
 
 Rgba UnitColour(int k)
 {
-    static const Rgba colours[] = {{50, 100, 230, 255}, {220, 60, 50, 255}, {40, 170, 90, 255},
+    static const Rgba colours[] = {{50, 100, 230, 255}, {220, 60, 50, 255},  {40, 170, 90, 255},
                                    {200, 160, 40, 255}, {150, 70, 200, 255}, {40, 170, 190, 255}};
     return colours[k % 6];
 }
@@ -23,10 +23,10 @@ void Figure(Picture& p, int x, int y, int cw, int ch, int row, int frame, Rgba c
 {
     double bob = (frame % 2) * 2.0;
     double cx = x + cw / 2.0, top = y + ch * 0.12 + bob;
-    p.Disc(cx, y + ch * 0.92, cw * 0.3, WithAlpha(kBlack, 60));                           // shadow
+    p.Disc(cx, y + ch * 0.92, cw * 0.3, WithAlpha(kBlack, 60)); // shadow
     p.Fill(static_cast<int>(cx - cw * 0.22), static_cast<int>(top + ch * 0.3), static_cast<int>(cw * 0.44),
-           static_cast<int>(ch * 0.45), colour);                                           // body
-    p.Disc(cx, top + ch * 0.17, cw * 0.2, {240, 210, 180, 255});                           // head
+           static_cast<int>(ch * 0.45), colour);                 // body
+    p.Disc(cx, top + ch * 0.17, cw * 0.2, {240, 210, 180, 255}); // head
     Rgba eye = kBlack;
     double ey = top + ch * 0.17;
     switch (row) {
@@ -127,9 +127,8 @@ void MakeIntroSheet(Context& c)
 
 Rgba ClassColour(int job)
 {
-    static const Rgba colours[] = {{200, 90, 60, 255},  {180, 60, 160, 255}, {90, 160, 220, 255},
-                                   {220, 170, 50, 255}, {120, 200, 90, 255}, {140, 140, 150, 255},
-                                   {60, 140, 120, 255}};
+    static const Rgba colours[] = {{200, 90, 60, 255},  {180, 60, 160, 255},  {90, 160, 220, 255}, {220, 170, 50, 255},
+                                   {120, 200, 90, 255}, {140, 140, 150, 255}, {60, 140, 120, 255}};
     return colours[job % 7];
 }
 
@@ -138,8 +137,10 @@ void Dragon(Picture& p, int x, int y, int cw, int ch, int frame, Rgba colour)
 {
     double bob = (frame % 2) * 2.0;
     p.Disc(x + cw * 0.5, y + ch * 0.9, cw * 0.35, WithAlpha(kBlack, 60));
-    p.Triangle(x + cw * 0.15, y + ch * 0.35 + bob, x + cw * 0.5, y + ch * 0.5, x + cw * 0.3, y + ch * 0.15, Shade(colour, 70));
-    p.Triangle(x + cw * 0.85, y + ch * 0.35 + bob, x + cw * 0.5, y + ch * 0.5, x + cw * 0.7, y + ch * 0.15, Shade(colour, 70));
+    p.Triangle(x + cw * 0.15, y + ch * 0.35 + bob, x + cw * 0.5, y + ch * 0.5, x + cw * 0.3, y + ch * 0.15,
+               Shade(colour, 70));
+    p.Triangle(x + cw * 0.85, y + ch * 0.35 + bob, x + cw * 0.5, y + ch * 0.5, x + cw * 0.7, y + ch * 0.15,
+               Shade(colour, 70));
     p.Disc(x + cw * 0.5, y + ch * 0.6, cw * 0.25, colour);
     p.Disc(x + cw * 0.5, y + ch * 0.3 + bob, cw * 0.14, Shade(colour, 120));
     p.Disc(x + cw * 0.45, y + ch * 0.28 + bob, 2, kBlack);

@@ -372,10 +372,9 @@ bool EndsWith(const std::string& s, const char* tail)
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: tavrin_soundgen effect ID OUT.wav|OUT.ogg\n"
-                 "       tavrin_soundgen music ID OUT.ogg\n"
-                 "       tavrin_soundgen silence SECONDS RATE OUT.wav|OUT.ogg\n");
+    std::fprintf(stderr, "usage: tavrin_soundgen effect ID OUT.wav|OUT.ogg\n"
+                         "       tavrin_soundgen music ID OUT.ogg\n"
+                         "       tavrin_soundgen silence SECONDS RATE OUT.wav|OUT.ogg\n");
     return 2;
 }
 
@@ -393,12 +392,10 @@ int main(int argc, char** argv)
     bool ok = false;
     if (kind == "effect" && argc == 4) {
         out = argv[3];
-        if (EndsWith(out, ".wav"))
-            ok = WriteWav(out, Effect(static_cast<int>(number), 22050));
+        if (EndsWith(out, ".wav")) ok = WriteWav(out, Effect(static_cast<int>(number), 22050));
         else if (EndsWith(out, ".ogg"))
             ok = WriteOgg(out, Effect(static_cast<int>(number), 22050), static_cast<int>(number), 0.0f);
-        else
-            return Usage();
+        else return Usage();
     } else if (kind == "music" && argc == 4) {
         out = argv[3];
         if (!EndsWith(out, ".ogg")) return Usage();
@@ -408,12 +405,9 @@ int main(int argc, char** argv)
         if (*end != '\0' || rate < 8000 || rate > 96000) return Usage();
         out = argv[4];
         Buffer b(static_cast<int>(rate), static_cast<double>(number));
-        if (EndsWith(out, ".wav"))
-            ok = WriteWav(out, b);
-        else if (EndsWith(out, ".ogg"))
-            ok = WriteOgg(out, b, 1, -0.1f);
-        else
-            return Usage();
+        if (EndsWith(out, ".wav")) ok = WriteWav(out, b);
+        else if (EndsWith(out, ".ogg")) ok = WriteOgg(out, b, 1, -0.1f);
+        else return Usage();
     } else {
         return Usage();
     }

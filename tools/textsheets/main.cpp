@@ -213,8 +213,7 @@ int Render(const RenderOptions& options)
         std::vector<std::uint8_t> frame;
         int frameWidth = 0;
         int frameHeight = 0;
-        if (!kit::test::ReadFrame(frame, frameWidth, frameHeight) || frameWidth < kCellWidth ||
-            frameHeight < height) {
+        if (!kit::test::ReadFrame(frame, frameWidth, frameHeight) || frameWidth < kCellWidth || frameHeight < height) {
             DxLib_End();
             return Fail("cannot read the drawn line back");
         }
@@ -252,7 +251,8 @@ int Render(const RenderOptions& options)
             rgba[i * 4 + 2] = kInks[ink][2];
             rgba[i * 4 + 3] = coverage[i];
         }
-        std::string path = (std::filesystem::path(options.out) / (std::to_string(options.base + ink) + ".png")).string();
+        std::string path =
+            (std::filesystem::path(options.out) / (std::to_string(options.base + ink) + ".png")).string();
         if (!kit::test::WritePng(path, rgba, width, height)) return Fail("cannot write " + path);
     }
     if (missing > 0) {

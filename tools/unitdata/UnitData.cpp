@@ -79,7 +79,8 @@ bool Convert(const std::string& utf8Source, std::string& scrambled, std::string&
                     if (!IsNumber(fields[i])) return fail("field " + std::to_string(i) + " is not a number");
                 }
                 for (std::size_t i = 9; i < 15; ++i) {
-                    if (!IsRank(fields[i])) return fail("field " + std::to_string(i) + " is not a rank F, E, D, C, B or A");
+                    if (!IsRank(fields[i]))
+                        return fail("field " + std::to_string(i) + " is not a rank F, E, D, C, B or A");
                 }
                 const int level = std::stoi(fields[0]);
                 if (level < 1 || level > 99 || fields[0][0] == '0' || fields[0][0] == '-')

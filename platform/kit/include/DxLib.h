@@ -5,12 +5,12 @@
 
 #include "win32/Types.h"
 
-#include "kit/Types.h"
-#include "kit/System.h"
-#include "kit/Graph.h"
 #include "kit/Draw.h"
 #include "kit/Font.h"
+#include "kit/Graph.h"
 #include "kit/Input.h"
+#include "kit/System.h"
+#include "kit/Types.h"
 
 #if __has_include("kit/Sound.h")
 #include "kit/Sound.h"

@@ -81,14 +81,15 @@ void Flush2D()
         r.sendVertices.insert(r.sendVertices.end(), b.vertices.begin(), b.vertices.end());
         r.sendIndices.insert(r.sendIndices.end(), b.indices.begin(), b.indices.end());
     }
-    const std::size_t at = r.stream.Write(r.sendVertices.data(), r.sendVertices.size() * sizeof(Vertex), sizeof(Vertex));
-    const std::size_t indexAt = r.indexStream.Write(r.sendIndices.data(), r.sendIndices.size() * sizeof(std::uint16_t),
-                                                    sizeof(std::uint16_t));
+    const std::size_t at =
+        r.stream.Write(r.sendVertices.data(), r.sendVertices.size() * sizeof(Vertex), sizeof(Vertex));
+    const std::size_t indexAt =
+        r.indexStream.Write(r.sendIndices.data(), r.sendIndices.size() * sizeof(std::uint16_t), sizeof(std::uint16_t));
     std::size_t firstVertex = at / sizeof(Vertex), firstIndex = 0;
 
     GraphInfo bg;
-    const bool blendGraph = s.blendGraph > 0 && GetGraph(s.blendGraph, bg) && EnsureUploaded(*bg.picture) &&
-                            bg.picture->tiles.size() == 1;
+    const bool blendGraph =
+        s.blendGraph > 0 && GetGraph(s.blendGraph, bg) && EnsureUploaded(*bg.picture) && bg.picture->tiles.size() == 1;
     for (std::size_t i = 0; i < count; ++i) {
         const Batch& b = r.batches[i];
         // Depth and blending; they decide which program can draw the batch.

@@ -39,8 +39,8 @@ bool Rect(int handle, float sx, float sy, float sw, float sh, float x1, float y1
 
 // A rectangle of a picture scaled and turned about (cx, cy) of the rectangle,
 // which lands on (x, y).
-bool Rotated(int handle, float sx, float sy, float sw, float sh, double x, double y, double cx, double cy,
-             double scale, double angle, bool trans, bool reverseX, bool reverseY, ZWrite z = ZWrite::None)
+bool Rotated(int handle, float sx, float sy, float sw, float sh, double x, double y, double cx, double cy, double scale,
+             double angle, bool trans, bool reverseX, bool reverseY, ZWrite z = ZWrite::None)
 {
     double c = std::cos(angle), s = std::sin(angle);
     double lx[4] = {-cx, sw - cx, sw - cx, -cx};
@@ -101,19 +101,19 @@ int DrawRotaGraphF(float xf, float yf, double exRate, double angle, int grHandle
 {
     int w, h;
     if (!Ready() || !Size(grHandle, w, h)) return -1;
-    return Result(Rotated(grHandle, 0, 0, w, h, xf, yf, w / 2.0, h / 2.0, exRate, angle, transFlag, reverseXFlag,
-                          reverseYFlag));
+    return Result(
+        Rotated(grHandle, 0, 0, w, h, xf, yf, w / 2.0, h / 2.0, exRate, angle, transFlag, reverseXFlag, reverseYFlag));
 }
 
 int DrawRotaGraph2(int x, int y, int cx, int cy, double extRate, double angle, int grHandle, int transFlag,
                    int reverseXFlag, int reverseYFlag)
 {
-    return DrawRotaGraph2F(static_cast<float>(x), static_cast<float>(y), static_cast<float>(cx),
-                           static_cast<float>(cy), extRate, angle, grHandle, transFlag, reverseXFlag, reverseYFlag);
+    return DrawRotaGraph2F(static_cast<float>(x), static_cast<float>(y), static_cast<float>(cx), static_cast<float>(cy),
+                           extRate, angle, grHandle, transFlag, reverseXFlag, reverseYFlag);
 }
 
-int DrawRotaGraph2F(float xf, float yf, float cxf, float cyf, double extRate, double angle, int grHandle,
-                    int transFlag, int reverseXFlag, int reverseYFlag)
+int DrawRotaGraph2F(float xf, float yf, float cxf, float cyf, double extRate, double angle, int grHandle, int transFlag,
+                    int reverseXFlag, int reverseYFlag)
 {
     int w, h;
     if (!Ready() || !Size(grHandle, w, h)) return -1;
@@ -150,8 +150,8 @@ int DrawTurnGraphF(float xf, float yf, int grHandle, int transFlag)
     return Result(Rect(grHandle, 0, 0, w, h, xf + w, yf, xf, yf + h, transFlag));
 }
 
-int DrawChipMap(int sx, int sy, int xNum, int yNum, int* mapData, int chipTypeNum, int mapDataPitch,
-                int* chipGrHandle, int transFlag)
+int DrawChipMap(int sx, int sy, int xNum, int yNum, int* mapData, int chipTypeNum, int mapDataPitch, int* chipGrHandle,
+                int transFlag)
 {
     if (!Ready() || !mapData || !chipGrHandle || chipTypeNum <= 0 || xNum <= 0 || yNum <= 0) return -1;
     int cw, ch;
@@ -183,8 +183,7 @@ int DrawChipMap(int mapWidth, int mapHeight, int* mapData, int chipTypeNum, int*
     return 0;
 }
 
-int DrawTile(int x1, int y1, int x2, int y2, int tx, int ty, double extRate, double angle, int grHandle,
-             int transFlag)
+int DrawTile(int x1, int y1, int x2, int y2, int tx, int ty, double extRate, double angle, int grHandle, int transFlag)
 {
     int w, h;
     if (!Ready() || !Size(grHandle, w, h) || extRate <= 0) return -1;
@@ -222,12 +221,12 @@ int DrawTile(int x1, int y1, int x2, int y2, int tx, int ty, double extRate, dou
 int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int height, int graphHandle, int transFlag,
                   int reverseXFlag, int reverseYFlag)
 {
-    return DrawRectGraphF(static_cast<float>(destX), static_cast<float>(destY), srcX, srcY, width, height,
-                          graphHandle, transFlag, reverseXFlag, reverseYFlag);
+    return DrawRectGraphF(static_cast<float>(destX), static_cast<float>(destY), srcX, srcY, width, height, graphHandle,
+                          transFlag, reverseXFlag, reverseYFlag);
 }
 
-int DrawRectGraphF(float destX, float destY, int srcX, int srcY, int width, int height, int graphHandle,
-                   int transFlag, int reverseXFlag, int reverseYFlag)
+int DrawRectGraphF(float destX, float destY, int srcX, int srcY, int width, int height, int graphHandle, int transFlag,
+                   int reverseXFlag, int reverseYFlag)
 {
     if (!Ready()) return -1;
     float x1 = destX, x2 = destX + width, y1 = destY, y2 = destY + height;
@@ -236,8 +235,8 @@ int DrawRectGraphF(float destX, float destY, int srcX, int srcY, int width, int 
     return Result(Rect(graphHandle, srcX, srcY, width, height, x1, y1, x2, y2, transFlag));
 }
 
-int DrawRectExtendGraph(int destX1, int destY1, int destX2, int destY2, int srcX, int srcY, int srcWidth,
-                        int srcHeight, int graphHandle, int transFlag)
+int DrawRectExtendGraph(int destX1, int destY1, int destX2, int destY2, int srcX, int srcY, int srcWidth, int srcHeight,
+                        int graphHandle, int transFlag)
 {
     return DrawRectExtendGraphF(static_cast<float>(destX1), static_cast<float>(destY1), static_cast<float>(destX2),
                                 static_cast<float>(destY2), srcX, srcY, srcWidth, srcHeight, graphHandle, transFlag);
@@ -384,12 +383,11 @@ int DrawRotaGraphToZBuffer(int x, int y, double exRate, double angle, int grHand
 {
     int w, h;
     if (!Ready() || !Size(grHandle, w, h)) return -1;
-    return Result(Rotated(grHandle, 0, 0, w, h, x, y, w / 2.0, h / 2.0, exRate, angle, true, reverseXFlag,
-                          reverseYFlag, ZMode(writeZMode)));
+    return Result(Rotated(grHandle, 0, 0, w, h, x, y, w / 2.0, h / 2.0, exRate, angle, true, reverseXFlag, reverseYFlag,
+                          ZMode(writeZMode)));
 }
 
-int DrawModiGraphToZBuffer(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int grHandle,
-                           int writeZMode)
+int DrawModiGraphToZBuffer(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int grHandle, int writeZMode)
 {
     int w, h;
     if (!Ready() || !Size(grHandle, w, h)) return -1;
@@ -628,8 +626,14 @@ bool Expand(int primitiveType, const std::vector<Vertex>& in, std::vector<Vertex
             if (len <= 0) continue;
             float nx = -dy / len * 0.5f, ny = dx / len * 0.5f;
             Vertex q[4] = {a, b, b, a};
-            q[0].x += nx; q[0].y += ny; q[1].x += nx; q[1].y += ny;
-            q[2].x -= nx; q[2].y -= ny; q[3].x -= nx; q[3].y -= ny;
+            q[0].x += nx;
+            q[0].y += ny;
+            q[1].x += nx;
+            q[1].y += ny;
+            q[2].x -= nx;
+            q[2].y -= ny;
+            q[3].x -= nx;
+            q[3].y -= ny;
             out.insert(out.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
         }
         return true;

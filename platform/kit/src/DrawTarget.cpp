@@ -176,8 +176,7 @@ bool CopyToBack(Picture& from, bool withDepth)
     Renderer& r = R();
     if (!r.ready || !OnGlThread() || !r.back) return false;
     Picture& back = *r.back;
-    if (from.width != back.width || from.height != back.height || !EnsureFramebuffer(from) ||
-        !EnsureFramebuffer(back))
+    if (from.width != back.width || from.height != back.height || !EnsureFramebuffer(from) || !EnsureFramebuffer(back))
         return false;
     Flush3D();
     Flush2D();

@@ -57,7 +57,7 @@ struct FontBytes {
     {
         const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
             void* view = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (view != MAP_FAILED) {

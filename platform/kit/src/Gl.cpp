@@ -12,8 +12,8 @@ KIT_GL_FUNCTIONS(KIT_GL_DEFINE)
 bool Load()
 {
     bool ok = true;
-#define KIT_GL_LOAD(type, name)                                                  \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name));                 \
+#define KIT_GL_LOAD(type, name) \
+    name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
     if (!(name)) ok = false;
     KIT_GL_FUNCTIONS(KIT_GL_LOAD)
 #undef KIT_GL_LOAD

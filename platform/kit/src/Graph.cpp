@@ -174,8 +174,7 @@ void RunQueuedDeletes()
     using namespace kit::gl;
     if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     if (!framebuffers.empty()) glDeleteFramebuffers(static_cast<GLsizei>(framebuffers.size()), framebuffers.data());
-    if (!renderbuffers.empty())
-        glDeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
+    if (!renderbuffers.empty()) glDeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
 }
 
 int AddGraph(std::shared_ptr<Picture> picture, int x, int y, int w, int h)
@@ -284,8 +283,8 @@ bool EnsureFramebuffer(Picture& p)
         glBindTexture(GL_TEXTURE_2D, tex);
         // A target without alpha (the back buffer) keeps none: its alpha reads 1
         // as before, and blending into it skips a channel.
-        glTexImage2D(GL_TEXTURE_2D, 0, p.useAlpha ? GL_RGBA8 : GL_RGB8, p.width, p.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, p.useAlpha ? GL_RGBA8 : GL_RGB8, p.width, p.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

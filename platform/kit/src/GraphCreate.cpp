@@ -193,14 +193,14 @@ int LoadDivGraph(const char* fileName, int allNum, int xNum, int yNum, int xSize
     return LoadDivFromFile(fileName, allNum, xNum, yNum, xSize, ySize, handleBuf, false, xStride, yStride);
 }
 
-int LoadDivBmpToGraph(const char* fileName, int allNum, int xNum, int yNum, int sizeX, int sizeY, int* handleBuf,
-                      int, int reverseFlag, int xStride, int yStride)
+int LoadDivBmpToGraph(const char* fileName, int allNum, int xNum, int yNum, int sizeX, int sizeY, int* handleBuf, int,
+                      int reverseFlag, int xStride, int yStride)
 {
     return LoadDivFromFile(fileName, allNum, xNum, yNum, sizeX, sizeY, handleBuf, reverseFlag != 0, xStride, yStride);
 }
 
-int LoadReverseDivGraph(const char* fileName, int allNum, int xNum, int yNum, int xSize, int ySize, int* handleBuf,
-                        int, int xStride, int yStride)
+int LoadReverseDivGraph(const char* fileName, int allNum, int xNum, int yNum, int xSize, int ySize, int* handleBuf, int,
+                        int xStride, int yStride)
 {
     return LoadDivFromFile(fileName, allNum, xNum, yNum, xSize, ySize, handleBuf, true, xStride, yStride);
 }

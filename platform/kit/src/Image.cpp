@@ -249,8 +249,7 @@ public:
             palette_.resize(static_cast<std::size_t>(mapLength) * 4);
             const int entryBytes = (mapBits + 7) / 8;
             for (int i = 0; i < mapLength; ++i)
-                if (!ReadColour(palette_.data() + static_cast<std::size_t>(i) * 4, entryBytes, comps_))
-                    return false;
+                if (!ReadColour(palette_.data() + static_cast<std::size_t>(i) * 4, entryBytes, comps_)) return false;
             paletteLength_ = mapLength;
         }
         // What the rest of the file can hold: every pixel stored, or at most

@@ -87,7 +87,7 @@ struct Picture {
     bool banded = false;
     bool transApplies = false; // the trans colour still has to be applied to source pixels
     std::uint8_t trans[3] = {0, 0, 0};
-    bool isScreen = false;          // a render target (MakeScreen / MakeGraph)
+    bool isScreen = false; // a render target (MakeScreen / MakeGraph)
 
     // Drawing thread only.
     std::vector<Tile> tiles;
@@ -197,8 +197,8 @@ struct Core {
     int quitAfterFrames = -1;
     int maxTextureOverride = 0;
     std::uint64_t largePictureBytes = kLargePictureBytes; // DecodeLargeLater's threshold
-    bool flushEveryDraw = false; // every draw goes to GL on its own (batches of one)
-    std::uint64_t glDrawCalls = 0; // GL draws and blits of every target since the window opened
+    bool flushEveryDraw = false;                          // every draw goes to GL on its own (batches of one)
+    std::uint64_t glDrawCalls = 0;                        // GL draws and blits of every target since the window opened
     // WatchDraws: false leaves a draw out (graph -1 for a string).
     std::function<bool(int graph, bool text, float left, float top, float right, float bottom)> drawWatcher;
     std::function<void(int)> flipHook; // kit::test::SetFlipHook
@@ -352,9 +352,9 @@ GLuint BuildProgram(const char* vertexSource, const char* fragmentSource, const 
 // ---------------------------------------------------------------------------
 // The 3D half (src/3d)
 
-void Reset3DCamera();   // the default camera for the current draw screen
-void Shutdown3D();      // deletes every model and the 3D pass's GL objects
-void Reset3DSettings(); // lights, materials and model load settings back to their defaults
+void Reset3DCamera();     // the default camera for the current draw screen
+void Shutdown3D();        // deletes every model and the 3D pass's GL objects
+void Reset3DSettings();   // lights, materials and model load settings back to their defaults
 void DrawCacheShutdown(); // drops the kept pictures of cached draws (their GL names go with the context)
 
 // ---------------------------------------------------------------------------

@@ -387,7 +387,8 @@ int GetDrawScreenGraph(int x1, int y1, int x2, int y2, int grHandle, int)
         BindTarget();
         ForTilesIn(dest, g.x, g.y, w, h, [&](const Tile& t, int tx, int ty, int tileW, int tileH) {
             glBindTexture(GL_TEXTURE_2D, t.texture);
-            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, tx, ty, x1 + (t.texX + tx - g.x), y1 + (t.texY + ty - g.y), tileW, tileH);
+            glCopyTexSubImage2D(GL_TEXTURE_2D, 0, tx, ty, x1 + (t.texX + tx - g.x), y1 + (t.texY + ty - g.y), tileW,
+                                tileH);
         });
         return 0;
     }

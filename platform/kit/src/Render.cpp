@@ -99,13 +99,36 @@ int ApplyBlend(int mode, bool targetAlpha)
     GLenum eq = GL_FUNC_ADD, src = GL_SRC_ALPHA, dst = GL_ONE_MINUS_SRC_ALPHA;
     switch (mode) {
     case DX_BLENDMODE_ADD: dst = GL_ONE; break;
-    case DX_BLENDMODE_ADD_X4: dst = GL_ONE; shaderMode = 3; break;
-    case DX_BLENDMODE_SUB: eq = GL_FUNC_REVERSE_SUBTRACT; dst = GL_ONE; break;
-    case DX_BLENDMODE_SUB2: eq = GL_FUNC_SUBTRACT; dst = GL_ONE; break;
-    case DX_BLENDMODE_MUL: src = GL_ZERO; dst = GL_SRC_COLOR; shaderMode = 4; break;
-    case DX_BLENDMODE_MULA: src = GL_ZERO; dst = GL_SRC_COLOR; shaderMode = 1; break;
-    case DX_BLENDMODE_DESTCOLOR: src = GL_DST_COLOR; dst = GL_ONE_MINUS_SRC_ALPHA; break;
-    case DX_BLENDMODE_INVDESTCOLOR: src = GL_ONE_MINUS_DST_COLOR; dst = GL_ONE_MINUS_SRC_ALPHA; break;
+    case DX_BLENDMODE_ADD_X4:
+        dst = GL_ONE;
+        shaderMode = 3;
+        break;
+    case DX_BLENDMODE_SUB:
+        eq = GL_FUNC_REVERSE_SUBTRACT;
+        dst = GL_ONE;
+        break;
+    case DX_BLENDMODE_SUB2:
+        eq = GL_FUNC_SUBTRACT;
+        dst = GL_ONE;
+        break;
+    case DX_BLENDMODE_MUL:
+        src = GL_ZERO;
+        dst = GL_SRC_COLOR;
+        shaderMode = 4;
+        break;
+    case DX_BLENDMODE_MULA:
+        src = GL_ZERO;
+        dst = GL_SRC_COLOR;
+        shaderMode = 1;
+        break;
+    case DX_BLENDMODE_DESTCOLOR:
+        src = GL_DST_COLOR;
+        dst = GL_ONE_MINUS_SRC_ALPHA;
+        break;
+    case DX_BLENDMODE_INVDESTCOLOR:
+        src = GL_ONE_MINUS_DST_COLOR;
+        dst = GL_ONE_MINUS_SRC_ALPHA;
+        break;
     case DX_BLENDMODE_INVSRC: shaderMode = 2; break;
     case DX_BLENDMODE_ALPHA_X4: shaderMode = 3; break;
     case DX_BLENDMODE_XOR:
@@ -202,7 +225,8 @@ bool RendererInit()
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, opaque)));
 

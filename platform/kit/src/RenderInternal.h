@@ -48,7 +48,7 @@ struct Renderer {
     GLuint readFbo = 0; // reads a picture's texture for a copy by blit
     StreamRing stream, indexStream;
     std::shared_ptr<Picture> back;
-    std::shared_ptr<Picture> target; // the screen image drawn on, when it is not the back buffer
+    std::shared_ptr<Picture> target;   // the screen image drawn on, when it is not the back buffer
     std::shared_ptr<Picture> override; // a kept picture being drawn, over the draw screen
     // The back buffer was last cleared whole when the kit had made this many
     // GL draws (backCleared false: a partial clear since, or none yet).

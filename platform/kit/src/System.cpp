@@ -50,10 +50,7 @@ double RealMs()
 // the next message pass reports it as if the window had been closed.
 std::atomic<bool> gQuitSignal{false};
 
-void OnQuitSignal(int)
-{
-    gQuitSignal.store(true);
-}
+void OnQuitSignal(int) { gQuitSignal.store(true); }
 
 // The exit code of a run whose frame captures cannot be written.
 constexpr int kCaptureFailed = 2;
@@ -499,10 +496,7 @@ HMODULE GetResourceModule() { return static_cast<HMODULE>(GetCore().resourceModu
 
 namespace kit::test {
 
-bool ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height)
-{
-    return ReadTarget(rgba, width, height);
-}
+bool ReadFrame(std::vector<std::uint8_t>& rgba, int& width, int& height) { return ReadTarget(rgba, width, height); }
 
 std::uint32_t ReadPixel(int x, int y)
 {
@@ -513,10 +507,7 @@ std::uint32_t ReadPixel(int x, int y)
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-void SetClockMode(ClockMode mode)
-{
-    GetCore().stepClock = mode == ClockMode::Step;
-}
+void SetClockMode(ClockMode mode) { GetCore().stepClock = mode == ClockMode::Step; }
 
 ClockMode GetClockMode() { return GetCore().stepClock ? ClockMode::Step : ClockMode::Real; }
 
@@ -552,8 +543,8 @@ bool SetCapture(const std::string& directory, const std::vector<int>& frames)
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error || !std::filesystem::is_directory(directory, error)) {
-        std::fprintf(stderr, "[kit] capture: cannot make the folder %s%s%s\n", directory.c_str(),
-                     error ? ": " : "", error ? error.message().c_str() : "");
+        std::fprintf(stderr, "[kit] capture: cannot make the folder %s%s%s\n", directory.c_str(), error ? ": " : "",
+                     error ? error.message().c_str() : "");
         return false;
     }
     Core& c = GetCore();

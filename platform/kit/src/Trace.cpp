@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -18,10 +18,7 @@ namespace {
 std::atomic<void (*)(const char*)> gDiagnosticHandler{nullptr};
 } // namespace
 
-void kit::SetDiagnosticHandler(void (*handler)(const char* line))
-{
-    gDiagnosticHandler.store(handler);
-}
+void kit::SetDiagnosticHandler(void (*handler)(const char* line)) { gDiagnosticHandler.store(handler); }
 
 void kit::detail::Diagnostic(const std::string& line)
 {

@@ -1,10 +1,10 @@
 // The file layer: every file operation of the stand-in, with the seams tests use to watch or fail them.
 #include "win32/Files.h"
 
-#include <sys/file.h>
 #include <dirent.h>
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -53,18 +53,15 @@ int UsualFault(win32::FileOp op)
     case FileOp::Open:
     case FileOp::Move:
     case FileOp::Delete:
-    case FileOp::List:
-        return EACCES;
-    case FileOp::Lock:
-        return EWOULDBLOCK;
-    default:
-        return EIO;
+    case FileOp::List: return EACCES;
+    case FileOp::Lock: return EWOULDBLOCK;
+    default: return EIO;
     }
 }
 
 bool FolderExists(const std::string& hostPath)
 {
-    struct stat st{};
+    struct stat st {};
     const std::string folder = win32::HostFolderOf(hostPath);
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -121,15 +118,9 @@ int StreamClose(void* c)
 
 } // namespace
 
-DWORD GetLastError()
-{
-    return tLastError;
-}
+DWORD GetLastError() { return tLastError; }
 
-void SetLastError(DWORD error)
-{
-    tLastError = error;
-}
+void SetLastError(DWORD error) { tLastError = error; }
 
 namespace win32 {
 
@@ -250,10 +241,7 @@ File::~File()
     if (IsOpen()) Close();
 }
 
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_))
-{
-}
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
 File& File::operator=(File&& other) noexcept
 {
@@ -354,10 +342,7 @@ bool File::Close()
     return closed || FailWith(errno, FileOp::Close, path_);
 }
 
-bool SyncFolder(const std::string& cp932Folder)
-{
-    return detail::SyncHostFolder(HostPath(cp932Folder));
-}
+bool SyncFolder(const std::string& cp932Folder) { return detail::SyncHostFolder(HostPath(cp932Folder)); }
 
 bool ListFolder(const std::string& cp932Folder, std::vector<std::string>& names)
 {
@@ -392,9 +377,18 @@ std::FILE* OpenFile(const std::string& cp932Path, const char* mode)
     int flags;
     std::string streamMode;
     switch (mode[0]) {
-    case 'r': flags = 0; streamMode = "r"; break;
-    case 'w': flags = O_CREAT | O_TRUNC; streamMode = "w"; break;
-    case 'a': flags = O_CREAT | O_APPEND; streamMode = "a"; break;
+    case 'r':
+        flags = 0;
+        streamMode = "r";
+        break;
+    case 'w':
+        flags = O_CREAT | O_TRUNC;
+        streamMode = "w";
+        break;
+    case 'a':
+        flags = O_CREAT | O_APPEND;
+        streamMode = "a";
+        break;
     default: errno = EINVAL; return nullptr;
     }
     bool update = false;
@@ -455,10 +449,7 @@ bool SyncFile(std::FILE* stream)
 
 namespace {
 
-std::string Reason(int error)
-{
-    return std::generic_category().message(error);
-}
+std::string Reason(int error) { return std::generic_category().message(error); }
 
 } // namespace
 
@@ -486,8 +477,7 @@ bool ReplaceFileWhole(const std::string& cp932Path, std::string_view bytes, std:
     if (what.empty() &&
         MoveFileExA(temp.c_str(), cp932Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == FALSE) {
         error = errno;
-        what = FileExists(temp) ? "cannot move " + temp + " over it"
-                                : "replaced, but it may not have reached the disk";
+        what = FileExists(temp) ? "cannot move " + temp + " over it" : "replaced, but it may not have reached the disk";
     }
     if (what.empty()) return true;
     if (FileExists(temp)) DeleteFileA(temp.c_str());

@@ -27,10 +27,7 @@ bool LowerEquals(const std::string& value, const char* expected)
     return lower == expected;
 }
 
-bool Headless()
-{
-    return gHeadless.load() || win32::GetEnv("TAVRIN_HEADLESS") == "1";
-}
+bool Headless() { return gHeadless.load() || win32::GetEnv("TAVRIN_HEADLESS") == "1"; }
 
 // Whether a person can see a box: a display server is named and SDL is not
 // told to use a driver without a screen.
@@ -77,9 +74,8 @@ int ShowSdlBox(const std::string& text, const std::string& caption, UINT type)
     const bool yesNo = (type & 0xF) == MB_YESNO;
     const SDL_MessageBoxButtonData okButton[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"}};
-    const SDL_MessageBoxButtonData yesNoButtons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"}};
+    const SDL_MessageBoxButtonData yesNoButtons[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"},
+                                                     {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"}};
     SDL_MessageBoxData data{};
     data.flags = flags;
     data.window = nullptr;
@@ -128,9 +124,6 @@ void SetMessageBoxHook(MessageBoxHook hook)
     gHook = std::move(hook);
 }
 
-void SetMessageBoxHeadless(bool headless)
-{
-    gHeadless.store(headless);
-}
+void SetMessageBoxHeadless(bool headless) { gHeadless.store(headless); }
 
 } // namespace win32

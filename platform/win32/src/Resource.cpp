@@ -47,16 +47,14 @@ namespace {
 // case, as Win32 does).
 using Key = std::variant<WORD, std::u32string>;
 
-char32_t UpperAscii(char32_t c)
-{
-    return (c >= U'a' && c <= U'z') ? c - (U'a' - U'A') : c;
-}
+char32_t UpperAscii(char32_t c) { return (c >= U'a' && c <= U'z') ? c - (U'a' - U'A') : c; }
 
 // The key a caller means: MAKEINTRESOURCE(id) or a CP932 text.
 std::optional<Key> CallerKey(LPCSTR p)
 {
     if (p == nullptr) return std::nullopt;
-    if (IS_INTRESOURCE(p)) return std::optional<Key>(std::in_place, static_cast<WORD>(reinterpret_cast<std::uintptr_t>(p)));
+    if (IS_INTRESOURCE(p))
+        return std::optional<Key>(std::in_place, static_cast<WORD>(reinterpret_cast<std::uintptr_t>(p)));
     std::u32string name;
     const std::size_t length = std::strlen(p);
     bool ascii = true;
@@ -79,7 +77,7 @@ public:
             detail::FailWith(errno, FileOp::Open, hostPath);
             return;
         }
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
             void* view = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (view != MAP_FAILED) {
@@ -112,10 +110,7 @@ public:
     std::size_t Size() const { return size_; }
     const BYTE* At(std::size_t offset) const { return data_ + offset; }
 
-    bool Has(std::uint64_t offset, std::uint64_t length) const
-    {
-        return offset <= size_ && length <= size_ - offset;
-    }
+    bool Has(std::uint64_t offset, std::uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
     std::optional<WORD> U16(std::uint64_t offset) const
     {
         if (!Has(offset, 2)) return std::nullopt;
@@ -152,7 +147,7 @@ constexpr std::size_t kSectionHeaderSize = 40;
 
 struct Module {
     explicit Module(const std::string& hostPath) : file(hostPath) {}
-    MappedFile file; // the whole file
+    MappedFile file;       // the whole file
     bool cutShort = false; // the file ends before section data its headers place in it
     // type -> name -> resource (first language)
     std::map<Key, std::map<Key, ResourceRef*>> index;
@@ -379,10 +374,7 @@ HMODULE LoadLibraryA(LPCSTR name)
     return module.release();
 }
 
-bool win32::IsLibraryWhole(HMODULE module)
-{
-    return module != nullptr && !module->cutShort;
-}
+bool win32::IsLibraryWhole(HMODULE module) { return module != nullptr && !module->cutShort; }
 
 BOOL FreeLibrary(HMODULE module)
 {
@@ -419,10 +411,7 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource)
     return const_cast<BYTE*>(resource->data);
 }
 
-LPVOID LockResource(HGLOBAL data)
-{
-    return data;
-}
+LPVOID LockResource(HGLOBAL data) { return data; }
 
 BOOL FreeResource(HGLOBAL)
 {

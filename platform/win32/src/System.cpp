@@ -1,9 +1,9 @@
 // Locale, local time, the command line, files and folders.
 #include "win32/System.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,7 +41,8 @@ bool CopyThrough(const std::string& fromHost, const std::string& toHost, int cre
 {
     win32::File from;
     win32::File to;
-    if (!from.OpenHostPath(fromHost, O_RDONLY) || !to.OpenHostPath(toHost, O_WRONLY | O_CREAT | createFlags)) return false;
+    if (!from.OpenHostPath(fromHost, O_RDONLY) || !to.OpenHostPath(toHost, O_WRONLY | O_CREAT | createFlags))
+        return false;
     char buffer[65536];
     bool ok = true;
     for (;;) {
@@ -71,7 +72,7 @@ bool CopyThrough(const std::string& fromHost, const std::string& toHost, int cre
 // (or onto a free name only), then the source removed.
 bool CopyAcross(const std::string& from, const std::string& to, bool replace)
 {
-    struct stat st{};
+    struct stat st {};
     if (::stat(from.c_str(), &st) != 0) return FailWith(errno, FileOp::Move, from);
     if (!S_ISREG(st.st_mode)) return FailWith(EACCES, FileOp::Move, from);
     const std::string temp = to + ".moving";
@@ -107,10 +108,10 @@ LCID GetUserDefaultLCID()
 
 namespace {
 std::mutex gLocalTimeMutex;
-bool gLocalTimeSet = false;     // a test's time
+bool gLocalTimeSet = false; // a test's time
 SYSTEMTIME gLocalTime{};
 std::once_flag gLocalTimeEnvOnce;
-bool gLocalTimeEnvSet = false;  // TAVRIN_LOCAL_TIME
+bool gLocalTimeEnvSet = false; // TAVRIN_LOCAL_TIME
 SYSTEMTIME gLocalTimeEnv{};
 
 // The set time, if any, into t.
@@ -185,10 +186,7 @@ DWORD GetTickCount()
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void Sleep(DWORD milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 LPCSTR GetCommandLineA()
 {
@@ -277,7 +275,7 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
         // Refuses an existing target in the same step as the move.
         r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
         if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            struct stat st{};
+            struct stat st {};
             if (::lstat(to.c_str(), &st) == 0) return FailWith(EEXIST, FileOp::Move, to);
             r = ::rename(from.c_str(), to.c_str());
         }
@@ -319,8 +317,9 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return CopyThrough(win32::HostPath(existing), win32::HostPath(target), failIfExists ? O_EXCL : O_TRUNC, false) ? TRUE
-                                                                                                            : FALSE;
+    return CopyThrough(win32::HostPath(existing), win32::HostPath(target), failIfExists ? O_EXCL : O_TRUNC, false)
+               ? TRUE
+               : FALSE;
 }
 
 DWORD GetFileAttributesA(LPCSTR path)
@@ -329,7 +328,7 @@ DWORD GetFileAttributesA(LPCSTR path)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    struct stat st{};
+    struct stat st {};
     const std::string host = win32::HostPath(path);
     if (!PassFileCall(FileOp::Attributes, host)) return INVALID_FILE_ATTRIBUTES;
     if (::stat(host.c_str(), &st) != 0) {
@@ -362,7 +361,7 @@ void SetCommandLine(const std::string& commandLine)
 
 bool FileExists(const std::string& cp932Path)
 {
-    struct stat st{};
+    struct stat st {};
     return ::stat(HostPath(cp932Path).c_str(), &st) == 0;
 }
 

@@ -101,22 +101,13 @@ size_t SkipUtf8(const unsigned char* p, size_t left)
 }
 
 // A UTF-16 unit that does not convert (an unpaired surrogate): its two bytes.
-size_t SkipUtf16(const unsigned char*, size_t)
-{
-    return 2;
-}
+size_t SkipUtf16(const unsigned char*, size_t) { return 2; }
 
 } // namespace
 
-std::string Cp932ToUtf8(std::string_view cp932)
-{
-    return ToUtf8().Run(cp932, "?", SkipCp932);
-}
+std::string Cp932ToUtf8(std::string_view cp932) { return ToUtf8().Run(cp932, "?", SkipCp932); }
 
-std::string Utf8ToCp932(std::string_view utf8)
-{
-    return FromUtf8().Run(utf8, "?", SkipUtf8);
-}
+std::string Utf8ToCp932(std::string_view utf8) { return FromUtf8().Run(utf8, "?", SkipUtf8); }
 
 std::string Utf16BeToUtf8(std::string_view utf16be)
 {

@@ -32,10 +32,7 @@ std::atomic<DWORD> gNextThreadId{1};
 std::atomic<int> gFailingStarts{0};
 } // namespace
 
-void win32::FailThreadStarts(int count)
-{
-    gFailingStarts = count < 0 ? 0 : count;
-}
+void win32::FailThreadStarts(int count) { gFailingStarts = count < 0 ? 0 : count; }
 
 HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE fn, LPVOID arg, DWORD, DWORD* threadId)
 {
@@ -94,10 +91,7 @@ BOOL CloseHandle(HANDLE handle)
 
 namespace {
 
-std::recursive_mutex* Mutex(CRITICAL_SECTION* cs)
-{
-    return static_cast<std::recursive_mutex*>(cs->impl);
-}
+std::recursive_mutex* Mutex(CRITICAL_SECTION* cs) { return static_cast<std::recursive_mutex*>(cs->impl); }
 
 } // namespace
 
@@ -114,17 +108,8 @@ void DeleteCriticalSection(CRITICAL_SECTION* cs)
     cs->impl = nullptr;
 }
 
-void EnterCriticalSection(CRITICAL_SECTION* cs)
-{
-    Mutex(cs)->lock();
-}
+void EnterCriticalSection(CRITICAL_SECTION* cs) { Mutex(cs)->lock(); }
 
-BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs)
-{
-    return Mutex(cs)->try_lock() ? TRUE : FALSE;
-}
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs) { return Mutex(cs)->try_lock() ? TRUE : FALSE; }
 
-void LeaveCriticalSection(CRITICAL_SECTION* cs)
-{
-    Mutex(cs)->unlock();
-}
+void LeaveCriticalSection(CRITICAL_SECTION* cs) { Mutex(cs)->unlock(); }

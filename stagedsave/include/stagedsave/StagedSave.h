@@ -12,9 +12,9 @@
 #include "win32/Files.h"
 
 struct StagedSaveEntry {
-    std::string target;         // final path of the file
-    std::string staged;         // temporary file that receives the new contents
-    std::string backup;         // where the old target was moved; empty until then
+    std::string target;          // final path of the file
+    std::string staged;          // temporary file that receives the new contents
+    std::string backup;          // where the old target was moved; empty until then
     unsigned char installed = 0; // 1 once the staged file is on the target
     unsigned char backedUp = 0;  // 1 while the old target lies at the backup path
 };

@@ -14,12 +14,12 @@ unsigned int GetColor(int red, int green, int blue);
 // --- state -----------------------------------------------------------------
 int SetDrawBlendMode(int blendMode, int blendParam);
 int GetDrawBlendMode(int* blendMode, int* blendParam);
-int SetDrawMode(int drawMode);                        // DX_DRAWMODE_NEAREST / DX_DRAWMODE_BILINEAR
+int SetDrawMode(int drawMode); // DX_DRAWMODE_NEAREST / DX_DRAWMODE_BILINEAR
 int GetDrawMode();
 int SetMaxAnisotropy(int maxAnisotropy);
 int SetDrawBright(int redBright, int greenBright, int blueBright);
 int GetDrawBright(int* red, int* green, int* blue);
-int SetDrawArea(int x1, int y1, int x2, int y2);      // clip rectangle, right and bottom exclusive
+int SetDrawArea(int x1, int y1, int x2, int y2); // clip rectangle, right and bottom exclusive
 int GetDrawArea(RECT* rect);
 int SetBlendGraph(int blendGraph, int borderParam, int borderRange); // -1 switches it off
 int SetBlendGraphPosition(int x, int y);
@@ -28,7 +28,7 @@ int GetUseAlphaTestFlag();
 int SetUseNoBlendModeParam(int flag);
 int SetUseGraphAlphaChannel(int flag);
 int GetUseGraphAlphaChannel();
-int GetActiveGraph();                                 // the graph being drawn on, or -1 for the back buffer
+int GetActiveGraph(); // the graph being drawn on, or -1 for the back buffer
 // Kept and reported only: the window shows the whole screen scaled, and the
 // two switches belong to the original graphics API.
 int SetWindowDrawRect(const RECT* rect);
@@ -78,31 +78,30 @@ int DrawRotaGraphF(float xf, float yf, double exRate, double angle, int grHandle
 // (cx, cy) of the picture goes to (x, y) and is the centre of the turn.
 int DrawRotaGraph2(int x, int y, int cx, int cy, double extRate, double angle, int grHandle, int transFlag,
                    int reverseXFlag = FALSE, int reverseYFlag = FALSE);
-int DrawRotaGraph2F(float xf, float yf, float cxf, float cyf, double extRate, double angle, int grHandle,
-                    int transFlag, int reverseXFlag = FALSE, int reverseYFlag = FALSE);
+int DrawRotaGraph2F(float xf, float yf, float cxf, float cyf, double extRate, double angle, int grHandle, int transFlag,
+                    int reverseXFlag = FALSE, int reverseYFlag = FALSE);
 // Corners: top left, top right, bottom right, bottom left.
 int DrawModiGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, int grHandle, int transFlag);
 int DrawModiGraphF(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, int grHandle,
                    int transFlag);
 int DrawTurnGraph(int x, int y, int grHandle, int transFlag);
 int DrawTurnGraphF(float xf, float yf, int grHandle, int transFlag);
-int DrawChipMap(int sx, int sy, int xNum, int yNum, int* mapData, int chipTypeNum, int mapDataPitch,
-                int* chipGrHandle, int transFlag);
+int DrawChipMap(int sx, int sy, int xNum, int yNum, int* mapData, int chipTypeNum, int mapDataPitch, int* chipGrHandle,
+                int transFlag);
 int DrawChipMap(int mapWidth, int mapHeight, int* mapData, int chipTypeNum, int* chipGrHandle, int transFlag,
                 int mapDrawPointX, int mapDrawPointY, int mapDrawWidth, int mapDrawHeight, int screenX, int screenY);
 // Fills (x1, y1)-(x2, y2) with the picture repeated from the origin (tx, ty).
-int DrawTile(int x1, int y1, int x2, int y2, int tx, int ty, double extRate, double angle, int grHandle,
-             int transFlag);
+int DrawTile(int x1, int y1, int x2, int y2, int tx, int ty, double extRate, double angle, int grHandle, int transFlag);
 
 // Source rectangles must lie inside the picture; one that does not draws nothing.
 int DrawRectGraph(int destX, int destY, int srcX, int srcY, int width, int height, int graphHandle, int transFlag,
                   int reverseXFlag, int reverseYFlag = FALSE);
-int DrawRectExtendGraph(int destX1, int destY1, int destX2, int destY2, int srcX, int srcY, int srcWidth,
-                        int srcHeight, int graphHandle, int transFlag);
+int DrawRectExtendGraph(int destX1, int destY1, int destX2, int destY2, int srcX, int srcY, int srcWidth, int srcHeight,
+                        int graphHandle, int transFlag);
 int DrawRectRotaGraph(int x, int y, int srcX, int srcY, int width, int height, double extRate, double angle,
                       int graphHandle, int transFlag, int reverseXFlag, int reverseYFlag = FALSE);
-int DrawRectGraphF(float destX, float destY, int srcX, int srcY, int width, int height, int graphHandle,
-                   int transFlag, int reverseXFlag, int reverseYFlag = FALSE);
+int DrawRectGraphF(float destX, float destY, int srcX, int srcY, int width, int height, int graphHandle, int transFlag,
+                   int reverseXFlag, int reverseYFlag = FALSE);
 int DrawRectExtendGraphF(float destX1, float destY1, float destX2, float destY2, int srcX, int srcY, int srcWidth,
                          int srcHeight, int graphHandle, int transFlag);
 int DrawRectRotaGraphF(float x, float y, int srcX, int srcY, int width, int height, double extRate, double angle,
@@ -151,8 +150,7 @@ int DrawLineBox(int x1, int y1, int x2, int y2, unsigned int color, int lineThic
 int DrawCircle(int x, int y, int r, unsigned int color, int fillFlag = TRUE, int lineThickness = 1);
 int DrawOval(int x, int y, int rx, int ry, unsigned int color, int fillFlag, int lineThickness = 1);
 int DrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, unsigned int color, int fillFlag);
-int DrawQuadrangle(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, unsigned int color,
-                   int fillFlag);
+int DrawQuadrangle(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, unsigned int color, int fillFlag);
 int DrawPixel(int x, int y, unsigned int color);
 int DrawPixelSet(const POINTDATA* pointData, int num);
 int DrawLineSet(const LINEDATA* lineData, int num);

@@ -14,8 +14,8 @@ int AddFontResourceExA(LPCSTR name, DWORD fl, void* res);
 BOOL RemoveFontResourceExA(LPCSTR name, DWORD fl, void* res);
 
 // --- the default font (DrawString) -----------------------------------------
-int ChangeFont(const char* fontName, int charSet = -1);   // -1 for an unknown face
-int ChangeFontType(int fontType);                         // DX_FONTTYPE_*
+int ChangeFont(const char* fontName, int charSet = -1); // -1 for an unknown face
+int ChangeFontType(int fontType);                       // DX_FONTTYPE_*
 int SetFontSize(int fontSize);
 int GetFontSize();
 int SetFontThickness(int thickFont);
@@ -28,16 +28,16 @@ int GetDefaultFontHandle();
 int CreateFontToHandle(const char* fontName, int size, int thick, int fontType = -1, int charSet = -1,
                        int edgeSize = -1, int italic = FALSE, int handle = -1);
 int DeleteFontToHandle(int fontHandle);
-int InitFontToHandle();                                   // deletes every font handle
+int InitFontToHandle(); // deletes every font handle
 int GetFontSizeToHandle(int fontHandle);
-int CheckFontName(const char* fontName);                  // TRUE when the face is known
+int CheckFontName(const char* fontName); // TRUE when the face is known
 
 // --- drawing ---------------------------------------------------------------
 // edgeColor is used by edge font types. A vertical string runs downwards.
 int DrawString(int x, int y, const char* string, unsigned int color, unsigned int edgeColor = 0);
 int DrawVString(int x, int y, const char* string, unsigned int color, unsigned int edgeColor = 0);
-int DrawStringToHandle(int x, int y, const char* string, unsigned int color, int fontHandle,
-                       unsigned int edgeColor = 0, int verticalFlag = FALSE);
+int DrawStringToHandle(int x, int y, const char* string, unsigned int color, int fontHandle, unsigned int edgeColor = 0,
+                       int verticalFlag = FALSE);
 int DrawVStringToHandle(int x, int y, const char* string, unsigned int color, int fontHandle,
                         unsigned int edgeColor = 0);
 int DrawExtendStringToHandle(int x, int y, double exRateX, double exRateY, const char* string, unsigned int color,

@@ -60,8 +60,8 @@ int FillGraph(int grHandle, int red, int green, int blue, int alpha = 255);
 // --- queries and deletion --------------------------------------------------
 int GetGraphSize(int grHandle, int* sizeX, int* sizeY);
 int DeleteGraph(int grHandle, int logOutFlag = FALSE);
-int DeleteSharingGraph(int grHandle);   // the graph and every graph derived from the same picture
-int InitGraph(int logOutFlag = FALSE);  // deletes every graph
+int DeleteSharingGraph(int grHandle);  // the graph and every graph derived from the same picture
+int InitGraph(int logOutFlag = FALSE); // deletes every graph
 int GetGraphNum();
 
 // --- creation settings -----------------------------------------------------

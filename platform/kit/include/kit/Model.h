@@ -34,12 +34,12 @@ float VDot(VECTOR a, VECTOR b);
 VECTOR VCross(VECTOR a, VECTOR b);
 float VSize(VECTOR v);
 float VSquareSize(VECTOR v);
-VECTOR VNorm(VECTOR v);                 // a zero vector stays zero
-VECTOR VTransform(VECTOR v, MATRIX m);  // as a point (translation applied)
+VECTOR VNorm(VECTOR v);                  // a zero vector stays zero
+VECTOR VTransform(VECTOR v, MATRIX m);   // as a point (translation applied)
 VECTOR VTransformSR(VECTOR v, MATRIX m); // as a direction (no translation)
 
 MATRIX MGetIdent();
-MATRIX MMult(MATRIX a, MATRIX b);       // a then b
+MATRIX MMult(MATRIX a, MATRIX b); // a then b
 MATRIX MGetScale(VECTOR scale);
 MATRIX MGetTranslate(VECTOR translate);
 MATRIX MGetRotX(float angle);
@@ -47,7 +47,7 @@ MATRIX MGetRotY(float angle);
 MATRIX MGetRotZ(float angle);
 MATRIX MGetRotAxis(VECTOR axis, float angle);
 MATRIX MTranspose(MATRIX m);
-MATRIX MInverse(MATRIX m);              // the identity for a singular matrix
+MATRIX MInverse(MATRIX m); // the identity for a singular matrix
 
 COLOR_F GetColorF(float red, float green, float blue, float alpha);
 COLOR_U8 GetColorU8(int red, int green, int blue, int alpha);
@@ -59,12 +59,12 @@ int SetCameraPositionAndTargetAndUpVec(VECTOR position, VECTOR target, VECTOR up
 // Turned by vRotate (down for positive), hRotate (right) and tRotate (twist).
 int SetCameraPositionAndAngle(VECTOR position, float vRotate, float hRotate, float tRotate);
 int SetCameraViewMatrix(MATRIX viewMatrix);
-int SetCameraScreenCenter(float x, float y); // where the view's centre falls, in pixels
-int SetupCamera_Perspective(float fov);     // vertical field of view in radians
-int SetupCamera_Ortho(float size);          // height of the view in world units
+int SetCameraScreenCenter(float x, float y);               // where the view's centre falls, in pixels
+int SetupCamera_Perspective(float fov);                    // vertical field of view in radians
+int SetupCamera_Ortho(float size);                         // height of the view in world units
 int SetupCamera_ProjectionMatrix(MATRIX projectionMatrix); // Direct3D form: depth 0 near, 1 far
 int SetCameraDotAspect(float dotAspect);
-int SetDefTransformMatrix();                // the default camera for the current draw screen again
+int SetDefTransformMatrix(); // the default camera for the current draw screen again
 MATRIX GetCameraViewMatrix();
 MATRIX GetCameraProjectionMatrix();
 VECTOR GetCameraPosition();
@@ -89,9 +89,9 @@ int MV1LoadModelFromMem(const void* fileImage, int fileSize, MV1FileReadFunc fil
                         MV1FileReleaseFunc fileReleaseFunc, void* fileReadFuncData = nullptr);
 // The same from a file (CP932 path); textures are read beside it.
 int MV1LoadModel(const char* fileName);
-int MV1DuplicateModel(int srcMHandle);   // shares the meshes; its own state, starting from the defaults
+int MV1DuplicateModel(int srcMHandle); // shares the meshes; its own state, starting from the defaults
 int MV1DeleteModel(int mHandle);
-int MV1InitModel();                      // deletes every model
+int MV1InitModel(); // deletes every model
 int MV1SetLoadModelReMakeNormal(int flag);
 int MV1SetLoadModelReMakeNormalSmoothingAngle(float smoothingAngle = 1.562069f);
 int MV1SetLoadModelPositionOptimize(int flag);
@@ -121,7 +121,7 @@ MATRIX MV1GetMatrix(int mHandle);
 MATRIX MV1GetLocalWorldMatrix(int mHandle);
 
 int MV1SetVisible(int mHandle, int visibleFlag);
-int MV1GetVisible(int mHandle);               // TRUE, FALSE, or -1 for a bad handle
+int MV1GetVisible(int mHandle); // TRUE, FALSE, or -1 for a bad handle
 int MV1SetDifColorScale(int mHandle, COLOR_F scale);
 COLOR_F MV1GetDifColorScale(int mHandle);
 int MV1SetSpcColorScale(int mHandle, COLOR_F scale);
@@ -130,9 +130,9 @@ int MV1SetEmiColorScale(int mHandle, COLOR_F scale);
 COLOR_F MV1GetEmiColorScale(int mHandle);
 int MV1SetAmbColorScale(int mHandle, COLOR_F scale);
 COLOR_F MV1GetAmbColorScale(int mHandle);
-int MV1GetSemiTransState(int mHandle);        // TRUE when some part is drawn semi-transparent
+int MV1GetSemiTransState(int mHandle); // TRUE when some part is drawn semi-transparent
 int MV1SetOpacityRate(int mHandle, float rate);
-float MV1GetOpacityRate(int mHandle);          // -1 for a bad handle
+float MV1GetOpacityRate(int mHandle); // -1 for a bad handle
 int MV1SetUseZBuffer(int mHandle, int flag);
 int MV1SetWriteZBuffer(int mHandle, int flag);
 int MV1SetZBufferCmpType(int mHandle, int cmpType);
@@ -188,11 +188,11 @@ int GetLightRangeAtten(float* range, float* atten0, float* atten1, float* atten2
 int GetLightAngle(float* outAngle, float* inAngle);
 
 int CreateDirLightHandle(VECTOR direction);
-int CreateSpotLightHandle(VECTOR position, VECTOR direction, float outAngle, float inAngle, float range,
-                          float atten0, float atten1, float atten2);
+int CreateSpotLightHandle(VECTOR position, VECTOR direction, float outAngle, float inAngle, float range, float atten0,
+                          float atten1, float atten2);
 int CreatePointLightHandle(VECTOR position, float range, float atten0, float atten1, float atten2);
 int DeleteLightHandle(int lHandle);
-int DeleteLightHandleAll();            // every created light; the default light stays
+int DeleteLightHandleAll(); // every created light; the default light stays
 int SetLightTypeHandle(int lHandle, int lightType);
 int SetLightEnableHandle(int lHandle, int enableFlag);
 int SetLightDifColorHandle(int lHandle, COLOR_F color);
@@ -221,8 +221,8 @@ int DrawPrimitive3D(const VERTEX3D* vertex, int vertexNum, int primitiveType, in
 int DrawPrimitiveIndexed3D(const VERTEX3D* vertex, int vertexNum, const unsigned short* indices, int indexNum,
                            int primitiveType, int grHandle, int transFlag);
 // The same with int indices (the scripts' binding holds its index as an int).
-int DrawPrimitiveIndexed3D(const VERTEX3D* vertex, int vertexNum, const int* indices, int indexNum,
-                           int primitiveType, int grHandle, int transFlag);
+int DrawPrimitiveIndexed3D(const VERTEX3D* vertex, int vertexNum, const int* indices, int indexNum, int primitiveType,
+                           int grHandle, int transFlag);
 int DrawPolygon3D(const VERTEX3D* vertex, int polygonNum, int grHandle, int transFlag);
 int DrawPolygonIndexed3D(const VERTEX3D* vertex, int vertexNum, const unsigned short* indices, int polygonNum,
                          int grHandle, int transFlag);

@@ -9,21 +9,21 @@
 #include "kit/Types.h"
 
 // --- before DxLib_Init -----------------------------------------------------
-int ChangeWindowMode(int windowed);                         // TRUE: a window (full screen is not offered)
+int ChangeWindowMode(int windowed); // TRUE: a window (full screen is not offered)
 int SetGraphMode(int sizeX, int sizeY, int colorBitDepth, int refreshRate = 60);
 int SetWindowSizeChangeEnableFlag(int flag, int fitScreen = TRUE); // resizable, picture scaled to the window
 int SetMainWindowText(const char* cp932Title);
 int SetMouseDispFlag(int show);
 int SetMultiThreadFlag(int flag);
-int SetUseCharCodeFormat(int charCodeFormat);               // DX_CHARCODEFORMAT_SHIFTJIS (the only one)
-int SetUseDirect3DVersion(int version);                     // recorded; drawing is OpenGL
+int SetUseCharCodeFormat(int charCodeFormat); // DX_CHARCODEFORMAT_SHIFTJIS (the only one)
+int SetUseDirect3DVersion(int version);       // recorded; drawing is OpenGL
 int SetOutApplicationLogValidFlag(int flag);
 int GetOutApplicationLogValidFlag();
 int GetUseDirect3DVersion();
 int GetChangeScreenModeGraphicsSystemResetFlag();
 int SetAlwaysRunFlag(int flag);
 int SetChangeScreenModeGraphicsSystemResetFlag(int flag);
-int SetWaitVSyncFlag(int flag);                             // TRUE (default): ScreenFlip paces to the display
+int SetWaitVSyncFlag(int flag); // TRUE (default): ScreenFlip paces to the display
 int GetWaitVSyncFlag();
 
 // --- life ------------------------------------------------------------------
@@ -37,14 +37,14 @@ int ProcessMessage();
 
 // --- frame -----------------------------------------------------------------
 int ClearDrawScreen(const RECT* clearRect = nullptr);
-int SetDrawScreen(int drawScreen);                          // DX_SCREEN_BACK or a MakeScreen image
+int SetDrawScreen(int drawScreen); // DX_SCREEN_BACK or a MakeScreen image
 int GetDrawScreen();
 int ScreenFlip();
 int SetBackgroundColor(int red, int green, int blue);
 
 // --- clock and machine -----------------------------------------------------
-int GetNowCount(int useRDTSCFlag = FALSE);                  // milliseconds
-int GetColorBitDepth();                                     // 32
+int GetNowCount(int useRDTSCFlag = FALSE); // milliseconds
+int GetColorBitDepth();                    // 32
 int GetScreenState(int* sizeX, int* sizeY, int* colorBitDepth);
 // Video memory in bytes: total and free (the driver's own figure when it gives one).
 int GetVideoMemorySize(int* allSize, int* freeSize);

@@ -49,9 +49,15 @@ bool LookAt(VECTOR eye, VECTOR target, VECTOR up, MATRIX& out)
     }
     VECTOR y = VCross(z, x);
     MATRIX m = MGetIdent();
-    m.m[0][0] = x.x; m.m[0][1] = y.x; m.m[0][2] = z.x;
-    m.m[1][0] = x.y; m.m[1][1] = y.y; m.m[1][2] = z.y;
-    m.m[2][0] = x.z; m.m[2][1] = y.z; m.m[2][2] = z.z;
+    m.m[0][0] = x.x;
+    m.m[0][1] = y.x;
+    m.m[0][2] = z.x;
+    m.m[1][0] = x.y;
+    m.m[1][1] = y.y;
+    m.m[1][2] = z.y;
+    m.m[2][0] = x.z;
+    m.m[2][1] = y.z;
+    m.m[2][2] = z.z;
     m.m[3][0] = -VDot(x, eye);
     m.m[3][1] = -VDot(y, eye);
     m.m[3][2] = -VDot(z, eye);
@@ -163,7 +169,10 @@ int SetCameraNearFar(float nearZ, float farZ)
     return 0;
 }
 
-int SetCameraPositionAndTarget_UpVecY(VECTOR position, VECTOR target) { return SetView(position, target, VGet(0, 1, 0)); }
+int SetCameraPositionAndTarget_UpVecY(VECTOR position, VECTOR target)
+{
+    return SetView(position, target, VGet(0, 1, 0));
+}
 
 int SetCameraPositionAndTargetAndUpVec(VECTOR position, VECTOR target, VECTOR up)
 {
@@ -174,7 +183,8 @@ int SetCameraPositionAndAngle(VECTOR position, float vRotate, float hRotate, flo
 {
     if (!Finite(position) || !std::isfinite(vRotate) || !std::isfinite(hRotate) || !std::isfinite(tRotate)) return -1;
     // The camera's own frame: twist, then pitch, then turn, then move.
-    MATRIX world = MMult(MMult(MMult(MGetRotZ(tRotate), MGetRotX(vRotate)), MGetRotY(hRotate)), MGetTranslate(position));
+    MATRIX world =
+        MMult(MMult(MMult(MGetRotZ(tRotate), MGetRotX(vRotate)), MGetRotY(hRotate)), MGetTranslate(position));
     std::lock_guard lock(CameraMutex());
     Edit().view = MInverse(world);
     Edit().eye = position;

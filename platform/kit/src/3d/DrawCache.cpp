@@ -30,16 +30,16 @@ bool SameCamera(const Camera& a, const Camera& b)
 {
     return Same(a.nearZ, b.nearZ) && Same(a.farZ, b.farZ) && Same(a.view, b.view) && Same(a.eye, b.eye) &&
            a.projection == b.projection && Same(a.fov, b.fov) && Same(a.orthoSize, b.orthoSize) &&
-           Same(a.projectionMatrix, b.projectionMatrix) && Same(a.centerX, b.centerX) &&
-           Same(a.centerY, b.centerY) && Same(a.dotAspect, b.dotAspect);
+           Same(a.projectionMatrix, b.projectionMatrix) && Same(a.centerX, b.centerX) && Same(a.centerY, b.centerY) &&
+           Same(a.dotAspect, b.dotAspect);
 }
 
 bool SameLight(const Light& a, const Light& b)
 {
     return a.type == b.type && a.enabled == b.enabled && Same(a.dif, b.dif) && Same(a.spc, b.spc) &&
            Same(a.amb, b.amb) && Same(a.position, b.position) && Same(a.direction, b.direction) &&
-           Same(a.range, b.range) && Same(a.atten0, b.atten0) && Same(a.atten1, b.atten1) &&
-           Same(a.atten2, b.atten2) && Same(a.outAngle, b.outAngle) && Same(a.inAngle, b.inAngle);
+           Same(a.range, b.range) && Same(a.atten0, b.atten0) && Same(a.atten1, b.atten1) && Same(a.atten2, b.atten2) &&
+           Same(a.outAngle, b.outAngle) && Same(a.inAngle, b.inAngle);
 }
 
 bool SameLighting(const Lighting& a, const Lighting& b)

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Internal.h"
@@ -95,9 +95,9 @@ struct Draw3D {
     bool useVertDif = true, useVertSpc = false;
     float opacity = 1.0f;
 
-    GLuint texture = 0;             // 0: untextured
-    float rect[4] = {0, 0, 1, 1};   // u0, v0, width, height of the picture in the texture
-    bool textureAlpha = true;       // the texture's alpha counts
+    GLuint texture = 0;           // 0: untextured
+    float rect[4] = {0, 0, 1, 1}; // u0, v0, width, height of the picture in the texture
+    bool textureAlpha = true;     // the texture's alpha counts
     Wrap wrap = Wrap::ClampToRect;
     int filter = DX_DRAWMODE_NEAREST;
     int anisotropy = 0;
@@ -146,14 +146,14 @@ struct XMaterial {
 
 struct XMesh {
     std::vector<VECTOR> positions;
-    std::vector<std::uint32_t> faceSizes;   // corners of each face
-    std::vector<std::uint32_t> faceIndices; // the faces' vertices, face after face
-    std::vector<VECTOR> normals;            // empty when the mesh has none
+    std::vector<std::uint32_t> faceSizes;     // corners of each face
+    std::vector<std::uint32_t> faceIndices;   // the faces' vertices, face after face
+    std::vector<VECTOR> normals;              // empty when the mesh has none
     std::vector<std::uint32_t> normalIndices; // laid out as faceIndices
-    std::vector<std::array<float, 2>> uvs;  // one per vertex, or none
-    std::vector<COLOR_F> colours;           // one per vertex, or none
+    std::vector<std::array<float, 2>> uvs;    // one per vertex, or none
+    std::vector<COLOR_F> colours;             // one per vertex, or none
     std::vector<std::uint32_t> faceMaterials; // one per face (an index into materials), or none
-    std::vector<int> materials;             // indices into XScene::materials
+    std::vector<int> materials;               // indices into XScene::materials
 };
 
 struct XFrame {

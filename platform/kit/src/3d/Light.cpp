@@ -198,10 +198,22 @@ int Setting(F f)
 }
 } // namespace
 
-int SetUseLighting(int flag) { return Setting([&](Lighting& l) { l.useLighting = flag != 0; }); }
-int SetUseSpecular(int flag) { return Setting([&](Lighting& l) { l.useSpecular = flag != 0; }); }
-int SetMaterialUseVertDifColor(int useFlag) { return Setting([&](Lighting& l) { l.materialUseVertDif = useFlag != 0; }); }
-int SetMaterialUseVertSpcColor(int useFlag) { return Setting([&](Lighting& l) { l.materialUseVertSpc = useFlag != 0; }); }
+int SetUseLighting(int flag)
+{
+    return Setting([&](Lighting& l) { l.useLighting = flag != 0; });
+}
+int SetUseSpecular(int flag)
+{
+    return Setting([&](Lighting& l) { l.useSpecular = flag != 0; });
+}
+int SetMaterialUseVertDifColor(int useFlag)
+{
+    return Setting([&](Lighting& l) { l.materialUseVertDif = useFlag != 0; });
+}
+int SetMaterialUseVertSpcColor(int useFlag)
+{
+    return Setting([&](Lighting& l) { l.materialUseVertSpc = useFlag != 0; });
+}
 
 int SetGlobalAmbientLight(COLOR_F color)
 {
@@ -289,8 +301,8 @@ int CreateDirLightHandle(VECTOR direction)
     return Create(l);
 }
 
-int CreateSpotLightHandle(VECTOR position, VECTOR direction, float outAngle, float inAngle, float range,
-                          float atten0, float atten1, float atten2)
+int CreateSpotLightHandle(VECTOR position, VECTOR direction, float outAngle, float inAngle, float range, float atten0,
+                          float atten1, float atten2)
 {
     bool ok = false;
     Light l = MakeSpot(position, direction, outAngle, inAngle, range, atten0, atten1, atten2, ok);
@@ -390,16 +402,34 @@ int SetLightAngleHandle(int lHandle, float outAngle, float inAngle)
     return With(lHandle, [&](Light& l) { return SetAngle(l, outAngle, inAngle); });
 }
 
-int GetLightTypeHandle(int lHandle) { return Read(lHandle, -1, [](const Light& l) { return l.type; }); }
+int GetLightTypeHandle(int lHandle)
+{
+    return Read(lHandle, -1, [](const Light& l) { return l.type; });
+}
 int GetLightEnableHandle(int lHandle)
 {
     return Read(lHandle, -1, [](const Light& l) { return l.enabled ? TRUE : FALSE; });
 }
-COLOR_F GetLightDifColorHandle(int lHandle) { return Read(lHandle, COLOR_F{-1, -1, -1, -1}, [](const Light& l) { return l.dif; }); }
-COLOR_F GetLightSpcColorHandle(int lHandle) { return Read(lHandle, COLOR_F{-1, -1, -1, -1}, [](const Light& l) { return l.spc; }); }
-COLOR_F GetLightAmbColorHandle(int lHandle) { return Read(lHandle, COLOR_F{-1, -1, -1, -1}, [](const Light& l) { return l.amb; }); }
-VECTOR GetLightDirectionHandle(int lHandle) { return Read(lHandle, VECTOR{0, 0, 0}, [](const Light& l) { return l.direction; }); }
-VECTOR GetLightPositionHandle(int lHandle) { return Read(lHandle, VECTOR{0, 0, 0}, [](const Light& l) { return l.position; }); }
+COLOR_F GetLightDifColorHandle(int lHandle)
+{
+    return Read(lHandle, COLOR_F{-1, -1, -1, -1}, [](const Light& l) { return l.dif; });
+}
+COLOR_F GetLightSpcColorHandle(int lHandle)
+{
+    return Read(lHandle, COLOR_F{-1, -1, -1, -1}, [](const Light& l) { return l.spc; });
+}
+COLOR_F GetLightAmbColorHandle(int lHandle)
+{
+    return Read(lHandle, COLOR_F{-1, -1, -1, -1}, [](const Light& l) { return l.amb; });
+}
+VECTOR GetLightDirectionHandle(int lHandle)
+{
+    return Read(lHandle, VECTOR{0, 0, 0}, [](const Light& l) { return l.direction; });
+}
+VECTOR GetLightPositionHandle(int lHandle)
+{
+    return Read(lHandle, VECTOR{0, 0, 0}, [](const Light& l) { return l.position; });
+}
 
 int GetLightRangeAttenHandle(int lHandle, float* range, float* atten0, float* atten1, float* atten2)
 {

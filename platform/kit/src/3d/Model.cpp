@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -45,7 +45,7 @@ struct ModelState {
     int filter = DX_DRAWMODE_BILINEAR;
     int anisotropy = 0;
     bool wire = false;
-    std::vector<int> textureGraph;      // per texture: a graph drawn instead, or 0
+    std::vector<int> textureGraph; // per texture: a graph drawn instead, or 0
     std::vector<bool> textureGraphAlpha;
     std::vector<std::optional<MATRIX>> frameUV;
 };
@@ -270,7 +270,8 @@ int DrawModelMeshes(int handle, Pick pick)
             Draw3D d;
             d.world = worlds[static_cast<std::size_t>(mesh.frame)];
             d.lit = true;
-            MaterialData mat = mesh.material >= 0 ? data.materials[static_cast<std::size_t>(mesh.material)] : MaterialData{};
+            MaterialData mat =
+                mesh.material >= 0 ? data.materials[static_cast<std::size_t>(mesh.material)] : MaterialData{};
             d.dif = Times(mat.dif, s.difScale);
             d.amb = Times(mat.amb, s.ambScale);
             d.spc = Times(mat.spc, s.spcScale);
@@ -573,9 +574,15 @@ int MV1SetRotationZYAxis(int mHandle, VECTOR zAxisDirection, VECTOR yAxisDirecti
     if (VSquareSize(z) == 0.0f || VSquareSize(x) == 0.0f) return -1;
     VECTOR y = VCross(z, x);
     MATRIX r = MGetIdent();
-    r.m[0][0] = x.x; r.m[0][1] = x.y; r.m[0][2] = x.z;
-    r.m[1][0] = y.x; r.m[1][1] = y.y; r.m[1][2] = y.z;
-    r.m[2][0] = z.x; r.m[2][1] = z.y; r.m[2][2] = z.z;
+    r.m[0][0] = x.x;
+    r.m[0][1] = x.y;
+    r.m[0][2] = x.z;
+    r.m[1][0] = y.x;
+    r.m[1][1] = y.y;
+    r.m[1][2] = y.z;
+    r.m[2][0] = z.x;
+    r.m[2][1] = z.y;
+    r.m[2][2] = z.z;
     r = MMult(MGetRotZ(zAxisTwistRotate), r);
     return Change(mHandle, [&](Model& m) {
         m.state.rotationMatrix = r;

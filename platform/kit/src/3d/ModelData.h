@@ -47,7 +47,7 @@ struct MaterialData {
 struct TextureData {
     std::string name;
     std::shared_ptr<kit::detail::Picture> picture; // null when the texture could not be read
-    bool translucent = false;         // some texel is not fully opaque
+    bool translucent = false;                      // some texel is not fully opaque
 };
 
 struct ModelData {

@@ -31,8 +31,7 @@ bool Translucent(const Picture& p)
 }
 
 // Reads one texture through the caller's functions; a null picture when it cannot.
-TextureData ReadTexture(const std::string& name, MV1FileReadFunc readFunc, MV1FileReleaseFunc releaseFunc,
-                        void* data)
+TextureData ReadTexture(const std::string& name, MV1FileReadFunc readFunc, MV1FileReleaseFunc releaseFunc, void* data)
 {
     TextureData t;
     t.name = name;
@@ -41,7 +40,8 @@ TextureData ReadTexture(const std::string& name, MV1FileReadFunc readFunc, MV1Fi
     int size = 0;
     if (readFunc(name.c_str(), &buffer, &size, data) != 0) return t;
     kit::detail::Pixels px;
-    bool decoded = buffer != nullptr && size > 0 && kit::detail::DecodeImage(buffer, static_cast<std::size_t>(size), px);
+    bool decoded =
+        buffer != nullptr && size > 0 && kit::detail::DecodeImage(buffer, static_cast<std::size_t>(size), px);
     if (buffer && releaseFunc) releaseFunc(buffer, data);
     if (!decoded || px.width <= 0 || px.height <= 0) {
         std::fprintf(stderr, "[kit] model texture \"%s\" could not be decoded\n", name.c_str());
@@ -189,9 +189,7 @@ void AddMesh(const XMesh& src, int frame, MaterialMaker& materials, ModelData& o
     for (std::size_t part = 0; part < parts; ++part) {
         auto mesh = std::make_unique<MeshData>();
         mesh->frame = frame;
-        mesh->material = src.faceMaterials.empty() || src.materials.empty()
-                             ? -1
-                             : materials.Of(src.materials[part]);
+        mesh->material = src.faceMaterials.empty() || src.materials.empty() ? -1 : materials.Of(src.materials[part]);
         mesh->hasColors = !src.colours.empty();
         std::size_t corner = 0;
         for (std::size_t f = 0; f < faces; ++f) {

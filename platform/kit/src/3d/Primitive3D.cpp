@@ -102,8 +102,7 @@ bool Unroll(const std::vector<Vertex3>& in, int primitiveType, std::vector<Verte
         }
         mode = GL_TRIANGLES;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -342,8 +341,8 @@ int DrawPrimitiveIndexed3D(const VERTEX3D* vertex, int vertexNum, const unsigned
     return DrawIndexed(vertex, vertexNum, indices, indexNum, primitiveType, grHandle, transFlag);
 }
 
-int DrawPrimitiveIndexed3D(const VERTEX3D* vertex, int vertexNum, const int* indices, int indexNum,
-                           int primitiveType, int grHandle, int transFlag)
+int DrawPrimitiveIndexed3D(const VERTEX3D* vertex, int vertexNum, const int* indices, int indexNum, int primitiveType,
+                           int grHandle, int transFlag)
 {
     return DrawIndexed(vertex, vertexNum, indices, indexNum, primitiveType, grHandle, transFlag);
 }

@@ -156,10 +156,8 @@ bool AlphaZeroChangesTarget(const Key& k)
     case DX_BLENDMODE_SUB:
     case DX_BLENDMODE_MULA:
     case DX_BLENDMODE_INVSRC:
-    case DX_BLENDMODE_ALPHA_X4:
-        return false;
-    default:
-        return true;
+    case DX_BLENDMODE_ALPHA_X4: return false;
+    default: return true;
     }
 }
 
@@ -479,7 +477,8 @@ bool Apply(const Key& k, const Scene& scene, const MATRIX& world, const float no
         int n = lighting.activeCount;
         GLint types[kMaxActiveLights];
         float dif[kMaxActiveLights * 4], spc[kMaxActiveLights * 4], amb[kMaxActiveLights * 4];
-        float pos[kMaxActiveLights * 3], dir[kMaxActiveLights * 3], att[kMaxActiveLights * 4], cone[kMaxActiveLights * 2];
+        float pos[kMaxActiveLights * 3], dir[kMaxActiveLights * 3], att[kMaxActiveLights * 4],
+            cone[kMaxActiveLights * 2];
         for (int i = 0; i < n; ++i) {
             const Light& l = lighting.active[i];
             types[i] = l.type;

@@ -6,9 +6,9 @@
 namespace kit::detail3d {
 
 struct Uniforms {
-    GLint world, viewProj, normal, shift, useVertDif, useVertSpc, matDif, matAmb, matSpc, matEmi, power, globalAmb,
-        eye, specular, lightCount, lightType, lightDif, lightSpc, lightAmb, lightPos, lightDir, lightAtten, lightCone,
-        uv, tex, rect;
+    GLint world, viewProj, normal, shift, useVertDif, useVertSpc, matDif, matAmb, matSpc, matEmi, power, globalAmb, eye,
+        specular, lightCount, lightType, lightDif, lightSpc, lightAmb, lightPos, lightDir, lightAtten, lightCone, uv,
+        tex, rect;
 };
 
 // One variant of the program, made on first use.

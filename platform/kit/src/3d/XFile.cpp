@@ -228,10 +228,7 @@ private:
         return true;
     }
 
-    bool Expect(std::string_view what)
-    {
-        return Token() == what || Fail("a brace expected");
-    }
+    bool Expect(std::string_view what) { return Token() == what || Fail("a brace expected"); }
 
     // "Name {" or "{": the head of a data object after its template name;
     // name receives the name (empty when there is none).
@@ -270,7 +267,8 @@ private:
     {
         SkipBlank();
         if (p_ < end_ && *p_ == '"') {
-            const char* close = static_cast<const char*>(std::memchr(p_ + 1, '"', static_cast<std::size_t>(end_ - p_ - 1)));
+            const char* close =
+                static_cast<const char*>(std::memchr(p_ + 1, '"', static_cast<std::size_t>(end_ - p_ - 1)));
             if (!close) return Fail("unterminated string");
             out.assign(p_ + 1, close);
             p_ = close + 1;
@@ -346,7 +344,8 @@ private:
         std::vector<std::vector<int>> children(frames_.size());
         for (std::size_t i = frames_.size(); i-- > 0;) {
             int parent = frames_[i].parent == -2 ? root : frames_[i].parent;
-            if (static_cast<int>(i) != root && parent >= 0) children[static_cast<std::size_t>(parent)].push_back(static_cast<int>(i));
+            if (static_cast<int>(i) != root && parent >= 0)
+                children[static_cast<std::size_t>(parent)].push_back(static_cast<int>(i));
         }
         while (!stack.empty()) {
             int f = stack.back();
@@ -454,9 +453,11 @@ private:
             bool ok;
             // scene_.meshes does not grow below: mesh stays valid.
             if (t == "MeshNormals") ok = once(normals, "a mesh with two normal lists") && Normals(mesh);
-            else if (t == "MeshTextureCoords") ok = once(coordinates, "a mesh with two texture coordinate lists") && Coordinates(mesh);
+            else if (t == "MeshTextureCoords")
+                ok = once(coordinates, "a mesh with two texture coordinate lists") && Coordinates(mesh);
             else if (t == "MeshVertexColors") ok = once(colours, "a mesh with two colour lists") && Colours(mesh);
-            else if (t == "MeshMaterialList") ok = once(materials, "a mesh with two material lists") && MaterialList(mesh);
+            else if (t == "MeshMaterialList")
+                ok = once(materials, "a mesh with two material lists") && MaterialList(mesh);
             else ok = SkipObject(); // skin weights, duplication indices, anything else
             if (!ok) return false;
         }
@@ -531,7 +532,8 @@ private:
             if (index > highest) highest = index;
             mesh.faceMaterials.push_back(static_cast<std::uint32_t>(index));
         }
-        if (indices == 1 && faces != 1) mesh.faceMaterials.assign(faces, mesh.faceMaterials.empty() ? 0 : mesh.faceMaterials[0]);
+        if (indices == 1 && faces != 1)
+            mesh.faceMaterials.assign(faces, mesh.faceMaterials.empty() ? 0 : mesh.faceMaterials[0]);
         OptionalSemicolon(); // the second semicolon ending the indices
         const std::size_t meshIndex = static_cast<std::size_t>(&mesh - scene_.meshes.data());
         for (;;) {
@@ -556,7 +558,8 @@ private:
             }
             if (!ok) return false;
         }
-        if (indices > 0 && highest >= mesh.materials.size()) return Fail("a face names a material the list does not hold");
+        if (indices > 0 && highest >= mesh.materials.size())
+            return Fail("a face names a material the list does not hold");
         return true;
     }
 
@@ -659,7 +662,10 @@ bool ReadXModel(const void* fileImage, std::size_t size, XScene& scene, std::str
     }
     const std::string_view format(bytes + 8, 4);
     if (format != "txt ") {
-        why = "the " + std::string(format == "bin " ? "binary" : format == "tzip" || format == "bzip" ? "compressed" : "unknown") +
+        why = "the " +
+              std::string(format == "bin "                       ? "binary"
+                          : format == "tzip" || format == "bzip" ? "compressed"
+                                                                 : "unknown") +
               " form is not read";
         return false;
     }

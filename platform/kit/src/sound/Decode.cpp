@@ -59,8 +59,8 @@ bool Convert(SDL_AudioFormat format, int channels, int rate, const void* data, s
     // thread's conversion (a load beside one failed now and then): one
     // thread at a time converts.
     std::lock_guard<std::mutex> sdl(SdlAudioMutex());
-    SDL_AudioStream* stream = SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS,
-                                                 kMixChannels, rate);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_F32SYS, kMixChannels, rate);
     if (stream == nullptr) return false;
     std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)> guard(stream, SDL_FreeAudioStream);
 
@@ -141,10 +141,7 @@ int MemSeek(void* source, ogg_int64_t offset, int whence)
     return 0;
 }
 
-long MemTell(void* source)
-{
-    return static_cast<long>(static_cast<Memory*>(source)->pos);
-}
+long MemTell(void* source) { return static_cast<long>(static_cast<Memory*>(source)->pos); }
 
 bool DecodeOgg(const void* image, std::size_t size, Clip& out)
 {

@@ -30,7 +30,7 @@ enum class FileOp {
     Move,
     Delete,
     Lock,
-    List,       // reading the names of a folder
+    List, // reading the names of a folder
 };
 
 const char* FileOpName(FileOp op);

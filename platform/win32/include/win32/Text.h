@@ -8,10 +8,7 @@
 namespace win32 {
 
 // Whether b can start a double-byte CP932 character (0x81-0x9F, 0xE0-0xFC).
-constexpr bool IsLeadByte(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
+constexpr bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Conversions. Bytes that cannot be converted become '?' (never an exception).
 std::string Cp932ToUtf8(std::string_view cp932);

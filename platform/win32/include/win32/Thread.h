@@ -9,8 +9,8 @@ using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
 
 // Starts fn(arg) on a new thread. Returns a handle, or null when the thread
 // cannot be started. The thread's exit code is fn's result.
-HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_START_ROUTINE fn,
-                    LPVOID arg, DWORD creationFlags, DWORD* threadId);
+HANDLE CreateThread(void* securityAttributes, std::size_t stackSize, LPTHREAD_START_ROUTINE fn, LPVOID arg,
+                    DWORD creationFlags, DWORD* threadId);
 
 // WAIT_OBJECT_0 when the thread has ended, WAIT_TIMEOUT when it has not within
 // the time (0 asks without waiting), WAIT_FAILED for a bad handle.

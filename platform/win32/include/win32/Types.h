@@ -25,7 +25,7 @@ namespace win32 {
 struct Module;      // a data library loaded as data
 struct ResourceRef; // one resource found in a library
 struct ThreadObject;
-}
+} // namespace win32
 
 using HMODULE = win32::Module*;
 using HINSTANCE = HMODULE;
