@@ -87,7 +87,10 @@ EOF
 fail=0
 for f; do
   out=$(mktemp)
-  "$TIDY_BIN" -p "$TIDY_BUILD" --quiet --header-filter="$TIDY_FILTER" --warnings-as-errors='*' \
+  # A test program's unity file includes its sources: that is its job.
+  checks=
+  case $f in */Unity/unity_*) checks=--checks=-bugprone-suspicious-include ;; esac
+  "$TIDY_BIN" -p "$TIDY_BUILD" --quiet --header-filter="$TIDY_FILTER" --warnings-as-errors='*' $checks \
     --extra-arg=-Wno-unknown-warning-option --extra-arg=-Wno-unused-command-line-argument "$f" >"$out" 2>&1
   rc=$?
   if [ $rc -ge 128 ]; then

@@ -240,7 +240,7 @@ Zahyou MapState::GetExitCell(double x, double y) const
 
 MapState::Tiles& MapState::Slot(int x, int y)
 {
-    return table_[static_cast<std::size_t>((x + 1) * kTableSide + (y + 1))];
+    return table_[static_cast<std::size_t>(x + 1) * kTableSide + static_cast<std::size_t>(y + 1)];
 }
 
 MapState::Tiles* MapState::TableSlot(int x, int y)

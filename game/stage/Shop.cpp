@@ -113,6 +113,7 @@ std::vector<Item*> Shop::GetShopItemList()
             for (int i = 0; i < count; ++i) codes.push_back(call.Int(kMaxRows - 1 - i));
         }
         std::vector<Item*> items;
+        items.reserve(codes.size());
         for (int code : codes) items.push_back(new Item(code));
         return items;
     });

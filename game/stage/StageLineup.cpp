@@ -8,7 +8,8 @@ void StageState::SetTeamPersons(const std::vector<Person*>& lineup)
 {
     WaitAllRangeThread();
     if (units == nullptr) return;
-    const std::vector<Person*> order = lineup; // may be the map list itself
+    // A copy: lineup may be the map list itself, which the loop below changes.
+    const std::vector<Person*> order = lineup; // NOLINT(performance-unnecessary-copy-initialization)
     std::vector<Person*> kept;
     for (Person* unit : *units) {
         if (unit != nullptr && unit->side != 0) kept.push_back(unit);

@@ -33,8 +33,6 @@ namespace {
 
 constexpr int kThiefClass = 25;
 constexpr int kKeylessChara = 17; // opens chests with his own hands
-constexpr int kDoorTile = 3042;
-constexpr int kBridgeTile = 3325;
 constexpr int kOpenedChestTile = 3324;
 constexpr int kLoweredBridgeTile = 3105;
 constexpr int kMaxItems = 5;

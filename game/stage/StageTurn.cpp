@@ -18,8 +18,6 @@
 #include "core/Trace.h"
 #include "rules/Person.h"
 
-using exlorn::Form;
-
 namespace {
 
 // Stands for every unit not on the player's side in IsCharaAlive.

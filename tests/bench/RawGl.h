@@ -70,7 +70,7 @@ inline bool Load()
     bool all = true;
 #define RAWGL_LOAD(type, name) \
     name = reinterpret_cast<type>(SDL_GL_GetProcAddress(#name)); \
-    all = all && name != nullptr;
+    all = all && (name) != nullptr;
     RAWGL_FUNCTIONS(RAWGL_LOAD)
 #undef RAWGL_LOAD
     return all;

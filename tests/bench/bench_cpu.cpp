@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kSide = 32;
 constexpr int kMap = 40;
 
 // A plain map with a walled village in the north-east, two more villages and

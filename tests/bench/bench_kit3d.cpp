@@ -17,6 +17,7 @@
 // and how many of its pixels differ from the kit's (see Baseline.h).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +64,7 @@ int ReadTexture(const char*, void** buffer, int* size, void*)
 {
     static const std::string tga = TileTga();
     char* bytes = new char[tga.size()];
-    std::memcpy(bytes, tga.data(), tga.size());
+    std::copy(tga.begin(), tga.end(), bytes);
     *buffer = bytes;
     *size = static_cast<int>(tga.size());
     return 0;

@@ -183,7 +183,7 @@ BENCHMARK(BM_MapHoverFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // when the worms reach their impact.
 class WormBattle {
 public:
-    explicit WormBattle(Chapter0& c) : c_(c)
+    explicit WormBattle(Chapter0& c)
     {
         mage_ = c.Place(new Person());
         foe_ = c.Place(new Person());
@@ -248,7 +248,6 @@ public:
     Person* Mage() { return mage_; }
 
 private:
-    Chapter0& c_;
     Person* mage_ = nullptr;
     Person* foe_ = nullptr;
     Item* tome_ = nullptr; // the mage's

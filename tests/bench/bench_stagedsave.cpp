@@ -30,7 +30,7 @@ std::size_t SizeOf(const std::string& suffix)
 
 fs::path Folder(const char* name)
 {
-    const fs::path dir =
+    fs::path dir =
         fs::path(TAVRIN_TEST_TMP) / (std::string("bench-stagedsave-") + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -75,7 +75,7 @@ fs::path gTitleFrameFolder;
 // read-only ones, copies of the rest).
 fs::path MakeRunFolder(const std::string& name)
 {
-    const fs::path dir = fs::temp_directory_path() / ("tavrin-bench-" + name + "-" + std::to_string(::getpid()));
+    fs::path dir = fs::temp_directory_path() / ("tavrin-bench-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path run = TAVRIN_RUN_DIR;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -138,7 +139,7 @@ struct Files {
         auto it = self.files.find(name);
         if (it == self.files.end()) return -1;
         char* bytes = new char[it->second.size()];
-        std::memcpy(bytes, it->second.data(), it->second.size());
+        std::copy(it->second.begin(), it->second.end(), bytes);
         *buffer = bytes;
         *size = static_cast<int>(it->second.size());
         ++self.reads;

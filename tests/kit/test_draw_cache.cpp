@@ -173,7 +173,7 @@ TEST_F(DrawCacheTest, ARunThatWritesDepthIsCopiedWithItsDepthButNotKept)
 {
     // A box written to depth in the run, then a tile behind it drawn with
     // the depth test: the box must hide it as it does when drawn straight.
-    const auto run = [this] {
+    const auto run = [] {
         SetUseZBuffer3D(TRUE);
         SetWriteZBuffer3D(TRUE);
         DrawTriangle3D(VGet(200, -50, 200), VGet(440, -50, 200), VGet(320, -50, 330), GetColor(0, 200, 0), TRUE);

@@ -27,7 +27,8 @@ int OnMainThread(lua_State* L)
 
 int CostAt(const MoveCostGrid& costs, int x, int y)
 {
-    return costs.cost[static_cast<std::size_t>((y + 1) * (costs.width + 2) + x + 1)];
+    return costs.cost[static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(costs.width + 2) +
+                      static_cast<std::size_t>(x + 1)];
 }
 
 TEST(MapStateThreads, WorkersReadTilesAndCostsWhileTheMainThreadChangesThem)
@@ -52,6 +53,7 @@ function GetMasIndex2(y, x) count() return get2(y, x) end
     std::atomic<int> bad{0};
     std::atomic<long> reads{0};
     std::vector<std::thread> workers;
+    workers.reserve(4);
     for (int w = 0; w < 4; ++w) {
         workers.emplace_back([&, w] {
             const int job = w % 2 == 0 ? 1 : 15; // a walker and a flier

@@ -22,7 +22,7 @@ std::string CubeModel(bool withNormals = true)
     for (int f = 0; f < 6; ++f) {
         const float* n = faces[f];
         // Two axes across the face.
-        float u[3] = {n[1] != 0 ? 1.f : 0.f, 0.f, n[1] != 0 ? 0.f : 0.f};
+        float u[3] = {n[1] != 0 ? 1.f : 0.f, 0.f, 0.f};
         if (n[1] == 0) u[1] = 1.f;
         float v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
         const int corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};

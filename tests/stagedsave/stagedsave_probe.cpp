@@ -42,7 +42,7 @@ int Commit(const std::string& folder, int count, char** pairs)
             if (!win32::ReadWholeFile(win32::Utf8ToCp932(eq + 1), bytes)) {
                 throw std::runtime_error(std::string("stagedsave_probe: cannot read ") + (eq + 1));
             }
-            WriteStaged(save.AddFile(folder + "\\" + name), bytes);
+            WriteStaged(save.AddFile(std::string(folder).append("\\").append(name)), bytes);
         }
         save.Commit();
     } catch (const std::exception& e) {

@@ -130,8 +130,10 @@ inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>
     if (quit != nullptr) vars["TAVRIN_KIT_QUIT_SIGNAL"] = "1";
 
     std::vector<std::string> envText;
-    for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
+    envText.reserve(vars.size());
+    for (const auto& [name, value] : vars) envText.push_back(std::string(name).append("=").append(value));
     std::vector<char*> envp;
+    envp.reserve(envText.size() + 1);
     for (std::string& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
 
@@ -139,6 +141,7 @@ inline ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>
     std::vector<std::string> argText{program};
     argText.insert(argText.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argText.size() + 1);
     for (std::string& a : argText) argv.push_back(a.data());
     argv.push_back(nullptr);
 

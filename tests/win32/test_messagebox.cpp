@@ -100,6 +100,7 @@ TEST_F(Win32MessageBox, BoxesFromManyThreadsPrintWholeLines)
 {
     testing::internal::CaptureStderr();
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t] {
             const std::string text = "thread " + std::to_string(t) + " " + std::string(200, 'x');

@@ -103,6 +103,7 @@ TEST_P(DataLibrarySample, ManyThreadsReadOneLibrary)
     ASSERT_NE(module, nullptr);
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 200; ++i) {

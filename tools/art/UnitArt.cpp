@@ -68,7 +68,8 @@ Picture StrikeSheet(int cw, int ch, Cell cell)
         const int back = std::max(1, cw * col / 12);
         for (int y = 0; y < ch; ++y)
             for (int x = 0; x + back < cw; ++x) {
-                Rgba px = ghost.Pixels()[static_cast<std::size_t>(y * cw + x + back)];
+                Rgba px = ghost.Pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(cw) +
+                                         static_cast<std::size_t>(x + back)];
                 if (px.a != 0) p.Set(col * cw + x, 2 * ch + y, WithAlpha(px, px.a / 2));
             }
     }
