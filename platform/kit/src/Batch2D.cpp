@@ -7,8 +7,6 @@ namespace kit::detail {
 
 using namespace kit::gl;
 
-namespace {
-
 GLenum DepthFunc(int cmp)
 {
     switch (cmp) {
@@ -22,6 +20,8 @@ GLenum DepthFunc(int cmp)
     default: return GL_LEQUAL;
     }
 }
+
+namespace {
 
 // Set while a batch goes to GL: what that needs (a blend graph's texture, say)
 // must not send the same batch again.

@@ -119,6 +119,9 @@ struct GraphInfo {
     int x = 0, y = 0, w = 0, h = 0; // the rectangle of the picture this graph shows
 };
 
+// The GL depth test of a DX_CMP_ comparison; any other value is less-or-equal.
+GLenum DepthFunc(int cmp);
+
 // Handle table. Thread-safe.
 int AddGraph(std::shared_ptr<Picture> picture, int x, int y, int w, int h);
 bool GetGraph(int handle, GraphInfo& out);

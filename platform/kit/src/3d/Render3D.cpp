@@ -215,20 +215,6 @@ bool Init()
     return true;
 }
 
-GLenum DepthFunc(int cmp)
-{
-    switch (cmp) {
-    case DX_CMP_NEVER: return GL_NEVER;
-    case DX_CMP_LESS: return GL_LESS;
-    case DX_CMP_EQUAL: return GL_EQUAL;
-    case DX_CMP_GREATER: return GL_GREATER;
-    case DX_CMP_NOTEQUAL: return GL_NOTEQUAL;
-    case DX_CMP_GREATEREQUAL: return GL_GEQUAL;
-    case DX_CMP_ALWAYS: return GL_ALWAYS;
-    default: return GL_LEQUAL;
-    }
-}
-
 void Vec4(GLint at, const float* c) { glUniform4f(at, c[0], c[1], c[2], c[3]); }
 void Copy4(float* to, const COLOR_F& c)
 {
@@ -422,7 +408,7 @@ bool Apply(const Key& k, const Scene& scene, const MATRIX& world, const float no
     if (k.depthTest || k.depthWrite) {
         kit::detail::MarkTargetDepthUsed();
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(k.depthTest ? DepthFunc(k.zCmp) : GL_ALWAYS);
+        glDepthFunc(k.depthTest ? kit::detail::DepthFunc(k.zCmp) : GL_ALWAYS);
     } else {
         glDisable(GL_DEPTH_TEST);
     }
