@@ -181,7 +181,7 @@ TEST(StrikeSetUp, RollsInTheirOrder)
 TEST(StrikeImpact, HappensOnceWithHPExperienceUsesAndTrace)
 {
     Settings settings(false, 2);
-    TraceFile trace("strike_impact.txt");
+    TraceFile trace;
     struct Case {
         const char* what;
         int hitRate, criticalRate, effectiveness;
@@ -333,7 +333,7 @@ struct StaffUse {
 TEST(StaffStrike, HealsByBasePlusHalfMagicTripledForATrio)
 {
     Settings settings(false, 2); // staff strikes keep 50 / 90
-    TraceFile trace("staff_heal.txt");
+    TraceFile trace;
     struct Case {
         const char* staff;
         bool trio;

@@ -1,6 +1,7 @@
 // Tile models by resource id: the manager, the texture callbacks, and a tile
 // drawn on the offscreen renderer under the map's tilted camera.
 #include "ImagesTestSupport.h"
+#include "Pixels.h"
 
 #include <climits>
 #include <cmath>
@@ -37,21 +38,15 @@ void MapCamera(float zoom, float angle)
                                        VGet(320.0f, 0.0f, 240.0f), VGet(0.0f, -1.0f, 0.0f));
 }
 
-struct Rgb {
-    int r, g, b;
-};
+using testsupport::Rgb;
 
 Rgb PixelAt(VECTOR world)
 {
-    VECTOR s = ConvWorldPosToScreenPos(world);
-    std::uint32_t p = kit::test::ReadPixel(static_cast<int>(s.x), static_cast<int>(s.y));
-    return {static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255)};
+    const VECTOR s = ConvWorldPosToScreenPos(world);
+    return testsupport::ScreenPixel(static_cast<int>(s.x), static_cast<int>(s.y));
 }
 
-bool Near(Rgb a, Rgb b, int tolerance = 12)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
+bool Near(Rgb a, Rgb b, int tolerance = 12) { return testsupport::Within(a, b, tolerance); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // under the generic script's map camera, on the offscreen renderer with the
 // real data libraries; the overview of a 32 x 32 map; the battle backdrops as
 // handles of the general images.
+#include "Pixels.h"
 #include "TerrainPasses.h"
 #include "TerrainTestSupport.h"
 
@@ -25,20 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using testsupport::Rgb;
 
-Rgb Pixel(int x, int y)
-{
-    const std::uint32_t p = kit::test::ReadPixel(x, y);
-    return {static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255)};
-}
-
-bool Near(Rgb a, Rgb b, int tolerance = 14)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
+Rgb Pixel(int x, int y) { return testsupport::ScreenPixel(x, y); }
+bool Near(Rgb a, Rgb b, int tolerance = 14) { return testsupport::Within(a, b, tolerance); }
 
 // Ground colours of the generated tiles.
 constexpr Rgb kPlain{110, 180, 80};

@@ -24,6 +24,7 @@
 #include "core/SystemSettei.h"
 #include "rules/Item.h"
 
+#include "Pixels.h"
 #include "StageFixture.h"
 #include "StageFrames.h"
 
@@ -38,20 +39,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using testsupport::Rgb;
 
-Rgb Pixel(int x, int y)
-{
-    const std::uint32_t p = kit::test::ReadPixel(x, y);
-    return {static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255)};
-}
-
-bool Near(Rgb a, Rgb b, int tolerance = 14)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
+Rgb Pixel(int x, int y) { return testsupport::ScreenPixel(x, y); }
+bool Near(Rgb a, Rgb b, int tolerance = 14) { return testsupport::Within(a, b, tolerance); }
 
 class Map0Test : public GameFixture {
 protected:

@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
+
+#include "kit/TestSeams.h"
 
 namespace testsupport {
 
@@ -28,6 +31,24 @@ inline int LitPixels(const std::vector<std::uint8_t>& rgba)
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
         if (rgba[i] + rgba[i + 1] + rgba[i + 2] > 60) ++lit;
     return lit;
+}
+
+// A colour without its alpha.
+struct Rgb {
+    int r, g, b;
+};
+
+// A pixel of the current draw screen.
+inline Rgb ScreenPixel(int x, int y)
+{
+    const std::uint32_t p = kit::test::ReadPixel(x, y);
+    return {static_cast<int>(p >> 24), static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255)};
+}
+
+// Whether every channel of a lies within tolerance of b's.
+inline bool Within(Rgb a, Rgb b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
 } // namespace testsupport

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SettingsGuard.h"
+#include "Units.h"
 #include "battle/AttackField.h"
 #include "core/GameFunctions.h"
 #include "core/SystemSettei.h"
@@ -104,28 +105,6 @@ inline void RunToEnd(AttackField& f, int dropCounter = 0, int framesPerStrike = 
     for (int guard = 0; guard < 2000 && f.frameCounter <= f.endFrame; ++guard) f.Move(dropCounter, framesPerStrike);
 }
 
-// The trace file for the test's lifetime (TAVRIN_KIT_TRACE).
-class TraceFile {
-public:
-    explicit TraceFile(const std::string& name) : path_(std::filesystem::path(TAVRIN_TEST_TMP) / name)
-    {
-        std::filesystem::remove(path_);
-        kit::test::SetTraceFile(path_.string());
-    }
-    ~TraceFile() { kit::test::SetTraceFile(""); }
-    TraceFile(const TraceFile&) = delete;
-    TraceFile& operator=(const TraceFile&) = delete;
-
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> out;
-        std::ifstream in(path_);
-        for (std::string line; std::getline(in, line);) out.push_back(line);
-        return out;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using gametest::TraceFile;
 
 } // namespace striketest
