@@ -41,8 +41,12 @@ if [ "${STYLE_ONLY:-tidy}" = tidy ]; then
     changed=$(git diff --name-only "$TIDY_SINCE" -- '*.cpp' '*.h' '*.c') || exit 1
     [ -n "$changed" ] || changed="-"
   fi
-  files=$(python3 - "$build/compile_commands.json" "$top" "$(cd "$build" && pwd)" "$changed" <<'EOF'
-import json, os, shlex, sys
+  # clang-tidy reads the compile commands from a copy in which GCC's
+  # precompiled headers (a tree built without ccache has them) are included
+  # as the plain headers they were made from: clang cannot read GCC's .gch.
+  work=$(mktemp -d) || exit 1
+  files=$(python3 - "$build/compile_commands.json" "$top" "$(cd "$build" && pwd)" "$changed" "$work" <<'EOF'
+import json, os, re, shlex, shutil, sys
 db, top, build = sys.argv[1], sys.argv[2] + "/", sys.argv[3] + "/"
 changed = None
 if sys.argv[4]:
@@ -63,8 +67,28 @@ def reads_changed(entry):
     return any(os.path.normpath(os.path.join(entry["directory"], d)) in changed for d in deps)
 
 
+work = sys.argv[5]
+entries = json.load(open(db))
+copies = {}
+
+
+def plain_header(match):
+    header = match.group(1)
+    if header not in copies:
+        folder = os.path.join(work, "pch", str(len(copies)))
+        os.makedirs(folder)
+        copies[header] = os.path.join(folder, os.path.basename(header))
+        shutil.copyfile(header, copies[header])
+    return "-include " + copies[header]
+
+
+for entry in entries:
+    if "command" in entry:
+        entry["command"] = re.sub(r"-include (\S+/cmake_pch\.hxx)\b", plain_header, entry["command"])
+json.dump(entries, open(os.path.join(work, "compile_commands.json"), "w"))
+
 seen = set()
-for entry in json.load(open(db)):
+for entry in entries:
     path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
     own = path.startswith(top) and not path.startswith(build)
     unity = path.startswith(build) and "/Unity/unity_" in path
@@ -81,7 +105,6 @@ EOF
   # counts of warnings in system headers that clang-tidy prints are dropped.
   # clang-tidy 14 crashes on some of the CP932 literals ("..."_sj), as clang 14
   # does: such a file is named as left unchecked and does not fail the run.
-  work=$(mktemp -d) || exit 1
   cat >"$work/tidy" <<'EOF'
 #!/bin/sh
 fail=0
@@ -105,7 +128,7 @@ exit $fail
 EOF
   chmod +x "$work/tidy"
   tidy_status=0
-  if ! printf '%s\n' $files | TIDY_BIN="$tidy" TIDY_BUILD="$build" TIDY_FILTER="$filter" \
+  if ! printf '%s\n' $files | TIDY_BIN="$tidy" TIDY_BUILD="$work" TIDY_FILTER="$filter" \
        xargs -r -P"$jobs" -n 4 "$work/tidy"; then
     tidy_status=1
     status=1
