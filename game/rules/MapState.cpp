@@ -91,6 +91,7 @@ void MapState::LoadLuaLibs()
 
 void MapState::Init()
 {
+    ForgetBeyond();
     int width = 0;
     int height = 0;
     {
@@ -117,10 +118,20 @@ void MapState::Init()
 
 int MapState::CallGetMasIndex(const char* function, int x, int y)
 {
+    int value = 0;
+    CallGetMasIndex(function, x, y, value);
+    return value;
+}
+
+bool MapState::CallGetMasIndex(const char* function, int x, int y, int& value)
+{
     MapLockScope lock(mapLock_);
     LuaCall call(lua_, function, scriptName_);
     call.Run(1, y, x);
-    return call.Int(0);
+    value = call.Int(0);
+    if (!call.Failed()) return true;
+    if (std::this_thread::get_id() == mainThread_) ForgetBeyond();
+    return false;
 }
 
 int MapState::GetMasIndex1(int x, int y) { return CallGetMasIndex("GetMasIndex1", x, y); }
@@ -137,6 +148,7 @@ void MapState::SetMasIndex(int layer, int x, int y, int tile)
         LuaCall call(lua_, "SetMasIndex", scriptName_);
         call.Run(0, layer, y, x, passed);
     }
+    ForgetBeyond();
     RefreshCell(x, y);
     RebuildVillagesAndChests();
     masChanges_.push_back({x, y, layer, 0, passed});
@@ -155,6 +167,7 @@ Zahyou MapState::GetMasSeiatsu()
     MapLockScope lock(mapLock_);
     LuaCall call(lua_, "GetMasSeiatsu", scriptName_);
     call.Run(2);
+    if (call.Failed()) ForgetBeyond();
     return Zahyou{call.Int(0), call.Int(1), 0, 0};
 }
 
@@ -296,8 +309,21 @@ void MapState::GetMasTiles(int x, int y, int& layer1, int& layer2)
         slot->Load(layer1, layer2);
         return;
     }
-    layer1 = GetMasIndex1(x, y);
-    layer2 = GetMasIndex2(x, y);
+    // Bounded: a camera that roams far keeps at most this many cells.
+    constexpr std::size_t kMaxBeyond = 1u << 16;
+    const std::uint64_t cell =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+    if (auto kept = beyond_.find(cell); kept != beyond_.end()) {
+        layer1 = static_cast<int>(static_cast<std::uint32_t>(kept->second >> 32));
+        layer2 = static_cast<int>(static_cast<std::uint32_t>(kept->second));
+        return;
+    }
+    const bool read1 = CallGetMasIndex("GetMasIndex1", x, y, layer1);
+    const bool read2 = CallGetMasIndex("GetMasIndex2", x, y, layer2);
+    if (!read1 || !read2) return;
+    if (beyond_.size() >= kMaxBeyond) beyond_.clear();
+    beyond_.emplace(cell, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(layer1)) << 32) |
+                              static_cast<std::uint32_t>(layer2));
 }
 
 int MapState::GetMasChikei(int x, int y, bool check)

@@ -16,6 +16,10 @@
 // in a table filled after "Init" and refreshed by SetMasIndex, so GetMasChikei
 // never enters the script there; only the main thread ever calls the script.
 // The cost tables made from it are made again after any change of the table.
+// The layers of cells beyond the ring, as the script gave them to
+// GetMasTiles, are kept too (main thread only): they follow from the map in
+// play alone, and are forgotten whenever the script's map may have changed
+// (Init, SetMasIndex, the script run again, a call of the script that failed).
 #pragma once
 
 #include <atomic>
@@ -24,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BaseState.h"
@@ -84,7 +89,8 @@ public:
     Zahyou GetMasSeiatsu();
 
     // Layers 1 and 2 of (x, y): from the tile table for the map and the ring
-    // of cells around it, from the script beyond (main thread only).
+    // of cells around it, from the script beyond (main thread only; kept once
+    // asked until the script's map may have changed).
     void GetMasTiles(int x, int y, int& layer1, int& layer2);
     // The tile in effect at (x, y) when check is set (layer 2, unless it holds
     // 3000, 3175 or 3177, then layer 1), else the layer-1 tile.
@@ -147,6 +153,10 @@ private:
     static constexpr int kTableSide = kMaxSize + 2;
 
     int CallGetMasIndex(const char* function, int x, int y);
+    // The same, false when the script failed (the file has run again).
+    bool CallGetMasIndex(const char* function, int x, int y, int& value);
+    // Forgets the layers kept of cells beyond the ring.
+    void ForgetBeyond() { beyond_.clear(); }
     // The slot of a cell of x, y = -1 .. kMaxSize (unchecked).
     Tiles& Slot(int x, int y);
     // The table slot of a cell inside the map or on the ring around it; null beyond.
@@ -164,6 +174,9 @@ private:
     std::vector<Zahyou> chests_;
     std::vector<MasChange> masChanges_;
     std::unique_ptr<Tiles[]> table_;
+    // Layers 1 and 2 of cells beyond the ring by cell (x in the high word),
+    // packed as a Tiles slot packs them; main thread only.
+    std::unordered_map<std::uint64_t, std::uint64_t> beyond_;
     std::thread::id mainThread_;
     // Counts the changes of the tile table; a cost table made before the
     // last change is made again.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/LuaHost.h"
@@ -83,6 +84,69 @@ TEST(MapStateTest, TableReadsWithoutTheScriptAndFollowsEveryChange)
     EXPECT_EQ(map.GetMasChikei(4, 1, true), 3325);
     map.SetMasIndex(2, 30, 1, 3325); // outside: the script ignores it, the table has no slot
     EXPECT_EQ(map.GetMasChikei(30, 1, true), 0);
+}
+
+// Beyond the ring the map asks the script once per cell and keeps the
+// answer while the script's map stays as it was: a change of a cell, the
+// script run again (after a reload, after a failed call) and a failed read
+// all make it ask again.
+TEST(MapStateTest, LayersBeyondTheRingAreAskedOnceUntilTheScriptsMapChanges)
+{
+    // The ground beyond the edge goes on as the nearest edge cell has it.
+    Boxes boxes;
+    const std::string script = std::string(terraintest::kSmallScript) + R"lua(
+function GetMasIndex1(y, x)
+    queries = queries + 1
+    if failOne then error("broken ground") end
+    if layers == nil then return 7 end
+    local ex, ey = math.min(math.max(x, 0), W - 1), math.min(math.max(y, 0), H - 1)
+    return 33000 + layers[1][ey * W + ex]
+end
+function GetMasIndex3(y, x)
+    if failThree then error("broken values") end
+    return get(3, y, x)
+end
+)lua";
+    MapFolder folder(script.c_str());
+    MapState map(1);
+    auto tiles = [&map](int x, int y) {
+        int layer1 = -1, layer2 = -1;
+        map.GetMasTiles(x, y, layer1, layer2);
+        return std::pair{layer1, layer2};
+    };
+    auto asked = [&map, last = ScriptNumber(map, "queries")]() mutable {
+        const double now = ScriptNumber(map, "queries");
+        const double n = now - last;
+        last = now;
+        return n;
+    };
+    EXPECT_EQ(tiles(20, 3), std::pair(33008, 3000));
+    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(tiles(20, 3), std::pair(33008, 3000));
+    EXPECT_EQ(tiles(-5, -9), std::pair(33001, 3000));
+    EXPECT_EQ(tiles(20, 3), std::pair(33008, 3000));
+    EXPECT_EQ(asked(), 2) << "each cell beyond the ring is asked once";
+
+    map.SetMasIndex(1, 7, 3, 3100); // the edge cell next to (20, 3)
+    asked();
+    EXPECT_EQ(tiles(20, 3), std::pair(33100, 3000));
+    EXPECT_EQ(asked(), 2);
+    map.LoadLuaLibs(); // "Init" makes the map again
+    EXPECT_EQ(tiles(20, 3), std::pair(33008, 3000));
+
+    // A read that fails is not kept; the file ran again (its map is gone)
+    // and is asked again.
+    luaL_dostring(map.Lua(), "failOne = true");
+    EXPECT_EQ(tiles(30, 3).second, 3000);
+    luaL_dostring(map.Lua(), "failOne = false");
+    EXPECT_EQ(tiles(30, 3), std::pair(7, 3000));
+    // Any other call that fails runs the file again too.
+    map.LoadLuaLibs();
+    EXPECT_EQ(tiles(-5, -9), std::pair(33001, 3000));
+    luaL_dostring(map.Lua(), "failThree = true");
+    map.GetMasIndex3(1, 1);
+    EXPECT_EQ(tiles(-5, -9), std::pair(7, 3000));
+    EXPECT_GE(boxes.Shown().size(), 2u);
 }
 
 TEST(MapStateTest, ChangesReachTheScriptRowFirstAndAreRecorded)

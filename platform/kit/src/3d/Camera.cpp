@@ -2,6 +2,7 @@
 // 0 near and 1 far), mapped onto the draw screen by the 3D renderer.
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 
 #include "Internal3D.h"
@@ -283,13 +284,33 @@ int CheckCameraViewClip_Box(VECTOR boxPos1, VECTOR boxPos2)
 {
     int w = 0, h = 0;
     kit::detail::TargetSize(w, h);
-    const Camera c = CameraSnapshot();
-    const MATRIX vp = MMult(c.view, ProjectionFor(c, w, h));
-    // Clip space as the 3D renderer makes it: the screen centre's shift,
-    // depth -w..w. A corner counts as inside a plane within a small margin,
-    // so that only a box that no rounding brings to an edge is clipped.
-    const float shiftX = w > 0 ? (c.centerX - w / 2.0f) * 2.0f / w : 0.0f;
-    const float shiftY = h > 0 ? (c.centerY - h / 2.0f) * 2.0f / h : 0.0f;
+    // The view of the camera and target last tested, per thread: a caller
+    // tests many boxes against one view.
+    struct View {
+        std::uint64_t generation = 0; // 0: none yet (generations start at 1)
+        int w = -1, h = -1;
+        MATRIX vp{};
+        float shiftX = 0.0f, shiftY = 0.0f;
+    };
+    thread_local View view;
+    // The generation before the snapshot: a change meanwhile makes the next
+    // call take a snapshot again.
+    const std::uint64_t generation = CameraGeneration();
+    if (generation != view.generation || w != view.w || h != view.h) {
+        const Camera c = CameraSnapshot();
+        view.vp = MMult(c.view, ProjectionFor(c, w, h));
+        // Clip space as the 3D renderer makes it: the screen centre's shift,
+        // depth -w..w.
+        view.shiftX = w > 0 ? (c.centerX - w / 2.0f) * 2.0f / w : 0.0f;
+        view.shiftY = h > 0 ? (c.centerY - h / 2.0f) * 2.0f / h : 0.0f;
+        view.generation = generation;
+        view.w = w;
+        view.h = h;
+    }
+    const MATRIX& vp = view.vp;
+    const float shiftX = view.shiftX, shiftY = view.shiftY;
+    // A corner counts as inside a plane within a small margin, so that only
+    // a box that no rounding brings to an edge is clipped.
     int inside = 0; // a bit per plane that some corner is not beyond
     for (int i = 0; i < 8 && inside != 63; ++i) {
         const float x = i & 1 ? boxPos2.x : boxPos1.x, y = i & 2 ? boxPos2.y : boxPos1.y,
