@@ -44,6 +44,21 @@ function DrawCommandWakuLua(left, top, right, rows, rowHeight)
     DrawFrame(left, top + 12, right, top + WAKU_BOTTOM + rows * rowHeight)
 end
 
+-- The pixels that DrawCommandWakuLua covers with the opaque middle of the
+-- frame's picture, inside its translucent inner line (left, top, right,
+-- bottom; right and bottom exclusive), or nothing when the frame has no
+-- middle.
+function CommandWakuInside(left, top, right, rows, rowHeight)
+    local bottom = top + WAKU_BOTTOM + rows * rowHeight - WAKU_EDGE
+    top = top + 12 + WAKU_EDGE
+    left = left + WAKU_EDGE
+    right = right - WAKU_EDGE
+    if right <= left or bottom <= top then
+        return
+    end
+    return left, top, right, bottom
+end
+
 -- ---------------------------------------------------------------------------
 -- Map cursor: four corner pieces (models 32998, 32999, 32996, 32997) that
 -- breathe in and out with the bob value, and the centre tile (33299), on the

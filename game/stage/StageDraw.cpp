@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
 
+#include "battle/AttackField.h"
 #include "battle/AttackState.h"
 #include "battle/ItemWaku.h"
 #include "battle/LevelUp.h"
@@ -65,6 +67,50 @@ void ForEachCell(int margin, double factor, double bottom, double right, bool be
     }
 }
 
+// The band of the screen that the battle's animated picture fills opaquely
+// in this frame, as AttackState::Draw draws it: English's level-up screen
+// stands alone; else one of the strikes draws, and a strike that is not a
+// staff's copies its picture (kPictureHeight rows from its band's top, 640
+// of its columns) opaque onto the screen.
+bool BattleBand(const AttackState& b, RECT& band)
+{
+    if (gLanguage == 1 && b.phase == 1 && b.levelUp != nullptr) return false;
+    if (b.strikes.empty()) return false;
+    const int top = b.strikes.front() != nullptr ? b.strikes.front()->bandTop : 0;
+    for (const AttackField* s : b.strikes) {
+        if (s == nullptr || s->staffStrike != 0 || s->bandTop != top || s->extraWidth < 0 ||
+            s->extraWidth > AttackField::kPictureWidth - 640)
+            return false;
+    }
+    band = RECT{0, top, 640, top + AttackField::kPictureHeight};
+    return true;
+}
+
+// Draws between its making and its end leave alone the pixels that later
+// draws of the frame fill opaquely.
+class CoveredRun {
+public:
+    explicit CoveredRun(std::vector<RECT> rects)
+    {
+        // Only what the draw area lets the covering draws reach is covered.
+        RECT area{};
+        GetDrawArea(&area);
+        for (RECT& r : rects) {
+            if (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom) return;
+        }
+        running_ = !rects.empty() && BeginCoveredDraws(rects.data(), static_cast<int>(rects.size())) == 0;
+    }
+    ~CoveredRun()
+    {
+        if (running_) EndCoveredDraws();
+    }
+    CoveredRun(const CoveredRun&) = delete;
+    CoveredRun& operator=(const CoveredRun&) = delete;
+
+private:
+    bool running_ = false;
+};
+
 } // namespace
 
 void StageState::Draw()
@@ -96,7 +142,20 @@ void StageState::Draw()
         const bool covered =
             inBattle && animated && (fps == 1 || fps == 2) && battle != nullptr && battle->staffUse == 0;
         if (!covered) {
+            // The map under the battle's picture or the unit list's frames
+            // is never seen.
+            std::vector<RECT> hidden;
+            if (inBattle && animated) {
+                RECT band{};
+                if (battle != nullptr && battle->attacker != nullptr && battle->defender != nullptr &&
+                    BattleBand(*battle, band))
+                    hidden.push_back(band);
+            } else if (unitList != nullptr) {
+                hidden = unitList->OpaqueRects();
+            }
+            // The ground first: its kept picture is copied whole.
             DrawMas();
+            const CoveredRun run(std::move(hidden));
             if (!ModeHas(kHidesMarks)) {
                 DrawMovableMath();
                 DrawGridLine();

@@ -35,6 +35,12 @@ constexpr int kSpritePeriod = 80;
 constexpr int kFallenImage = 100126;
 constexpr int kArrowLeftImage = 100116;
 constexpr int kArrowRightImage = 100117;
+// The two frames, the columns' and the names', from the header's top + 20.
+struct Frame {
+    int left, right;
+};
+constexpr Frame kFrames[] = {{160, 620}, {15, 170}};
+constexpr int kFrameGap = 20, kFrameRows = 10, kFrameRowHeight = 35;
 constexpr int kBandAlpha = 160;    // the band behind the page label, turn and play time
 constexpr int kEnglishPageGap = 6; // "1/4 Page", not "1/4Page"
 
@@ -322,9 +328,8 @@ void UnitList::Draw()
         DrawTextImg(labelPageX + 33 + (gLanguage == 1 ? kEnglishPageGap : 0), labelPageY, std::string("ページ"_sj),
                     White(), false, Black());
 
-        // 3. The frames and the header bar.
-        DrawWaku(160, top + 20, 620, 10, 35);
-        DrawWaku(15, top + 20, 170, 10, 35);
+        // 3. The frames and the header bar (see OpaqueRects).
+        for (const Frame& f : kFrames) DrawWaku(f.left, top + kFrameGap, f.right, kFrameRows, kFrameRowHeight);
         DrawExtendGraph(barX, top, 640 - barX, top + 30, GeneralImage(IDB_HEADER_IMG), TRUE);
 
         // 4. The rows of the current screen.
@@ -352,6 +357,24 @@ void UnitList::Draw()
         DrawGraph(610, 25, GeneralImage(kArrowRightImage), TRUE);
         SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
     });
+}
+
+std::vector<RECT> UnitList::OpaqueRects() const
+{
+    std::vector<RECT> rects;
+    // The middle of the frames' picture is opaque, and they are drawn
+    // without blending.
+    if (gLuaGeneric == nullptr || GeneralImage(IDB_KOMMAND_WAKU) <= 0) return rects;
+    LuaCall place(gLuaGeneric, "GetUnitListPlace", gGenericScriptName);
+    place.Run(10, page, column);
+    const int top = place.Int(5);
+    for (const Frame& f : kFrames) {
+        LuaCall frame(gLuaGeneric, "CommandWakuInside", gGenericScriptName);
+        if (frame.Run(4, f.left, top + kFrameGap, f.right, kFrameRows, kFrameRowHeight) != 0) continue;
+        if (!frame.IsNumber(0) || !frame.IsNumber(3)) continue;
+        rects.push_back(RECT{frame.Int(0), frame.Int(1), frame.Int(2), frame.Int(3)});
+    }
+    return rects;
 }
 
 void UnitList::DrawRows(int nameX, int firstY, int rowHeight)

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/Types.h"
+
 class Person;
 
 class UnitList {
@@ -34,6 +36,9 @@ public:
     // traces "stage sort PAGE COLUMN IDS".
     void Sort();
     void Draw();
+    // The rectangles of the screen that Draw fills with the opaque ground of
+    // its frames, whatever lay below (none when it would draw no frame).
+    std::vector<RECT> OpaqueRects() const;
 
     // The header columns of a page, the name column included (6, 8, 6, 4).
     static int ColumnCount(int page);

@@ -66,7 +66,9 @@ void SendPendingClear()
     glDepthMask(GL_TRUE);
     glClearColor(r.clearColour[0], r.clearColour[1], r.clearColour[2], r.clearColour[3]);
     glClearDepth(1.0);
+    StencilWrites(true);
     glClear(r.clearBits);
+    StencilWrites(false);
     BindTarget();
 }
 
@@ -140,7 +142,9 @@ void ClearTarget(const RECT* rect)
     glClearDepth(1.0);
     // Depth and stencil that no draw has used since they were last cleared
     // whole are left as they are (a screen of 2D drawing clears its colour only).
+    StencilWrites(true);
     glClear(GL_COLOR_BUFFER_BIT | (p->depthCleared ? 0 : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+    StencilWrites(false);
     if (!rect) p->depthCleared = true;
     glDisable(GL_SCISSOR_TEST);
     if (p == R().back.get()) {
@@ -196,11 +200,34 @@ bool CopyToBack(Picture& from, bool withDepth)
         what |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
         back.depthCleared = false;
     }
+    StencilWrites(true);
     glBlitFramebuffer(0, 0, back.width, back.height, 0, 0, back.width, back.height, what, GL_NEAREST);
+    StencilWrites(false);
     ++GetCore().glDrawCalls;
     BindTarget();
     return true;
 }
+
+namespace {
+
+// Sets the stencil of the back buffer to `value` inside the covered rectangles.
+void StencilCovered(GLint value)
+{
+    Renderer& r = R();
+    glBindFramebuffer(GL_FRAMEBUFFER, r.back->fbo);
+    glEnable(GL_SCISSOR_TEST);
+    glClearStencil(value);
+    for (const RECT& c : r.covered) {
+        glScissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
+    glClearStencil(0);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
+void StencilWrites(bool clearing) { glStencilMask(clearing || !R().covering ? 0xFF : 0); }
 
 void MarkTargetDepthUsed()
 {
@@ -208,3 +235,49 @@ void MarkTargetDepthUsed()
 }
 
 } // namespace kit::detail
+
+using namespace kit::detail;
+
+int BeginCoveredDraws(const RECT* rects, int count)
+{
+    Renderer& r = R();
+    if (!r.ready || !OnGlThread() || r.covering || rects == nullptr || count <= 0 || TargetPicture() != r.back.get())
+        return -1;
+    if (!EnsureFramebuffer(*r.back)) return -1;
+    // What was queued before is drawn whole.
+    Flush();
+    r.covered.clear();
+    for (int i = 0; i < count; ++i) {
+        RECT c = rects[i];
+        c.left = std::clamp<LONG>(c.left, 0, r.back->width);
+        c.right = std::clamp<LONG>(c.right, 0, r.back->width);
+        c.top = std::clamp<LONG>(c.top, 0, r.back->height);
+        c.bottom = std::clamp<LONG>(c.bottom, 0, r.back->height);
+        if (c.left < c.right && c.top < c.bottom) r.covered.push_back(c);
+    }
+    if (r.covered.empty()) return -1;
+    StencilCovered(1);
+    // A stencil test that writes nothing: the software renderer then tests it
+    // before it shades a fragment and drops the covered ones unshaded.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    r.covering = true;
+    StencilWrites(false);
+    BindTarget();
+    return 0;
+}
+
+int EndCoveredDraws()
+{
+    Renderer& r = R();
+    if (!r.ready || !r.covering) return -1;
+    Flush();
+    glDisable(GL_STENCIL_TEST);
+    r.covering = false;
+    StencilWrites(false);
+    StencilCovered(0);
+    r.covered.clear();
+    BindTarget();
+    return 0;
+}

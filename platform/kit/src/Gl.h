@@ -17,6 +17,10 @@
     X(PFNGLCOLORMASKPROC, glColorMask) \
     X(PFNGLDEPTHMASKPROC, glDepthMask) \
     X(PFNGLDEPTHFUNCPROC, glDepthFunc) \
+    X(PFNGLCLEARSTENCILPROC, glClearStencil) \
+    X(PFNGLSTENCILFUNCPROC, glStencilFunc) \
+    X(PFNGLSTENCILOPPROC, glStencilOp) \
+    X(PFNGLSTENCILMASKPROC, glStencilMask) \
     X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate) \
     X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate) \
     X(PFNGLLOGICOPPROC, glLogicOp) \

@@ -307,7 +307,9 @@ bool EnsureFramebuffer(Picture& p)
     glClearColor(0, 0, 0, p.useAlpha ? 0.0f : 1.0f);
     glClearDepth(1.0);
     glDisable(GL_SCISSOR_TEST);
+    StencilWrites(true);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    StencilWrites(false);
     p.depthCleared = true;
     Tile t;
     t.coreW = t.texW = p.width;

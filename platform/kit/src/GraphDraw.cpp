@@ -85,7 +85,8 @@ bool OpaqueRect(const Picture& p, const GraphInfo& g, float sx, float sy, float 
 // blend graph, onto a target without alpha (whose alpha reads 1 whatever is
 // copied). It goes to GL as a blit, which the software renderer does as a
 // plain copy of memory instead of running a shader over every pixel (a
-// full-screen background costs a tenth).
+// full-screen background costs a tenth). Not in a run of covered draws: a
+// blit passes over the stencil that keeps the covered pixels.
 bool CopyByBlit(const Picture& p, const GraphInfo& g, float sx, float sy, float sw, float sh, const float (&px)[4],
                 const float (&py)[4], bool opaque, ZWrite zwrite)
 {
@@ -93,7 +94,7 @@ bool CopyByBlit(const Picture& p, const GraphInfo& g, float sx, float sy, float 
     const bool copies = s.blendMode == DX_BLENDMODE_NOBLEND ||
                         (s.blendMode == DX_BLENDMODE_ALPHA && (s.noBlendModeParam || s.blendParam >= 255));
     if (!opaque || p.tiles.size() != 1 || zwrite != ZWrite::None || s.useZ || !copies || s.blendGraph > 0 ||
-        s.brightR != 255 || s.brightG != 255 || s.brightB != 255)
+        s.brightR != 255 || s.brightG != 255 || s.brightB != 255 || R().covering)
         return false;
     if (px[0] != px[3] || px[1] != px[2] || py[0] != py[1] || py[2] != py[3] || px[1] - px[0] != sw ||
         py[3] - py[0] != sh || !Whole(px[0]) || !Whole(py[0]) || !Whole(sx) || !Whole(sy) || !Whole(sw) || !Whole(sh))

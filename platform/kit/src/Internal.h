@@ -329,6 +329,10 @@ GLuint BindTarget();
 // The current target's depth is tested or written by a draw: its next clear
 // clears it again.
 void MarkTargetDepthUsed();
+// The stencil's write mask for what comes next: clears (and copies with
+// depth) write it whole; draws write none while covered draws run
+// (BeginCoveredDraws), so that the renderer tests it before shading.
+void StencilWrites(bool clearing);
 bool ReadTarget(std::vector<std::uint8_t>& rgba, int& w, int& h);
 // One pixel of the current draw screen (rows as ReadTarget gives them).
 bool ReadTargetPixel(int x, int y, std::uint8_t rgba[4]);

@@ -61,6 +61,11 @@ struct Renderer {
     bool clearPending = false;
     GLbitfield clearBits = 0;
     float clearColour[4] = {0, 0, 0, 1};
+    // Rectangles of the back buffer that draws made later cover opaquely
+    // (BeginCoveredDraws): while `covering`, their stencil is 1 and draws
+    // leave those pixels alone. The stencil is 0 everywhere else, always.
+    bool covering = false;
+    std::vector<RECT> covered;
     // The queued batches, in the order they go to GL; `queued` of them are
     // in use (the rest keep their storage for the next ones).
     std::vector<Batch> batches;

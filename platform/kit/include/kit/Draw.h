@@ -64,6 +64,14 @@ int SetDrawZ(float z);
 int BeginCachedDraws(int slot, unsigned long long key);
 int EndCachedDraws();
 
+// --- covered pixels (this kit's own) ------------------------------------------
+// Draws made between BeginCoveredDraws and EndCoveredDraws leave the pixels of
+// the back buffer inside `rects` as they are: for pixels that draws made after
+// the run cover opaquely, so that the run costs nothing there. Only on the back
+// buffer and not nested; -1 when nothing is left out.
+int BeginCoveredDraws(const RECT* rects, int count);
+int EndCoveredDraws();
+
 // --- images ----------------------------------------------------------------
 int DrawGraph(int x, int y, int grHandle, int transFlag);
 int DrawGraphF(float xf, float yf, int grHandle, int transFlag);
