@@ -88,10 +88,10 @@ protected:
 TEST_F(CoveredDrawsTest, ACoveredFrameIsTheFrameDrawnWhole)
 {
     const std::vector<std::vector<RECT>> cases = {
-        {{0, 75, 640, 405}},                      // a band across the screen
+        {{0, 75, 640, 405}},                       // a band across the screen
         {{21, 68, 164, 432}, {166, 68, 614, 432}}, // two windows side by side
-        {{-20, -20, 700, 500}},                   // beyond the screen
-        {{300, 200, 301, 201}},                   // one pixel
+        {{-20, -20, 700, 500}},                    // beyond the screen
+        {{300, 200, 301, 201}},                    // one pixel
     };
     for (const auto& covers : cases) {
         const std::vector<std::uint8_t> whole = Frame(covers, false);
