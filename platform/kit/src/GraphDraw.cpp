@@ -131,6 +131,41 @@ bool CopyByBlit(const Picture& p, const GraphInfo& g, float sx, float sy, float 
     return true;
 }
 
+// A drawn hole smaller than this many pixels is not worth the extra batches.
+constexpr int kHolePixels = 128 * 128;
+
+// The pixels of an alpha blended draw of the source rectangle (sx, sy, sw, sh)
+// placed upright on the screen that sample only texels of the picture's clear
+// hole (by either filter, a texel to spare on every side): blending a texel of
+// alpha 0 leaves the pixel below as it is, so the draw may leave those pixels
+// out. [x0, x1) x [y0, y1) in target pixels; false when there are too few.
+bool HolePixels(const Picture& p, const GraphInfo& g, float sx, float sy, float sw, float sh, const float (&px)[4],
+                const float (&py)[4], int& x0, int& y0, int& x1, int& y1)
+{
+    if (p.holeX1 <= p.holeX0 || p.holeY1 <= p.holeY0 || p.tiles.size() != 1) return false;
+    if (px[0] != px[3] || px[1] != px[2] || py[0] != py[1] || py[2] != py[3] || px[1] <= px[0] || py[3] <= py[0])
+        return false;
+    const double scaleX = (px[1] - px[0]) / static_cast<double>(sw), scaleY = (py[3] - py[0]) / static_cast<double>(sh);
+    const double ax = g.x + static_cast<double>(sx), ay = g.y + static_cast<double>(sy);
+    // A pixel whose centre samples at u reads texels u - 1 to u + 1 at most;
+    // one more pixel off each side for the rasterizer's rounding.
+    auto first = [](double placed, double from, double scale, int hole) {
+        return static_cast<int>(std::ceil(placed + (hole + 1 - from) * scale - 0.5)) + 1;
+    };
+    auto last = [](double placed, double from, double scale, int hole) {
+        return static_cast<int>(std::floor(placed + (hole - 1 - from) * scale - 0.5)) - 1;
+    };
+    x0 = first(px[0], ax, scaleX, p.holeX0);
+    x1 = last(px[0], ax, scaleX, p.holeX1) + 1;
+    y0 = first(py[0], ay, scaleY, p.holeY0);
+    y1 = last(py[0], ay, scaleY, p.holeY1) + 1;
+    return x1 > x0 && y1 > y0 && static_cast<long long>(x1 - x0) * (y1 - y0) >= kHolePixels;
+}
+
+// The quads of a draw of the graph's source rectangle, queued.
+void QueueGraphQuad(Picture& p, const GraphInfo& g, float sx, float sy, float sw, float sh, const float (&px)[4],
+                    const float (&py)[4], bool opaque, ZWrite zwrite);
+
 } // namespace
 
 bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const float (&px)[4], const float (&py)[4],
@@ -154,6 +189,39 @@ bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const flo
     // opaque only by its pixels (an icon among labels) stays in its batch.
     const bool copyWorthIt = !trans || !p.useAlpha || sw * sh >= kCopyWorthPixels;
     if (copyWorthIt && CopyByBlit(p, g, sx, sy, sw, sh, px, py, opaque, zwrite)) return true;
+    // A draw blended by its texels' alpha (without a blend mode too) over a
+    // large clear hole: the same quad, drawn
+    // under draw areas around the hole (every pixel outside it sees the same
+    // draw as before; those inside would stay as they are).
+    DrawState& s = State();
+    int hx0 = 0, hy0 = 0, hx1 = 0, hy1 = 0;
+    if (!opaque && trans && (s.blendMode == DX_BLENDMODE_NOBLEND || s.blendMode == DX_BLENDMODE_ALPHA) && s.blendGraph <= 0 && zwrite == ZWrite::None &&
+        !s.useZ && HolePixels(p, g, sx, sy, sw, sh, px, py, hx0, hy0, hx1, hy1)) {
+        const RECT area = s.area;
+        // The quad's pixels (upright: px[0] < px[1], py[0] < py[3]).
+        const auto qx0 = static_cast<int>(std::floor(px[0])), qx1 = static_cast<int>(std::ceil(px[1]));
+        const auto qy0 = static_cast<int>(std::floor(py[0])), qy1 = static_cast<int>(std::ceil(py[3]));
+        const RECT pieces[4] = {{qx0, qy0, qx1, hy0}, {qx0, hy1, qx1, qy1}, {qx0, hy0, hx0, hy1}, {hx1, hy0, qx1, hy1}};
+        Flush2D();
+        for (const RECT& piece : pieces) {
+            s.area = RECT{std::max(piece.left, area.left), std::max(piece.top, area.top),
+                          std::min(piece.right, area.right), std::min(piece.bottom, area.bottom)};
+            if (s.area.right <= s.area.left || s.area.bottom <= s.area.top) continue;
+            QueueGraphQuad(p, g, sx, sy, sw, sh, px, py, opaque, zwrite);
+            Flush2D();
+        }
+        s.area = area;
+        return true;
+    }
+    QueueGraphQuad(p, g, sx, sy, sw, sh, px, py, opaque, zwrite);
+    return true;
+}
+
+namespace {
+
+void QueueGraphQuad(Picture& p, const GraphInfo& g, float sx, float sy, float sw, float sh, const float (&px)[4],
+                    const float (&py)[4], bool opaque, ZWrite zwrite)
+{
     // Source rectangle in picture pixels.
     float ax = g.x + sx, ay = g.y + sy, bx = ax + sw, by = ay + sh;
     Vertex base{};
@@ -183,8 +251,9 @@ bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const flo
         }
         PushQuad(t.texture, q, zwrite);
     }
-    return true;
 }
+
+} // namespace
 
 bool DrawGraphTriangles(int handle, const Vertex* v, int count, bool trans)
 {

@@ -103,6 +103,10 @@ struct Picture {
     // bands, pixels written on the GPU, small and very large pictures).
     std::vector<std::uint32_t> clearBlocks;
     int opaqueBlocksW = 0;
+    // The largest rectangle of those blocks whose texels all have alpha 0
+    // ([holeX0, holeX1) x [holeY0, holeY1) in picture pixels; empty when
+    // nothing is known): alpha blending leaves what lies below it as it is.
+    int holeX0 = 0, holeY0 = 0, holeX1 = 0, holeY1 = 0;
     bool dirty = false; // CPU pixels changed since upload
     int uploadedLimit = 0;
     GLuint fbo = 0;

@@ -3,7 +3,10 @@
 #include "kit/Graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Internal.h"
 
@@ -188,32 +191,87 @@ bool AllOpaque(const std::uint8_t* pixels, int rowLength, int skipX, int skipY, 
     return true;
 }
 
+// The lowest and the highest alpha of the w x h rectangle at (skipX, skipY).
+std::pair<int, int> AlphaRange(const std::uint8_t* pixels, int rowLength, int skipX, int skipY, int w, int h)
+{
+    int low = 255, high = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = pixels + ((static_cast<std::size_t>(skipY + y) * rowLength) + skipX) * 4;
+        for (int x = 0; x < w; ++x) {
+            low = std::min<int>(low, row[x * 4 + 3]);
+            high = std::max<int>(high, row[x * 4 + 3]);
+        }
+    }
+    return {low, high};
+}
+
 // Side of the blocks by which a picture notes where it is opaque, and the
 // smallest picture that notes it (smaller ones are drawn whole or not at all).
 constexpr int kOpaqueBlock = 4, kOpaqueMapPixels = 64 * 64, kOpaqueMapMaxPixels = 1 << 20;
 
+// The largest rectangle of set cells in a grid of w x h cells (rows of w),
+// as [x0, x1) x [y0, y1) in cells: the largest rectangle under the histogram
+// of set cells standing above each row.
+std::array<int, 4> LargestSetRectangle(const std::vector<std::uint8_t>& cells, int w, int h)
+{
+    std::array<int, 4> best{0, 0, 0, 0};
+    long long bestArea = 0;
+    std::vector<int> heights(static_cast<std::size_t>(w) + 1, 0), stack;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int& height = heights[static_cast<std::size_t>(x)];
+            height = cells[static_cast<std::size_t>(y) * w + x] != 0 ? height + 1 : 0;
+        }
+        stack.clear();
+        for (int x = 0; x <= w; ++x) { // heights[w] stays 0 and empties the stack
+            while (!stack.empty() && heights[static_cast<std::size_t>(stack.back())] >= heights[static_cast<std::size_t>(x)]) {
+                const int height = heights[static_cast<std::size_t>(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long long area = static_cast<long long>(height) * (x - left);
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = {left, y + 1 - height, x, y + 1};
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    return best;
+}
+
 // Sets the picture's opacity from its uploaded pixels (rows of rowLength
-// pixels from (skipX, skipY) on): opaqueTexels, and else clearBlocks.
+// pixels from (skipX, skipY) on): opaqueTexels, and else clearBlocks and the
+// clear hole.
 void MapOpacity(Picture& p, const std::uint8_t* pixels, int rowLength, int skipX, int skipY)
 {
     p.clearBlocks.clear();
     p.opaqueBlocksW = 0;
+    p.holeX0 = p.holeY0 = p.holeX1 = p.holeY1 = 0;
     p.opaqueTexels = AllOpaque(pixels, rowLength, skipX, skipY, p.width, p.height);
     const int pixelCount = p.width * p.height;
     if (p.opaqueTexels || pixelCount < kOpaqueMapPixels || pixelCount > kOpaqueMapMaxPixels) return;
     const int bw = (p.width + kOpaqueBlock - 1) / kOpaqueBlock, bh = (p.height + kOpaqueBlock - 1) / kOpaqueBlock;
     const auto at = [bw](int bx, int by) { return static_cast<std::size_t>(by) * (bw + 1) + bx; };
     p.clearBlocks.assign(static_cast<std::size_t>(bw + 1) * (bh + 1), 0);
+    std::vector<std::uint8_t> empty(static_cast<std::size_t>(bw) * bh, 0);
     for (int by = 0; by < bh; ++by) {
         for (int bx = 0; bx < bw; ++bx) {
             const int x = bx * kOpaqueBlock, y = by * kOpaqueBlock;
-            const bool clear = !AllOpaque(pixels, rowLength, skipX + x, skipY + y, std::min(kOpaqueBlock, p.width - x),
-                                          std::min(kOpaqueBlock, p.height - y));
+            const auto [low, high] = AlphaRange(pixels, rowLength, skipX + x, skipY + y,
+                                                std::min(kOpaqueBlock, p.width - x), std::min(kOpaqueBlock, p.height - y));
+            const bool clear = low != 255;
+            empty[static_cast<std::size_t>(by) * bw + bx] = high == 0 ? 1 : 0;
             p.clearBlocks[at(bx + 1, by + 1)] = (clear ? 1u : 0u) + p.clearBlocks[at(bx, by + 1)] +
                                                 p.clearBlocks[at(bx + 1, by)] - p.clearBlocks[at(bx, by)];
         }
     }
     p.opaqueBlocksW = bw;
+    const auto hole = LargestSetRectangle(empty, bw, bh);
+    p.holeX0 = hole[0] * kOpaqueBlock;
+    p.holeY0 = hole[1] * kOpaqueBlock;
+    p.holeX1 = std::min(hole[2] * kOpaqueBlock, p.width);
+    p.holeY1 = std::min(hole[3] * kOpaqueBlock, p.height);
 }
 
 // The picture's opacity is no longer known (pixels written on the GPU).
@@ -222,6 +280,7 @@ void ForgetOpacity(Picture& p)
     p.opaqueTexels = false;
     p.clearBlocks.clear();
     p.opaqueBlocksW = 0;
+    p.holeX0 = p.holeY0 = p.holeX1 = p.holeY1 = 0;
 }
 
 // A new texture holding `pixels` (rows of rowLength pixels) from (skipX, skipY) on.
@@ -431,6 +490,7 @@ int FillGraph(int grHandle, int red, int green, int blue, int alpha)
         if (!GetCore().initialised || !OnGlThread()) return -1;
         Flush();
         if (alpha != 255) ForgetOpacity(p);
+        else p.holeX0 = p.holeY0 = p.holeX1 = p.holeY1 = 0; // the hole may be filled
         std::vector<std::uint8_t> solid;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         ForTilesIn(p, g.x, g.y, g.w, g.h, [&](const Tile& t, int tx, int ty, int tw, int th) {
