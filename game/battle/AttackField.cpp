@@ -83,6 +83,7 @@ AttackField::~AttackField()
 {
     for (Effect* e : effects) delete e;
     if (backgroundScreen > 0) DeleteGraph(backgroundScreen);
+    if (composeScreen > 0) DeleteGraph(composeScreen);
 }
 
 void AttackField::SetSides()

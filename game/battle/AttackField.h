@@ -115,6 +115,7 @@ public:
     int extraWidth = 400;
     double* viewX = nullptr;
     int backgroundScreen = 0; // 1040 x 330, made at creation
+    int composeScreen = 0;    // 1040 x 330, the battle picture, made again on it every frame
     unsigned char trioAttack = 0;
     Item* repairTarget = nullptr; // the item a repairing staff restores
     int index = 0;
@@ -166,7 +167,7 @@ private:
     void DrawOverlays(double x, double y, bool isLeft, bool isStriker, Person* unit);
 
     // ---- drawing ----
-    int ComposeScreen(int dropCounter, int framesPerStrike);
+    int ComposeScreen(int dropCounter, int framesPerStrike, int sourceX);
     void DrawCutIn(int image, int cellWidth, int cellHeight, int columns, int start, int repeat, bool rotated,
                    bool tiled);
     void DrawStoneScroll();

@@ -104,12 +104,12 @@ void AttackField::Draw(int dropCounter, int framesPerStrike)
         return;
     }
     if (Animated()) {
-        const int screen = ComposeScreen(dropCounter, framesPerStrike);
         const double view = viewX != nullptr && std::isfinite(*viewX) ? *viewX : 400.0;
         const int sourceX = std::clamp(RoundOff(view) - 200, 0, extraWidth);
+        const int screen = ComposeScreen(dropCounter, framesPerStrike, sourceX);
         if (screen > 0) {
             DrawRectGraph(0, bandTop, sourceX, 0, 640, kPictureHeight, screen, FALSE, FALSE);
-            DeleteGraph(screen);
+            if (screen != composeScreen) DeleteGraph(screen);
         }
         SetCamera();
         DrawExtendGraph(-14, 25, 654, 420, GeneralImage(IDB_ATTACK_WAKU), TRUE);
@@ -131,11 +131,17 @@ void AttackField::DrawEffects()
         if (e != nullptr) e->Draw();
 }
 
-int AttackField::ComposeScreen(int dropCounter, int framesPerStrike)
+int AttackField::ComposeScreen(int dropCounter, int framesPerStrike, int sourceX)
 {
-    const int screen = MakeScreen(kPictureWidth, kPictureHeight, FALSE);
+    // Over a backdrop, which covers it whole, the screen of the last frame
+    // serves again; without one, a new screen starts cleared.
+    int screen = backgroundScreen > 0 && PictureWidth(composeScreen) == kPictureWidth ? composeScreen : 0;
+    if (screen <= 0) screen = MakeScreen(kPictureWidth, kPictureHeight, FALSE);
     if (screen <= 0) return screen;
+    if (backgroundScreen > 0) composeScreen = screen;
     SetDrawScreen(screen);
+    // Only the 640 columns shown from sourceX on are drawn.
+    SetDrawArea(sourceX, 0, sourceX + 640, kPictureHeight);
     if (backgroundScreen > 0) DrawGraph(0, 0, backgroundScreen, FALSE);
 
     if (IsStrikerItem(201, ITEM_LUMBRA)) {
