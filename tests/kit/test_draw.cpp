@@ -1,5 +1,8 @@
 // Pixel checks of the drawing families, blend modes and drawing state.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "KitFixture.h"
 
@@ -366,6 +369,92 @@ TEST_F(LargeKitTest, APieceCoversOnlyWhereEveryTexelItSamplesIsOpaque)
         EXPECT_EQ(middle[1], kRed);
         EXPECT_EQ(edge[0] != edge[1], c.edgeShowsBelow);
     }
+}
+
+// A back buffer with room for a picture's clear hole of more than 128 x 128
+// drawn pixels.
+class HoleKitTest : public KitTest {
+protected:
+    void SetUp() override
+    {
+        width_ = 320;
+        height_ = 240;
+        KitTest::SetUp();
+    }
+    // The back buffer over a pattern, after draw().
+    std::vector<std::uint8_t> Drawn(const std::function<void()>& draw)
+    {
+        SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+        SetDrawMode(DX_DRAWMODE_NEAREST);
+        SetDrawArea(0, 0, width_, height_);
+        for (int y = 0; y < height_; y += 8)
+            for (int x = 0; x < width_; x += 8)
+                DrawBox(x, y, x + 8, y + 8, GetColor(x & 255, y & 255, (x + y) & 255), TRUE);
+        draw();
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(kit::test::ReadFrame(rgba, w, h));
+        return rgba;
+    }
+};
+
+TEST_F(HoleKitTest, AClearHoleLeftOutOfABlendedDrawKeepsEveryPixel)
+{
+    // A frame: translucent and opaque texels around a middle of alpha 0
+    // whose colour must never show.
+    const int frame = MakeGraphFrom(80, 64, [](int x, int y) {
+        const bool middle = x >= 9 && x < 71 && y >= 7 && y < 57;
+        return middle ? Rgba(255, 0, 255, 0) : Rgba(40 + x, 200 - y, 90, (x + y) % 3 == 0 ? 255 : 140);
+    });
+    struct Case {
+        const char* what;
+        int mode, blend, param;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"stretched, linear", DX_DRAWMODE_BILINEAR, DX_BLENDMODE_NOBLEND, 0,
+         [&] { DrawExtendGraph(-7, 5, 313, 237, frame, TRUE); }},
+        {"stretched, nearest", DX_DRAWMODE_NEAREST, DX_BLENDMODE_NOBLEND, 0,
+         [&] { DrawExtendGraph(3, 2, 300, 230, frame, TRUE); }},
+        {"between pixels, half blended", DX_DRAWMODE_BILINEAR, DX_BLENDMODE_ALPHA, 128,
+         [&] { DrawExtendGraphF(10.5f, 7.25f, 300.75f, 229.5f, frame, TRUE); }},
+        {"a rectangle of the picture", DX_DRAWMODE_BILINEAR, DX_BLENDMODE_ALPHA, 255,
+         [&] { DrawRectExtendGraph(0, 0, 320, 240, 5, 3, 70, 58, frame, TRUE); }},
+        {"cut by the draw area", DX_DRAWMODE_BILINEAR, DX_BLENDMODE_NOBLEND, 0,
+         [&] {
+             SetDrawArea(20, 30, 200, 150);
+             DrawExtendGraph(0, 0, 320, 240, frame, TRUE);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scene = [&] {
+            SetDrawMode(c.mode);
+            SetDrawBlendMode(c.blend, c.param);
+            c.draw();
+        };
+        std::vector<std::uint8_t> pictures[2];
+        int draws[2] = {};
+        for (const bool leaveOut : {false, true}) {
+            kit::test::SetLeaveOutClearHoles(leaveOut);
+            const int before = kit::test::GlDrawCalls();
+            pictures[leaveOut] = Drawn(scene);
+            draws[leaveOut] = kit::test::GlDrawCalls() - before;
+        }
+        EXPECT_GT(draws[1], draws[0]) << "drawn around the hole, in pieces";
+        const auto& whole = pictures[0];
+        const auto& around = pictures[1];
+        ASSERT_EQ(whole.size(), around.size());
+        const auto differs = std::mismatch(whole.begin(), whole.end(), around.begin());
+        EXPECT_TRUE(differs.first == whole.end())
+            << "pixel (" << (differs.first - whole.begin()) / 4 % width_ << ", "
+            << (differs.first - whole.begin()) / 4 / width_ << ")";
+    }
+
+    // Filled, the hole is a hole no longer.
+    ASSERT_EQ(FillGraph(frame, 0, 0, 255, 255), 0);
+    Drawn([&] { DrawExtendGraph(0, 0, 320, 240, frame, TRUE); });
+    EXPECT_EQ(Px(160, 120), Rgba(0, 0, 255));
 }
 
 TEST_F(KitTest, BlendModesCombineWithTheScreen)

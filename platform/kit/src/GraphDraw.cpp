@@ -142,7 +142,8 @@ constexpr int kHolePixels = 128 * 128;
 bool HolePixels(const Picture& p, const GraphInfo& g, float sx, float sy, float sw, float sh, const float (&px)[4],
                 const float (&py)[4], int& x0, int& y0, int& x1, int& y1)
 {
-    if (p.holeX1 <= p.holeX0 || p.holeY1 <= p.holeY0 || p.tiles.size() != 1) return false;
+    if (!GetCore().leaveOutClearHoles || p.holeX1 <= p.holeX0 || p.holeY1 <= p.holeY0 || p.tiles.size() != 1)
+        return false;
     if (px[0] != px[3] || px[1] != px[2] || py[0] != py[1] || py[2] != py[3] || px[1] <= px[0] || py[3] <= py[0])
         return false;
     const double scaleX = (px[1] - px[0]) / static_cast<double>(sw), scaleY = (py[3] - py[0]) / static_cast<double>(sh);

@@ -205,6 +205,7 @@ struct Core {
     int maxTextureOverride = 0;
     std::uint64_t largePictureBytes = kLargePictureBytes; // DecodeLargeLater's threshold
     bool flushEveryDraw = false;                          // every draw goes to GL on its own (batches of one)
+    bool leaveOutClearHoles = true;                       // a blended draw leaves its picture's clear hole out
     std::uint64_t glDrawCalls = 0;                        // GL draws and blits of every target since the window opened
     // WatchDraws: false leaves a draw out (graph -1 for a string).
     std::function<bool(int graph, bool text, float left, float top, float right, float bottom)> drawWatcher;

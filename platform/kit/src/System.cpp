@@ -578,6 +578,8 @@ void SetFlushEveryDraw(bool flag)
     GetCore().flushEveryDraw = flag;
 }
 
+void SetLeaveOutClearHoles(bool flag) { GetCore().leaveOutClearHoles = flag; }
+
 int GlDrawCalls() { return static_cast<int>(GetCore().glDrawCalls); }
 
 void Reset()

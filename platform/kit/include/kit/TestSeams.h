@@ -76,6 +76,10 @@ void SetLargePictureBytes(std::uint64_t bytes);
 // Batching: true sends every draw to GL on its own, as if no two draws could
 // share a GL draw call (pictures must come out the same either way).
 void SetFlushEveryDraw(bool flag);
+// True (the default) leaves the large clear hole of a picture (its texels of
+// alpha 0) out of a draw blended by the texels' alpha; false draws it whole
+// (pictures must come out the same either way).
+void SetLeaveOutClearHoles(bool flag);
 // GL draw calls issued since DxLib_Init (a batch of many draws counts once).
 int GlDrawCalls();
 // Runs of cached draws (BeginCachedDraws) answered with their kept picture
