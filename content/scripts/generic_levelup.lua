@@ -10,10 +10,17 @@ local function Risen() return GetColor(255, 240, 120) end
 -- Experience gauge: the shown experience (0-99) counting up towards the
 -- pending one, in a window at the foot of the battle.
 
+local EX_LEFT, EX_TOP, EX_WIDTH, EX_HEIGHT = 170, 392, 300, 48
+
+-- The rectangle (left, top, right, bottom) that the gauge draws in.
+function ExGaugeRect()
+    return EX_LEFT, EX_TOP, EX_LEFT + EX_WIDTH, EX_TOP + EX_HEIGHT
+end
+
 function DrawEx(shown, pending)
-    local left, top, width = 170, 392, 300
+    local left, top, width = EX_LEFT, EX_TOP, EX_WIDTH
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, 224)
-    DrawExtendGraph(left, top, left + width, top + 48, GetImageNum(IDB_KOMMAND_WAKU), 1)
+    DrawExtendGraph(left, top, left + width, top + EX_HEIGHT, GetImageNum(IDB_KOMMAND_WAKU), 1)
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
     DrawTextImg(left + 14, top + 14, "ＥＸ", Label())
     local barX, barW = left + 50, 190
@@ -43,6 +50,18 @@ local BANNER_FRAMES = 20
 local REVEAL = 8
 local HOLD = 20
 local LEVELUP_DONE = BANNER_FRAMES + 8 * REVEAL + HOLD
+-- The opaque ground of the windows: it hides what the battle drew there.
+local GROUND_LEFT, GROUND_TOP, GROUND_RIGHT, GROUND_BOTTOM = 100, 80, 540, 440
+
+-- 1 when the screen's ground covers the rectangle (left, top, right, bottom)
+-- whole, else 0: what the battle would draw there before the screen is not
+-- seen.
+function LevelUpCovers(left, top, right, bottom)
+    if left >= GROUND_LEFT and top >= GROUND_TOP and right <= GROUND_RIGHT and bottom <= GROUND_BOTTOM then
+        return 1
+    end
+    return 0
+end
 
 function DrawLevelUp(mark, banner, window, inner, portrait, frame,
                      hp, hpUp, str, strUp, mag, magUp, skl, sklUp,
@@ -63,9 +82,9 @@ function DrawLevelUp(mark, banner, window, inner, portrait, frame,
     -- Windows, portrait, name, class and level. The windows stand on a dark
     -- ground: the battle behind them does not show through the values.
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
-    DrawBox(100, 80, 540, 440, GetColor(12, 14, 30), 1)
+    DrawBox(GROUND_LEFT, GROUND_TOP, GROUND_RIGHT, GROUND_BOTTOM, GetColor(12, 14, 30), 1)
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, 230)
-    DrawExtendGraph(100, 80, 540, 440, window, 1)
+    DrawExtendGraph(GROUND_LEFT, GROUND_TOP, GROUND_RIGHT, GROUND_BOTTOM, window, 1)
     DrawExtendGraph(116, 236, 524, 424, inner, 1)
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
     DrawExtendGraph(120, 96, 248, 224, portrait, 1)

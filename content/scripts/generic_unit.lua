@@ -34,12 +34,27 @@ end
 local HPBAR_W, HPBAR_H = 200, 76
 local HPBAR_LABEL_W = 26
 
+-- The height of the HP window: the rates' row only in a battle without a staff.
+local function HPBarHeight(battle, notStaff)
+    return (battle and notStaff) and HPBAR_H or 52
+end
+
+-- The rectangle (left, top, right, bottom) that a battle's HP window at
+-- (x, y) draws in, a name that runs past its frame included (with its edge
+-- and shadow).
+function HPBarRect(x, y, notStaff, name)
+    x = math.floor(x)
+    y = math.floor(y)
+    local right = math.max(x + HPBAR_W, x + 10 + GetTextDrawWidth(name, 18) + 4)
+    return x, y, right, y + HPBarHeight(true, notStaff)
+end
+
 function DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff,
                    damage, hit, critical, cpuSide, animated, item)
     x = math.floor(x)
     y = math.floor(y)
     local battle = damage ~= nil
-    local height = (battle and notStaff) and HPBAR_H or 52
+    local height = HPBarHeight(battle, notStaff)
     -- Opaque: on the map it may lie over the unit's status panel, whose
     -- texts would show through behind the name.
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)

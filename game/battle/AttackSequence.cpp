@@ -374,7 +374,27 @@ bool AttackField::IsEnd()
 
 namespace {
 constexpr int kSpeakingHPBarY = 20; // the HP windows' top while a unit speaks
+
+// Whether the level-up screen's opaque ground hides the rectangle that the
+// generic script's rectFunction gives for the arguments whole (false when a
+// function fails).
+template <class... Args>
+bool UnderLevelUpScreen(const char* rectFunction, const Args&... args)
+{
+    double rect[4] = {};
+    {
+        LuaCall call(gLuaGeneric, rectFunction, gGenericScriptName);
+        call.Run(4, args...);
+        for (int i = 0; i < 4; ++i) {
+            if (call.Failed() || !call.IsNumber(i)) return false;
+            rect[i] = call.Double(i);
+        }
+    }
+    LuaCall covers(gLuaGeneric, "LevelUpCovers", gGenericScriptName);
+    covers.Run(1, rect[0], rect[1], rect[2], rect[3]);
+    return !covers.Failed() && covers.Int(0) == 1;
 }
+} // namespace
 
 void AttackState::Draw()
 {
@@ -401,6 +421,13 @@ void AttackState::Draw()
         if (AttackField* strike = LastStartedStrike()) strike->Draw(dropCounter, framesPerStrike);
     }
 
+    // The level-up screen, when it shows this frame, hides what lies under its
+    // ground: that is not drawn.
+    Person* unit = phase == 1 ? PlayerUnit() : nullptr;
+    const bool levelUpShown = unit != nullptr && unit->side == 0 && waitCounter == kWaitFrames &&
+                              unit->levelUpPending && levelUp != nullptr && levelUp->unit != nullptr &&
+                              gLuaGeneric != nullptr;
+
     // 3. The two HP windows.
     if (frameCounter > 10 || !AnimationOn()) {
         // While a unit speaks (the shout, the defeat line) its portrait and
@@ -408,8 +435,13 @@ void AttackState::Draw()
         // above them instead of showing through the message.
         const bool speaking = ((phase == 2 || phase == 4) && message != nullptr) || messageOver;
         const int y = speaking ? kSpeakingHPBarY : defenderHigh ? 320 : 100;
-        DrawHPBar(attacker, defender, attackerOnLeft ? 120 : 320, y);
-        DrawHPBar(defender, attacker, attackerOnLeft ? 320 : 120, y);
+        auto hidden = [&](const Person* shown, int x) {
+            return levelUpShown && UnderLevelUpScreen("HPBarRect", x, y, !staffUse,
+                                                      GetCharaName(static_cast<E_Chara>(shown->charaId)));
+        };
+        const int attackerX = attackerOnLeft ? 120 : 320, defenderX = attackerOnLeft ? 320 : 120;
+        if (!hidden(attacker, attackerX)) DrawHPBar(attacker, defender, attackerX, y);
+        if (!hidden(defender, defenderX)) DrawHPBar(defender, attacker, defenderX, y);
     }
 
     // 4.-6. The shout, the defeat line, the experience and the level-up.
@@ -424,9 +456,8 @@ void AttackState::Draw()
             message->Draw();
         }
     } else if (phase == 1) {
-        Person* unit = PlayerUnit();
         if (unit->side != 0) return;
-        if (gLuaGeneric != nullptr)
+        if (gLuaGeneric != nullptr && !(levelUpShown && UnderLevelUpScreen("ExGaugeRect")))
             LuaCall(gLuaGeneric, "DrawEx", gGenericScriptName).Run(0, unit->experience, unit->pendingExp);
         if (waitCounter == kWaitFrames && unit->levelUpPending && levelUp != nullptr) levelUp->Draw();
     }

@@ -645,6 +645,57 @@ TEST_F(BattlePhases, DrawHPBarArgumentsAndDrawEx)
     for (const auto& call : Recorded("DrawHPBar")) EXPECT_EQ(call[1], "20");
 }
 
+// The level-up screen's opaque ground hides the HP windows and the gauge
+// below it: they are not drawn, unless something of them would show.
+TEST_F(BattlePhases, WhatTheLevelUpScreenHidesIsNotDrawn)
+{
+    Duel duel;
+    Duel::Arm(duel.a.get(), 6);
+    duel.Set();
+    FeedHits();
+    duel.battle.MakeAttackList();
+    duel.battle.phase = 1;
+    duel.battle.waitCounter = 60;
+    duel.a->levelUpPending = 1;
+    duel.battle.levelUp = std::make_unique<LevelUp>(duel.a.get());
+    struct Case {
+        const char* what;
+        bool messageOver;
+        const char* nameWidth;   // GetTextDrawWidth's answer, or none (the real one)
+        const char* covers;      // LevelUpCovers' answer, or none (the script's)
+        std::size_t bars, gauges; // DrawHPBar and DrawEx calls
+    };
+    const Case cases[] = {
+        {"under the ground", false, nullptr, nullptr, 0, 0},
+        {"the windows above a message", true, nullptr, nullptr, 2, 0},
+        {"a name running past the ground (the right window's)", false, "300", nullptr, 1, 0},
+        {"a screen that covers nothing", false, nullptr, "0", 2, 1},
+    };
+    ASSERT_EQ(luaL_dostring(gLuaGeneric, "kept = {GetTextDrawWidth, LevelUpCovers}"), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(luaL_dostring(gLuaGeneric, "GetTextDrawWidth, LevelUpCovers = kept[1], kept[2]"), 0);
+        duel.battle.messageOver = c.messageOver;
+        if (c.nameWidth != nullptr) Record("GetTextDrawWidth", c.nameWidth);
+        if (c.covers != nullptr) Record("LevelUpCovers", c.covers);
+        Record("DrawHPBar");
+        Record("DrawEx");
+        Record("DrawLevelUp", "0");
+        duel.battle.Draw();
+        EXPECT_EQ(Recorded("DrawHPBar").size(), c.bars);
+        EXPECT_EQ(Recorded("DrawEx").size(), c.gauges);
+        EXPECT_EQ(Recorded("DrawLevelUp").size(), 1u);
+    }
+    // Before its wait is over the screen is not up: everything is drawn.
+    duel.battle.messageOver = false;
+    duel.battle.waitCounter = 59;
+    Record("DrawHPBar");
+    Record("DrawEx");
+    duel.battle.Draw();
+    EXPECT_EQ(Recorded("DrawHPBar").size(), 2u);
+    EXPECT_EQ(Recorded("DrawEx").size(), 1u);
+}
+
 // A whole battle with animation on, between the lord and a mercenary of the
 // demo cast on map 1, in both languages; frames captured to
 // test-tmp/battle-frames/ at the first impact, in the count-up and on the
