@@ -414,6 +414,32 @@ TEST_F(StrikePicture, WindowSourceStaysInsideThePicture)
     }
 }
 
+TEST_F(StrikePicture, APictureKeptFromFrameToFrameShowsOnlyItsOwnFrame)
+{
+    // The battle picture is made again on the same screen every frame: a
+    // frame after another view shows what the first frame of its view showed.
+    Settings settings(true, 0);
+    SheetDuel d(2, 6);
+    Spec s = d.Blow();
+    s.mapId = 22;
+    s.attackerTile = 3329;
+    s.defenderTile = 3001;
+    auto f = d.Make(s);
+    f->Move(0, 127);
+    auto frameAt = [&](double view) {
+        d.stage.viewX = view;
+        ClearDrawScreen();
+        f->Draw(0, 127);
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(kit::test::ReadFrame(rgba, w, h));
+        return rgba;
+    };
+    const auto first = frameAt(200);
+    EXPECT_NE(frameAt(600), first);
+    EXPECT_EQ(frameAt(200), first);
+}
+
 TEST_F(StrikePicture, ASteadyStrikeFrameMakesNoGpuTarget)
 {
     Settings settings(true, 0);
