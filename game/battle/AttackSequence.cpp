@@ -436,8 +436,8 @@ void AttackState::Draw()
         const bool speaking = ((phase == 2 || phase == 4) && message != nullptr) || messageOver;
         const int y = speaking ? kSpeakingHPBarY : defenderHigh ? 320 : 100;
         auto hidden = [&](const Person* shown, int x) {
-            return levelUpShown && UnderLevelUpScreen("HPBarRect", x, y, !staffUse,
-                                                      GetCharaName(static_cast<E_Chara>(shown->charaId)));
+            return levelUpShown &&
+                   UnderLevelUpScreen("HPBarRect", x, y, !staffUse, GetCharaName(static_cast<E_Chara>(shown->charaId)));
         };
         const int attackerX = attackerOnLeft ? 120 : 320, defenderX = attackerOnLeft ? 320 : 120;
         if (!hidden(attacker, attackerX)) DrawHPBar(attacker, defender, attackerX, y);

@@ -661,8 +661,8 @@ TEST_F(BattlePhases, WhatTheLevelUpScreenHidesIsNotDrawn)
     struct Case {
         const char* what;
         bool messageOver;
-        const char* nameWidth;   // GetTextDrawWidth's answer, or none (the real one)
-        const char* covers;      // LevelUpCovers' answer, or none (the script's)
+        const char* nameWidth;    // GetTextDrawWidth's answer, or none (the real one)
+        const char* covers;       // LevelUpCovers' answer, or none (the script's)
         std::size_t bars, gauges; // DrawHPBar and DrawEx calls
     };
     const Case cases[] = {

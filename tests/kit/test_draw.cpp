@@ -446,9 +446,8 @@ TEST_F(HoleKitTest, AClearHoleLeftOutOfABlendedDrawKeepsEveryPixel)
         const auto& around = pictures[1];
         ASSERT_EQ(whole.size(), around.size());
         const auto differs = std::mismatch(whole.begin(), whole.end(), around.begin());
-        EXPECT_TRUE(differs.first == whole.end())
-            << "pixel (" << (differs.first - whole.begin()) / 4 % width_ << ", "
-            << (differs.first - whole.begin()) / 4 / width_ << ")";
+        EXPECT_TRUE(differs.first == whole.end()) << "pixel (" << (differs.first - whole.begin()) / 4 % width_ << ", "
+                                                  << (differs.first - whole.begin()) / 4 / width_ << ")";
     }
 
     // Filled, the hole is a hole no longer.

@@ -196,8 +196,9 @@ bool DrawGraphQuad(int handle, float sx, float sy, float sw, float sh, const flo
     // draw as before; those inside would stay as they are).
     DrawState& s = State();
     int hx0 = 0, hy0 = 0, hx1 = 0, hy1 = 0;
-    if (!opaque && trans && (s.blendMode == DX_BLENDMODE_NOBLEND || s.blendMode == DX_BLENDMODE_ALPHA) && s.blendGraph <= 0 && zwrite == ZWrite::None &&
-        !s.useZ && HolePixels(p, g, sx, sy, sw, sh, px, py, hx0, hy0, hx1, hy1)) {
+    if (!opaque && trans && (s.blendMode == DX_BLENDMODE_NOBLEND || s.blendMode == DX_BLENDMODE_ALPHA) &&
+        s.blendGraph <= 0 && zwrite == ZWrite::None && !s.useZ &&
+        HolePixels(p, g, sx, sy, sw, sh, px, py, hx0, hy0, hx1, hy1)) {
         const RECT area = s.area;
         // The quad's pixels (upright: px[0] < px[1], py[0] < py[3]).
         const auto qx0 = static_cast<int>(std::floor(px[0])), qx1 = static_cast<int>(std::ceil(px[1]));

@@ -224,7 +224,8 @@ std::array<int, 4> LargestSetRectangle(const std::vector<std::uint8_t>& cells, i
         }
         stack.clear();
         for (int x = 0; x <= w; ++x) { // heights[w] stays 0 and empties the stack
-            while (!stack.empty() && heights[static_cast<std::size_t>(stack.back())] >= heights[static_cast<std::size_t>(x)]) {
+            while (!stack.empty() &&
+                   heights[static_cast<std::size_t>(stack.back())] >= heights[static_cast<std::size_t>(x)]) {
                 const int height = heights[static_cast<std::size_t>(stack.back())];
                 stack.pop_back();
                 const int left = stack.empty() ? 0 : stack.back() + 1;
@@ -258,8 +259,9 @@ void MapOpacity(Picture& p, const std::uint8_t* pixels, int rowLength, int skipX
     for (int by = 0; by < bh; ++by) {
         for (int bx = 0; bx < bw; ++bx) {
             const int x = bx * kOpaqueBlock, y = by * kOpaqueBlock;
-            const auto [low, high] = AlphaRange(pixels, rowLength, skipX + x, skipY + y,
-                                                std::min(kOpaqueBlock, p.width - x), std::min(kOpaqueBlock, p.height - y));
+            const auto [low, high] =
+                AlphaRange(pixels, rowLength, skipX + x, skipY + y, std::min(kOpaqueBlock, p.width - x),
+                           std::min(kOpaqueBlock, p.height - y));
             const bool clear = low != 255;
             empty[static_cast<std::size_t>(by) * bw + bx] = high == 0 ? 1 : 0;
             p.clearBlocks[at(bx + 1, by + 1)] = (clear ? 1u : 0u) + p.clearBlocks[at(bx, by + 1)] +
