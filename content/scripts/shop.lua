@@ -78,10 +78,20 @@ local function Casual(shopNumber)
     return shopNumber >= 90
 end
 
-function DrawShopBack(mapId, shopNumber, money, state)
-    -- While the preparation screens pick who buys or sells (states 3 and 5),
-    -- the shop stands aside: the unit grid and its question show.
+-- 1 when the shop's picture in a state covers the whole screen (its
+-- backdrop is opaque and as large as the screen), else 0: while the
+-- preparation screens pick who buys or sells (states 3 and 5) the shop stands
+-- aside and the unit grid and its question show. The game leaves out what a
+-- covering picture hides.
+function CoversScreen(state)
     if state == 3 or state == 5 then
+        return 0
+    end
+    return 1
+end
+
+function DrawShopBack(mapId, shopNumber, money, state)
+    if CoversScreen(state) == 0 then
         return
     end
     local back = IDB_ITEMSHOPBACK

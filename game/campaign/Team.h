@@ -137,4 +137,11 @@ private:
     void DeleteTradeWindow();
     void DrawItemStep();
     void DrawItemWindowB();
+    // A frame whose grid the shop covers: what drawing the grid and the
+    // status panel advances (the scroll's easing, the item window's fill and
+    // opening) advances without drawing.
+    void StepCoveredUnitWaku();
+    // The status panel's item window: filled with the unit's items when
+    // empty, then one step of its opening.
+    void StepStatusItems(Person* unit);
 };

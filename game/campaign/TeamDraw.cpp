@@ -39,8 +39,15 @@ std::string NameOf(const Person* unit)
 
 void Team::Draw()
 {
+    // What the shop's picture covers whole (the map and the unit grid) is not
+    // drawn; what their drawing advances each frame still advances.
+    const bool shopCovers = opening == 0 && screen == 3 && shop != nullptr && shop->CoversScreen();
+
     // 1. The map behind every screen.
-    if (stage != nullptr) stage->Draw();
+    if (stage != nullptr) {
+        if (shopCovers) stage->DrawCovered();
+        else stage->Draw();
+    }
 
     // 2. The item popup alone.
     if (opening != 0) {
@@ -56,7 +63,14 @@ void Team::Draw()
     case 0: LuaCall(gLuaGeneric, "DrawDefaultTeam", gGenericScriptName).Run(0, menuCursor); break;
     case 1: DrawUnitWaku(); break;
     case 3:
-        DrawUnitWaku();
+        if (shopCovers) {
+            StepCoveredUnitWaku();
+            // The grid's drawing ends with no blending whatever the fade set:
+            // the shop's picture is drawn as it would be over the grid.
+            SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+        } else {
+            DrawUnitWaku();
+        }
         if (shop != nullptr) shop->Draw();
         break;
     case 4:
@@ -111,6 +125,19 @@ void Team::DrawUnitWaku()
     }
 }
 
+void Team::StepCoveredUnitWaku()
+{
+    // The script eases the grid's scroll as it places the pictures: while it
+    // moves, the grid is drawn under the cover.
+    if (currentScroll != targetScroll) {
+        DrawUnitWaku();
+        return;
+    }
+    if (windowRefresh == 0) {
+        if (Person* unit = UnitUnderCursor()) StepStatusItems(unit);
+    }
+}
+
 void Team::DrawUnitAnt(Person* unit, int i)
 {
     if (unit == nullptr) return;
@@ -139,6 +166,12 @@ void Team::DrawUnitStatus(Person* unit, bool withItems)
     LuaCall(gLuaGeneric, "DrawUnitStatus", gGenericScriptName)
         .Run(0, unit->GetTatieImg(), NameOf(unit), job != nullptr ? job : "", unit->level, unit->shownHP,
              unit->GetMaxHP(), unit->experience);
+    StepStatusItems(unit);
+    if (windowRefresh == 0) itemWindowA->DrawItems(unit, false, false, false, false);
+}
+
+void Team::StepStatusItems(Person* unit)
+{
     if (itemWindowA->filled == 0) {
         itemWindowA->SetPersonItems(unit);
         int x = 0, w = 0, y = 0;
@@ -159,7 +192,6 @@ void Team::DrawUnitStatus(Person* unit, bool withItems)
         itemWindowA->active = 0;
     }
     itemWindowA->Move();
-    if (windowRefresh == 0) itemWindowA->DrawItems(unit, false, false, false, false);
 }
 
 void Team::DrawTeamUnion()

@@ -362,6 +362,13 @@ void Shop::Sale()
     state = SOLD;
 }
 
+bool Shop::CoversScreen()
+{
+    LuaCall call(lua_, "CoversScreen", kScript);
+    call.Run(1, state);
+    return !call.Failed() && call.Int(0) == 1;
+}
+
 void Shop::Draw()
 {
     LuaCall(lua_, "DrawShopBack", kScript).Run(0, mapId, shopNumber, money != nullptr ? *money : 0, state);

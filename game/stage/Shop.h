@@ -70,6 +70,10 @@ public:
     void ResetMenu();
     // Hands a message to the script unchanged.
     void SetShopMessage(const std::string& text);
+    // Whether the shop's picture in its current state covers the whole
+    // screen, so that what lies under it need not be drawn (the script's
+    // "CoversScreen", which its drawing follows).
+    bool CoversScreen();
     // Whether the shop speaks casually.
     bool IsCasual() const { return shopNumber >= kCasualShops; }
 

@@ -239,6 +239,11 @@ public:
     // The map list rebuilt from the team screens' lineup (StageLineup.cpp):
     // the lineup in order, then the units of the other sides that were on it.
     void SetTeamPersons(const std::vector<Person*>& lineup);
+    // The frame of a team screen that covers the map scene whole
+    // (StageLineup.cpp): what drawing the scene advances each frame advances,
+    // and nothing is drawn, or the scene is drawn as usual where its drawing
+    // does more than the cursor's bob.
+    void DrawCovered();
 
     // ---- construction steps ----
     // Mode 11, the computer player, the battle, the victory text, the music.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -235,6 +236,18 @@ TEST_F(TeamScreensTest, TheShopSellsToTheUnitPickedOnTheGrid)
     team.screen = 1;
     EXPECT_TRUE(waiting == gridPixels()) << "the grid that picks the customer is on the screen";
     team.screen = 3;
+    // ... over the map: below the grid's help line the frame is the map's.
+    auto lowerRows = [](const std::function<void()>& draw) {
+        ClearDrawScreen();
+        draw();
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(kit::test::ReadFrame(rgba, w, h));
+        return std::vector<std::uint8_t>(rgba.begin() + 420 * w * 4, rgba.end());
+    };
+    const std::vector<std::uint8_t> map = lowerRows([&] { play_->Stage()->Draw(); });
+    EXPECT_GT(testsupport::LitPixels(map, 640, 0, 0, 640, 60), 2000) << "the map's terrain window";
+    EXPECT_TRUE(map == lowerRows([&] { team.Draw(); })) << "the map under the grid";
     Tap(team, PAD_RIGHT); // the grid's cursor on the second unit
     const std::size_t before = units[1]->items.size();
     Tap(team, PAD_DECIDE, 30);
