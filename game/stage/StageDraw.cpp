@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -141,9 +142,10 @@ void StageState::Draw()
         // reduced frame rate (frame-rate setting 1: 30, 2: 15 per second).
         const bool covered =
             inBattle && animated && (fps == 1 || fps == 2) && battle != nullptr && battle->staffUse == 0;
+        // The map and what comes before the battle or the unit list are
+        // never seen under the battle's picture or the list's frames.
+        std::optional<CoveredRun> run;
         if (!covered) {
-            // The map under the battle's picture or the unit list's frames
-            // is never seen.
             std::vector<RECT> hidden;
             if (inBattle && animated) {
                 RECT band{};
@@ -155,7 +157,7 @@ void StageState::Draw()
             }
             // The ground first: its kept picture is copied whole.
             DrawMas();
-            const CoveredRun run(std::move(hidden));
+            run.emplace(std::move(hidden));
             if (!ModeHas(kHidesMarks)) {
                 DrawMovableMath();
                 DrawGridLine();
@@ -166,6 +168,7 @@ void StageState::Draw()
 
         // 4. The battle with animation covers the interface.
         if (inBattle && animated) {
+            run.reset();
             DrawBattle();
         } else {
             // 5.1 The victory condition and the terrain window.
@@ -181,6 +184,7 @@ void StageState::Draw()
             DrawWindows();
             // 5.5-5.6 The phase banner, the trade and the convoy windows.
             drawMode(Drawn::UnderLists);
+            run.reset();
             // 5.7 The unit list, with the play time and the turn.
             if (unitList != nullptr) {
                 unitList->Draw();

@@ -127,6 +127,23 @@ TEST_F(CoveredDrawsTest, TheRunLeavesTheCoveredPixelsAsTheyWereAndNoOthers)
     EXPECT_TRUE(At(20, 430) == (Rgb{1, 2, 3}));
 }
 
+TEST_F(CoveredDrawsTest, EachRunLeavesOutOnlyItsOwnRectangles)
+{
+    // Runs one after another, without a clear of the stencil between them,
+    // past the stencil's 255 values: pixels that an earlier run left out are
+    // drawn by a later one that does not.
+    const RECT left{0, 0, 320, 480}, right{320, 0, 640, 480};
+    for (int i = 0; i < 300; ++i) {
+        ClearDrawScreen();
+        const bool odd = i % 2 != 0;
+        ASSERT_EQ(BeginCoveredDraws(odd ? &left : &right, 1), 0);
+        DrawBox(0, 0, 640, 480, GetColor(200, 0, 0), TRUE);
+        ASSERT_EQ(EndCoveredDraws(), 0);
+        ASSERT_EQ(kit::test::ReadPixel(odd ? 100 : 500, 100) >> 8, 0x0A141Eu) << i;
+        ASSERT_EQ(kit::test::ReadPixel(odd ? 500 : 100, 100) >> 8, 0xC80000u) << i;
+    }
+}
+
 TEST_F(CoveredDrawsTest, ARunIsRefusedWhereItCannotBe)
 {
     const RECT band{0, 75, 640, 405};

@@ -210,7 +210,8 @@ bool CopyToBack(Picture& from, bool withDepth)
 
 namespace {
 
-// Sets the stencil of the back buffer to `value` inside the covered rectangles.
+// Sets the stencil of the back buffer to `value` inside the covered rectangles
+// (and binds the back buffer).
 void StencilCovered(GLint value)
 {
     Renderer& r = R();
@@ -256,11 +257,18 @@ int BeginCoveredDraws(const RECT* rects, int count)
         if (c.left < c.right && c.top < c.bottom) r.covered.push_back(c);
     }
     if (r.covered.empty()) return -1;
-    StencilCovered(1);
+    if (++r.coverValue > 0xFF) {
+        glBindFramebuffer(GL_FRAMEBUFFER, r.back->fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        r.coverValue = 1;
+    }
+    StencilCovered(r.coverValue);
     // A stencil test that writes nothing: the software renderer then tests it
     // before it shades a fragment and drops the covered ones unshaded.
     glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilFunc(GL_NOTEQUAL, r.coverValue, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     r.covering = true;
     StencilWrites(false);
@@ -276,8 +284,6 @@ int EndCoveredDraws()
     glDisable(GL_STENCIL_TEST);
     r.covering = false;
     StencilWrites(false);
-    StencilCovered(0);
     r.covered.clear();
-    BindTarget();
     return 0;
 }

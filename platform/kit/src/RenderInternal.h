@@ -62,9 +62,12 @@ struct Renderer {
     GLbitfield clearBits = 0;
     float clearColour[4] = {0, 0, 0, 1};
     // Rectangles of the back buffer that draws made later cover opaquely
-    // (BeginCoveredDraws): while `covering`, their stencil is 1 and draws
-    // leave those pixels alone. The stencil is 0 everywhere else, always.
+    // (BeginCoveredDraws): while `covering`, their stencil is `coverValue`
+    // and draws leave those pixels alone. Each run writes a value above the
+    // last (after 255, the stencil is cleared and they start again at 1), so
+    // that no pixel outside its rectangles holds it.
     bool covering = false;
+    int coverValue = 0;
     std::vector<RECT> covered;
     // The queued batches, in the order they go to GL; `queued` of them are
     // in use (the rest keep their storage for the next ones).
