@@ -3,6 +3,9 @@
 // overlay with its outline. A unit's cell lists are only tried, never waited
 // for: a frame drawn while a range worker fills them leaves them out.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "DxLib.h"
@@ -13,6 +16,7 @@
 #include "core/ImgManager.h"
 #include "rules/MapState.h"
 #include "rules/Person.h"
+#include "stage/OutlineOrder.h"
 #include "stage/StageState.h"
 
 using exlorn::Form;
@@ -49,7 +53,159 @@ void Place(int model, float x, float z, float opacity)
     MV1DrawModel(model);
 }
 
+// A border piece as it is drawn: its model and its place.
+struct PlacedPiece {
+    int model;
+    float x, z;
+};
+
+// The border pieces of the cell (x, y) that its edge bits name, in the order
+// they are drawn (above, below, left, right), with their squares when `spots`
+// is given.
+void CollectBorderPieces(double x, double y, int edge, std::vector<PlacedPiece>& placed,
+                         std::vector<OutlinePiece>* spots)
+{
+    if (edge == 0) return;
+    const float px = static_cast<float>(x * 64 - gCameraX);
+    const float pz = static_cast<float>(y * 64 - gCameraY);
+    // The border pieces keep the opacity the panel left.
+    const int row = Model(kRowEdgeModel);
+    const int column = Model(kColumnEdgeModel);
+    const int hx = static_cast<int>(x) * 2, hz = static_cast<int>(y) * 2;
+    auto piece = [&](int m, float ex, float ez, int kind, int dx, int dz) {
+        if (m <= 0) return;
+        placed.push_back({m, ex, ez});
+        if (spots != nullptr) spots->push_back({kind, hx + dx, hz + dz});
+    };
+    if ((edge & 4) != 0) piece(row, px, pz - 32, 0, 0, -1);
+    if ((edge & 8) != 0) piece(row, px, pz + 32, 0, 0, 1);
+    if ((edge & 1) != 0) piece(column, px - 32, pz, 1, -1, 0);
+    if ((edge & 2) != 0) piece(column, px + 32, pz, 1, 1, 0);
+}
+
+void DrawPiece(const PlacedPiece& p)
+{
+    MV1SetPosition(p.model, VGet(p.x, 0.0f, p.z));
+    MV1DrawModel(p.model);
+}
+
+// The overlay's border pieces in runs of one kind (OutlineOrder). Most of a
+// piece's square is clear: each run goes in bands, the pieces on one line of
+// the outline (a row's edge, a column's edge) under a draw area that holds
+// their stripes, so the clear rest is not rasterized. Pieces on two lines
+// share no pixel that either changes, and those on one line keep their order:
+// the picture is that of drawing them one by one.
+void DrawOutline(const std::vector<PlacedPiece>& placed, const std::vector<OutlinePiece>& spots)
+{
+    const std::vector<int> order = OutlineOrder(spots);
+    RECT area{};
+    GetDrawArea(&area);
+    auto line = [&spots](int i) { return spots[i].kind == 0 ? spots[i].hz : spots[i].hx; };
+    std::vector<int> run;
+    for (std::size_t at = 0; at < order.size();) {
+        const int kind = spots[order[at]].kind;
+        run.clear();
+        for (; at < order.size() && spots[order[at]].kind == kind; ++at) run.push_back(order[at]);
+        std::stable_sort(run.begin(), run.end(), [&](int a, int b) { return line(a) < line(b); });
+        for (std::size_t first = 0; first < run.size();) {
+            std::size_t end = first;
+            RECT band{area.right, area.bottom, area.left, area.top}; // empty until a piece widens it
+            bool clipped = true;
+            for (; end < run.size() && line(run[end]) == line(run[first]); ++end) {
+                const PlacedPiece& p = placed[static_cast<std::size_t>(run[end])];
+                RECT one{};
+                if (!OutlinePieceBand(kind, p.x, p.z, one)) {
+                    clipped = false;
+                    continue;
+                }
+                band.left = std::min(band.left, one.left);
+                band.top = std::min(band.top, one.top);
+                band.right = std::max(band.right, one.right);
+                band.bottom = std::max(band.bottom, one.bottom);
+            }
+            if (clipped) {
+                band.left = std::max(band.left, area.left);
+                band.top = std::max(band.top, area.top);
+                band.right = std::min(band.right, area.right);
+                band.bottom = std::min(band.bottom, area.bottom);
+            } else {
+                band = area;
+            }
+            if (band.left < band.right && band.top < band.bottom) {
+                SetDrawArea(band.left, band.top, band.right, band.bottom);
+                for (std::size_t i = first; i < end; ++i) DrawPiece(placed[static_cast<std::size_t>(run[i])]);
+            }
+            first = end;
+        }
+    }
+    SetDrawArea(area.left, area.top, area.right, area.bottom);
+}
+
 } // namespace
+
+bool OutlinePieceBand(int kind, float x, float z, RECT& band)
+{
+    // The stripe's texels and the one beyond on each side, which filtering
+    // blends in, lie within 4 units of the piece's middle line: 8 are taken.
+    constexpr float kAcross = 8.0f, kAlong = 32.0f;
+    const float dx = kind == 0 ? kAlong : kAcross, dz = kind == 0 ? kAcross : kAlong;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const VECTOR s =
+            ConvWorldPosToScreenPos(VGet(x + ((corner & 1) != 0 ? dx : -dx), 0.0f, z + ((corner & 2) != 0 ? dz : -dz)));
+        if (!(s.z >= 0.0f && s.z <= 1.0f) || !std::isfinite(s.x) || !std::isfinite(s.y) || std::fabs(s.x) > 1e6f ||
+            std::fabs(s.y) > 1e6f)
+            return false;
+        left = corner == 0 ? s.x : std::min(left, s.x);
+        top = corner == 0 ? s.y : std::min(top, s.y);
+        right = corner == 0 ? s.x : std::max(right, s.x);
+        bottom = corner == 0 ? s.y : std::max(bottom, s.y);
+    }
+    // Two pixels more on each side for rounding.
+    band.left = static_cast<LONG>(std::floor(left)) - 2;
+    band.top = static_cast<LONG>(std::floor(top)) - 2;
+    band.right = static_cast<LONG>(std::ceil(right)) + 3;
+    band.bottom = static_cast<LONG>(std::ceil(bottom)) + 3;
+    return true;
+}
+
+std::vector<int> OutlineOrder(const std::vector<OutlinePiece>& pieces)
+{
+    const int n = static_cast<int>(pieces.size());
+    // The pieces of each kind in order; need[i]: how many pieces of the
+    // other kind go before piece i (up to the last one before it whose
+    // square overlaps its own).
+    std::vector<int> of[2];
+    std::vector<int> need(pieces.size(), 0);
+    std::unordered_map<std::uint64_t, int> last[2]; // by centre: the place of the last piece of a kind there
+    auto spot = [](int hx, int hz) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hx)) << 32) | static_cast<std::uint32_t>(hz);
+    };
+    for (int i = 0; i < n; ++i) {
+        const OutlinePiece& p = pieces[i];
+        const int k = p.kind != 0 ? 1 : 0;
+        for (const int dx : {-1, 1})
+            for (const int dz : {-1, 1}) {
+                const auto found = last[1 - k].find(spot(p.hx + dx, p.hz + dz));
+                if (found != last[1 - k].end()) need[i] = std::max(need[i], found->second + 1);
+            }
+        last[k][spot(p.hx, p.hz)] = static_cast<int>(of[k].size());
+        of[k].push_back(i);
+    }
+    // Runs of one kind, each as long as it can go. The piece listed first of
+    // the two kinds' next ones can always go, so every round draws some.
+    std::vector<int> order;
+    order.reserve(pieces.size());
+    std::size_t next[2] = {0, 0};
+    int kind = n > 0 && pieces[0].kind != 0 ? 1 : 0;
+    while (order.size() < pieces.size()) {
+        const std::vector<int>& list = of[kind];
+        while (next[kind] < list.size() && need[list[next[kind]]] <= static_cast<int>(next[1 - kind]))
+            order.push_back(list[next[kind]++]);
+        kind = 1 - kind;
+    }
+    return order;
+}
 
 StageState::CellWindow StageState::VisibleCells() const
 {
@@ -124,7 +280,12 @@ void StageState::DrawMovableMath()
             };
             inView(
                 [&](const ReachCell& cell) { DrawMasuModel(cell.x, cell.y, panel, 32, IDB_ATTACKMASU_IMG, false, 0); });
-            inView([&](const ReachCell& cell) { DrawBorderPieces(cell.x, cell.y, cell.edge); });
+            // The border pieces of the two kinds have pictures of their own:
+            // drawn in runs of one kind where no pixel changes for it.
+            std::vector<PlacedPiece> placed;
+            std::vector<OutlinePiece> spots;
+            inView([&](const ReachCell& cell) { CollectBorderPieces(cell.x, cell.y, cell.edge, placed, &spots); });
+            DrawOutline(placed, spots);
         } catch (...) {
             LeaveCriticalSection(&locks[2]);
             throw;
@@ -199,19 +360,7 @@ void StageState::DrawMasuModel(double x, double y, int model, int alpha, int ima
 
 void StageState::DrawBorderPieces(double x, double y, int edge)
 {
-    if (edge == 0) return;
-    const float px = static_cast<float>(x * 64 - gCameraX);
-    const float pz = static_cast<float>(y * 64 - gCameraY);
-    // The border pieces keep the opacity the panel left.
-    const int row = Model(kRowEdgeModel);
-    const int column = Model(kColumnEdgeModel);
-    auto piece = [&](int m, float ex, float ez) {
-        if (m <= 0) return;
-        MV1SetPosition(m, VGet(ex, 0.0f, ez));
-        MV1DrawModel(m);
-    };
-    if ((edge & 4) != 0) piece(row, px, pz - 32);
-    if ((edge & 8) != 0) piece(row, px, pz + 32);
-    if ((edge & 1) != 0) piece(column, px - 32, pz);
-    if ((edge & 2) != 0) piece(column, px + 32, pz);
+    std::vector<PlacedPiece> placed;
+    CollectBorderPieces(x, y, edge, placed, nullptr);
+    for (const PlacedPiece& p : placed) DrawPiece(p);
 }
