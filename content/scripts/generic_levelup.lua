@@ -39,7 +39,8 @@ end
 -- strength, magic, skill, speed, luck, defence and resistance; the name, the
 -- class, the level, then nine numbers: the level's rise and the rise of each
 -- of the eight values (a level-up passes the level and nine 1s; a class
--- change passes 0, 0 and the eight bonuses).
+-- change passes 0, 0 and the eight bonuses); last a picture of the windows'
+-- ground as DrawLevelUpGround draws it, or 0 (it is drawn here).
 --
 -- The banner comes in, then one value is shown every REVEAL frames, a risen
 -- one with its rise; returns 1 once every value has been shown and the
@@ -63,11 +64,27 @@ function LevelUpCovers(left, top, right, bottom)
     return 0
 end
 
+-- The rectangle (left, top, right, bottom) of the windows' ground.
+function LevelUpGround()
+    return GROUND_LEFT, GROUND_TOP, GROUND_RIGHT, GROUND_BOTTOM
+end
+
+-- The windows' ground: an opaque box (the battle behind does not show
+-- through the values) and the two windows over it.
+function DrawLevelUpGround(window, inner)
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+    DrawBox(GROUND_LEFT, GROUND_TOP, GROUND_RIGHT, GROUND_BOTTOM, GetColor(12, 14, 30), 1)
+    SetDrawBlendMode(DX_BLENDMODE_ALPHA, 230)
+    DrawExtendGraph(GROUND_LEFT, GROUND_TOP, GROUND_RIGHT, GROUND_BOTTOM, window, 1)
+    DrawExtendGraph(116, 236, 524, 424, inner, 1)
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+end
+
 function DrawLevelUp(mark, banner, window, inner, portrait, frame,
                      hp, hpUp, str, strUp, mag, magUp, skl, sklUp,
                      spd, spdUp, lck, lckUp, def, defUp, res, resUp,
                      name, className, level, levelRise,
-                     r1, r2, r3, r4, r5, r6, r7, r8)
+                     r1, r2, r3, r4, r5, r6, r7, r8, ground)
     local classChange = levelRise == 0
     local values = { hp, str, mag, skl, spd, lck, def, res }
     local rises = { hpUp, strUp, magUp, sklUp, spdUp, lckUp, defUp, resUp }
@@ -79,14 +96,14 @@ function DrawLevelUp(mark, banner, window, inner, portrait, frame,
     SetDrawBlendMode(DX_BLENDMODE_ALPHA, math.floor(255 * t / BANNER_FRAMES))
     DrawGraph(200, 4 + t, bannerImage, 1)
 
-    -- Windows, portrait, name, class and level. The windows stand on a dark
-    -- ground: the battle behind them does not show through the values.
+    -- The ground and its windows (copied from the screen `ground` where the
+    -- game keeps them drawn at their place), portrait, name, class and level.
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
-    DrawBox(GROUND_LEFT, GROUND_TOP, GROUND_RIGHT, GROUND_BOTTOM, GetColor(12, 14, 30), 1)
-    SetDrawBlendMode(DX_BLENDMODE_ALPHA, 230)
-    DrawExtendGraph(GROUND_LEFT, GROUND_TOP, GROUND_RIGHT, GROUND_BOTTOM, window, 1)
-    DrawExtendGraph(116, 236, 524, 424, inner, 1)
-    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
+    if ground ~= nil and ground > 0 then
+        DrawGraph(GROUND_LEFT, GROUND_TOP, ground, 0)
+    else
+        DrawLevelUpGround(window, inner)
+    end
     DrawExtendGraph(120, 96, 248, 224, portrait, 1)
     DrawTextToHandle(270, 104, 20, name, false)
     DrawTextToHandle(270, 134, 20, className, false)

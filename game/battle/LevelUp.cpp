@@ -53,6 +53,53 @@ unsigned Raised(unsigned value, int by)
 
 LevelUp::LevelUp(Person* risingUnit) : unit(risingUnit) {}
 
+LevelUp::~LevelUp()
+{
+    if (groundScreen > 0) DeleteGraph(groundScreen);
+}
+
+int LevelUp::KeptGround(int window, int inner)
+{
+    // Kept for the back buffer at full brightness only: the copy is a plain one.
+    int red = 0, green = 0, blue = 0;
+    GetDrawBright(&red, &green, &blue);
+    if (GetDrawScreen() != DX_SCREEN_BACK || red != 255 || green != 255 || blue != 255) return 0;
+    const int key[3] = {window, inner, GetDrawMode()};
+    int width = 0, height = 0;
+    if (groundScreen > 0 && std::equal(key, key + 3, groundKey) && GetGraphSize(groundScreen, &width, &height) == 0)
+        return groundScreen;
+    if (groundScreen > 0) DeleteGraph(groundScreen);
+    groundScreen = 0;
+    // The ground's rectangle, whole inside the draw area.
+    int rect[4] = {};
+    {
+        LuaCall call(gLuaGeneric, "LevelUpGround", gGenericScriptName);
+        call.Run(4);
+        for (int i = 0; i < 4; ++i) {
+            if (call.Failed() || !call.IsNumber(i)) return 0;
+            rect[i] = call.Int(i);
+        }
+    }
+    RECT area{};
+    GetDrawArea(&area);
+    if (rect[0] < area.left || rect[1] < area.top || rect[2] > area.right || rect[3] > area.bottom ||
+        rect[2] <= rect[0] || rect[3] <= rect[1])
+        return 0;
+    // Drawn here, before the screen's own draws (which draw it over again),
+    // and taken from the back buffer: what lies below does not show through.
+    const int screen = MakeScreen(rect[2] - rect[0], rect[3] - rect[1], FALSE);
+    if (screen <= 0) return 0;
+    LuaCall draw(gLuaGeneric, "DrawLevelUpGround", gGenericScriptName);
+    draw.Run(0, window, inner);
+    if (draw.Failed() || GetDrawScreenGraph(rect[0], rect[1], rect[2], rect[3], screen) != 0) {
+        DeleteGraph(screen);
+        return 0;
+    }
+    groundScreen = screen;
+    std::copy(key, key + 3, groundKey);
+    return groundScreen;
+}
+
 void LevelUp::Decide()
 {
     if (unit == nullptr) return;
@@ -140,15 +187,15 @@ void LevelUp::DrawScreen(int firstImage, const int tail[10])
     const bool flags[8] = {hpGain != 0,   gains[0] != 0, gains[1] != 0, gains[2] != 0,
                            gains[3] != 0, gains[4] != 0, gains[5] != 0, gains[6] != 0};
 
+    const int window = GeneralImage(IDB_LEVELUP_WAKU), inner = GeneralImage(IDB_LEVELUP_WAKU2);
+    const int ground = KeptGround(window, inner);
     LuaCall call(gLuaGeneric, "DrawLevelUp", gGenericScriptName);
-    call.Push(GeneralImage(firstImage))
-        .Push(GeneralImage(IDB_LEVELUP))
-        .Push(GeneralImage(IDB_LEVELUP_WAKU))
-        .Push(GeneralImage(IDB_LEVELUP_WAKU2));
+    call.Push(GeneralImage(firstImage)).Push(GeneralImage(IDB_LEVELUP)).Push(window).Push(inner);
     call.Push(portrait).Push(frameCounter);
     for (int i = 0; i < 8; ++i) call.Push(values[i]).Push(flags[i]);
     call.Push(GetCharaName(static_cast<E_Chara>(u.charaId))).Push(GetJobName(u.GetJob()));
     for (int i = 0; i < 10; ++i) call.Push(tail[i]);
+    call.Push(ground);
     call.Run(1);
     if (call.Int(0) == 1) displayFinished = 1;
 }

@@ -29,7 +29,7 @@ public:
     virtual void Draw();
     // Level + 1 and +1 to each statistic (and maximum HP) that rises.
     virtual void Apply();
-    virtual ~LevelUp() = default;
+    virtual ~LevelUp();
 
     LevelUp(const LevelUp&) = delete;
     LevelUp& operator=(const LevelUp&) = delete;
@@ -50,6 +50,15 @@ protected:
     // "DrawLevelUp" with the first image and the ten values after the class
     // name; marks the display finished on a result of 1.
     void DrawScreen(int firstImage, const int tail[10]);
+
+private:
+    // The screen's ground ("DrawLevelUpGround": its opaque box and its
+    // windows, which nothing below shows through) as the back buffer showed
+    // it when it was first drawn, for the script to copy. 0 where it is drawn
+    // every frame instead.
+    int KeptGround(int window, int inner);
+    int groundScreen = 0;
+    int groundKey[3] = {}; // window, inner, draw mode
 };
 
 class ClassUp : public LevelUp {

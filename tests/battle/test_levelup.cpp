@@ -16,6 +16,7 @@
 #include "core/GameFunctions.h"
 #include "core/Input.h"
 #include "core/LuaHost.h"
+#include "kit/TestSeams.h"
 #include "rules/ClassFacts.h"
 #include "rules/Item.h"
 #include "rules/Person.h"
@@ -304,7 +305,12 @@ TEST_F(LevelUpTest, TheScreensArgumentsInOrder)
     expected.push_back("7");
     for (int i = 0; i < 9; ++i) expected.push_back("1");
     ASSERT_EQ(expected.size(), 34u);
-    EXPECT_EQ(LastCall("DrawLevelUp"), expected);
+    // Last, the screen that keeps the windows' ground.
+    auto call = LastCall("DrawLevelUp");
+    ASSERT_EQ(call.size(), 35u);
+    EXPECT_GT(std::stoi(call.back()), 0);
+    call.pop_back();
+    EXPECT_EQ(call, expected);
 
     // The class change: image 100133 first, then after the class name 0, 0
     // and the eight bonuses (the values before they are added).
@@ -321,7 +327,50 @@ TEST_F(LevelUpTest, TheScreensArgumentsInOrder)
     classExpected.push_back("ミルカ"_sj);
     classExpected.push_back(GetJobName(JOB_DRAGON_KNIGHT));
     for (const char* n : {"0", "0", "4", "4", "0", "0", "0", "0", "5", "-3"}) classExpected.push_back(n);
-    EXPECT_EQ(LastCall("DrawLevelUp"), classExpected);
+    auto classCall = LastCall("DrawLevelUp");
+    ASSERT_FALSE(classCall.empty());
+    classCall.pop_back();
+    EXPECT_EQ(classCall, classExpected);
+}
+
+TEST_F(LevelUpTest, TheKeptGroundShowsWhatDrawingItEveryFrameShows)
+{
+    // On the back buffer the windows' ground is drawn once and copied; on any
+    // other screen the script draws it every time. Both show the same pixels.
+    auto unit = MakeUnit("ミルカ"_sj, 7);
+    ASSERT_NE(unit, nullptr);
+    const int mode = GetDrawMode();
+    auto frame = [&](LevelUp& up) {
+        SetDrawMode(DX_DRAWMODE_BILINEAR);
+        ClearDrawScreen();
+        DrawBox(90, 70, 300, 200, GetColor(200, 120, 40), TRUE); // something under the window
+        for (int i = 0; i < 3; ++i) up.Draw();
+        std::vector<std::uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(kit::test::ReadFrame(rgba, w, h));
+        return rgba;
+    };
+    std::vector<std::uint8_t> kept, drawn;
+    int graphs = 0;
+    {
+        LevelUp up(unit.get());
+        up.frameCounter = 40;
+        frame(up);
+        graphs = GetGraphNum();
+        kept = frame(up);
+        EXPECT_EQ(GetGraphNum(), graphs) << "one ground for every frame";
+        int w = 0, h = 0;
+        GetScreenState(&w, &h, nullptr);
+        const int screen = MakeScreen(w, h, FALSE);
+        SetDrawScreen(screen);
+        drawn = frame(up);
+        SetDrawScreen(DX_SCREEN_BACK);
+        DeleteGraph(screen);
+    }
+    EXPECT_EQ(GetGraphNum(), graphs - 1) << "the ground goes with its level-up screen";
+    ASSERT_EQ(kept.size(), drawn.size());
+    EXPECT_TRUE(kept == drawn);
+    SetDrawMode(mode);
 }
 
 TEST_F(LevelUpTest, ClassChangeByTheFormsClass)

@@ -227,6 +227,8 @@ TEST_F(GameScriptTest, EveryScriptFileDefinesTheFunctionsTheGameCalls)
           "MoveXYType0FromGeneral",
           "MoveBullet",
           "DrawLevelUp",
+          "DrawLevelUpGround",
+          "LevelUpGround",
           "DrawChikeiWakuLua",
           "DrawChikeiWaku2Lua",
           "DrawOverYusou",
