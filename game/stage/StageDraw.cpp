@@ -155,9 +155,8 @@ void StageState::Draw()
             } else if (unitList != nullptr) {
                 hidden = unitList->OpaqueRects();
             }
-            // The ground first: its kept picture is copied whole.
-            DrawMas();
             run.emplace(std::move(hidden));
+            DrawMas();
             if (!ModeHas(kHidesMarks)) {
                 DrawMovableMath();
                 DrawGridLine();

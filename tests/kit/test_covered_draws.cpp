@@ -28,17 +28,22 @@ protected:
         SetBackgroundColor(10, 20, 30);
     }
 
-    // The map of a frame: ground models, see-through ones, a blended
-    // picture and boxes, a billboard, and a screen drawn on and shown.
+    // The map of a frame: a ground of models, see-through ones among them,
+    // a blended picture and boxes, a billboard, and a screen drawn on and
+    // shown.
     void Map()
     {
         MapCamera();
-        for (int y = -64; y < 640; y += 64)
-            for (int x = -64; x < 800; x += 64) {
-                const int model = ((x + y) / 64) % 3 == 0 ? half_ : tile_;
-                MV1SetPosition(model, VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)));
-                MV1DrawModel(model);
-            }
+        // The ground as a kept picture: made in the first frame, copied after.
+        if (BeginCachedDraws(0, 1) == FALSE) {
+            for (int y = -64; y < 640; y += 64)
+                for (int x = -64; x < 800; x += 64) {
+                    const int model = ((x + y) / 64) % 3 == 0 ? half_ : tile_;
+                    MV1SetPosition(model, VGet(static_cast<float>(x), 0.0f, static_cast<float>(y)));
+                    MV1DrawModel(model);
+                }
+            EndCachedDraws();
+        }
         DrawBillboard3D(VGet(320.0f, 0.0f, 240.0f), 0.5f, 0.5f, 128.0f, 0.0f, picture_, TRUE);
         SetDrawBlendMode(DX_BLENDMODE_ALPHA, 160);
         DrawExtendGraph(50, 50, 590, 430, picture_, TRUE);
@@ -103,8 +108,11 @@ TEST_F(CoveredDrawsTest, TheRunLeavesTheCoveredPixelsAsTheyWereAndNoOthers)
 {
     const std::vector<RECT> covers = {{0, 75, 640, 405}, {10, 420, 30, 440}};
     const std::vector<std::uint8_t> whole = Frame(covers, false, false);
+    // The pixels before the frame: the copy of the kept ground, which shows
+    // wherever nothing covers, replaces the clear, and no draw reaches them.
+    DrawBox(0, 0, 640, 480, GetColor(1, 2, 3), TRUE);
     const std::vector<std::uint8_t> run = Frame(covers, true, false);
-    const Rgb background{10, 20, 30};
+    const Rgb background{1, 2, 3};
     int covered = 0, drawn = 0;
     for (int y = 0; y < h_; ++y)
         for (int x = 0; x < w_; ++x) {
@@ -121,10 +129,10 @@ TEST_F(CoveredDrawsTest, TheRunLeavesTheCoveredPixelsAsTheyWereAndNoOthers)
     EXPECT_EQ(covered, 640 * 330 + 20 * 20);
     EXPECT_GT(drawn, 640 * 300); // the map does draw there without the run
     // After the run every pixel is drawn again.
-    DrawBox(0, 0, 640, 480, GetColor(1, 2, 3), TRUE);
+    DrawBox(0, 0, 640, 480, GetColor(4, 5, 6), TRUE);
     Read();
-    EXPECT_TRUE(At(5, 100) == (Rgb{1, 2, 3}));
-    EXPECT_TRUE(At(20, 430) == (Rgb{1, 2, 3}));
+    EXPECT_TRUE(At(5, 100) == (Rgb{4, 5, 6}));
+    EXPECT_TRUE(At(20, 430) == (Rgb{4, 5, 6}));
 }
 
 TEST_F(CoveredDrawsTest, EachRunLeavesOutOnlyItsOwnRectangles)

@@ -61,7 +61,10 @@ void Flush2D()
     const std::size_t count = r.queued;
     r.queued = 0;
     if (!EnsureFramebuffer(*target)) return;
-    if (target == r.back.get()) SendPendingClear();
+    if (target == r.back.get()) {
+        SendPendingClear();
+        ApplyCover();
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
     glViewport(0, 0, target->width, target->height);
     glBindVertexArray(r.vao);

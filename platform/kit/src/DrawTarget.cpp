@@ -74,7 +74,9 @@ void SendPendingClear()
 
 void BeforeDrawingOnTarget()
 {
-    if (R().ready && R().clearPending && TargetPicture() == R().back.get()) SendPendingClear();
+    if (!R().ready || TargetPicture() != R().back.get()) return;
+    SendPendingClear();
+    ApplyCover();
 }
 
 bool ReadTarget(std::vector<std::uint8_t>& rgba, int& w, int& h)
@@ -184,7 +186,8 @@ bool CopyToBack(Picture& from, bool withDepth)
         return false;
     Flush3D();
     Flush2D();
-    // The copy covers the whole back buffer: a pending clear of what it copies need not be made.
+    // The copy covers the whole back buffer (but for what later draws cover in
+    // a run of covered draws): a pending clear of what it copies need not be made.
     if (r.clearPending) {
         r.clearBits &= withDepth ? 0u : ~static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT);
         if (r.clearBits == 0) r.clearPending = false;
@@ -201,7 +204,12 @@ bool CopyToBack(Picture& from, bool withDepth)
         back.depthCleared = false;
     }
     StencilWrites(true);
-    glBlitFramebuffer(0, 0, back.width, back.height, 0, 0, back.width, back.height, what, GL_NEAREST);
+    if (r.covering && !withDepth) {
+        for (const RECT& c : Uncovered(r.covered, back.width, back.height))
+            glBlitFramebuffer(c.left, c.top, c.right, c.bottom, c.left, c.top, c.right, c.bottom, what, GL_NEAREST);
+    } else {
+        glBlitFramebuffer(0, 0, back.width, back.height, 0, 0, back.width, back.height, what, GL_NEAREST);
+    }
     StencilWrites(false);
     ++GetCore().glDrawCalls;
     BindTarget();
@@ -228,7 +236,67 @@ void StencilCovered(GLint value)
 
 } // namespace
 
-void StencilWrites(bool clearing) { glStencilMask(clearing || !R().covering ? 0xFF : 0); }
+void StencilWrites(bool clearing) { glStencilMask(clearing || !R().coverApplied ? 0xFF : 0); }
+
+std::vector<RECT> Uncovered(const std::vector<RECT>& covers, int width, int height)
+{
+    // Bands between the covers' top and bottom edges, and in each the columns
+    // that no cover spanning the whole band takes.
+    std::vector<LONG> ys{0, height};
+    for (const RECT& c : covers) {
+        ys.push_back(std::clamp<LONG>(c.top, 0, height));
+        ys.push_back(std::clamp<LONG>(c.bottom, 0, height));
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<RECT> out;
+    for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
+        const LONG y0 = ys[i], y1 = ys[i + 1];
+        std::vector<std::pair<LONG, LONG>> taken;
+        for (const RECT& c : covers)
+            if (c.top <= y0 && c.bottom >= y1 && c.left < c.right) taken.emplace_back(c.left, c.right);
+        std::sort(taken.begin(), taken.end());
+        LONG x = 0;
+        for (const auto& [left, right] : taken) {
+            if (left > x) out.push_back(RECT{x, y0, std::min<LONG>(left, width), y1});
+            x = std::max(x, right);
+        }
+        if (x < width) out.push_back(RECT{x, y0, width, y1});
+    }
+    // A rectangle that goes on a band below with the same columns grows instead.
+    std::vector<RECT> merged;
+    for (const RECT& c : out) {
+        auto same = std::find_if(merged.begin(), merged.end(), [&](const RECT& m) {
+            return m.left == c.left && m.right == c.right && m.bottom == c.top;
+        });
+        if (same != merged.end()) same->bottom = c.bottom;
+        else merged.push_back(c);
+    }
+    return merged;
+}
+
+void ApplyCover()
+{
+    Renderer& r = R();
+    if (!r.covering || r.coverApplied) return;
+    SendPendingClear();
+    if (++r.coverValue > 0xFF) {
+        glBindFramebuffer(GL_FRAMEBUFFER, r.back->fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        r.coverValue = 1;
+    }
+    StencilCovered(r.coverValue);
+    // A stencil test that writes nothing: the software renderer then tests it
+    // before it shades a fragment and drops the covered ones unshaded.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, r.coverValue, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    r.coverApplied = true;
+    StencilWrites(false);
+}
 
 void MarkTargetDepthUsed()
 {
@@ -245,34 +313,24 @@ int BeginCoveredDraws(const RECT* rects, int count)
     if (!r.ready || !OnGlThread() || r.covering || rects == nullptr || count <= 0 || TargetPicture() != r.back.get())
         return -1;
     if (!EnsureFramebuffer(*r.back)) return -1;
-    // What was queued before is drawn whole.
-    Flush();
-    r.covered.clear();
+    std::vector<RECT> covered;
     for (int i = 0; i < count; ++i) {
         RECT c = rects[i];
         c.left = std::clamp<LONG>(c.left, 0, r.back->width);
         c.right = std::clamp<LONG>(c.right, 0, r.back->width);
         c.top = std::clamp<LONG>(c.top, 0, r.back->height);
         c.bottom = std::clamp<LONG>(c.bottom, 0, r.back->height);
-        if (c.left < c.right && c.top < c.bottom) r.covered.push_back(c);
+        if (c.left < c.right && c.top < c.bottom) covered.push_back(c);
     }
-    if (r.covered.empty()) return -1;
-    if (++r.coverValue > 0xFF) {
-        glBindFramebuffer(GL_FRAMEBUFFER, r.back->fbo);
-        glDisable(GL_SCISSOR_TEST);
-        glClearStencil(0);
-        glClear(GL_STENCIL_BUFFER_BIT);
-        r.coverValue = 1;
-    }
-    StencilCovered(r.coverValue);
-    // A stencil test that writes nothing: the software renderer then tests it
-    // before it shades a fragment and drops the covered ones unshaded.
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_NOTEQUAL, r.coverValue, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    if (covered.empty()) return -1;
+    // What was queued before is drawn whole. The stencil is written when the
+    // first draw of the run reaches the back buffer: a copy of a kept picture
+    // before it leaves out the covered pixels, and a pending clear of them.
+    Flush3D();
+    Flush2D();
+    r.covered = std::move(covered);
     r.covering = true;
-    StencilWrites(false);
-    BindTarget();
+    r.coverApplied = false;
     return 0;
 }
 
@@ -281,8 +339,8 @@ int EndCoveredDraws()
     Renderer& r = R();
     if (!r.ready || !r.covering) return -1;
     Flush();
-    glDisable(GL_STENCIL_TEST);
-    r.covering = false;
+    if (r.coverApplied) glDisable(GL_STENCIL_TEST);
+    r.covering = r.coverApplied = false;
     StencilWrites(false);
     r.covered.clear();
     return 0;

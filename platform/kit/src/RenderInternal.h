@@ -62,11 +62,13 @@ struct Renderer {
     GLbitfield clearBits = 0;
     float clearColour[4] = {0, 0, 0, 1};
     // Rectangles of the back buffer that draws made later cover opaquely
-    // (BeginCoveredDraws): while `covering`, their stencil is `coverValue`
-    // and draws leave those pixels alone. Each run writes a value above the
-    // last (after 255, the stencil is cleared and they start again at 1), so
-    // that no pixel outside its rectangles holds it.
+    // (BeginCoveredDraws). While `covering`, a copy onto the back buffer
+    // leaves them out; from the run's first draw there (`coverApplied`) their
+    // stencil is `coverValue` and draws leave those pixels alone. Each run
+    // writes a value above the last (after 255, the stencil is cleared and
+    // they start again at 1), so that no pixel outside its rectangles holds it.
     bool covering = false;
+    bool coverApplied = false;
     int coverValue = 0;
     std::vector<RECT> covered;
     // The queued batches, in the order they go to GL; `queued` of them are
@@ -90,5 +92,11 @@ Renderer& R();
 // The picture behind the current draw screen (the back buffer when the
 // handle no longer names a screen).
 Picture* TargetPicture();
+
+// The rectangles of a width x height target outside every one of `covers`.
+std::vector<RECT> Uncovered(const std::vector<RECT>& covers, int width, int height);
+// Writes the covered rectangles' stencil and starts testing it, once a run of
+// covered draws first draws on the back buffer (which is bound).
+void ApplyCover();
 
 } // namespace kit::detail

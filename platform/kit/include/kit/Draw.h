@@ -66,8 +66,9 @@ int EndCachedDraws();
 
 // --- covered pixels (this kit's own) ------------------------------------------
 // Draws made between BeginCoveredDraws and EndCoveredDraws leave the pixels of
-// the back buffer inside `rects` as they are: for pixels that draws made after
-// the run cover opaquely, so that the run costs nothing there. Only on the back
+// the back buffer inside `rects` as they are (a copy of a kept picture and a
+// pending clear leave them out too): for pixels that draws made after the run
+// cover opaquely, so that the run costs nothing there. Only on the back
 // buffer and not nested; -1 when nothing is left out.
 int BeginCoveredDraws(const RECT* rects, int count);
 int EndCoveredDraws();
