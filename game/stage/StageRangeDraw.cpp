@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -211,6 +212,32 @@ StageState::CellWindow StageState::VisibleCells() const
 {
     CellWindow window;
     if (terrain == nullptr) return window;
+    // The window follows from the camera and the map's size alone: a frame
+    // asks for it several times, the box tests run once per view. A point's
+    // place on the screen stands for the screen's centre and size.
+    struct View {
+        int cameraX, cameraY, width, height;
+        MATRIX view, projection;
+        VECTOR probe;
+        bool operator==(const View& o) const
+        {
+            return cameraX == o.cameraX && cameraY == o.cameraY && width == o.width && height == o.height &&
+                   std::memcmp(&view, &o.view, sizeof view) == 0 &&
+                   std::memcmp(&projection, &o.projection, sizeof projection) == 0 &&
+                   std::memcmp(&probe, &o.probe, sizeof probe) == 0;
+        }
+    };
+    thread_local View lastView{};
+    thread_local CellWindow lastWindow;
+    thread_local bool kept = false;
+    const View now{gCameraX,
+                   gCameraY,
+                   terrain->Width(),
+                   terrain->Height(),
+                   GetCameraViewMatrix(),
+                   GetCameraProjectionMatrix(),
+                   ConvWorldPosToScreenPos(VGet(0.0f, 0.0f, 0.0f))};
+    if (kept && now == lastView) return lastWindow;
     // A cell's panel, its border pieces and a unit standing on it (its disc,
     // sprite and HP gauge) lie within kReach of the cell's place across the
     // ground and between kLow and kHigh above it.
@@ -245,8 +272,10 @@ StageState::CellWindow StageState::VisibleCells() const
         if (last == hi) last = CellWindow{}.x1;
     };
     span(row, hiY, window.y0, window.y1);
-    if (window.y0 > window.y1) return window; // no row in view: nothing shows
-    span(column, hiX, window.x0, window.x1);
+    if (window.y0 <= window.y1) span(column, hiX, window.x0, window.x1); // else no row in view: nothing shows
+    lastView = now;
+    lastWindow = window;
+    kept = true;
     return window;
 }
 
