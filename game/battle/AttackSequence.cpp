@@ -396,6 +396,23 @@ bool UnderLevelUpScreen(const char* rectFunction, const Args&... args)
 }
 } // namespace
 
+// English's level-up screen stands alone; else one of the strikes draws, and
+// a strike that is not a staff's copies its picture (kPictureHeight rows from
+// its band's top, 640 of its columns) opaque onto the screen.
+bool AttackState::OpaqueBand(RECT& band) const
+{
+    if (gLanguage == 1 && phase == 1 && levelUp != nullptr) return false;
+    if (strikes.empty()) return false;
+    const int top = strikes.front() != nullptr ? strikes.front()->bandTop : 0;
+    for (const AttackField* s : strikes) {
+        if (s == nullptr || s->staffStrike != 0 || s->bandTop != top || s->extraWidth < 0 ||
+            s->extraWidth > AttackField::kPictureWidth - 640)
+            return false;
+    }
+    band = RECT{0, top, 640, top + AttackField::kPictureHeight};
+    return true;
+}
+
 void AttackState::Draw()
 {
     // 1. The English level-up screen stands alone.

@@ -15,6 +15,7 @@
 #include "rules/BattleRules.h"
 #include "rules/Enums.h"
 #include "rules/Zahyou.h"
+#include "win32/Types.h"
 
 class AttackField;
 class Item;
@@ -46,6 +47,9 @@ public:
     // Once per drawn frame: the strike on screen, the HP windows, the message
     // window, the experience gauge and the level-up.
     void Draw();
+    // The band of the screen that Draw fills opaquely with the battle's
+    // picture in this frame; false where it draws none or not opaquely.
+    bool OpaqueBand(RECT& band) const;
     // The battle music by the first matching row of the music table.
     int ChooseMusic();
     // The level-up of the unit, if it has one pending: true once it is applied

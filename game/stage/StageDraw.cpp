@@ -12,7 +12,6 @@
 #include "DxLib.h"
 #include "ExlornGuard.h"
 
-#include "battle/AttackField.h"
 #include "battle/AttackState.h"
 #include "battle/ItemWaku.h"
 #include "battle/LevelUp.h"
@@ -66,25 +65,6 @@ void ForEachCell(int margin, double factor, double bottom, double right, bool be
             draw(x, y, cx, cy);
         }
     }
-}
-
-// The band of the screen that the battle's animated picture fills opaquely
-// in this frame, as AttackState::Draw draws it: English's level-up screen
-// stands alone; else one of the strikes draws, and a strike that is not a
-// staff's copies its picture (kPictureHeight rows from its band's top, 640
-// of its columns) opaque onto the screen.
-bool BattleBand(const AttackState& b, RECT& band)
-{
-    if (gLanguage == 1 && b.phase == 1 && b.levelUp != nullptr) return false;
-    if (b.strikes.empty()) return false;
-    const int top = b.strikes.front() != nullptr ? b.strikes.front()->bandTop : 0;
-    for (const AttackField* s : b.strikes) {
-        if (s == nullptr || s->staffStrike != 0 || s->bandTop != top || s->extraWidth < 0 ||
-            s->extraWidth > AttackField::kPictureWidth - 640)
-            return false;
-    }
-    band = RECT{0, top, 640, top + AttackField::kPictureHeight};
-    return true;
 }
 
 // Draws between its making and its end leave alone the pixels that later
@@ -150,7 +130,7 @@ void StageState::Draw()
             if (inBattle && animated) {
                 RECT band{};
                 if (battle != nullptr && battle->attacker != nullptr && battle->defender != nullptr &&
-                    BattleBand(*battle, band))
+                    battle->OpaqueBand(band))
                     hidden.push_back(band);
             } else if (unitList != nullptr) {
                 hidden = unitList->OpaqueRects();
