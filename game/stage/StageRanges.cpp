@@ -56,8 +56,16 @@ DWORD RangeThreadProc(LPVOID param)
     StageState& scene = *job->scene;
     bool claimed = false;
     try {
-        // Another computation of the unit owns it: nothing to do here.
+        // Another computation of the unit owns it: a worker for the unit's
+        // own ranges leaves them to it. A publishing one waits for it (it
+        // publishes nothing itself), else the overlay of its round would lack
+        // the unit's cells and never get its outline; it stops waiting once a
+        // newer round has its own worker for the unit.
         claimed = ClaimComputing(unit);
+        while (!claimed && job->publish != 0 && scene.OverlayRound() == job->round) {
+            Sleep(1);
+            claimed = ClaimComputing(unit);
+        }
         if (!claimed) {
             delete job;
             return 0;

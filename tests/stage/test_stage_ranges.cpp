@@ -17,6 +17,7 @@
 #include "TitleTestSupport.h"
 #include "kit/TestSeams.h"
 #include "win32/Sjis.h"
+#include "win32/System.h"
 #include "win32/Thread.h"
 
 #include "rules/Item.h"
@@ -350,6 +351,36 @@ TEST_F(StageRangesTest, StalenessRules)
     EXPECT_TRUE(mover->attackCells.empty());
     EXPECT_TRUE(mover->staffCells.empty());
     EXPECT_TRUE(mover->route.empty());
+}
+
+// An overlay restart while another computation owns a computer unit (a
+// hovered unit's worker): the restart's worker for that unit waits for it,
+// then publishes the unit's cells, and the outline follows.
+TEST_F(StageRangesTest, OverlayRestartWaitsForTheUnitsOtherComputation)
+{
+    RangeScene scene({"..........", "..........", "..........", "..........", ".........."});
+    Person* foe = scene.Unit(6, 2, 1, 2);
+    StageState& stage = scene.Stage();
+    foe->computing = 1; // owned, as by a worker that does not publish
+    stage.ResetAllRange();
+    Sleep(100); // the restart's worker meets the claim
+    EXPECT_TRUE(stage.ReachSet().empty()) << "nothing published while the unit is owned";
+    foe->computing = 0;
+    stage.WaitAllRangeThread();
+    EXPECT_NE(foe->rangesValid, 0);
+    EXPECT_EQ(stage.ReachSet().count(ReachCell{6, 2, 0}), 1u) << "the unit's cells reach the overlay";
+    int outlined = 0;
+    for (const ReachCell& c : stage.ReachSet()) outlined += c.edge != 0 ? 1 : 0;
+    EXPECT_GT(outlined, 0) << "the outline is set";
+
+    // A worker of an older round stops waiting: the newer round has its own.
+    foe->computing = 1;
+    stage.ResetAllRange();
+    Sleep(20);
+    stage.ResetAllRange();
+    foe->computing = 0;
+    stage.WaitAllRangeThread();
+    EXPECT_EQ(stage.ReachSet().count(ReachCell{6, 2, 0}), 1u);
 }
 
 // Workers started for hovered units and the overlay while the main thread
