@@ -54,6 +54,15 @@ void Place(int model, float x, float z, float opacity)
     MV1DrawModel(model);
 }
 
+// The panel model at each place (x, z) with the opacity: as Place at each, in
+// turn, with the model's state read once.
+void PlaceAll(int model, const std::vector<VECTOR>& places, float opacity)
+{
+    if (model <= 0 || places.empty()) return;
+    MV1SetOpacityRate(model, opacity);
+    MV1DrawModelAt(model, places.data(), static_cast<int>(places.size()));
+}
+
 // A border piece as it is drawn: its model and its place.
 struct PlacedPiece {
     int model;
@@ -134,7 +143,17 @@ void DrawOutline(const std::vector<PlacedPiece>& placed, const std::vector<Outli
             }
             if (band.left < band.right && band.top < band.bottom) {
                 SetDrawArea(band.left, band.top, band.right, band.bottom);
-                for (std::size_t i = first; i < end; ++i) DrawPiece(placed[static_cast<std::size_t>(run[i])]);
+                // The pieces of a run that share a model go in one call.
+                std::vector<VECTOR> places;
+                for (std::size_t i = first; i < end;) {
+                    const int model = placed[static_cast<std::size_t>(run[i])].model;
+                    places.clear();
+                    for (; i < end && placed[static_cast<std::size_t>(run[i])].model == model; ++i) {
+                        const PlacedPiece& p = placed[static_cast<std::size_t>(run[i])];
+                        places.push_back(VGet(p.x, 0.0f, p.z));
+                    }
+                    MV1DrawModelAt(model, places.data(), static_cast<int>(places.size()));
+                }
             }
             first = end;
         }
@@ -307,8 +326,13 @@ void StageState::DrawMovableMath()
                     ++it;
                 }
             };
-            inView(
-                [&](const ReachCell& cell) { DrawMasuModel(cell.x, cell.y, panel, 32, IDB_ATTACKMASU_IMG, false, 0); });
+            // Each panel as DrawMasuModel places it (not animated, no border).
+            std::vector<VECTOR> panels;
+            inView([&](const ReachCell& cell) {
+                panels.push_back(VGet(static_cast<float>(static_cast<double>(cell.x) * 64 - gCameraX), 0.0f,
+                                      static_cast<float>(static_cast<double>(cell.y) * 64 - gCameraY)));
+            });
+            PlaceAll(panel, panels, 32 / 255.0f);
             // The border pieces of the two kinds have pictures of their own:
             // drawn in runs of one kind where no pixel changes for it.
             std::vector<PlacedPiece> placed;
@@ -339,9 +363,15 @@ void StageState::DrawMovableMath(Person* unit)
                 }
                 const std::vector<Zahyou> cells = unit->moveCells;
                 LeaveCriticalSection(&unit->moveCellLock);
+                // Each panel as DrawMasuModel places it (no border).
+                const int move = animated ? AnimatedOr(0, blinkCounter, Model(kMoveModel)) : Model(kMoveModel);
+                std::vector<VECTOR> places;
+                places.reserve(cells.size());
                 for (const Zahyou& c : cells)
                     if (view.Holds(c.x, c.y))
-                        DrawMasuModel(c.x, c.y, Model(kMoveModel), alpha, IDB_MOVEMASU_IMG, animated, 0);
+                        places.push_back(VGet(static_cast<float>(static_cast<double>(c.x) * 64 - gCameraX), 0.0f,
+                                              static_cast<float>(static_cast<double>(c.y) * 64 - gCameraY)));
+                PlaceAll(move, places, alpha / 255.0f);
             }
             if (TryEnterCriticalSection(&unit->attackCellLock)) {
                 std::vector<Zahyou> attack = unit->attackCells;
@@ -352,16 +382,18 @@ void StageState::DrawMovableMath(Person* unit)
                 staff.erase(std::remove_if(staff.begin(), staff.end(), outside), staff.end());
                 // Each panel at its own cell.
                 const float opacity = alpha / 255.0f;
-                for (const Zahyou& c : attack) {
-                    const int model = animated ? AnimatedOr(1, blinkCounter, Model(kAttackModel)) : Model(kAttackModel);
-                    Place(model, static_cast<float>(c.x * 64 - gCameraX), static_cast<float>(c.y * 64 - gCameraY),
-                          opacity);
-                }
-                for (const Zahyou& c : staff) {
-                    const int model = animated ? AnimatedOr(2, blinkCounter, Model(kStaffModel)) : Model(kStaffModel);
-                    Place(model, static_cast<float>(c.x * 64 - gCameraX), static_cast<float>(c.y * 64 - gCameraY),
-                          opacity);
-                }
+                auto at = [](const std::vector<Zahyou>& list) {
+                    std::vector<VECTOR> places;
+                    places.reserve(list.size());
+                    for (const Zahyou& c : list)
+                        places.push_back(VGet(static_cast<float>(c.x * 64 - gCameraX), 0.0f,
+                                              static_cast<float>(c.y * 64 - gCameraY)));
+                    return places;
+                };
+                PlaceAll(animated ? AnimatedOr(1, blinkCounter, Model(kAttackModel)) : Model(kAttackModel), at(attack),
+                         opacity);
+                PlaceAll(animated ? AnimatedOr(2, blinkCounter, Model(kStaffModel)) : Model(kStaffModel), at(staff),
+                         opacity);
             }
         } else if (ModeHas(kWarpCells) && unit->target != nullptr) {
             const float opacity = (gBlink + 128) / 255.0f;

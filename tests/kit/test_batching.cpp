@@ -3,7 +3,10 @@
 // on its own and once batched, and the two pictures must be the same to the
 // byte; the batched run must also have needed fewer GL draw calls.
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 #include "Kit3DFixture.h"
 
@@ -349,6 +352,80 @@ TEST_F(BatchingTest, ModelsOutsideTheViewAreNotSent)
 }
 
 // The same test for a box, as game code asks it before drawing.
+// A model drawn at many places in one call draws what placing and drawing it
+// at each place in turn draws, to the byte, and what its whole matrix given
+// for each place draws: overlapping translucent places keep their order, a
+// scale and rotation set anew between calls are taken, a place that is not
+// finite keeps the last one, and the model is left at the last place.
+TEST_F(BatchingTest, AModelAtManyPlacesDrawsWhatOneAtATimeDraws)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<VECTOR> places{VGet(64.0f, 0.0f, 128.0f),   VGet(96.0f, 0.0f, 160.0f),
+                                     VGet(96.0f, 0.0f, 160.0f),   VGet(inf, 0.0f, 0.0f),
+                                     VGet(400.0f, 0.0f, 300.0f),  VGet(-30.0f, 0.0f, 470.0f),
+                                     VGet(5000.0f, 0.0f, 240.0f), VGet(320.0f, 0.0f, 240.0f)};
+    const float flat = static_cast<float>(-DX_PI / 2.0);
+    struct Case {
+        const char* what;
+        float opacity;
+        VECTOR scale, rotation;
+    };
+    const Case cases[] = {
+        {"as set up", 1.0f, VGet(1280.0f / 3.0f, 1280.0f / 3.0f, 0.0f), VGet(flat, 0.0f, 0.0f)},
+        {"translucent", 0.45f, VGet(1280.0f / 3.0f, 1280.0f / 3.0f, 0.0f), VGet(flat, 0.0f, 0.0f)},
+        {"scaled and turned", 0.7f, VGet(300.0f, 350.0f, 0.0f), VGet(flat, 0.3f, 0.1f)},
+    };
+    enum Run { kOneByOne, kTogether, kByMatrix };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> pictures[3];
+        VECTOR left[2]{};
+        int w = 0, h = 0;
+        for (int run : {kOneByOne, kTogether, kByMatrix}) {
+            Fresh();
+            MV1SetPosition(tile_, VGet(200.0f, 0.0f, 200.0f));
+            // Two passes, the model set up as the map does in between, so that
+            // each pass sets its scale and rotation anew.
+            for (int pass = 0; pass < 2; ++pass) {
+                MV1SetOpacityRate(tile_, c.opacity);
+                MV1SetScale(tile_, c.scale);
+                MV1SetRotationXYZ(tile_, c.rotation);
+                if (run == kTogether) {
+                    EXPECT_EQ(MV1DrawModelAt(tile_, places.data(), static_cast<int>(places.size())), 0);
+                } else {
+                    VECTOR at = VGet(200.0f, 0.0f, 200.0f);
+                    for (const VECTOR& p : places) {
+                        if (run == kOneByOne) {
+                            MV1SetPosition(tile_, p);
+                        } else {
+                            if (std::isfinite(p.x)) at = p;
+                            const MATRIX turn =
+                                MMult(MMult(MGetRotX(c.rotation.x), MGetRotY(c.rotation.y)), MGetRotZ(c.rotation.z));
+                            MV1SetMatrix(tile_, MMult(MMult(MGetScale(c.scale), turn), MGetTranslate(at)));
+                        }
+                        MV1DrawModel(tile_);
+                    }
+                }
+                SetUpFlatTile(tile_);
+            }
+            ASSERT_TRUE(kit::test::ReadFrame(pictures[run], w, h));
+            if (run != kByMatrix) left[run] = MV1GetPosition(tile_);
+        }
+        EXPECT_TRUE(pictures[kTogether] == pictures[kOneByOne]) << c.what;
+        EXPECT_TRUE(pictures[kTogether] == pictures[kByMatrix]) << c.what;
+        EXPECT_EQ(left[kTogether].x, left[kOneByOne].x) << c.what;
+        EXPECT_EQ(left[kTogether].z, 240.0f) << c.what;
+    }
+
+    // No places, a bad handle, no list; a hidden model is still placed.
+    EXPECT_EQ(MV1DrawModelAt(tile_, places.data(), 0), 0);
+    EXPECT_EQ(MV1DrawModelAt(-1, places.data(), 1), -1);
+    EXPECT_EQ(MV1DrawModelAt(tile_, nullptr, 1), -1);
+    MV1SetVisible(tile_, FALSE);
+    EXPECT_EQ(MV1DrawModelAt(tile_, places.data(), 2), 0);
+    EXPECT_EQ(MV1GetPosition(tile_).z, 160.0f);
+    MV1SetVisible(tile_, TRUE);
+}
+
 TEST_F(BatchingTest, ABoxIsClippedOnlyWhenWhollyOutsideTheView)
 {
     Fresh();

@@ -97,6 +97,10 @@ int MV1SetLoadModelReMakeNormalSmoothingAngle(float smoothingAngle = 1.562069f);
 int MV1SetLoadModelPositionOptimize(int flag);
 
 int MV1DrawModel(int mHandle);
+// This kit's own: the model placed at each of `count` positions in turn and
+// drawn there, as MV1SetPosition and MV1DrawModel for each would (the model
+// is left at the last position), its drawing state read once.
+int MV1DrawModelAt(int mHandle, const VECTOR* positions, int count);
 int MV1DrawFrame(int mHandle, int frameIndex);
 int MV1DrawMesh(int mHandle, int meshIndex);
 int MV1DrawModelDebug(int mHandle, unsigned int color, int isNormalLine, float normalLineLength, int isPolyLine,

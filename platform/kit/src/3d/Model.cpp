@@ -48,6 +48,17 @@ struct ModelState {
     std::vector<int> textureGraph; // per texture: a graph drawn instead, or 0
     std::vector<bool> textureGraphAlpha;
     std::vector<std::optional<MATRIX>> frameUV;
+    // The scale times the rotation as last worked out, and what it was worked
+    // out from: a model moved between its draws needs only its translation
+    // multiplied in again. Written under the table's lock.
+    struct ScaledRotation {
+        bool valid = false;
+        VECTOR scale{}, rotation{};
+        bool isMatrix = false;
+        MATRIX rotationMatrix{};
+        MATRIX product{};
+    };
+    mutable ScaledRotation scaled;
 };
 
 struct Model {
@@ -162,10 +173,27 @@ MATRIX RotationOf(const ModelState& s)
     return MMult(MMult(MGetRotX(s.rotation.x), MGetRotY(s.rotation.y)), MGetRotZ(s.rotation.z));
 }
 
+template <class T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 MATRIX MatrixOf(const ModelState& s)
 {
     if (s.userMatrix) return s.matrix;
-    return MMult(MMult(MGetScale(s.scale), RotationOf(s)), MGetTranslate(s.position));
+    // The same products in the same order as when worked out whole each time.
+    ModelState::ScaledRotation& c = s.scaled;
+    if (!c.valid || !SameBits(c.scale, s.scale) || !SameBits(c.rotation, s.rotation) ||
+        c.isMatrix != s.rotationIsMatrix || (s.rotationIsMatrix && !SameBits(c.rotationMatrix, s.rotationMatrix))) {
+        c.scale = s.scale;
+        c.rotation = s.rotation;
+        c.isMatrix = s.rotationIsMatrix;
+        c.rotationMatrix = s.rotationMatrix;
+        c.product = MMult(MGetScale(s.scale), RotationOf(s));
+        c.valid = true;
+    }
+    return MMult(c.product, MGetTranslate(s.position));
 }
 
 // The world matrix of every frame: its place in the frame tree, then the model's.
@@ -246,9 +274,10 @@ MeshLook LookOf(const ModelData& data, const ModelState& s, const MeshData& mesh
 }
 
 // Draws the meshes that `pick` accepts: the opaque ones first, then the
-// semi-transparent ones over them.
+// semi-transparent ones over them. With `places`, the model is placed at each
+// of `count` places in turn (as MV1SetPosition would) and drawn there.
 template <class Pick>
-int DrawModelMeshes(int handle, Pick pick)
+int DrawModelMeshes(int handle, Pick pick, const VECTOR* places = nullptr, int count = 1)
 {
     if (!CanDraw()) return -1;
     ModelTable& t = Table();
@@ -256,11 +285,26 @@ int DrawModelMeshes(int handle, Pick pick)
     Model* m = Find(handle);
     if (!m) return -1;
     const ModelData& data = *m->data;
-    const ModelState& s = m->state;
-    if (!s.visible) return 0;
-    // Drawing thread only, under the table's lock: the frames' matrices reuse one store.
+    ModelState& s = m->state;
+    auto placeAt = [&](int n) {
+        if (places == nullptr || !Finite(places[n])) return;
+        s.position = places[n];
+        s.userMatrix = false;
+    };
+    if (!s.visible) {
+        for (int n = 0; n < count; ++n) placeAt(n);
+        return 0;
+    }
+    // Drawing thread only, under the table's lock: the stores are reused.
+    // What each mesh is drawn with does not depend on where the model stands:
+    // worked out once, in the order the meshes are drawn.
+    struct Prepared {
+        MeshData* mesh;
+        Draw3D d;
+    };
     static std::vector<MATRIX> worlds;
-    FrameWorlds(data, MatrixOf(s), worlds);
+    static std::vector<Prepared> prepared;
+    prepared.clear();
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < data.meshes.size(); ++i) {
             MeshData& mesh = *data.meshes[i];
@@ -268,7 +312,6 @@ int DrawModelMeshes(int handle, Pick pick)
             MeshLook look = LookOf(data, s, mesh);
             if (look.semi != (pass == 1)) continue;
             Draw3D d;
-            d.world = worlds[static_cast<std::size_t>(mesh.frame)];
             d.lit = true;
             MaterialData mat =
                 mesh.material >= 0 ? data.materials[static_cast<std::size_t>(mesh.material)] : MaterialData{};
@@ -295,10 +338,26 @@ int DrawModelMeshes(int handle, Pick pick)
             d.zBias = s.zBias;
             d.wire = s.wire;
             d.keep = std::move(look.keep);
-            if (!DrawMesh(d, mesh.vertices, mesh.indices, mesh.vbo, mesh.ibo)) return -1;
+            prepared.push_back({&mesh, std::move(d)});
         }
     }
-    return 0;
+    int result = 0;
+    int n = 0;
+    for (; n < count && result == 0; ++n) {
+        placeAt(n);
+        FrameWorlds(data, MatrixOf(s), worlds);
+        for (Prepared& p : prepared) {
+            MeshData& mesh = *p.mesh;
+            p.d.world = worlds[static_cast<std::size_t>(mesh.frame)];
+            if (!DrawMesh(p.d, mesh.vertices, mesh.indices, mesh.vbo, mesh.ibo)) {
+                result = -1;
+                break;
+            }
+        }
+    }
+    for (; n < count; ++n) placeAt(n); // left at the last place, drawn or not
+    prepared.clear();
+    return result;
 }
 
 } // namespace
@@ -437,6 +496,14 @@ int MV1GetTextureNum(int mHandle)
 int MV1DrawModel(int mHandle)
 {
     return DrawModelMeshes(mHandle, [](int, const MeshData&) { return true; });
+}
+
+int MV1DrawModelAt(int mHandle, const VECTOR* positions, int count)
+{
+    if (positions == nullptr || count < 0) return -1;
+    if (count == 0) return 0;
+    return DrawModelMeshes(
+        mHandle, [](int, const MeshData&) { return true; }, positions, count);
 }
 
 int MV1DrawFrame(int mHandle, int frameIndex)
