@@ -342,6 +342,8 @@ public:
     std::string name;
     RangeValidity rangesValid;
     std::atomic<unsigned char> computing{0}; // a range computation is filling the cell lists
+    // The overlay round whose reach set holds this unit's cells (0: none yet).
+    std::atomic<std::uint64_t> publishedRound{0};
     CRITICAL_SECTION workerLock;
     CRITICAL_SECTION itemLock;
     CRITICAL_SECTION moveCellLock;

@@ -85,13 +85,16 @@ DWORD RangeThreadProc(LPVOID param)
                 reach = unit.attackCellSet;
             }
             const bool current = scene.PublishReach(reach, job->round);
+            if (current) unit.publishedRound = job->round;
             ReleaseComputing(unit);
             claimed = false;
             if (current) {
-                // The outline waits until every living computer unit is computed.
+                // The outline waits until every living computer unit's cells
+                // of this round are in the set (a worker for a unit's own
+                // ranges, such as a hovered unit's, may run meanwhile).
                 for (Person* other : job->computerUnits) {
                     Hold hold(other->workerLock);
-                    if (other->computing.load() != 0 || other->rangesValid == 0) {
+                    if (other->publishedRound.load() != job->round || other->rangesValid == 0) {
                         delete job;
                         return 0;
                     }

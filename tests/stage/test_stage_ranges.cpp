@@ -383,6 +383,30 @@ TEST_F(StageRangesTest, OverlayRestartWaitsForTheUnitsOtherComputation)
     EXPECT_EQ(stage.ReachSet().count(ReachCell{6, 2, 0}), 1u);
 }
 
+// A worker for a computer unit's own ranges (a hovered unit's) that runs
+// while the overlay's last worker finishes leaves the outline to be set: the
+// outline waits for every unit's cells of the round, not for idle units.
+TEST_F(StageRangesTest, TheOutlineIsSetBesideAnotherWorkerOnAPublishedUnit)
+{
+    RangeScene scene({"..........", "..........", "..........", "..........", ".........."});
+    Person* first = scene.Unit(7, 3, 1, 2);
+    Person* last = scene.Unit(2, 1, 1, 2);
+    StageState& stage = scene.Stage();
+    last->computing = 1; // its overlay worker waits
+    stage.ResetAllRange();
+    for (int i = 0; i < 5000 && first->publishedRound.load() != stage.OverlayRound(); ++i) Sleep(1);
+    ASSERT_EQ(first->publishedRound.load(), stage.OverlayRound());
+    Sleep(20);            // its worker has let the unit go
+    first->computing = 1; // now computed again for its own ranges
+    last->computing = 0;
+    stage.WaitAllRangeThread();
+    first->computing = 0;
+    EXPECT_EQ(last->publishedRound.load(), stage.OverlayRound());
+    int outlined = 0;
+    for (const ReachCell& c : stage.ReachSet()) outlined += c.edge != 0 ? 1 : 0;
+    EXPECT_GT(outlined, 0) << "the outline is set";
+}
+
 // Workers started for hovered units and the overlay while the main thread
 // moves units, invalidates them and restarts the overlay: afterwards the set
 // and the grid agree and every unit is computed once more.
