@@ -46,6 +46,13 @@ int AnimatedOr(int kind, int frame, int model)
     return copy > 0 ? copy : model;
 }
 
+// Where the panel of the cell (x, y) stands: the cell's corner on the ground,
+// the camera's offset taken off.
+VECTOR CellPlace(double x, double y)
+{
+    return VGet(static_cast<float>(x * 64 - gCameraX), 0.0f, static_cast<float>(y * 64 - gCameraY));
+}
+
 void Place(int model, float x, float z, float opacity)
 {
     if (model <= 0) return;
@@ -76,8 +83,8 @@ void CollectBorderPieces(double x, double y, int edge, std::vector<PlacedPiece>&
                          std::vector<OutlinePiece>* spots)
 {
     if (edge == 0) return;
-    const float px = static_cast<float>(x * 64 - gCameraX);
-    const float pz = static_cast<float>(y * 64 - gCameraY);
+    const VECTOR at = CellPlace(x, y);
+    const float px = at.x, pz = at.z;
     // The border pieces keep the opacity the panel left.
     const int row = Model(kRowEdgeModel);
     const int column = Model(kColumnEdgeModel);
@@ -143,17 +150,14 @@ void DrawOutline(const std::vector<PlacedPiece>& placed, const std::vector<Outli
             }
             if (band.left < band.right && band.top < band.bottom) {
                 SetDrawArea(band.left, band.top, band.right, band.bottom);
-                // The pieces of a run that share a model go in one call.
+                // The pieces of one kind share their model: one call.
                 std::vector<VECTOR> places;
-                for (std::size_t i = first; i < end;) {
-                    const int model = placed[static_cast<std::size_t>(run[i])].model;
-                    places.clear();
-                    for (; i < end && placed[static_cast<std::size_t>(run[i])].model == model; ++i) {
-                        const PlacedPiece& p = placed[static_cast<std::size_t>(run[i])];
-                        places.push_back(VGet(p.x, 0.0f, p.z));
-                    }
-                    MV1DrawModelAt(model, places.data(), static_cast<int>(places.size()));
+                for (std::size_t i = first; i < end; ++i) {
+                    const PlacedPiece& p = placed[static_cast<std::size_t>(run[i])];
+                    places.push_back(VGet(p.x, 0.0f, p.z));
                 }
+                MV1DrawModelAt(placed[static_cast<std::size_t>(run[first])].model, places.data(),
+                               static_cast<int>(places.size()));
             }
             first = end;
         }
@@ -328,10 +332,7 @@ void StageState::DrawMovableMath()
             };
             // Each panel as DrawMasuModel places it (not animated, no border).
             std::vector<VECTOR> panels;
-            inView([&](const ReachCell& cell) {
-                panels.push_back(VGet(static_cast<float>(static_cast<double>(cell.x) * 64 - gCameraX), 0.0f,
-                                      static_cast<float>(static_cast<double>(cell.y) * 64 - gCameraY)));
-            });
+            inView([&](const ReachCell& cell) { panels.push_back(CellPlace(cell.x, cell.y)); });
             PlaceAll(panel, panels, 32 / 255.0f);
             // The border pieces of the two kinds have pictures of their own:
             // drawn in runs of one kind where no pixel changes for it.
@@ -368,9 +369,7 @@ void StageState::DrawMovableMath(Person* unit)
                 std::vector<VECTOR> places;
                 places.reserve(cells.size());
                 for (const Zahyou& c : cells)
-                    if (view.Holds(c.x, c.y))
-                        places.push_back(VGet(static_cast<float>(static_cast<double>(c.x) * 64 - gCameraX), 0.0f,
-                                              static_cast<float>(static_cast<double>(c.y) * 64 - gCameraY)));
+                    if (view.Holds(c.x, c.y)) places.push_back(CellPlace(c.x, c.y));
                 PlaceAll(move, places, alpha / 255.0f);
             }
             if (TryEnterCriticalSection(&unit->attackCellLock)) {
@@ -385,9 +384,7 @@ void StageState::DrawMovableMath(Person* unit)
                 auto at = [](const std::vector<Zahyou>& list) {
                     std::vector<VECTOR> places;
                     places.reserve(list.size());
-                    for (const Zahyou& c : list)
-                        places.push_back(VGet(static_cast<float>(c.x * 64 - gCameraX), 0.0f,
-                                              static_cast<float>(c.y * 64 - gCameraY)));
+                    for (const Zahyou& c : list) places.push_back(CellPlace(c.x, c.y));
                     return places;
                 };
                 PlaceAll(animated ? AnimatedOr(1, blinkCounter, Model(kAttackModel)) : Model(kAttackModel), at(attack),
@@ -397,25 +394,23 @@ void StageState::DrawMovableMath(Person* unit)
             }
         } else if (ModeHas(kWarpCells) && unit->target != nullptr) {
             const float opacity = (gBlink + 128) / 255.0f;
-            for (const Zahyou& c : unit->target->warpCells) {
-                if (!view.Holds(c.x, c.y)) continue;
-                const int model = animated ? AnimatedOr(2, blinkCounter, Model(kStaffModel)) : Model(kStaffModel);
-                Place(model, static_cast<float>(c.x * 64 - gCameraX), static_cast<float>(c.y * 64 - gCameraY), opacity);
-            }
+            std::vector<VECTOR> places;
+            for (const Zahyou& c : unit->target->warpCells)
+                if (view.Holds(c.x, c.y)) places.push_back(CellPlace(c.x, c.y));
+            PlaceAll(animated ? AnimatedOr(2, blinkCounter, Model(kStaffModel)) : Model(kStaffModel), places, opacity);
         }
     });
 }
 
 void StageState::DrawMasuModel(double x, double y, int model, int alpha, int imageId, bool animated, int edge)
 {
-    const float px = static_cast<float>(x * 64 - gCameraX);
-    const float pz = static_cast<float>(y * 64 - gCameraY);
+    const VECTOR at = CellPlace(x, y);
     const float opacity = alpha / 255.0f;
     if (animated) {
         const int kind = imageId == IDB_MOVEMASU_IMG ? 0 : imageId == IDB_ATTACKMASU_IMG ? 1 : 2;
         model = AnimatedOr(kind, blinkCounter, model);
     }
-    Place(model, px, pz, opacity);
+    Place(model, at.x, at.z, opacity);
     DrawBorderPieces(x, y, edge);
 }
 
