@@ -78,9 +78,7 @@ struct VersionCheck {
     const char* file;
     int textId;
     const char* expected;
-    Message mismatch;
-    Message missing;
-    Message damaged;
+    Message mismatch; // also for a library that is missing or not whole: its text is then empty
 };
 
 // Why each library that start-up loads did not load (the last error of its
@@ -291,7 +289,6 @@ int RunProgram()
     SetDrawScreen(DX_SCREEN_BACK);
     SetAlwaysRunFlag(TRUE);
 
-    if (!CheckScriptFiles()) return 1;
     InitLuaState(gLuaGeneric, gGenericScriptName);
     InitLuaState(gLuaAttack, gAttackScriptName);
 
@@ -407,22 +404,6 @@ bool FindMeasureFileName(const std::string& commandLine, std::string& fileName)
     return true;
 }
 
-bool CheckScriptFiles()
-{
-    const std::string files[] = {gGenericScriptName, gAttackScriptName, "title.bin", "play.bin",
-                                 "stage.bin",        "shop.bin",        "map.bin"};
-    for (const std::string& name : files) {
-        const char* file = name.c_str();
-        std::string error;
-        if (ScriptFileLoads(file, error)) continue;
-        CExlorn log;
-        log.WriteLog(std::string("WinMain: the script file ") + file + " does not load: " + error);
-        ShowBox(error.c_str(), "");
-        return false;
-    }
-    return true;
-}
-
 void LoadDataLibraries()
 {
     LoadRecorded(&gData1Module, "data1.dll");
@@ -438,50 +419,37 @@ bool CheckDataLibraryVersions()
          "data1.dll",
          999998,
          "1.1",
-         {"DATA1.DLL version mismatch.", "DATA1.DLLのバージョンが違います"_sj},
-         {"DATA1.DLL is missing.", "DATA1.DLLが見つかりません。"_sj},
-         {"DATA1.DLL is damaged.", "DATA1.DLLが壊れています。"_sj}},
+         {"DATA1.DLL version mismatch.", "DATA1.DLLのバージョンが違います"_sj}},
         {&gData2Module,
          "data2.dll",
          99998,
          "1.27t",
-         {"DATA2.DLL version mismatch.", "DATA2.DLLのバージョンが違います。"_sj},
-         {"DATA2.DLL is missing.", "DATA2.DLLが見つかりません。"_sj},
-         {"DATA2.DLL is damaged.", "DATA2.DLLが壊れています。"_sj}},
+         {"DATA2.DLL version mismatch.", "DATA2.DLLのバージョンが違います。"_sj}},
         {&gData3Module,
          "data3.dll",
          1286608618,
          "1.27",
-         {"DATA3.DLL version mismatch.", "DATA3.DLLのバージョンが違います。"_sj},
-         {"DATA3.DLL is missing.", "DATA3.DLLが見つかりません。"_sj},
-         {"DATA3.DLL is damaged.", "DATA3.DLLが壊れています。"_sj}},
+         {"DATA3.DLL version mismatch.", "DATA3.DLLのバージョンが違います。"_sj}},
     };
     for (const VersionCheck& check : checks) {
-        // A library that is not there, or not whole, is no older version.
+        // A library that is missing or not whole has no version text: the
+        // player gets the mismatch message, and the trail says which it was.
         std::string why;
-        const Message* message = nullptr;
         if (*check.module == nullptr) {
             const auto recorded = gLibraryErrors.find(check.module);
             const DWORD error = recorded != gLibraryErrors.end() ? recorded->second : ERROR_MOD_NOT_FOUND;
-            if (IsMissingError(error)) {
-                message = &check.missing;
-                why = "is missing";
-            } else {
-                message = &check.damaged;
-                why = error == ERROR_BAD_EXE_FORMAT ? "is damaged: empty, or no resource library"
-                                                    : "cannot be read (error " + std::to_string(error) + ")";
-            }
+            if (IsMissingError(error)) why = "is missing";
+            else if (error == ERROR_BAD_EXE_FORMAT) why = "is damaged: empty, or no resource library";
+            else why = "cannot be read (error " + std::to_string(error) + ")";
         } else if (!win32::IsLibraryWhole(*check.module)) {
-            message = &check.damaged;
             why = "is damaged: the file is cut short";
         } else if (GetTextDataFromResource(*check.module, check.textId, 0) != check.expected) {
-            message = &check.mismatch;
             why = "is of another version";
         }
-        if (message != nullptr) {
+        if (!why.empty()) {
             CExlorn log;
             log.WriteLog(std::string("WinMain: ") + check.file + " " + why);
-            ShowBox(message->Text(), "ERROR SELDRAN MORVADE");
+            ShowBox(check.mismatch.Text(), "ERROR SELDRAN MORVADE");
             return false;
         }
     }

@@ -30,12 +30,6 @@ int DecideLanguage(LCID locale, const std::string& dataFolder, const std::string
 // of the command line (possibly empty).
 bool FindMeasureFileName(const std::string& commandLine, std::string& fileName);
 
-// Compiles each of the seven script files (nothing is run): the first that
-// cannot be read or does not compile shows the Lua error text (empty caption)
-// and leaves a trail line; the result is then false and the game ends with
-// exit code 1.
-bool CheckScriptFiles();
-
 // Loads "data1.dll", "data1_2.dll" (the sound library until one is chosen),
 // "data3.dll" and "data2.dll" from the working directory, keeping why one did
 // not load.

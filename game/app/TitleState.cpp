@@ -219,10 +219,9 @@ void TitleState::Draw()
         if (panel_ == PANEL_SETTINGS) {
             if (gSystemSettei != nullptr) gSystemSettei->Draw();
         } else if (panel_ == PANEL_KEYCONFIG) {
-            // The box covers the menu whole: the menu's entries and logo under
-            // the button names would read as part of the panel.
-            SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+            SetDrawBlendMode(DX_BLENDMODE_ALPHA, 192);
             DrawBox(50, 80, 590, 450, GetColor(32, 32, 32), TRUE);
+            SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
             gKeyConfig.Draw();
         }
     });

@@ -303,9 +303,7 @@ void AttackState::MoveExperience()
 {
     Person* unit = PlayerUnit();
     const Person* foe = unit == attacker ? defender : attacker;
-    // A battle without a unit of the player's side (a computer unit healing
-    // another) has no experience to show: no gauge, no pause after it.
-    if ((mapId == kArenaMapId && foe->shownHP != 0) || done || unit->side != 0) {
+    if ((mapId == kArenaMapId && foe->shownHP != 0) || done) {
         done = 1;
     } else if (unit->experience != unit->pendingExp && unit->side == 0) {
         DownNum(unit->experience, unit->pendingExp + 1, false, false);
@@ -473,7 +471,6 @@ void AttackState::Draw()
             message->Draw();
         }
     } else if (phase == 1) {
-        if (unit->side != 0) return;
         if (gLuaGeneric != nullptr && !(levelUpShown && UnderLevelUpScreen("ExGaugeRect")))
             LuaCall(gLuaGeneric, "DrawEx", gGenericScriptName).Run(0, unit->experience, unit->pendingExp);
         if (waitCounter == kWaitFrames && unit->levelUpPending && levelUp != nullptr) levelUp->Draw();

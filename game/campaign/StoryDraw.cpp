@@ -110,9 +110,7 @@ void PlayState::DrawStoryScreen()
     for (int i = 0; i < 3; ++i) {
         if (!portraits[i].name.empty()) DrawTatie(i, portraits[i].name, portraits[i].alpha, portraits[i].speaking);
     }
-    // Waiting for the decide that returns to the title, the window of the
-    // line already read closes: an empty window asks for nothing.
-    if (messageShown && mode != PLAY_TO_TITLE && gImgManager != nullptr) {
+    if (messageShown && gImgManager != nullptr) {
         const int window = gImgManager->GetHandle(IDB_MESSAGEWAKU, 0);
         if (window > 0) DrawGraph(20, 340, window, TRUE);
     }

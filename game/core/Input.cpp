@@ -61,9 +61,9 @@ bool ParseMask(const std::string& line, int& out)
     return true;
 }
 
-// One of the sixteen buttons of the pad and keyboard: a single bit from 1 to
-// 32768. No other value can be pressed alone.
-bool IsOnePadBit(int v) { return v > 0 && v <= 0x8000 && (v & (v - 1)) == 0; }
+// A mask the key screen can write: one or more of the sixteen buttons of the
+// pad and keyboard (bits 1 to 32768), pressed together.
+bool IsPadMask(int v) { return v > 0 && v <= 0xFFFF; }
 
 int ReadDevice() { return GetJoypadInputState(DX_INPUT_KEY_PAD1); }
 
@@ -160,10 +160,10 @@ void KeyConfig::Load()
     }
     if (text.size() > 65536) text.resize(65536);
 
-    // Line by line in file order; a line that does not hold one pad button (or
-    // a missing line) keeps that button's default, and decide and cancel never
-    // share a button (cancel would win every press), so a damaged file can
-    // never leave decide or cancel without a button.
+    // Line by line in file order. A line that does not hold a mask of the
+    // pad's sixteen buttons (or a missing line) keeps that button's default;
+    // any combination the key screen can write stands, two buttons on a row
+    // included.
     std::size_t pos = 0;
     std::string problems;
     auto note = [&](const std::string& what) { problems += (problems.empty() ? "" : "; ") + what; };
@@ -174,17 +174,28 @@ void KeyConfig::Load()
         const std::string where = "line " + std::to_string(row + 1) + " (" + kRowNames[row] + ")";
         if (!ParseMask(line, value)) {
             note(where + (present ? " does not read" : " is missing"));
-        } else if (!IsOnePadBit(value)) {
-            note(where + " holds " + std::to_string(value) + ", not one pad button");
+        } else if (!IsPadMask(value)) {
+            note(where + " holds " + std::to_string(value) + ", no button of the pad");
         } else {
             masks_[kRowToSlot[row]] = value;
         }
     }
-    constexpr int kDecide = 4, kCancel = 5;
-    if ((masks_[kDecide] & masks_[kCancel]) != 0) {
-        note("decide and cancel have the same button");
-        masks_[kDecide] = kDefaultMasks[kDecide];
-        masks_[kCancel] = kDefaultMasks[kCancel];
+    // A mapping that locks the player out: one of the four directions, decide
+    // or cancel has no button of its own among those six (decide and cancel
+    // on one button, say, or every direction on decide's), so that no menu
+    // could be moved or left. Those six rows then take their defaults.
+    constexpr int kGuarded = 6; // slots 0..5: up, down, left, right, decide, cancel
+    for (int slot = 0; slot < kGuarded; ++slot) {
+        int others = 0;
+        for (int i = 0; i < kGuarded; ++i) {
+            if (i != slot) others |= masks_[i];
+        }
+        if ((masks_[slot] & ~others) == 0) {
+            note(std::string(kRowNames[slot]) + " has no button of its own among the directions, decide and cancel, "
+                                                "so those six take their defaults");
+            for (int i = 0; i < kGuarded; ++i) masks_[i] = kDefaultMasks[i];
+            break;
+        }
     }
     if (!problems.empty()) {
         CExlorn log;

@@ -273,21 +273,6 @@ void ForgetShownScriptFailures()
     shown.keys.clear();
 }
 
-bool ScriptFileLoads(const char* scriptFileName, std::string& error)
-{
-    error.clear();
-    if (scriptFileName == nullptr) return true;
-    std::string bytes;
-    if (!ReadScriptFile(scriptFileName, bytes, error)) return false;
-    lua_State* L = luaL_newstate();
-    if (L == nullptr) throw std::bad_alloc();
-    const std::string chunkName = std::string("@") + scriptFileName;
-    const bool loads = luaL_loadbuffer(L, bytes.data(), bytes.size(), chunkName.c_str()) == 0;
-    if (!loads) error = LuaErrorText(L, -1);
-    lua_close(L);
-    return loads;
-}
-
 std::string LuaErrorText(lua_State* L, int index)
 {
     size_t length = 0;

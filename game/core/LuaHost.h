@@ -47,10 +47,6 @@
 // Forgets which failures were shown (tests that start again in one process).
 void ForgetShownScriptFailures();
 
-// True when the script file can be read and compiles as a Lua chunk (nothing
-// is run); otherwise `error` holds the Lua error text.
-bool ScriptFileLoads(const char* scriptFileName, std::string& error);
-
 // The binding table that every new state receives (script/Bindings.h): the
 // program's shell hands it over before main (app/Wiring.h).
 // Without one a state has the standard libraries only.

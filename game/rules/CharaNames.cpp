@@ -10,7 +10,7 @@
 namespace {
 
 // Display names by character id. Ids 0-9 and 11-60 are the story characters,
-// 103-135 the generic units (each named after its class, the key of its row in
+// 103-130 the generic units (each named after its class, the key of its row in
 // the character table), 199 the shadow dragon. Every other id has no name.
 struct CharaName {
     int id;
@@ -106,15 +106,10 @@ constexpr CharaName kCharaNames[] = {
     {128, "火竜"_sj},
     {129, "氷竜"_sj},
     {130, "飛竜"_sj},
-    {131, "海賊"_sj},
-    {132, "ダークマージ"_sj},
-    {133, "ハンター"_sj},
-    {134, "ソーサラー"_sj},
-    {135, "コマンド"_sj},
     {199, "ノクトゥル"_sj},
 };
 
-static_assert(sizeof kCharaNames / sizeof kCharaNames[0] == 94, "94 named characters");
+static_assert(sizeof kCharaNames / sizeof kCharaNames[0] == 89, "89 named characters");
 
 // The shout of each rider of the three-rider attack "トライエッジ".
 constexpr CharaName kTriangleLines[] = {

@@ -53,6 +53,10 @@ inline constexpr CharaRow kCharaRows[] = {
     {{"オルグレン"_sj}, 7, 20015, 10024, 54, 72, 5, CC::Standard, 0},
     // A bishop who joins in chapter 1 with the five rare staves.
     {{"アルベール"_sj}, 20, 20041, 10063, 54, 72, 12, CC::Caster},
+    // A commando who joins in chapter 1 and takes an ally's form. The row is
+    // also keyed by his class, as the dancer's is by hers, so that the
+    // title's class introduction shows the class.
+    {{"ハヤテ"_sj, "コマンド"_sj}, 32, 20065, 10099, 54, 72, 29, CC::Standard, 1},
     // Generic units, each keyed by its class (and the class's other names).
     {{"魔道士"_sj}, 103, 20117, 10177, 48, 48, 4, CC::Plain},
     {{"勇者"_sj}, 104, 20119, 10180, 48, 48, 22, CC::Standard, 1},
@@ -83,17 +87,10 @@ inline constexpr CharaRow kCharaRows[] = {
     {{"氷竜"_sj}, 129, 20175, 10267, 136, 136, 33, CC::Plain},
     {{"飛竜"_sj}, 130, 20179, 10261, 136, 136, 34, CC::Aerial},
     {{"踊り子"_sj, "ファラ"_sj}, 48, 20097, 10147, 72, 96, 24, CC::Dancer},
-    // The classes no other row is named after, so that every class 0-29 has
-    // a unit of its own (the title's class introduction makes one of each).
-    {{"海賊"_sj}, 131, 20159, 10243, 54, 72, 6, CC::Heavy, 2},
-    {{"ダークマージ"_sj}, 132, 20163, 10246, 54, 72, 8, CC::Caster},
-    {{"ハンター"_sj}, 133, 20165, 10252, 54, 72, 9, CC::Plain},
-    {{"ソーサラー"_sj}, 134, 20167, 10255, 54, 72, 19, CC::Caster},
-    {{"コマンド"_sj}, 135, 20181, 10150, 54, 72, 29, CC::Standard, 1},
 };
 
 inline constexpr int kCharaRowCount = static_cast<int>(sizeof kCharaRows / sizeof kCharaRows[0]);
-static_assert(kCharaRowCount == 1 + 8 + 29 + 5, "the default row, the cast, the 29 generic rows and five more classes");
+static_assert(kCharaRowCount == 1 + 9 + 29, "the default row, the cast and the 29 generic rows");
 
 // The cell size the unit images cut a map sheet into (the image managers
 // try 54 x 72 first; these ids take 48 x 48 or 90 x 98 cells).

@@ -49,19 +49,18 @@ int LayerModel(int id)
 bool IsOpen(const CommandWaku* window) { return window != nullptr && !window->IsShut(); }
 
 // Calls draw(screen x, screen y, cell x, cell y) for the cells around the
-// screen from `margin` cells before it to `factor` screens, in rows; cells
-// left of or above the map only when `beyond` is set (the ground, which the
-// map script gives past every edge, so that the camera never shows a hole
-// where the map ends).
+// screen from `margin` cells before it to `factor` screens, in rows, skipping
+// cells left of or above the map (those past the right and bottom edges are
+// asked of the map script).
 template <class Fn>
-void ForEachCell(int margin, double factor, double bottom, double right, bool beyond, Fn&& draw)
+void ForEachCell(int margin, double factor, double bottom, double right, Fn&& draw)
 {
     for (int y = (-gCameraY) % 64 - 64 * margin; y < bottom * factor; y += 64) {
         for (int x = (-gCameraX) % 64 - 64 * margin; x <= right * factor; x += 64) {
             // x + gCameraX and y + gCameraY are multiples of 64: exact cells.
             const int cx = (x + gCameraX) / 64;
             const int cy = (y + gCameraY) / 64;
-            if (!beyond && (cx < 0 || cy < 0)) continue;
+            if (cx < 0 || cy < 0) continue;
             draw(x, y, cx, cy);
         }
     }
@@ -337,7 +336,7 @@ void StageState::DrawMas()
             float size; // 0: a ground model; else the billboard's size
         };
         std::vector<Ground> models, boards;
-        ForEachCell(margin, factor, 480, 640, true, [&](int x, int y, int cx, int cy) {
+        ForEachCell(margin, factor, 480, 640, [&](int x, int y, int cx, int cy) {
             int layer1 = 0, layer2 = 0;
             terrain->GetMasTiles(cx, cy, layer1, layer2);
             const int model = LayerModel(layer1);
@@ -397,7 +396,7 @@ void StageState::DrawMas()
 void StageState::DrawLayer5Models()
 {
     if (terrain == nullptr) return;
-    ForEachCell(5, 1.0, 720, 960, false, [&](int x, int y, int cx, int cy) {
+    ForEachCell(5, 1.0, 720, 960, [&](int x, int y, int cx, int cy) {
         const int id = terrain->GetMasIndex5(cx, cy);
         if (id <= 33000) return;
         const int model = LayerModel(id);

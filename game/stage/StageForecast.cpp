@@ -99,8 +99,9 @@ void StageState::DrawAttackForecast()
     DrawIntData(x + 35, 170, SignedStat(a->shownHP), 2, false, white);
     DrawIntData(x + 130, 170, SignedStat(d->shownHP), 2, false, white);
     const bool staff = battle->staffUse != 0;
-    // A staff neither strikes nor is struck: its forecast is the two units'
-    // hit points, without the battle's rows.
+    // A staff neither strikes nor is struck: without the battle's rows, the
+    // healed ally's weapon and the advantage arrows, which would forecast a
+    // counter against its healer.
     if (!staff) {
         DrawRowLabel(x + 85, 195, "威力"_sj, labels, black);
         DrawIntData(x + 35, 195, battle->GetDamage(att, def), 2, false, white);

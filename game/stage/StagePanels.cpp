@@ -146,9 +146,7 @@ void StageState::DrawPersonStatus(Person* unit, int kind)
                         static_cast<int>(Black()));
             const int levelX = px + 25 + lvWidth;
             DrawIntData(levelX, row, p->level, 2);
-            // "HP" clear of the level's last digit (the level's field ends
-            // 20 pixels right of its x).
-            const int hpLabelX = levelX + 28;
+            const int hpLabelX = levelX + 22;
             DrawTextImg(hpLabelX, row + 3, hpWidth, 18, hpMeasured, 20, gTextImgBase, gTextData, "HP", white, false,
                         static_cast<int>(Black()));
             hpX = hpLabelX + hpWidth + 5;
@@ -156,11 +154,9 @@ void StageState::DrawPersonStatus(Person* unit, int kind)
             DrawTextImg(hpX + 18, row, "/", white);
             DrawIntData(hpX + 30, row, SignedStat(p->GetMaxHP()), 2);
         } else {
-            // "HP" a few pixels right of px + 70, where the level's last
-            // digit would touch it.
             DrawTextImg(px + 20, row, "Lv", pink);
             DrawIntData(px + 25 + GetLocTextWidth("Lv"), row, p->level, 2);
-            const int hpLabelX = px + 76;
+            const int hpLabelX = px + 70;
             DrawTextImg(hpLabelX, row, "HP", white);
             hpX = hpLabelX + GetLocTextWidth("HP") + 5;
             DrawIntData(hpX, row, static_cast<int>(p->shownHP), 2);

@@ -425,10 +425,8 @@ void Tougijou::Draw()
         if (message != nullptr) message->Draw();
         break;
     case CONFIRM:
-        // The question stays in its window beside its yes and no.
         confirmWindow->Draw();
-        if (message != nullptr) message->Draw();
-        else DrawGraph(20, 340, GeneralImage(IDB_MESSAGEWAKU), TRUE);
+        DrawGraph(20, 340, GeneralImage(IDB_MESSAGEWAKU), TRUE);
         break;
     case FIGHT: battle->Draw(); break;
     default: break;

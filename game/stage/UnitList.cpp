@@ -41,7 +41,6 @@ struct Frame {
 };
 constexpr Frame kFrames[] = {{160, 620}, {15, 170}};
 constexpr int kFrameGap = 20, kFrameRows = 10, kFrameRowHeight = 35;
-constexpr int kBandAlpha = 160;    // the band behind the page label, turn and play time
 constexpr int kEnglishPageGap = 6; // "1/4 Page", not "1/4Page"
 
 int LabelColour() { return static_cast<int>(GetColor(255, 192, 192)); }
@@ -316,12 +315,8 @@ void UnitList::Draw()
         const int firstY = place.Int(9);
         PlaceRow();
 
-        // 2. The page label, on a dark band with the turn and the play time
-        // that the stage script writes beside it. The English word keeps a
-        // space from the page count.
-        SetDrawBlendMode(DX_BLENDMODE_ALPHA, kBandAlpha);
-        DrawBox(0, 0, 640, top, GetColor(0, 0, 0), TRUE);
-        SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+        // 2. The page label. The English word keeps a space from the page
+        // count ("1/4 Page", not "1/4Page").
         DrawIntData(labelPageX, labelPageY, page + 1, 1, false, White());
         DrawTextImg(labelPageX + 8, labelPageY, "/", White(), false, Black());
         DrawIntData(labelPageX + 23, labelPageY, pageCount, 1, false, White());

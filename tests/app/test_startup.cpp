@@ -272,8 +272,8 @@ TEST_F(DataLibraries, TheFirstMismatchIsReportedInTheChosenLanguage)
     const Case cases[] = {
         {1, true, true, "ERROR SELDRAN MORVADE: DATA2.DLL version mismatch."},
         {0, true, true, std::string("ERROR SELDRAN MORVADE: ") + "DATA2.DLLのバージョンが違います。"_sj},
-        {1, false, true, "ERROR SELDRAN MORVADE: DATA1.DLL is missing."},
-        {0, false, false, std::string("ERROR SELDRAN MORVADE: ") + "DATA1.DLLが見つかりません。"_sj},
+        {1, false, true, "ERROR SELDRAN MORVADE: DATA1.DLL version mismatch."},
+        {0, false, false, std::string("ERROR SELDRAN MORVADE: ") + "DATA1.DLLのバージョンが違います"_sj},
     };
     for (const Case& c : cases) {
         BoxCatcher boxes;
@@ -289,9 +289,9 @@ TEST_F(DataLibraries, TheFirstMismatchIsReportedInTheChosenLanguage)
 }
 
 // A library that is missing, empty, no resource library, cut short or not a
-// file is named as missing or damaged, never as another version, and the
-// trail says which.
-TEST_F(DataLibraries, AMissingOrDamagedLibraryIsNamed)
+// file has no version text: the player sees the mismatch message, and the
+// trail says which it was.
+TEST_F(DataLibraries, AMissingOrDamagedLibraryGetsTheMismatchBoxAndItsTrailLine)
 {
     const std::string whole = [] {
         std::ifstream in(std::string(TAVRIN_RUN_DIR) + "/data2.dll", std::ios::binary);
@@ -306,13 +306,13 @@ TEST_F(DataLibraries, AMissingOrDamagedLibraryIsNamed)
     };
     auto write = [](const std::string& bytes) { std::ofstream("data2.dll", std::ios::binary) << bytes; };
     const Case cases[] = {
-        {"missing", [] {}, "DATA2.DLL is missing.", "WinMain: data2.dll is missing"},
-        {"empty", [&] { write(""); }, "DATA2.DLL is damaged.", "WinMain: data2.dll is damaged: empty"},
-        {"no library", [&] { write("not a library"); }, "DATA2.DLL is damaged.",
+        {"missing", [] {}, "DATA2.DLL version mismatch.", "WinMain: data2.dll is missing"},
+        {"empty", [&] { write(""); }, "DATA2.DLL version mismatch.", "WinMain: data2.dll is damaged: empty"},
+        {"no library", [&] { write("not a library"); }, "DATA2.DLL version mismatch.",
          "WinMain: data2.dll is damaged: empty"},
-        {"cut short", [&] { write(whole.substr(0, whole.size() / 2)); }, "DATA2.DLL is damaged.",
+        {"cut short", [&] { write(whole.substr(0, whole.size() / 2)); }, "DATA2.DLL version mismatch.",
          "WinMain: data2.dll is damaged: the file is cut short"},
-        {"a folder", [] { fs::create_directory("data2.dll"); }, "DATA2.DLL is damaged.",
+        {"a folder", [] { fs::create_directory("data2.dll"); }, "DATA2.DLL version mismatch.",
          "WinMain: data2.dll is damaged: empty"},
     };
     for (const char* name : {"data1.dll", "data1_2.dll", "data3.dll"}) {
@@ -337,8 +337,8 @@ TEST_F(DataLibraries, AMissingOrDamagedLibraryIsNamed)
     BoxCatcher boxes;
     LoadDataLibraries();
     EXPECT_FALSE(CheckDataLibraryVersions());
-    EXPECT_EQ(boxes.Boxes(),
-              std::vector<std::string>{std::string("ERROR SELDRAN MORVADE: ") + "DATA2.DLLが見つかりません。"_sj});
+    EXPECT_EQ(boxes.Boxes(), std::vector<std::string>{std::string("ERROR SELDRAN MORVADE: ") +
+                                                      "DATA2.DLLのバージョンが違います。"_sj});
 }
 
 TEST_F(DataLibraries, SoundLibraryIsData13ElseData12)

@@ -210,9 +210,8 @@ TEST_F(TitleRender, PanelsDrawOverTheMenu)
     ASSERT_EQ(title.Panel(), 2);
     DrawFrame(title);
     Save("title-keyconfig.png");
-    // (32, 32, 32), opaque: nothing of the menu shows through.
-    EXPECT_NE(strip, 32.0);
-    EXPECT_NEAR(Brightness(60, 90, 120, 440), 32.0, 1.0) << "the dark box covers the menu";
+    // (32, 32, 32) at alpha 192: a quarter of the menu's picture shows through.
+    EXPECT_NEAR(Brightness(60, 90, 120, 440), (32.0 * 192 + strip * 63) / 255, 1.5) << "the dark box over the menu";
     EXPECT_GT(Brightness(130, 100, 200, 120), Brightness(60, 100, 120, 120)) << "a row label is drawn";
 
     // Walk the ten rows with their own buttons, then save and close.

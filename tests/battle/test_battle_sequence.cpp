@@ -540,9 +540,11 @@ TEST_F(BattlePhases, ABrokenWeaponDropsItsDoubledStrike)
     }
 }
 
-TEST_F(BattlePhases, TwoComputerUnitsShowNoGaugeAndNoPause)
+TEST_F(BattlePhases, TwoComputerUnitsShowTheGaugeAndWaitAsEveryBattle)
 {
-    // A computer unit's staff on another: nobody of the player's side.
+    // A computer unit's staff on another: nobody of the player's side. The
+    // battle still draws the gauge and waits its 60 frames; no experience
+    // counts up.
     Duel duel;
     duel.a->side = 1;
     Duel::Arm(duel.a.get(), 3);
@@ -554,10 +556,15 @@ TEST_F(BattlePhases, TwoComputerUnitsShowNoGaugeAndNoPause)
     while (duel.battle.phase == 0 && !duel.battle.done) duel.battle.Move();
     ASSERT_EQ(duel.battle.phase, 1);
     duel.battle.Draw();
-    duel.battle.Move();
-    EXPECT_TRUE(duel.battle.done) << "no 60-frame pause";
-    EXPECT_EQ(duel.battle.waitCounter, 0);
-    EXPECT_TRUE(Recorded("DrawEx").empty());
+    EXPECT_EQ(Recorded("DrawEx").size(), 1u);
+    int frames = 0;
+    while (!duel.battle.done && frames < 200) {
+        duel.battle.Move();
+        ++frames;
+    }
+    EXPECT_TRUE(duel.battle.done);
+    EXPECT_EQ(duel.battle.waitCounter, 60);
+    EXPECT_EQ(frames, 60) << "the 60-frame wait";
 }
 
 TEST_F(BattlePhases, TheArenaEndsWithoutExperience)

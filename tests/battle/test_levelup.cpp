@@ -423,7 +423,7 @@ TEST_F(LevelUpTest, ATransformedUnitChangesByItsFormAndRaisesItsOwnRanks)
 {
     TraceFile trace;
     auto unit = Plain(29, 10, 0);
-    unit->charaId = 135;
+    unit->charaId = 32;
     Person form;
     form.job = 26;
     form.weaponLevels[BUKI_YARI] = 4;
@@ -436,5 +436,5 @@ TEST_F(LevelUpTest, ATransformedUnitChangesByItsFormAndRaisesItsOwnRanks)
     EXPECT_EQ(unit->weaponLevels[BUKI_ONO], 1);
     EXPECT_EQ(form.weaponLevels[BUKI_YARI], 4) << "the form is another unit";
     EXPECT_EQ(form.weaponLevels[BUKI_ONO], 0);
-    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"classup 135 15"})) << "the unit's new class";
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"classup 32 15"})) << "the unit's new class";
 }

@@ -714,8 +714,8 @@ TEST_F(StorySceneTest, AClearedChapterLeadsIntoTheNextWhoseEndReturnsToTheTitle)
         p.Draw();
     }
     ASSERT_EQ(p.mode, PLAY_TO_TITLE);
-    // While the decide is awaited the window of the line already read is
-    // closed: the frame is the frame without it.
+    // While the decide is awaited the message window stays as the last line
+    // left it.
     auto frame = [&] {
         ClearDrawScreen();
         p.Draw();
@@ -727,7 +727,7 @@ TEST_F(StorySceneTest, AClearedChapterLeadsIntoTheNextWhoseEndReturnsToTheTitle)
     ASSERT_TRUE(p.messageShown);
     const std::vector<std::uint8_t> waiting = frame();
     p.messageShown = false;
-    EXPECT_TRUE(waiting == frame()) << "an empty message window waits for the decide";
+    EXPECT_FALSE(waiting == frame()) << "the message window waits with the decide";
     p.messageShown = true;
     Frames(1);
     gPadState = gPadBits = PAD_DECIDE;

@@ -192,30 +192,50 @@ TEST_F(TitleInput, DamagedKeyConfigKeepsDefaultsWhereItCannotBeRead)
         const char* what;
         std::string text;
         int expected[10];
+        bool fellBack; // a KeyConfig::Load line in the trail
     };
+    const int kDefaults[10] = {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048};
     const Case cases[] = {
-        {"empty", "", {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
-        {"short", "4\r\n8\r\n", {4, 8, 2, 4, 16, 32, 128, 256, 1024, 2048}},
-        {"garbage lines", "8\n1\n2\n4\nzz\n\n64\n256\n1024\n2048\n", {8, 1, 2, 4, 16, 32, 64, 256, 1024, 2048}},
-        {"zero and negative", "8\n1\n2\n4\n0\n-32\n128\n256\n1024\n2048\n", {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
+        {"empty", "", {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}, true},
+        // Up on right's default button: right has none of its own.
+        {"short", "4\r\n8\r\n", {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}, true},
+        {"short, no clash", "1\r\n8\r\n", {1, 8, 2, 4, 16, 32, 128, 256, 1024, 2048}, true},
+        {"garbage lines", "8\n1\n2\n4\nzz\n\n64\n256\n1024\n2048\n", {8, 1, 2, 4, 16, 32, 64, 256, 1024, 2048}, true},
+        {"zero and negative",
+         "8\n1\n2\n4\n0\n-32\n128\n256\n1024\n2048\n",
+         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048},
+         true},
         {"trailing text",
          "8\n1\n2\n4\n16x\n99999999999999999999\n128\n256\n1024\n2048\n",
-         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
-        {"binary", std::string("\x01\x02\xff\n\0\n", 6), {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
-        // Values that read but are no one pad button: two bits, a bit beyond
-        // the pad's sixteen, every bit.
-        {"not one button",
+         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048},
+         true},
+        {"binary", std::string("\x01\x02\xff\n\0\n", 6), {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}, true},
+        // Values beyond the pad's sixteen buttons do not read; decide on two
+        // buttons stands until cancel's default shares one of them.
+        {"no pad button",
          "8\n1\n2\n4\n48\n65536\n-1\n256\n2147483647\n2048\n",
-         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
+         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048},
+         true},
         {"decide and cancel on one button",
          "8\n1\n2\n4\n32\n32\n128\n256\n1024\n2048\n",
-         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
+         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048},
+         true},
         {"cancel on the default decide",
          "8\n1\n2\n4\nx\n16\n128\n256\n1024\n2048\n",
-         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048}},
+         {8, 1, 2, 4, 16, 32, 128, 256, 1024, 2048},
+         true},
+        // Every line on one button: the directions would sit on decide's and
+        // no menu could move; the six guarded rows fall back, the rest stand.
+        {"every line 16", "16\n16\n16\n16\n16\n16\n16\n16\n16\n16\n", {8, 1, 2, 4, 16, 32, 16, 16, 16, 16}, true},
         {"decide and cancel swapped",
          "8\n1\n2\n4\n32\n16\n128\n256\n1024\n32768\n",
-         {8, 1, 2, 4, 32, 16, 128, 256, 1024, 32768}},
+         {8, 1, 2, 4, 32, 16, 128, 256, 1024, 32768},
+         false},
+        // Two buttons on a row, as the key screen writes them: kept.
+        {"two buttons on decide and X",
+         "8\n1\n2\n4\n80\n32\n640\n256\n1024\n2048\n",
+         {8, 1, 2, 4, 80, 32, 640, 256, 1024, 2048},
+         false},
     };
     ScratchFolder scratch;
     for (const Case& c : cases) {
@@ -226,16 +246,52 @@ TEST_F(TitleInput, DamagedKeyConfigKeepsDefaultsWhereItCannotBeRead)
         const std::size_t trailBefore = ReadTrail().size();
         kc.Load();
         for (int row = 0; row < 10; ++row) EXPECT_EQ(kc.Mask(row), c.expected[row]) << "row " << row;
-        // Every fallback is in the trail; a file that holds ten buttons is not.
         const std::string added = ReadTrail().substr(trailBefore);
-        const bool fellBack = std::string(c.what) != "decide and cancel swapped";
-        EXPECT_EQ(added.find("KeyConfig::Load: keyconfig.txt: ") != std::string::npos, fellBack) << added;
+        EXPECT_EQ(added.find("KeyConfig::Load: keyconfig.txt: ") != std::string::npos, c.fellBack) << added;
     }
     fs::remove("keyconfig.txt");
     KeyConfig missing;
     missing.AssignButton(2048, 4);
     missing.Load();
-    EXPECT_EQ(missing.Mask(4), 16);
+    for (int row = 0; row < 10; ++row) EXPECT_EQ(missing.Mask(row), kDefaults[row]) << "row " << row;
+}
+
+TEST_F(TitleInput, TwoButtonsAssignedOnTheScreenSurviveSaveLoadAndCancel)
+{
+    ScratchFolder scratch;
+    KeyConfig& kc = gKeyConfig;
+    auto press = [&](int device) {
+        kit::test::InjectPad(device);
+        kc.Move(kc.ActiveMapped(device));
+        kit::test::InjectPad(0);
+        kc.Move(0);
+    };
+    kit::test::InjectPad(0);
+    kc.GetPadState();
+    press(8);
+    press(1);
+    press(2);
+    press(4);
+    press(16 | 64); // decide on A and C together
+    for (int row = 5; row < 10; ++row) press(kc.Mask(row));
+    ASSERT_EQ(kc.Mask(4), 80);
+    EXPECT_EQ(KeyConfig::GetKeyName(80), std::string("不明"_sj));
+    press(16); // save and close
+    ASSERT_TRUE(kc.IsFinished());
+    EXPECT_EQ(ReadFile("keyconfig.txt"), "8\n1\n2\n4\n80\n32\n128\n256\n1024\n2048\n");
+
+    // The next start reads it back, and the screen's cancel restores it.
+    KeyConfig next;
+    next.Load();
+    EXPECT_EQ(next.Mask(4), 80);
+    kc.ResetScreen();
+    kc.AssignButton(16, 4);
+    ASSERT_EQ(kc.Mask(4), 16);
+    for (int row = 0; row < 10; ++row) press(kc.Mask(row));
+    press(PAD_RIGHT); // row 11: cancel and close
+    press(16);
+    ASSERT_TRUE(kc.IsFinished());
+    EXPECT_EQ(kc.Mask(4), 80);
 }
 
 TEST_F(TitleInput, KeyConfigScreenAssignsRowsAndRunsItsCommands)

@@ -26,14 +26,14 @@ TEST(JobNames, KnownClassesAndOthers)
     for (int id : {36, -1, 100, -2147483647 - 1}) EXPECT_STREQ(GetJobName(Job(id)), "その他"_sj) << id;
 }
 
-TEST(CharaNames, NinetyFourDistinctNamesAndEmptyElsewhere)
+TEST(CharaNames, EightyNineDistinctNamesAndEmptyElsewhere)
 {
     std::set<std::string> names;
     int named = 0;
     for (int id = -5; id < 205; ++id) {
         const std::string name = GetCharaName(Chara(id));
         const bool story = (id >= 0 && id <= 9) || (id >= 11 && id <= 60);
-        const bool generic = id >= 103 && id <= 135;
+        const bool generic = id >= 103 && id <= 130;
         if (story || generic || id == 199) {
             EXPECT_FALSE(name.empty()) << id;
             ++named;
@@ -43,8 +43,8 @@ TEST(CharaNames, NinetyFourDistinctNamesAndEmptyElsewhere)
         }
         EXPECT_EQ(GetCharaNameImg(Chara(id)), 0);
     }
-    EXPECT_EQ(named, 94);
-    EXPECT_EQ(names.size(), 94u);
+    EXPECT_EQ(named, 89);
+    EXPECT_EQ(names.size(), 89u);
 }
 
 TEST(CharaNames, GenericUnitsCarryTheNameOfTheirClass)
@@ -60,7 +60,7 @@ TEST(CharaNames, GenericUnitsCarryTheNameOfTheirClass)
 
     std::set<std::string> classes;
     for (int id = 0; id < JOB_COUNT; ++id) classes.insert(GetJobName(Job(id)));
-    for (int id = 103; id <= 135; ++id) EXPECT_TRUE(classes.count(GetCharaName(Chara(id)))) << id;
+    for (int id = 103; id <= 130; ++id) EXPECT_TRUE(classes.count(GetCharaName(Chara(id)))) << id;
     // No story character is named like a class.
     for (int id = 0; id <= 60; ++id) EXPECT_FALSE(classes.count(GetCharaName(Chara(id)))) << id;
 }

@@ -176,9 +176,9 @@ TEST_F(CharaTableTest, KeysOfOneRowAndEveryRowByItsCharacterName)
 {
     for (const char* archer : {"アーチャー"_sj, "弓兵"_sj, "弓矢"_sj}) EXPECT_EQ(Look(archer).chara, 106) << archer;
     // Every generic unit finds its own row by the name the game gives it.
-    for (int chara = 103; chara <= 135; ++chara)
+    for (int chara = 103; chara <= 130; ++chara)
         EXPECT_EQ(GetCharaIdFromName(GetCharaName(static_cast<E_Chara>(chara))), chara) << chara;
-    for (int chara : {0, 1, 2, 3, 4, 5, 6, 7, 48})
+    for (int chara : {0, 1, 2, 3, 4, 5, 6, 7, 20, 32, 48})
         EXPECT_EQ(GetCharaIdFromName(GetCharaName(static_cast<E_Chara>(chara))), chara) << chara;
     EXPECT_TRUE(boxes_.empty());
 }
@@ -187,11 +187,7 @@ TEST_F(CharaTableTest, UnknownNames)
 {
     // Before the lookup the outputs hold the defaults; ids, class and cap
     // keep the caller's values.
-    // Of the five names that are no unit quietly, four are classes that have
-    // rows of their own now (every class 0-29 makes a unit).
-    for (const char* named : {"海賊"_sj, "ダークマージ"_sj, "ハンター"_sj, "ソーサラー"_sj})
-        EXPECT_TRUE(Look(named).found);
-    for (const char* silent : {"マムクート"_sj}) {
+    for (const char* silent : {"海賊"_sj, "ダークマージ"_sj, "ハンター"_sj, "ソーサラー"_sj, "マムクート"_sj}) {
         const Data d = Look(silent);
         EXPECT_FALSE(d.found) << silent;
         EXPECT_EQ(d.width, 54);

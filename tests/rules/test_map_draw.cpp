@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "DxLib.h"
 #include "kit/TestSeams.h"
@@ -132,11 +133,14 @@ TEST_F(MapDrawTest, MapOneUnderTheCameraAtZoom400)
     EXPECT_GT(fort.x, 352);
     EXPECT_GT(fort.y, 272);
     EXPECT_TRUE(Near(Pixel(static_cast<int>(fort.x), static_cast<int>(fort.y)), kFortInside));
-    // The ground goes on past the map's left and bottom edges.
-    for (auto [cx, cy] : {std::pair{-1.0, 9.0}, {-1.0, 11.0}, {3.0, 12.0}, {5.0, 12.0}}) {
+    // Nothing left of the map; the ground the map script gives goes on past
+    // its bottom edge.
+    for (auto [cx, cy, ground] :
+         {std::tuple{-1.0, 9.0, false}, {-1.0, 11.0, false}, {3.0, 12.0, true}, {5.0, 12.0, true}}) {
         const VECTOR s = Screen(cx, cy);
         ASSERT_TRUE(s.x >= 0 && s.x < 640 && s.y >= 0 && s.y < 480) << cx << " " << cy;
-        EXPECT_FALSE(Near(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), kBackground, 0)) << cx << " " << cy;
+        EXPECT_EQ(Near(Pixel(static_cast<int>(s.x), static_cast<int>(s.y)), kBackground, 0), !ground)
+            << cx << " " << cy;
     }
     // The last row and column of the map are drawn.
     for (auto [cx, cy] : {std::pair{0.0, 11.0}, {5.0, 11.0}, {0.0, 9.0}}) {

@@ -89,7 +89,9 @@ TEST_P(ShopFramesTest, TheArenaGreetingAndARound)
     for (int i = 0; i < 200 && arena.state != Tougijou::CONFIRM; ++i) Press(arena, PAD_DECIDE);
     Press(arena, 0, 10);
     const Frame offer = DrawFrame(arena, "arena-offer" + Suffix());
-    EXPECT_GT(offer.Varied(60, 360, 600, 420), 100) << "the question stays beside its yes and no";
+    // The yes and no over the empty message frame.
+    EXPECT_LT(offer.Varied(60, 360, 600, 420), 100) << "the message frame is empty";
+    EXPECT_GT(offer.Varied(0, 0, 640, 340), 100) << "the yes and no";
     Press(arena, PAD_DECIDE);
     for (int i = 0; i < 200 && arena.state != Tougijou::FIGHT; ++i) Press(arena, PAD_DECIDE);
     ASSERT_EQ(arena.state, Tougijou::FIGHT);

@@ -255,14 +255,14 @@ TEST_P(ChapterOneRun, EveryCommandOfTheMapIsMetInPlay)
     for (const std::string& line : s) all += line + "\n";
 
     // Each step's lines in their order (other lines may lie between them).
-    // Characters: 3 Galbas, 20 the bishop, 48 the dancer, 135 the commando,
+    // Characters: 3 Galbas, 20 the bishop, 48 the dancer, 32 the commando,
     // 2 the scout; 112 and 118 the warrior and the soldier.
     const std::vector<std::pair<const char*, std::vector<std::string>>> steps = {
         {"the support conversation offered beside Dorante",
          {"stage phase 1 1", "stage menu unit 28 16 14 18", "stage mode 28", "label エリオット_ドランテ_1"_sj}},
         {"the class change with the master proof", {"stage use 115", "stage mode 49", "classup 3 17"}},
         {"the transformation into the dancer's form",
-         {"stage menu unit 51 16 14 18", "stage mode 51", "battle 135 48 1", "staff 135 48 1"}},
+         {"stage menu unit 51 16 14 18", "stage mode 51", "battle 32 48 1", "staff 32 48 1"}},
         {"the revival beside the bishop", {"stage mode 54", "staff 20 2 52", "stage arrive 2 4 11"}},
         {"the dance", {"stage menu unit 50 14 18", "stage mode 50", "battle 48 20 1", "staff 48 20 0"}},
         {"the warp", {"stage mode 41", "staff 20 3 47", "stage arrive 3 9 7"}},

@@ -78,8 +78,8 @@ TEST_F(ProgramRunTest, AnOutdatedOrMissingLibraryEndsBeforeAnyShutdownStep)
     fs::copy_file(fs::path(TAVRIN_RUN_DIR) / "data2.dll", dir_ / "data2.dll", fs::copy_options::overwrite_existing);
     run = Run({"-lang=ja"}, {{"TAVRIN_KIT_FRAMES", "20"}});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(Contains(run.output,
-                         "[messagebox] ERROR SELDRAN MORVADE: " + win32::Cp932ToUtf8("DATA3.DLLが見つかりません。"_sj)))
+    EXPECT_TRUE(Contains(run.output, "[messagebox] ERROR SELDRAN MORVADE: " +
+                                         win32::Cp932ToUtf8("DATA3.DLLのバージョンが違います。"_sj)))
         << run.output;
     EXPECT_FALSE(fs::exists(dir_ / "missing_loc.txt"));
 
@@ -90,10 +90,10 @@ TEST_F(ProgramRunTest, AnOutdatedOrMissingLibraryEndsBeforeAnyShutdownStep)
     EXPECT_TRUE(fs::exists(dir_ / "missing_loc.txt"));
 }
 
-// Every script file is compiled at start-up: one that is missing or does not
-// compile ends the game with exit code 1, its Lua error in a box and the
-// trail, before any scene could fail on it call after call.
-TEST_F(ProgramRunTest, AScriptFileThatDoesNotLoadEndsTheGameAtStart)
+// A script file that is missing or does not compile shows its Lua error in
+// a box when its state is made, once a run, and leaves a trail line; the game
+// goes on with whatever the script defined and runs to its frame limit.
+TEST_F(ProgramRunTest, AScriptFileThatDoesNotLoadShowsItsBoxAndTheGameGoesOn)
 {
     struct Case {
         const char* file;
@@ -101,7 +101,7 @@ TEST_F(ProgramRunTest, AScriptFileThatDoesNotLoadEndsTheGameAtStart)
         const char* box;
     };
     const Case cases[] = {
-        {"map.bin", nullptr, "[messagebox] : cannot open map.bin"},
+        {"attack.bin", nullptr, "[messagebox] : cannot open attack.bin"},
         {"generic.bin", "function (\n", "[messagebox] : generic.bin:1:"},
     };
     for (const Case& c : cases) {
@@ -110,10 +110,13 @@ TEST_F(ProgramRunTest, AScriptFileThatDoesNotLoadEndsTheGameAtStart)
         if (c.text == nullptr) fs::remove(dir_ / c.file);
         else WriteFile(dir_ / c.file, c.text);
         const ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "20"}});
-        EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_TRUE(Contains(run.output, c.box)) << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::size_t boxes = 0;
+        for (std::size_t at = run.output.find(c.box); at != std::string::npos; at = run.output.find(c.box, at + 1))
+            ++boxes;
+        EXPECT_EQ(boxes, 1u) << run.output;
         EXPECT_TRUE(Contains(ReadFile(dir_ / "data-home/tavrin-morvade/error/error.txt"),
-                             std::string("WinMain: the script file ") + c.file + " does not load"));
+                             std::string("Lua: script file ") + c.file + ": "));
         WriteFile(dir_ / c.file, kept);
     }
 }

@@ -101,7 +101,7 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
         EXPECT_EQ(s[handover + 2], "play unit 3 6 11 0 33 0 4 *11,115") << "its axe equipped, the master proof";
         EXPECT_EQ(s[handover + 3], "play unit 20 4 10 0 29 0 4 47,48,49,52,46");
         EXPECT_EQ(s[handover + 4].rfind("play unit 48 3 10 0 ", 0), 0u) << s[handover + 4];
-        EXPECT_EQ(s[handover + 5].rfind("play unit 135 4 11 0 ", 0), 0u) << s[handover + 5];
+        EXPECT_EQ(s[handover + 5].rfind("play unit 32 4 11 0 ", 0), 0u) << s[handover + 5];
         EXPECT_EQ(s[handover + 6], "play unit 2 7 9 0 0 0 4 -") << "the fallen scout";
         EXPECT_EQ(s[handover + 7].rfind("play unit 115 9 4 1 ", 0), 0u) << s[handover + 7];
         EXPECT_NE(s[handover + 7].find(",*8"), std::string::npos) << "its lance equipped";
@@ -190,8 +190,8 @@ TEST_F(ProgramRunTest, ChapterOnesScreensShopForTheLeaderStartTheBattleAndTheUni
         const int list = Find(s, "stage mode 12", handover);
         ASSERT_GE(list, 0) << ReadFile(trace);
         ASSERT_GT(static_cast<int>(s.size()), list + 2);
-        EXPECT_EQ(s[list + 1], "stage sort 0 4 3,20,135,0,48,2");
-        EXPECT_EQ(s[list + 2], "stage sort 0 4 2,48,0,135,20,3");
+        EXPECT_EQ(s[list + 1], "stage sort 0 4 3,20,32,0,48,2");
+        EXPECT_EQ(s[list + 2], "stage sort 0 4 2,48,0,32,20,3");
         for (int frame : kListPages) {
             const std::vector<std::uint8_t> shot = Pixels(Capture(frame));
             ASSERT_FALSE(shot.empty()) << frame;

@@ -13,7 +13,8 @@
 namespace terraintest {
 
 // Calls draw(screen x, screen y, cell x, cell y) for every cell the passes
-// visit, those beyond the map's edges too.
+// visit: none left of or above the map, those past its right and bottom
+// edges too.
 template <class Draw>
 void ForEachPassCell(Draw&& draw)
 {
@@ -24,6 +25,7 @@ void ForEachPassCell(Draw&& draw)
         for (int x = (-gCameraX) % 64 - 64 * margin; x <= 640 * factor; x += 64) {
             const int cx = (x + gCameraX) / 64;
             const int cy = (y + gCameraY) / 64;
+            if (cx < 0 || cy < 0) continue;
             draw(x, y, cx, cy);
         }
     }
