@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Exlorn.h"
@@ -351,6 +353,22 @@ Result Resolve(const std::string& folder, const std::string& name)
                 "an interrupted save of " + std::to_string(entries.size()) + " files undone");
 }
 
+bool LockFolder(const std::string& folder, win32::File& lock)
+{
+    if (!lock.Open(folder, O_RDONLY | O_DIRECTORY)) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFolderLockWaitMs);
+    while (!lock.Lock()) {
+        const int error = errno;
+        if (GetLastError() != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() >= deadline) {
+            lock.Close();
+            errno = error;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void WriteTrailLine(const std::string& folder, const std::vector<std::string>& notes)
 {
     std::string line = "Save recovery: " + folder + ": ";
@@ -375,6 +393,18 @@ bool RecoverStagedSaves(const std::string& folder)
     using namespace savejournal;
     try {
         std::vector<std::string> notes;
+        // The folder is worked on by one copy of the game at a time: a copy
+        // that is saving finishes first.
+        win32::File lock;
+        if (!LockFolder(folder, lock)) {
+            const int error = errno;
+            if (error == ENOENT) return false; // no folder, nothing to mend
+            notes.push_back(error == EWOULDBLOCK
+                                ? std::string("another copy of the game held the folder; left as it is")
+                                : "cannot lock the folder (" + SystemReason(folder, error) + "); left as it is");
+            WriteTrailLine(folder, notes);
+            return false;
+        }
         // A folder that cannot be listed is left as it is: nothing in it is
         // known to be a leftover.
         bool listed = true;

@@ -80,6 +80,15 @@ std::string CreateStagedSaveFile(const std::string& target)
 
 std::string StagedSave::AddFile(const std::string& target)
 {
+    if (!folderLock_.IsOpen()) {
+        const std::string folder = savejournal::FolderOf(target);
+        if (!savejournal::LockFolder(folder, folderLock_)) {
+            const int error = errno;
+            throw SaveError(kCannotCreate, error == EWOULDBLOCK
+                                               ? "another copy of the game held the folder " + folder
+                                               : "cannot lock the folder " + SystemReason(folder, error));
+        }
+    }
     std::string staged = CreateStagedSaveFile(target);
     try {
         entries_.push_back(StagedSaveEntry{target, staged, std::string(), 0, 0});

@@ -888,6 +888,7 @@ TEST_F(SaveFilesTest, ASaveStoppedAtAnyFileCallRecoversToTheOldOrTheNewSlot)
             p->MakeSaveScene();
             p->saveScene->page = newPage;
             p->saveScene->cursor = 3;
+            const gametest::FreshTrail stepTrail(std::to_string(suspend) + "-" + std::to_string(n));
             const std::string trailBefore = Trail();
             win32::StartFileSeam();
             win32::FailFileCall(n, EIO, true);

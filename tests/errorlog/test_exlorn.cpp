@@ -6,6 +6,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Exlorn.h"
@@ -219,6 +221,54 @@ TEST_F(TrailTest, GuardAndStopLogsAndGoesOn)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(Message(lines[0]), "Error Occured in LoadByDllResource");
     EXPECT_EQ(Message(lines[1]), "Sound");
+}
+
+// A failure made every frame writes its line a bounded number of times; the
+// rest are counted, and the count is one line at the end of the run. Every
+// distinct message is still written.
+TEST_F(TrailTest, ARepeatedLineIsWrittenTenTimesThenCountedAtTheEndOfTheRun)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CExlorn log;
+        for (int i = 0; i < 5000; ++i) log.WriteLog("Lua: map.bin GetMasIndex1: attempt to index a nil value");
+        log.WriteLog("another failure");
+        for (int i = 0; i < 3; ++i) log.WriteLog("custom", "Lua: map.bin GetMasIndex1: attempt to index a nil value");
+        std::exit(0); // the end of the run writes the counts
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 12u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(Message(lines[i]), "Lua: map.bin GetMasIndex1: attempt to index a nil value");
+    EXPECT_EQ(Message(lines[10]), "another failure");
+    EXPECT_EQ(Message(lines[11]), "Repeated 4990 more times: Lua: map.bin GetMasIndex1: attempt to index a nil value");
+    EXPECT_EQ(Lines("custom").size(), 3u) << "another log counts on its own";
+}
+
+// The file stays under a megabyte: when a line would take it past that, the
+// file is replaced by its newer half, from a line's start, and the line.
+TEST_F(TrailTest, TheFileKeepsItsNewerHalfBelowAMegabyte)
+{
+    CExlorn log;
+    const std::string filler(300, 'x');
+    for (int i = 0; i < 4000; ++i) log.WriteLog("line " + std::to_string(i) + " " + filler);
+    const auto size = fs::file_size(TrailFile());
+    EXPECT_LE(size, 1024u * 1024u);
+    EXPECT_GE(size, 1024u * 1024u / 2 - 400);
+    const std::vector<std::string> lines = Lines(); // whole lines, each with its stamp
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Message(lines.back()), "line 3999 " + filler);
+    const std::string first = Message(lines.front());
+    const int firstKept = std::stoi(first.substr(5));
+    EXPECT_GT(firstKept, 0) << "the oldest lines went";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(Message(lines[i]), "line " + std::to_string(firstKept + static_cast<int>(i)) + " " + filler);
+    EXPECT_FALSE(fs::exists(TrailFile().string() + ".tmp"));
 }
 
 TEST(ExlornExports, ExtraExports)

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "stagedsave/SaveJournal.h"
 #include "stagedsave/StagedSave.h"
 #include "win32/Files.h"
 #include "win32/System.h"

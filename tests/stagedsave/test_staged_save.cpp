@@ -426,3 +426,74 @@ TEST_F(StagedSaveTest, ACrashAtAnyCallLeavesAWholeGroupAfterTheNextStart)
 }
 
 } // namespace
+
+namespace {
+
+using namespace saves_test;
+
+class TwoCopies : public SavesFolder {};
+
+// Two copies of the game commit the same slot at once, round after round:
+// the folder's lock makes them one after the other, so each round leaves
+// the slot wholly one copy's files or the other's, both copies report
+// success, and the recovery at the next start changes nothing.
+TEST_F(TwoCopies, TwoCommitsOfOneSlotAtOnceLeaveItWhollyOneOrTheOther)
+{
+    const char* names[] = {"4ge.dat",  "4pp.dat", "4pp2.dat", "4pp3.dat",
+                           "4pp4.dat", "4yu.dat", "4itm.dat", "4other.dat"};
+    auto group = [&](const std::string& tag) {
+        Files g;
+        for (const char* n : names) g[n] = tag + " " + n;
+        return g;
+    };
+    const Files a = group("A"), b = group("B");
+    Put(group("old"));
+    int endedA = 0, endedB = 0;
+    for (int round = 0; round < 40; ++round) {
+        std::fflush(nullptr);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) ::_exit(Save(i == 0 ? a : b).empty() ? 0 : 1);
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": a copy's save failed";
+        }
+        const Files after = Snapshot();
+        EXPECT_TRUE(after == a || after == b) << "round " << round << ": a mixed or untidy slot";
+        RecoverStagedSaves(Dir());
+        EXPECT_EQ(Snapshot(), after) << "round " << round << ": the recovery changed a finished slot";
+        endedA += after == a ? 1 : 0;
+        endedB += after == b ? 1 : 0;
+    }
+    EXPECT_EQ(endedA + endedB, 40);
+}
+
+// While a copy holds the folder (from its first staged file to the end of
+// its save), another copy's recovery and commit wait for it.
+TEST_F(TwoCopies, ARecoveryAndACommitWaitForTheCopyThatHoldsTheFolder)
+{
+    Put({{"5ge.dat", "old"}, {"csv9.tmp", "left over"}});
+    win32::File held;
+    ASSERT_TRUE(savejournal::LockFolder(Dir(), held));
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        held.Close(); // the child's copy of the descriptor; the parent's still holds the lock
+        RecoverStagedSaves(Dir());
+        ::_exit(Save({{"5ge.dat", "new"}}).empty() ? 0 : 1);
+    }
+    ::usleep(300 * 1000);
+    EXPECT_EQ(Snapshot(), (Files{{"5ge.dat", "old"}, {"csv9.tmp", "left over"}})) << "nothing moves while it is held";
+    held.Close();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Snapshot(), (Files{{"5ge.dat", "new"}}));
+}
+
+} // namespace

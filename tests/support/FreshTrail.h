@@ -25,11 +25,15 @@ inline std::string RunningTestName()
     return name;
 }
 
+// A test whose steps repeat one failure many times gives each step a trail
+// of its own (`part`): the trail writes a line repeated within a run only its
+// first few times.
 class FreshTrail {
 public:
-    FreshTrail()
+    explicit FreshTrail(const std::string& part = "")
     {
         dir_ = std::filesystem::path(TAVRIN_TEST_TMP) / "trail" / RunningTestName();
+        if (!part.empty()) dir_ /= part;
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         if (const char* xdg = std::getenv("XDG_DATA_HOME")) previous_ = xdg;

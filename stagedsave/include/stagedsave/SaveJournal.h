@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/Files.h"
+
 namespace savejournal {
 
 struct Entry {
@@ -85,5 +87,14 @@ Result Resolve(const std::string& folder, const std::string& name);
 
 // The one trail line of a recovery, from the notes of what it did.
 void WriteTrailLine(const std::string& folder, const std::vector<std::string>& notes);
+
+// The save folder's lock: an exclusive lock on the folder itself, which a
+// commit holds from its first staged file to its end and the recovery for
+// its whole run, so that two copies of the game never work on one folder at
+// once. Another holder is waited for up to kFolderLockWaitMs (a commit takes
+// milliseconds). On success `lock` holds it until it is closed; otherwise
+// false with errno set (EWOULDBLOCK when the wait ran out).
+constexpr int kFolderLockWaitMs = 10000;
+bool LockFolder(const std::string& folder, win32::File& lock);
 
 } // namespace savejournal

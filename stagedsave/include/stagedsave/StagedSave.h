@@ -81,6 +81,9 @@ private:
     std::string journalPath_;
     std::uint64_t stateOffset_ = 0;
     bool markWritten_ = false; // the committed mark may be on disk
+    // The save folder's lock (savejournal::LockFolder), from the first
+    // staged file to the end of this object.
+    win32::File folderLock_;
 };
 
 // The recovery of staged saves that a crash interrupted, over a folder
