@@ -2,13 +2,16 @@
 // and the handlers that end a failure's trail.
 #include "app/Startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <lua.hpp>
 
@@ -124,14 +127,6 @@ void MakeSaveFolder()
 // window's messages are read as the main loop reads them.
 bool QuitRequestedDuringScript() { return ProcessMessage() != 0; }
 
-// A load the kit refused (a model that fails its check) leaves one line in
-// the error trail.
-void TrailKitDiagnostic(const char* line)
-{
-    CExlorn log;
-    log.WriteLog(std::string("kit: ") + line);
-}
-
 void SetUpKit(const std::string& commandLine)
 {
     kit::SetDiagnosticHandler(TrailKitDiagnostic);
@@ -172,10 +167,16 @@ void LoadLogo()
     SetResourceModule(nullptr);
 }
 
+// A font file that is missing or holds no font registers nothing: its face
+// then falls back to another, which the trail says.
 void RegisterFontFiles()
 {
-    AddFontResourceExA(kMainFontFile, FR_PRIVATE, nullptr);
-    AddFontResourceExA(kSubFontFile, FR_PRIVATE, nullptr);
+    for (const auto& [file, face] : {std::pair{kMainFontFile, kMainFace}, std::pair{kSubFontFile, kSubFace}}) {
+        if (AddFontResourceExA(file, FR_PRIVATE, nullptr) > 0) continue;
+        CExlorn log;
+        log.WriteLog(std::string("WinMain: the font file ") + file + " is missing or holds no font; the face " + face +
+                     " is not registered");
+    }
 }
 
 // A handle of 0 or below (the kit answers -1) is no font.
@@ -461,30 +462,65 @@ void ChooseSoundLibrary()
     if (gSoundModule != nullptr) FreeLibrary(gSoundModule);
     gSoundModule = LoadLibraryA("data1_3.dll");
     if (gSoundModule == nullptr) gSoundModule = LoadLibraryA("data1_2.dll");
+    if (gSoundModule == nullptr) {
+        CExlorn log;
+        log.WriteLog("WinMain: neither data1_3.dll nor data1_2.dll loads; the sounds and music they hold are not "
+                     "played");
+    }
 }
+
+namespace {
+
+// A failure of "-measure=", told on the standard error and in the trail.
+void TellMeasureFailure(const std::string& what)
+{
+    std::fprintf(stderr, "tavringame: -measure=: %s\n", what.c_str());
+    CExlorn log;
+    log.WriteLog("WinMain: -measure=: " + what);
+}
+
+} // namespace
 
 int WriteTextMetricsReport(const char* fileName)
 {
-    if (fileName == nullptr || fileName[0] == '\0') return 1;
+    if (fileName == nullptr || fileName[0] == '\0') {
+        TellMeasureFailure("no report file name follows the switch");
+        return kReportNotWritten;
+    }
+    errno = 0;
     std::FILE* report = win32::OpenFile(fileName, "wb");
-    if (report == nullptr) return 1;
+    if (report == nullptr) {
+        TellMeasureFailure(std::string("the report ") + fileName + " cannot be created: " + std::strerror(errno));
+        return kReportNotWritten;
+    }
 
     RegisterFontFiles();
     gMainFont = CreateFontToHandle(kMainFace, kMainFontSize, kFontThickness);
 
     std::fputs("file,line,rows,max_px\n", report);
     const std::string folder = gLanguage == 1 ? "resource\\scenario\\en\\" : "resource\\scenario\\";
-    bool missing = false;
+    std::string missing;
     auto measure = [&](const std::string& name) {
-        if (!MeasureScenarioFile(report, folder, name)) missing = true;
+        if (!MeasureScenarioFile(report, folder, name)) missing += (missing.empty() ? "" : ", ") + name;
     };
     for (int i = 0; i <= 24; ++i) measure("text" + std::to_string(i) + ".txt");
     measure("text29.txt");
     measure("text34.txt");
     measure("shienkaiwa.txt");
 
-    const bool written = std::fclose(report) == 0;
-    return (missing || !written) ? 1 : 0;
+    const bool failedBefore = std::ferror(report) != 0;
+    errno = 0;
+    const bool closed = std::fclose(report) == 0;
+    if (failedBefore || !closed) {
+        TellMeasureFailure(std::string("the report ") + fileName + " could not be written: " +
+                           std::strerror(errno != 0 ? errno : EIO));
+        return kReportNotWritten;
+    }
+    if (!missing.empty()) {
+        TellMeasureFailure("scenario texts missing in " + folder + ": " + missing);
+        return 1;
+    }
+    return 0;
 }
 
 int RunEntryGuard(const std::function<int()>& body)

@@ -9,8 +9,11 @@
 
 // The whole program; returns the process exit code.
 int WinMain();
-// The text-metrics report of "-measure=": 0, or 1 when a file was missing or
-// the report could not be written.
+// The text-metrics report of "-measure=": 0, 1 when a scenario file was
+// missing, kReportNotWritten when the report could not be written (no name,
+// not creatable, a failed write). Each failure is told on the standard
+// error and in the trail.
+constexpr int kReportNotWritten = 2;
 int WriteTextMetricsReport(const char* fileName);
 
 // ---- pieces of start-up, in the order WinMain runs them ----

@@ -61,6 +61,7 @@ constexpr int kLastUnitImage = 10270;
 const char* const kUnitsDamaged = "セーブデータが不正です。キャラデータロードをスキップします"_sj;
 const char* const kConvoyDamaged = "輸送隊データが不正です"_sj;
 const char* const kLoadError = "ロードエラー"_sj;
+const char* const kSupportDamaged = "セーブデータが不正です。支援データの残りをスキップします"_sj;
 const char* const kFileDamaged = "セーブデータが壊れているため、ロードできません。"_sj;
 
 // The ten files of a slot in the order a resume deletes them.
@@ -448,6 +449,14 @@ void LoadMapChanges(Loading& load)
     }
 }
 
+// A support file cut short or damaged: the values from there on load as 0,
+// which the player is told, as of the units and the convoy.
+void ShowSupportDamaged(const std::string& damaged)
+{
+    Trail("SaveLoadGamanState::LoadSaveData: " + damaged + "; the support values from there on load as 0");
+    MessageBoxA(nullptr, Translate(kSupportDamaged).c_str(), Translate(kLoadError).c_str(), MB_OK);
+}
+
 void Refuse(Loading& load, const char* suffix, const std::string& why)
 {
     load.DeleteBuilt();
@@ -493,7 +502,9 @@ int LoadSlot(SaveData& record, int slot)
         // 9. - 10.
         step = "_data400.txt";
         if (record.play != nullptr && record.play->supportTable != nullptr) {
-            record.play->supportTable->LoadSaveFile(slot);
+            std::string damaged;
+            record.play->supportTable->LoadSaveFile(slot, &damaged);
+            if (!damaged.empty()) ShowSupportDamaged(damaged);
         }
         step = "_data500.txt";
         LoadMapChanges(load);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DxLib.h"
@@ -205,9 +206,17 @@ bool SaveLoadGamanState::SaveSaveData(SaveData& recordArg, bool suspend)
     const int slot = suspend ? kSuspendSlot : page * kSlotsPerPage + cursor;
     const std::string kept = recordArg.date;
     std::string why;
+    // The temporary files of the save, each with the slot file it stands for.
+    std::vector<std::pair<std::string, std::string>> standsFor;
     try {
         StagedSave staged;
-        WriteSlot(*this, recordArg, suspend, staged);
+        try {
+            WriteSlot(*this, recordArg, suspend, staged);
+        } catch (...) {
+            for (const StagedSaveEntry& e : staged.Entries())
+                standsFor.emplace_back(savejournal::NameOf(e.staged), savejournal::NameOf(e.target));
+            throw;
+        }
     } catch (CExlorn* e) {
         delete e;
         why = "a story scene could not be saved";
@@ -225,6 +234,10 @@ bool SaveLoadGamanState::SaveSaveData(SaveData& recordArg, bool suspend)
         return true;
     }
     recordArg.date = kept;
+    // A temporary file named in the failure is followed by its slot file.
+    for (const auto& [temporary, file] : standsFor) {
+        if (why.find(temporary) != std::string::npos) why += "; " + temporary + " stands for " + file;
+    }
     Trail("SaveLoadGamanState::SaveSaveData: slot " + std::to_string(slot) + ": " + why);
     MessageBoxA(nullptr, Translate(kSaveFailed).c_str(), "ERROR", MB_OK);
     trace::Line("save " + std::to_string(slot) + " fail");

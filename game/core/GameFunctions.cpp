@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "DxLib.h"
@@ -86,7 +87,12 @@ int GetColumnWidth(const std::string& text, int base, const std::string& context
 
 // ---- rules and positions ----
 
-int GetKyori(int x1, int y1, int x2, int y2) { return std::abs(x2 - x1) + std::abs(y2 - y1); }
+int GetKyori(int x1, int y1, int x2, int y2)
+{
+    // Wide sums of script numbers, kept in the int range.
+    const long long d = std::llabs(static_cast<long long>(x2) - x1) + std::llabs(static_cast<long long>(y2) - y1);
+    return static_cast<int>(std::min<long long>(d, std::numeric_limits<int>::max()));
+}
 
 int GetLangFromLua() { return gLanguage; }
 

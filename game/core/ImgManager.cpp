@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <new>
+#include <set>
 #include <string>
 
 #include "DxLib.h"
+#include "Exlorn.h"
 #include "win32/MessageBox.h"
 #include "win32/Resource.h"
 #include "win32/Sjis.h"
@@ -48,16 +51,46 @@ void DeleteGraphIfAny(int& handle)
     if (handle > 0) DeleteGraph(handle);
 }
 
+// The ids whose failure box has been shown in this run.
+struct ShownFailures {
+    std::mutex mutex;
+    std::set<int> ids;
+};
+
+ShownFailures& GetShownFailures()
+{
+    static ShownFailures shown;
+    return shown;
+}
+
 // The failure message of the general and unit managers, naming the id the
-// caller asked for.
+// caller asked for; a trail line every time. The box is shown the first time
+// an id fails in a run: a picture drawn every frame that does not decode
+// would otherwise bring a box a frame.
 void ShowLoadFailure(int id)
 {
+    {
+        CExlorn log;
+        log.WriteLog("ImgManager::Get: image " + std::to_string(id) + " does not load");
+    }
+    ShownFailures& shown = GetShownFailures();
+    {
+        std::lock_guard lock(shown.mutex);
+        if (!shown.ids.insert(id).second) return;
+    }
     char text[1024];
     std::snprintf(text, sizeof text, "%s (ID=%d)", Translate("イメージロードに失敗しました"_sj).c_str(), id);
     MessageBoxA(nullptr, text, "ERROR", MB_OK);
 }
 
 } // namespace
+
+void ForgetShownImageFailures()
+{
+    ShownFailures& shown = GetShownFailures();
+    std::lock_guard lock(shown.mutex);
+    shown.ids.clear();
+}
 
 // --- the English twins -------------------------------------------------------
 

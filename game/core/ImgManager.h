@@ -167,6 +167,10 @@ extern int gAnimTileModels[3][128];
 // exist or when the id has no image; quiet 1 shows no box for a missing one.
 int GeneralImage(int id, unsigned char quiet = 0);
 
+// Forgets which ids' failure boxes were shown (tests that start again in one
+// process): an id's box shows once a run.
+void ForgetShownImageFailures();
+
 // The id to load in the current language (ten general images have English twins).
 int GetLangImgId(int id);
 // "TGA" id of a model texture file name, or -1.
@@ -174,8 +178,16 @@ int GetTextureResourceId(const std::string& fileName);
 // Copies a resource into a new heap buffer (caller frees with delete[]);
 // 0, or -1 when missing or empty.
 int LoadResourceToMemory(HMODULE module, int id, void** buffer, int* size, const char* type);
-// A model from data3, else data1: the model handle, -1 on a failed load, 0 when no library holds it.
+// A model from data3, else data1: the model handle, -1 on a failed load (a
+// trail line names the id), 0 when no library holds it.
 int LoadModelFromResource(int id, const char* type);
+// The id of the model LoadModelFromResource is reading on this thread, 0
+// when none: the kit's lines about the model name it.
+int ModelBeingLoaded();
+// The kit's diagnostic handler: a load the kit refused (a model that fails
+// its check) leaves one line in the error trail, naming the model's id when
+// it is one of the game's.
+void TrailKitDiagnostic(const char* line);
 // Texture callbacks of the kit's model loader.
 int LoadModelFileCallback(const char* fileName, void** buffer, int* size, void* fileReadFuncData);
 int FreeModelFileCallback(void* buffer, void* fileReadFuncData);

@@ -1,9 +1,13 @@
 // 3D models by resource id: the model unit, its manager, the handles of the
 // animated tiles, and the texture callbacks of the kit's model loader.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "DxLib.h"
+#include "Exlorn.h"
 #include "win32/Resource.h"
 #include "win32/System.h"
 
@@ -14,6 +18,26 @@ int gAnimTileTextures[3][128] = {};
 int gAnimTileModels[3][128] = {};
 
 namespace {
+
+// The model id LoadModelFromResource is reading on this thread (0 for none),
+// for the lines of the trail that its reading leaves.
+thread_local int tModelBeingLoaded = 0;
+
+void Trail(const std::string& line)
+{
+    CExlorn log;
+    log.WriteLog(line);
+}
+
+// A file name as a trail line may show it: one line, of readable length.
+std::string Printable(const char* text)
+{
+    std::string shown(text, std::min<std::size_t>(std::strlen(text), 200));
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return shown;
+}
 
 // Loads model id with data3 as the kit's resource module, then once more with
 // data1 when that load failed.
@@ -102,9 +126,20 @@ int LoadModelFromResource(int id, const char* type)
         LoadResourceToMemory(gData1Module, id, &bytes, &size, type) == -1) {
         return 0;
     }
+    const int previous = std::exchange(tModelBeingLoaded, id);
     int handle = MV1LoadModelFromMem(bytes, size, LoadModelFileCallback, FreeModelFileCallback, nullptr);
+    tModelBeingLoaded = previous;
     delete[] static_cast<char*>(bytes);
+    if (handle == -1) Trail("LoadModelFromResource: model " + std::to_string(id) + " is refused and not drawn");
     return handle;
+}
+
+int ModelBeingLoaded() { return tModelBeingLoaded; }
+
+void TrailKitDiagnostic(const char* line)
+{
+    const int model = ModelBeingLoaded();
+    Trail(std::string("kit: ") + (model != 0 ? "model " + std::to_string(model) + ": " : std::string()) + line);
 }
 
 int LoadModelFileCallback(const char* fileName, void** buffer, int* size, void* fileReadFuncData)
@@ -117,7 +152,11 @@ int LoadModelFileCallback(const char* fileName, void** buffer, int* size, void* 
     }
     // A name the table does not know is read from the game's folder, never
     // from elsewhere.
-    if (!IsSafeTextureFileName(fileName)) return -1;
+    if (!IsSafeTextureFileName(fileName)) {
+        Trail("LoadModelFromResource: model " + std::to_string(tModelBeingLoaded) + ": the texture name \"" +
+              Printable(fileName) + "\" is refused: it would leave the game's folder");
+        return -1;
+    }
     std::FILE* file = win32::OpenFile(fileName, "rb");
     if (file == nullptr) return -1;
     long length = -1;

@@ -35,8 +35,9 @@ bool WriteValues(const std::string& path, const int* first, int count, const int
 }
 
 // Reads count whitespace-separated decimal integers into values. From the
-// first value that cannot be read on, and for every negative value, 0.
-bool ReadValues(const std::string& path, int* values, int count)
+// first value that cannot be read on, and for every negative value, 0. A file
+// that opened but did not give every value adds what stopped it to damage.
+bool ReadValues(const std::string& path, int* values, int count, std::string& damage)
 {
     std::string text;
     const bool opened = win32::ReadWholeFile(path, text);
@@ -44,7 +45,11 @@ bool ReadValues(const std::string& path, int* values, int count)
     bool readable = opened;
     for (int i = 0; i < count; ++i) {
         int value = 0;
-        if (readable && !(in >> value)) readable = false;
+        if (readable && !(in >> value)) {
+            readable = false;
+            damage += (damage.empty() ? "" : "; ") + path + ": value " + std::to_string(i + 1) + " of " +
+                      std::to_string(count) + (in.eof() ? " is missing" : " does not read");
+        }
         values[i] = readable && value > 0 ? value : 0;
     }
     return opened;
@@ -121,11 +126,13 @@ bool ShienkaiwaTable::SaveFile(int slot, const std::string& pointsPath, const st
     return WriteValues(levels, &values[kLevelBase], kPairs, &values[kDoneBase], kPairs * 3);
 }
 
-bool ShienkaiwaTable::LoadSaveFile(int slot)
+bool ShienkaiwaTable::LoadSaveFile(int slot, std::string* damaged)
 {
-    const bool points = ReadValues(PointsFileName(slot), &values[kPointBase], kPairs);
+    std::string damage;
+    const bool points = ReadValues(PointsFileName(slot), &values[kPointBase], kPairs, damage);
     std::vector<int> levels(kPairs + kPairs * 3);
-    const bool rest = ReadValues(LevelsFileName(slot), levels.data(), kPairs + kPairs * 3);
+    const bool rest = ReadValues(LevelsFileName(slot), levels.data(), kPairs + kPairs * 3, damage);
+    if (damaged != nullptr) *damaged = damage;
     std::memcpy(&values[kLevelBase], levels.data(), sizeof(int) * kPairs);
     std::memcpy(&values[kDoneBase], levels.data() + kPairs, sizeof(int) * kPairs * 3);
     return points && rest;

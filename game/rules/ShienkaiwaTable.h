@@ -44,8 +44,10 @@ public:
     // a write fails.
     bool SaveFile(int slot, const std::string& pointsPath = "", const std::string& levelsPath = "") const;
     // Reads the slot's two files; a value that cannot be read or is negative
-    // loads as 0. False when a file cannot be opened.
-    bool LoadSaveFile(int slot);
+    // loads as 0. False when a file cannot be opened. A file that is there but
+    // ends early or holds a value that does not read is named in `damaged`
+    // (with where its reading stopped), empty when both read whole.
+    bool LoadSaveFile(int slot, std::string* damaged = nullptr);
 
     // The slot's default file names: "<data folder>savedata\<slot>_data400.txt"
     // (points) and "..._data401.txt" (levels and done flags).

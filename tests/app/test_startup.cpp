@@ -16,6 +16,7 @@
 
 #include "DxLib.h"
 #include "ExlornGuard.h"
+#include "FreshTrail.h"
 #include "StartupTestSupport.h"
 #include "app/Startup.h"
 #include "core/GameFunctions.h"
@@ -170,11 +171,29 @@ protected:
     int savedFont_ = 0;
 };
 
-TEST_F(MetricsReport, EmptyNameEndsWithOneAndWritesNothing)
+// A report that cannot be written ends with its own code and says which it
+// was, on the standard error and in the trail; missing scenario texts keep 1.
+TEST_F(MetricsReport, AReportThatCannotBeWrittenSaysWhichItWas)
 {
-    EXPECT_EQ(WriteTextMetricsReport(""), 1);
-    EXPECT_EQ(WriteTextMetricsReport(nullptr), 1);
-    EXPECT_EQ(WriteTextMetricsReport("no-such-folder/report.csv"), 1);
+    const gametest::FreshTrail trail;
+    const struct {
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {"", "-measure=: no report file name follows the switch"},
+        {nullptr, "-measure=: no report file name follows the switch"},
+        {"no-such-folder/report.csv", "-measure=: the report no-such-folder/report.csv cannot be created: "},
+        {"/", "-measure=: the report / cannot be created: "},
+        {"/dev/full", "-measure=: the report /dev/full could not be written: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name != nullptr ? c.name : "(null)");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WriteTextMetricsReport(c.name), kReportNotWritten);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(gametest::ReadTrail().find(std::string("WinMain: ") + c.said), std::string::npos);
+    }
     int files = 0;
     for (const auto& entry : fs::directory_iterator(".")) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 2); // only the two fonts
@@ -214,7 +233,10 @@ TEST_F(MetricsReport, EnglishReadsItsOwnFolderAndAMissingFileGivesOne)
     WriteScenarioFiles("resource/scenario/en", {{"text29.txt", "The army rests.\n"}}, "text7.txt");
     WriteFile("resource/scenario/text29.txt", "Not this one.\n");
 
+    testing::internal::CaptureStderr();
     EXPECT_EQ(WriteTextMetricsReport("report.csv"), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("scenario texts missing in resource\\scenario\\en\\: text7.txt\n"),
+              std::string::npos);
     const std::vector<std::string> lines = SplitLines(ReadFile("report.csv"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "text29.txt,1,1," + std::to_string(Width("The army rests.")));

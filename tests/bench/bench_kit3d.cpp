@@ -183,6 +183,23 @@ void BM_KitDrawModel(benchmark::State& state)
 }
 BENCHMARK(BM_KitDrawModel)->Unit(benchmark::kMillisecond);
 
+// Reading a model of 32,000 faces on one point (each corner's normal the sum
+// of the faces there): the reader's time grows with the faces, not with
+// their square.
+void BM_ModelFacesOnOnePoint(benchmark::State& state)
+{
+    const int faces = static_cast<int>(state.range(0));
+    std::string file = "xof 0302txt 0032\nMesh{1;0;0;0;;" + std::to_string(faces) + ";";
+    for (int f = 0; f < faces; ++f) file += f + 1 < faces ? "3;0,0,0;," : "3;0,0,0;;";
+    file += "}";
+    for (auto _ : state) {
+        const int model = MV1LoadModelFromMem(file.data(), static_cast<int>(file.size()), nullptr, nullptr, nullptr);
+        if (model <= 0) state.SkipWithError("the model did not load");
+        MV1DeleteModel(model);
+    }
+}
+BENCHMARK(BM_ModelFacesOnOnePoint)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
 // --- the same frame, written directly against OpenGL ------------------------
 
 struct RawVertex {

@@ -517,6 +517,9 @@ TEST_F(SaveFilesTest, DamagedFilesAreRefusedOrSkippedAsTheFileDecides)
         {"other.dat", 2, LOAD_REFUSED, "load", 0, true},
         {"_data500.txt", 2, LOAD_OK, "", 2, true},
         {"_data400.txt", 0, LOAD_OK, "", 2, false},
+        // A support grid cut short or damaged is told, as the units are.
+        {"_data400.txt", 1, LOAD_OK, "load", 2, true},
+        {"_data401.txt", 2, LOAD_OK, "load", 2, true},
     };
     auto p = Campaign();
     ASSERT_TRUE(Save(*p, true));
@@ -901,6 +904,11 @@ TEST_F(SaveFilesTest, ASaveStoppedAtAnyFileCallRecoversToTheOldOrTheNewSlot)
                 const std::size_t line = added.find("SaveLoadGamanState::SaveSaveData");
                 ASSERT_NE(line, std::string::npos) << "call " << n;
                 EXPECT_NE(added.find(ioError, line), std::string::npos) << "call " << n << ": " << added;
+                // A temporary file it names is followed by the slot file it stands for.
+                const std::size_t temporary = added.find(".tmp", line);
+                if (temporary != std::string::npos && added.find("csv", line) < temporary) {
+                    EXPECT_NE(added.find(".tmp stands for ", line), std::string::npos) << "call " << n << ": " << added;
+                }
             }
             p->DeleteSaveScene();
             RecoverStagedSaves(gDataFolder + "savedata\\");

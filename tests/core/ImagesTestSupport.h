@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         kit::test::Reset();
+        ForgetShownImageFailures();
         gLanguage = 0;
         InitLocalization(0, nullptr);
         gData3Module = LoadLibraryA("data3.dll");

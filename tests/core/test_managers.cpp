@@ -1,5 +1,6 @@
 // The image units and the managers of general, unit, map-tile and text-sheet
 // images, against the real data libraries.
+#include "FreshTrail.h"
 #include "ImagesTestSupport.h"
 
 #include <algorithm>
@@ -142,6 +143,7 @@ TEST_F(ImagesTest, QuietMissReturnsNullWithoutMessageOrRelease)
 
 TEST_F(ImagesTest, LoudMissShowsOneBoxReleasesEverythingAndRetriesQuietly)
 {
+    const gametest::FreshTrail trailScope;
     ImgManager m;
     int* kept = m.Get(IDB_MESSAGEWAKU, 0);
     ASSERT_NE(kept, nullptr);
@@ -160,9 +162,11 @@ TEST_F(ImagesTest, LoudMissShowsOneBoxReleasesEverythingAndRetriesQuietly)
     EXPECT_EQ(m.Get(IDB_MESSAGEWAKU, 0), kept);
     EXPECT_GT(*kept, 0);
 
-    // GetHandle of a loud miss: one more box, -1.
+    // The same id failing again in the run: -1, a trail line, no second box.
+    const std::size_t trail = gametest::ReadTrail().size();
     EXPECT_EQ(m.GetHandle(IDB_IMG_END, 0), -1);
-    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(gametest::ReadTrail().substr(trail).find("ImgManager::Get: image 100156 does not load"), std::string::npos);
 }
 
 TEST_F(ImagesTest, TheBoxNamesTheIdTheCallerAskedFor)

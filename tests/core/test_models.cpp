@@ -1,5 +1,6 @@
 // Tile models by resource id: the manager, the texture callbacks, and a tile
 // drawn on the offscreen renderer under the map's tilted camera.
+#include "FreshTrail.h"
 #include "ImagesTestSupport.h"
 #include "Pixels.h"
 
@@ -130,6 +131,32 @@ TEST_F(ImagesTest, TextureCallbackReadsTheTableThenSafeFiles)
     EXPECT_EQ(buffer, nullptr);
     std::filesystem::remove_all("images-test-textures");
     std::filesystem::remove("images-test-loose.tga");
+}
+
+// A model the kit refuses, and a texture name that would leave the game's
+// folder: each trail line names the model's id (and the name refused).
+TEST_F(ImagesTest, RefusedModelsAndTexturesAreNamedInTheTrail)
+{
+    const gametest::FreshTrail trail;
+    HMODULE fixture = LoadLibraryA(IMAGES_FIXTURE_LIBRARY);
+    ASSERT_NE(fixture, nullptr);
+    const HMODULE data3 = gData3Module;
+    gData3Module = fixture;
+    kit::SetDiagnosticHandler(TrailKitDiagnostic);
+    EXPECT_EQ(LoadModelFromResource(33100, "X"), -1);
+    const int escaping = LoadModelFromResource(33101, "X");
+    if (escaping > 0) MV1DeleteModel(escaping);
+    kit::SetDiagnosticHandler(nullptr);
+    gData3Module = data3;
+    FreeLibrary(fixture);
+
+    const std::string lines = gametest::ReadTrail();
+    EXPECT_NE(lines.find("kit: model 33100: model refused: "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("LoadModelFromResource: model 33100 is refused and not drawn"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("LoadModelFromResource: model 33101: the texture name \"../../secret.tga\" is refused"),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(ModelBeingLoaded(), 0);
 }
 
 TEST_F(ImagesDrawTest, TileDrawnUnderTheMapCameraShowsItsTextureUpright)

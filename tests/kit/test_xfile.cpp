@@ -1,6 +1,7 @@
 // The reader of .x models: damaged files and files that declare more than
 // they hold are refused (-1 and one diagnostic line); every shape of a
 // well-made file loads, and what it reads shows when the model is drawn.
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -150,6 +151,42 @@ TEST_F(XFileTest, WellMadeFilesOfEveryShapeLoad)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int model = Load(c.file);
+        EXPECT_GT(model, 0);
+        MV1DeleteModel(model);
+    }
+    EXPECT_EQ(Lines(), std::vector<std::string>{});
+}
+
+// Thousands of faces at one point: every corner's normal is the sum of the
+// faces that meet there, worked out once per point and face normal, and the
+// faces of each material are found in one pass. A model of 32,000 faces on
+// one point took half a minute when every corner walked every face there.
+TEST_F(XFileTest, ThousandsOfFacesOnOnePointLoad)
+{
+    const int faces = 32000;
+    std::string onePoint = kHeader + "Mesh{1;0;0;0;;" + std::to_string(faces) + ";";
+    for (int f = 0; f < faces; ++f) onePoint += f + 1 < faces ? "3;0,0,0;," : "3;0,0,0;;";
+    onePoint += "}";
+
+    // A fan around the centre with a normal of its own for every face, its
+    // faces spread over 200 materials.
+    std::string fan = kHeader + "Mesh{" + std::to_string(faces + 1) + ";0;0;0;";
+    for (int i = 0; i < faces; ++i) {
+        const double a = 6.283185307179586 * i / faces;
+        fan += "," + std::to_string(std::cos(a)) + ";" + std::to_string(std::sin(a)) + ";" +
+               std::to_string(0.5 * std::sin(7 * a)) + ";";
+    }
+    fan += ";" + std::to_string(faces) + ";";
+    for (int i = 0; i < faces; ++i)
+        fan +=
+            "3;0," + std::to_string(1 + i) + "," + std::to_string(1 + (i + 1) % faces) + (i + 1 < faces ? ";," : ";;");
+    fan += "MeshMaterialList{200;" + std::to_string(faces) + ";";
+    for (int i = 0; i < faces; ++i) fan += std::to_string(i % 200) + (i + 1 < faces ? "," : ";;");
+    for (int m = 0; m < 200; ++m) fan += kMaterial;
+    fan += "}}";
+
+    for (const std::string* file : {&onePoint, &fan}) {
+        const int model = Load(*file);
         EXPECT_GT(model, 0);
         MV1DeleteModel(model);
     }

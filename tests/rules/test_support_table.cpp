@@ -248,7 +248,11 @@ TEST_F(SupportFiles, BadFilesLoadZerosAndAPathThatCannotBeOpenedFails)
     for (int i = ShienkaiwaTable::kLevelBase; i < ShienkaiwaTable::kSize; ++i) table.values[i] = 5;
     Write(dir_ / "savedata" / "2_data400.txt", "-4\n8\n9\n");       // short, negative first
     Write(dir_ / "savedata" / "2_data401.txt", "1\n2\nthree\n3\n"); // text stops the reading
-    EXPECT_TRUE(table.LoadSaveFile(2));
+    std::string damaged;
+    EXPECT_TRUE(table.LoadSaveFile(2, &damaged));
+    // Both files are named, with where their reading stopped.
+    EXPECT_NE(damaged.find("2_data400.txt: value 4 of 3721 is missing"), std::string::npos) << damaged;
+    EXPECT_NE(damaged.find("2_data401.txt: value 3 of 14884 does not read"), std::string::npos) << damaged;
     EXPECT_EQ(table.Points(0, 0), 0);
     EXPECT_EQ(table.Points(0, 1), 8);
     EXPECT_EQ(table.Points(0, 2), 9);
@@ -260,7 +264,8 @@ TEST_F(SupportFiles, BadFilesLoadZerosAndAPathThatCannotBeOpenedFails)
     EXPECT_EQ(table.Done(0, 0, 0), 0);
 
     for (int i = ShienkaiwaTable::kLevelBase; i < ShienkaiwaTable::kSize; ++i) table.values[i] = 5;
-    EXPECT_FALSE(table.LoadSaveFile(9)); // missing: everything 0
+    EXPECT_FALSE(table.LoadSaveFile(9, &damaged)); // missing: everything 0, no damage
+    EXPECT_EQ(damaged, "");
     for (int i = ShienkaiwaTable::kLevelBase; i < ShienkaiwaTable::kSize; ++i) ASSERT_EQ(table.values[i], 0) << i;
 
     EXPECT_FALSE(table.SaveFile(1, (dir_ / "no" / "such" / "points.txt").string(), ""));

@@ -335,6 +335,9 @@ local calls = {
   { "MV1ResetFrameTextureAddressTransform", -1, 0 },
 }
 
+-- For every_extreme.lua, which calls them again with extreme numbers.
+EveryNameCalls, EveryNameNone = calls, none
+
 local names, covered, failures = {}, 0, {}
 for _, entry in ipairs(calls) do
   local refused = entry[1] == "!"

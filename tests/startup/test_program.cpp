@@ -155,6 +155,25 @@ TEST_F(ProgramRunTest, MissingFontsAskWhetherToGoOn)
         << run.output;
 }
 
+// The second font file missing, or damaged, and both sound libraries gone:
+// the game runs on (its boxes as they are), and the trail says each.
+TEST_F(ProgramRunTest, AMissingOrDamagedFontFileAndMissingSoundLibrariesAreInTheTrail)
+{
+    for (const char* damage : {"missing", "damaged"}) {
+        SCOPED_TRACE(damage);
+        fs::remove(dir_ / "reading.data");
+        if (std::string(damage) == "damaged") WriteFile(dir_ / "reading.data", "not a font");
+        fs::remove(dir_ / "data1_2.dll");
+        fs::remove(dir_ / "data1_3.dll");
+        fs::remove(dir_ / "data-home/tavrin-morvade/error/error.txt");
+        const ProgramRun run = Run({"-lang=en"}, {{"TAVRIN_KIT_FRAMES", "20"}});
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string trail = ReadFile(dir_ / "data-home/tavrin-morvade/error/error.txt");
+        EXPECT_TRUE(Contains(trail, "WinMain: the font file reading.data is missing or holds no font")) << trail;
+        EXPECT_TRUE(Contains(trail, "WinMain: neither data1_3.dll nor data1_2.dll loads")) << trail;
+    }
+}
+
 TEST_F(ProgramRunTest, AFailingLoaderEndsWithItsMessageAndOne)
 {
     WriteFile(dir_ / "title.bin", "setmetatable(_G, { __index = function(t, k) error('no global ' .. k) end })\n");
@@ -166,7 +185,8 @@ TEST_F(ProgramRunTest, AFailingLoaderEndsWithItsMessageAndOne)
 TEST_F(ProgramRunTest, MeasureWritesTheReportAndEnds)
 {
     ProgramRun run = Run({"-measure="});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2) << "a report that cannot be written";
+    EXPECT_TRUE(Contains(run.output, "-measure=: no report file name follows the switch")) << run.output;
     EXPECT_FALSE(fs::exists(dir_ / "report.csv"));
 
     for (int i = 0; i <= 34; ++i) {

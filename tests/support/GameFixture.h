@@ -59,6 +59,7 @@ public:
     {
         kit::test::Reset();
         ForgetShownScriptFailures();
+        ForgetShownImageFailures();
         gLanguage = options.language;
         gTextListBase = options.language == 1 ? 12100 : 10100;
         gTextImgBase = options.language == 1 ? 26000 : 21000;

@@ -186,21 +186,28 @@ int DrawChipMap(int mapWidth, int mapHeight, int* mapData, int chipTypeNum, int*
 int DrawTile(int x1, int y1, int x2, int y2, int tx, int ty, double extRate, double angle, int grHandle, int transFlag)
 {
     int w, h;
-    if (!Ready() || !Size(grHandle, w, h) || extRate <= 0) return -1;
-    int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+    if (!Ready() || !Size(grHandle, w, h) || !(extRate > 0) || !std::isfinite(extRate) || !std::isfinite(angle))
+        return -1;
     RECT saved;
     GetDrawArea(&saved);
-    // Clip to the tile area inside the current area.
-    SetDrawArea(std::max<int>(l, saved.left), std::max<int>(t, saved.top), std::min<int>(r, saved.right),
-                std::min<int>(b, saved.bottom));
+    // The tile area inside the current area: only it is covered with cells.
+    const int l = std::max(std::min(x1, x2), static_cast<int>(saved.left));
+    const int r = std::min(std::max(x1, x2), static_cast<int>(saved.right));
+    const int t = std::max(std::min(y1, y2), static_cast<int>(saved.top));
+    const int b = std::min(std::max(y1, y2), static_cast<int>(saved.bottom));
+    if (l >= r || t >= b) return 0;
     double cw = w * extRate, chh = h * extRate;
     double c = std::cos(angle), s = std::sin(angle);
     // Cover the area's bounding circle around its centre with rotated cells.
     double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
     double radius = std::hypot(r - l, b - t) / 2.0 + std::max(cw, chh);
+    // Cells so small that the area would need more than about a quarter of a
+    // million of them (under two pixels across the whole screen) are refused.
+    const double cells = std::ceil(radius / std::min(cw, chh)) + 1;
+    if (!(cells <= 256)) return -1;
+    const int n = static_cast<int>(cells);
+    SetDrawArea(l, t, r, b);
     // Cell lattice origin: (tx, ty), turned about the area's centre.
-    int n = static_cast<int>(std::ceil(radius / std::min(cw, chh))) + 1;
-    // Cell index range around the centre.
     double ox = tx - cx, oy = ty - cy;
     double baseI = std::floor(-(ox * c + oy * s) / cw), baseJ = std::floor(-(-ox * s + oy * c) / chh);
     for (int j = -n; j <= n; ++j)
@@ -463,21 +470,26 @@ int Push(std::vector<Vertex>& v, ZWrite z = ZWrite::None)
 
 void BoxInto(std::vector<Vertex>& v, int x1, int y1, int x2, int y2, unsigned int color, bool fill, int thickness)
 {
-    int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+    // Sums of script numbers are made wide: no int overflows at the ends of its range.
+    const long long l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
     if (l == r || t == b) return;
+    auto quad = [&](long long qx1, long long qy1, long long qx2, long long qy2) {
+        Quad(v, static_cast<float>(qx1), static_cast<float>(qy1), static_cast<float>(qx2), static_cast<float>(qy2),
+             color);
+    };
     if (fill) {
-        Quad(v, l, t, r, b, color);
+        quad(l, t, r, b);
         return;
     }
-    int k = std::max(1, thickness);
+    const long long k = std::max(1, thickness);
     if (2 * k >= r - l || 2 * k >= b - t) {
-        Quad(v, l, t, r, b, color);
+        quad(l, t, r, b);
         return;
     }
-    Quad(v, l, t, r, t + k, color);
-    Quad(v, l, b - k, r, b, color);
-    Quad(v, l, t + k, l + k, b - k, color);
-    Quad(v, r - k, t + k, r, b - k, color);
+    quad(l, t, r, t + k);
+    quad(l, b - k, r, b);
+    quad(l, t + k, l + k, b - k);
+    quad(r - k, t + k, r, b - k);
 }
 
 } // namespace
@@ -564,7 +576,8 @@ int DrawQuadrangle(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y
 int DrawPixel(int x, int y, unsigned int color)
 {
     std::vector<Vertex> v;
-    Quad(v, x, y, x + 1, y + 1, color);
+    Quad(v, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x) + 1.0f, static_cast<float>(y) + 1.0f,
+         color);
     return Push(v);
 }
 
@@ -573,7 +586,8 @@ int DrawPixelSet(const POINTDATA* pointData, int num)
     if (!pointData || num < 0) return -1;
     std::vector<Vertex> v;
     for (int i = 0; i < num; ++i)
-        Quad(v, pointData[i].x, pointData[i].y, pointData[i].x + 1, pointData[i].y + 1, pointData[i].color);
+        Quad(v, static_cast<float>(pointData[i].x), static_cast<float>(pointData[i].y),
+             static_cast<float>(pointData[i].x) + 1.0f, static_cast<float>(pointData[i].y) + 1.0f, pointData[i].color);
     return Push(v);
 }
 

@@ -73,27 +73,100 @@ std::array<std::uint32_t, 3> PositionKey(const Vertex3& v)
     return k;
 }
 
+std::array<std::uint32_t, 3> NormalKey(const VECTOR& n)
+{
+    std::array<std::uint32_t, 3> k{};
+    std::memcpy(k.data(), &n, sizeof k);
+    return k;
+}
+
+// At most this many distinct face normals at one position are compared face
+// by face; more (a fan of thousands of faces around one point) are compared
+// by directions rounded to an eighth, so that the work stays linear in the
+// faces.
+constexpr std::size_t kExactNormalsAtOnePosition = 256;
+
 // Normals from the faces: a face's normal is (b - a) x (c - a), which for the
 // clockwise front faces of a left-handed model points out of its front. At a
 // corner, the normals of the faces that meet at the same position within the
 // smoothing angle are averaged; corners that end up with different normals
-// become separate vertices.
+// become separate vertices. The sum is worked out once per position and
+// face normal, not once per corner.
 void MakeNormals(MeshData& mesh, float smoothingAngle)
 {
+    using Key3 = std::array<std::uint32_t, 3>;
     const std::size_t faces = mesh.indices.size() / 3;
     std::vector<VECTOR> faceNormal(faces);
-    std::unordered_map<std::array<std::uint32_t, 3>, std::vector<std::size_t>, VertexKey> facesAt;
+    // Each distinct position, and the faces that meet there (in face order).
+    std::unordered_map<Key3, std::uint32_t, VertexKey> positionIndex;
+    std::vector<std::vector<std::size_t>> facesAt;
+    std::vector<std::uint32_t> cornerPosition(mesh.indices.size());
     for (std::size_t f = 0; f < faces; ++f) {
         const Vertex3& a = mesh.vertices[mesh.indices[f * 3]];
         const Vertex3& b = mesh.vertices[mesh.indices[f * 3 + 1]];
         const Vertex3& c = mesh.vertices[mesh.indices[f * 3 + 2]];
         faceNormal[f] = VNorm(VCross(VGet(b.x - a.x, b.y - a.y, b.z - a.z), VGet(c.x - a.x, c.y - a.y, c.z - a.z)));
         for (int k = 0; k < 3; ++k) {
-            std::vector<std::size_t>& list = facesAt[PositionKey(mesh.vertices[mesh.indices[f * 3 + k]])];
+            auto [it, added] = positionIndex.emplace(PositionKey(mesh.vertices[mesh.indices[f * 3 + k]]),
+                                                     static_cast<std::uint32_t>(facesAt.size()));
+            if (added) facesAt.emplace_back();
+            std::vector<std::size_t>& list = facesAt[it->second];
             if (list.empty() || list.back() != f) list.push_back(f);
+            cornerPosition[f * 3 + k] = it->second;
         }
     }
     const float cosLimit = std::cos(std::clamp(smoothingAngle, 0.0f, DX_PI_F)) - 1e-5f;
+
+    // The averaged normal of each face at each of its positions.
+    std::vector<std::unordered_map<Key3, VECTOR, VertexKey>> averaged(facesAt.size());
+    for (std::size_t p = 0; p < facesAt.size(); ++p) {
+        const std::vector<std::size_t>& list = facesAt[p];
+        std::unordered_map<Key3, VECTOR, VertexKey>& out = averaged[p];
+        for (std::size_t f : list) out.emplace(NormalKey(faceNormal[f]), VECTOR{0, 0, 0});
+        if (out.size() <= kExactNormalsAtOnePosition) {
+            // Face by face, in face order: the sum each corner had on its own.
+            for (auto& [key, result] : out) {
+                VECTOR n;
+                std::memcpy(&n, key.data(), sizeof n);
+                VECTOR sum{0, 0, 0};
+                for (std::size_t g : list)
+                    if (VDot(n, faceNormal[g]) >= cosLimit) sum = VAdd(sum, faceNormal[g]);
+                result = VSquareSize(sum) > 0.0f ? VNorm(sum) : n;
+            }
+            continue;
+        }
+        // Rounded directions: the faces of each are summed once, and the
+        // directions within the angle of one another are added.
+        auto rounded = [](const VECTOR& n) {
+            Key3 k{};
+            const float c[3] = {n.x, n.y, n.z};
+            for (int i = 0; i < 3; ++i)
+                k[i] = static_cast<std::uint32_t>(std::isfinite(c[i]) ? std::lround(c[i] * 8) : 99);
+            return k;
+        };
+        std::unordered_map<Key3, VECTOR, VertexKey> sums;
+        for (std::size_t f : list) {
+            VECTOR& sum = sums[rounded(faceNormal[f])];
+            if (VSquareSize(faceNormal[f]) > 0.0f) sum = VAdd(sum, faceNormal[f]);
+        }
+        std::vector<std::pair<VECTOR, VECTOR>> directions; // (direction, sum)
+        std::unordered_map<Key3, std::size_t, VertexKey> directionOf;
+        for (const auto& [key, sum] : sums) {
+            directionOf[key] = directions.size();
+            directions.push_back({VSquareSize(sum) > 0.0f ? VNorm(sum) : sum, sum});
+        }
+        std::vector<VECTOR> near(directions.size(), VECTOR{0, 0, 0});
+        for (std::size_t i = 0; i < directions.size(); ++i)
+            for (const auto& [direction, sum] : directions)
+                if (VDot(directions[i].first, direction) >= cosLimit) near[i] = VAdd(near[i], sum);
+        for (auto& [key, result] : out) {
+            VECTOR n;
+            std::memcpy(&n, key.data(), sizeof n);
+            const VECTOR& sum = near[directionOf[rounded(n)]];
+            result = VSquareSize(sum) > 0.0f ? VNorm(sum) : n;
+        }
+    }
+
     std::vector<Vertex3> vertices;
     std::vector<std::uint32_t> indices;
     std::unordered_map<std::string, std::uint32_t> seen;
@@ -102,10 +175,7 @@ void MakeNormals(MeshData& mesh, float smoothingAngle)
     for (std::size_t f = 0; f < faces; ++f) {
         for (int k = 0; k < 3; ++k) {
             Vertex3 v = mesh.vertices[mesh.indices[f * 3 + k]];
-            VECTOR sum{0, 0, 0};
-            for (std::size_t g : facesAt[PositionKey(v)])
-                if (VDot(faceNormal[f], faceNormal[g]) >= cosLimit) sum = VAdd(sum, faceNormal[g]);
-            VECTOR n = VSquareSize(sum) > 0.0f ? VNorm(sum) : faceNormal[f];
+            const VECTOR n = averaged[cornerPosition[f * 3 + k]].at(NormalKey(faceNormal[f]));
             v.nx = n.x;
             v.ny = n.y;
             v.nz = n.z;
@@ -186,17 +256,24 @@ void AddMesh(const XMesh& src, int frame, MaterialMaker& materials, ModelData& o
     const std::size_t faces = src.faceSizes.size();
     const bool hasNormals = !src.normals.empty() && src.normalIndices.size() == src.faceIndices.size();
     const std::size_t parts = src.faceMaterials.empty() ? 1 : std::max<std::size_t>(src.materials.size(), 1);
+    // The faces of each part (first corner and corner count), in face order,
+    // found in one pass over the faces.
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> facesOf(parts);
+    {
+        std::size_t corner = 0;
+        for (std::size_t f = 0; f < faces; ++f) {
+            const std::size_t n = src.faceSizes[f];
+            const std::size_t part = src.faceMaterials.empty() ? 0 : src.faceMaterials[f];
+            if (n >= 3 && part < parts) facesOf[part].emplace_back(corner, n);
+            corner += n;
+        }
+    }
     for (std::size_t part = 0; part < parts; ++part) {
         auto mesh = std::make_unique<MeshData>();
         mesh->frame = frame;
         mesh->material = src.faceMaterials.empty() || src.materials.empty() ? -1 : materials.Of(src.materials[part]);
         mesh->hasColors = !src.colours.empty();
-        std::size_t corner = 0;
-        for (std::size_t f = 0; f < faces; ++f) {
-            const std::size_t n = src.faceSizes[f];
-            const std::size_t first = corner;
-            corner += n;
-            if (n < 3 || (!src.faceMaterials.empty() && src.faceMaterials[f] != part)) continue;
+        for (const auto& [first, n] : facesOf[part]) {
             auto vertex = [&](std::size_t k) {
                 const std::uint32_t index = src.faceIndices[k];
                 const VECTOR& p = src.positions[index];
