@@ -43,9 +43,11 @@ function(tavrin_target_options target)
   endif()
   if(TAVRIN_SANITIZE)
     # A finding ends the program, so a test cannot pass over undefined behaviour.
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
-                                             -fno-omit-frame-pointer)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all)
+    # Conversions of reals to integers out of their range (a script's NaN or
+    # infinity reaching an int) are checked too.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow
+                                             -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all)
   endif()
   if(TAVRIN_FUZZ)
     # Every target of a fuzz tree carries libFuzzer's coverage, so that a

@@ -66,7 +66,7 @@ int DrawGraph(int x, int y, int grHandle, int transFlag)
 {
     int w, h;
     if (!Ready() || !Size(grHandle, w, h)) return -1;
-    return Result(Rect(grHandle, 0, 0, w, h, x, y, x + w, y + h, transFlag));
+    return Result(Rect(grHandle, 0, 0, w, h, x, y, static_cast<float>(x) + w, static_cast<float>(y) + h, transFlag));
 }
 
 int DrawGraphF(float xf, float yf, int grHandle, int transFlag)
@@ -368,14 +368,16 @@ int DrawGraphToZBuffer(int x, int y, int grHandle, int writeZMode)
 {
     int w, h;
     if (!Ready() || !Size(grHandle, w, h)) return -1;
-    return Result(Rect(grHandle, 0, 0, w, h, x, y, x + w, y + h, true, ZMode(writeZMode)));
+    return Result(Rect(grHandle, 0, 0, w, h, x, y, static_cast<float>(x) + w, static_cast<float>(y) + h, true,
+                       ZMode(writeZMode)));
 }
 
 int DrawTurnGraphToZBuffer(int x, int y, int grHandle, int writeZMode)
 {
     int w, h;
     if (!Ready() || !Size(grHandle, w, h)) return -1;
-    return Result(Rect(grHandle, 0, 0, w, h, x + w, y, x, y + h, true, ZMode(writeZMode)));
+    return Result(Rect(grHandle, 0, 0, w, h, static_cast<float>(x) + w, y, x, static_cast<float>(y) + h, true,
+                       ZMode(writeZMode)));
 }
 
 int DrawExtendGraphToZBuffer(int x1, int y1, int x2, int y2, int grHandle, int writeZMode)
@@ -437,7 +439,13 @@ void Line(std::vector<Vertex>& out, float x1, float y1, float x2, float y2, unsi
     out.insert(out.end(), {a, b, c, a, c, d});
 }
 
-int Segments(double rx, double ry) { return std::clamp(static_cast<int>(std::max(rx, ry) * 1.5) + 12, 16, 360); }
+// Kept in range before it becomes an int (a script's radius may be any number).
+int Segments(double rx, double ry)
+{
+    const double wanted = std::trunc(std::max(rx, ry) * 1.5) + 12;
+    if (!(wanted > 16)) return 16;
+    return wanted < 360 ? static_cast<int>(wanted) : 360;
+}
 
 void Ellipse(std::vector<Vertex>& out, int x, int y, double rx, double ry, unsigned int color, bool fill,
              double thickness)
