@@ -94,8 +94,14 @@ function DrawBelowMessage()
             size = size - 1
         end
     end
-    DrawTextImg(BELOW_TEXT_X + below.offset, BELOW_TOP + 4,
-        math.floor(size * string.len(below.shown) / 2), size, 0, nil, below.shown,
+    -- The width asked for is the shown text's: two bytes a full-width letter
+    -- of the Japanese line, the measured width of its English translation
+    -- (whose length has nothing to do with the Japanese key's).
+    local w = math.floor(size * string.len(below.shown) / 2)
+    if GetLangFromLua() == 1 then
+        w = GetTextDrawWidth(below.shown, size)
+    end
+    DrawTextImg(BELOW_TEXT_X + below.offset, BELOW_TOP + 4, w, size, 0, nil, below.shown,
         GetColor(below.r, below.g, below.b))
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
 end

@@ -4,9 +4,10 @@
 -- Cells (column, row) where the lineup's units stand at a chapter's start, in
 -- the order the units are placed. Every cell must be one a unit can enter.
 local START_CELLS = {
-    -- map 1: the leader inside the keep, two cells from the throne it
-    -- seizes; the others on the plain at the bottom left, beside the fort
-    [1] = { { 12, 3 }, { 3, 11 }, { 5, 10 }, { 5, 11 }, { 6, 10 } },
+    -- map 1: the whole lineup on the plain at the bottom left, beside the
+    -- shops and the arena; the throne it seizes lies up the valley behind
+    -- the keep's door, 17 cells from the leader
+    [1] = { { 5, 11 }, { 3, 11 }, { 5, 10 }, { 6, 10 }, { 2, 11 } },
 }
 
 -- (chapter, count) -> x1, y1, x2, y2, ... for the first `count` start cells

@@ -60,10 +60,19 @@ function DrawHPBar(x, y, shown, maximum, hp, name, back, fill, frame, notStaff,
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0)
     DrawExtendGraph(x, y, x + HPBAR_W, y + height, frame, 1)
     DrawBox(x + 4, y + 4, x + HPBAR_W - 4, y + 7, cpuSide and GetColor(255, 90, 80) or GetColor(90, 140, 255), 1)
-    DrawTextToHandle(x + 10, y + 9, 18, name, false)
+    local nameRoom = HPBAR_W - 20
     if battle and item ~= nil and item ~= "" then
         -- Centred in the right half, narrowed to fit its 80 pixels.
+        local itemWidth = math.min(80, (GetTextWidth(item)))
         DrawCenterTextFit(x + 149, y + 8, item, 80, White())
+        -- The name ends 8 pixels before the weapon ("Fire Dragon" beside
+        -- "Fire Breath"), narrowed where it would run into it.
+        nameRoom = (149 - math.floor(itemWidth / 2)) - 8 - 10
+    end
+    if GetTextDrawWidth(name, 18) > nameRoom then
+        DrawTextFit(x + 10, y + 8, name, nameRoom, White())
+    else
+        DrawTextToHandle(x + 10, y + 9, 18, name, false)
     end
     DrawTextImg(x + 10, y + 28, "ＨＰ", Label())
     DrawIntData(x + 56, y + 28, shown, 2)

@@ -127,7 +127,7 @@ function DrawItemData(name, kindName, rank, might, weight, critical, hit, maxRan
     DrawTextImg(x + 110, top + 24, "重さ", label)
     DrawIntData(x + 165, top + 24, weight, 2)
     DrawTextImg(x, top + 44, "命中", label)
-    DrawIntData(x + 42, top + 44, hit, 3)
+    DrawIntData(x + 48, top + 44, hit, 3) -- a hit of 100 clear of its label
     DrawTextImg(x + 110, top + 44, "必殺", label)
     DrawIntData(x + 165, top + 44, critical, 2)
     DrawTextImg(x, top + 64, "射程", label)
@@ -287,7 +287,7 @@ local ITEMS = {
     [72] = { "影の宝珠", 0, MAGIC, 5, 99, 15, 0, 90, 0, 2, 1, ICON_MAGIC, "影の竜が宿す宝珠" },
     [94] = { "影の吐息", 0, MAGIC, 5, 99, 18, 0, 85, 0, 2, 1, ICON_MAGIC, "影の竜の吐く闇" },
     [95] = { "真影の宝珠", 0, MAGIC, 5, 99, 22, 0, 90, 5, 2, 1, ICON_MAGIC, "影の竜の真の力" },
-    [100] = { "星の欠片", 10000, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "影の竜が抱いていた星の欠片" },
+    [100] = { "星の欠片", 10000, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "影の竜が　　　　　　　　抱いていた星の欠片" },
     -- dragons' breath stones, and the stones of character 35
     [96] = { "闇のブレス", 0, MAGIC, 7, 99, 14, 0, 80, 0, 1, 1, ICON_ITEM, "地竜の吐く闇の息" },
     [97] = { "火のブレス", 0, MAGIC, 7, 99, 12, 0, 85, 0, 1, 1, ICON_ITEM, "竜の吐く炎の息" },
@@ -306,10 +306,10 @@ local ITEMS = {
     [112] = { "秘伝書", 8000, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "技が上がる" },
     [113] = { "女神像", 8000, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "幸運が上がる" },
     [114] = { "精霊の粉", 8000, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "魔力が上がる" },
-    [115] = { "マスタープルフ", 10000, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "上級職にクラスチェンジする" },
+    [115] = { "マスタープルフ", 10000, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "上級職に　　　　　　　　クラスチェンジする" },
     [116] = { "モルヴァの霊酒", 0, ITEM, 0, 3, 0, 0, 0, 0, 0, 0, ICON_ITEM, "ふしぎな力の宿る酒" },
     [117] = { "星織りの衣", 0, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "星の糸で織った衣" },
-    [118] = { "アイオテの盾", 0, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "持つだけで空の敵への弓を防ぐ" },
+    [118] = { "アイオテの盾", 0, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "持つだけで　　　　　　　空の敵への弓を防ぐ" },
     [119] = { "厄除けの鈴", 0, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "持つだけで災いを遠ざける" },
     [120] = { "扉のカギ", 100, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "扉をひとつ開ける" },
     [121] = { "跳ね橋のカギ", 150, ITEM, 0, 1, 0, 0, 0, 0, 0, 0, ICON_ITEM, "跳ね橋をひとつ下ろす" },

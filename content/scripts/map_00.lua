@@ -22,8 +22,8 @@ MAPS[0] = {
         "sss.r......f...fff", -- 12
     },
     cells = {
-        { 15, 8, 2, 291 },   -- a village (3291)
-        { 15, 8, 3, 700 },   -- not yet visited
+        { 14, 7, 2, 291 },   -- a village by the lake (3291), two turns from the
+        { 14, 7, 3, 700 },   -- leader's start, where the thief arrives on the third
         { 0, 3, 2, 42 },     -- a door (3042) on the western edge
         { 2, 7, 2, 325 },    -- a drawbridge (3325), raised
         { 2, 1, 2, 323 },    -- a closed chest (3323) in the northern clearing

@@ -29,6 +29,12 @@ end
 -- The victory condition in its box. x is the box's left edge: the game puts
 -- it on the side away from the cursor. Both rows the game gives lie just off
 -- the screen (above it, or below it); the box keeps to the top band.
+-- The rectangle (left, top, right, bottom) the box takes at x: the game keeps
+-- the unit's status panel clear of it.
+function GetShouriJoukenRect(x)
+    return x, SHOURI_TOP, x + SHOURI_W, SHOURI_TOP + SHOURI_H
+end
+
 function DrawShouriJouken(text, x, y, waku)
     if text == nil or text == "" then
         return

@@ -55,8 +55,8 @@ struct NameTagAlias {
     const char* tag;
 };
 constexpr NameTagAlias kNameTagAliases[] = {
-    {"エリオット"_sj, "エリオ"_sj},
-    {"フェンネル"_sj, "フェン"_sj},
+    {"ロザリンデ"_sj, "ロザリー"_sj},
+    {"セレスティン"_sj, "セレス"_sj},
 };
 
 int Clamp255(int value) { return std::clamp(value, 0, 255); }

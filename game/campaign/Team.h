@@ -102,7 +102,8 @@ public:
     Person* secondUnit = nullptr;
     std::unique_ptr<YusouChange> convoyWindow;
     std::unique_ptr<ItemChangesList> tradeWindow;
-    std::vector<ItemSlot> itemSlots; // the merge candidates (not owned)
+    unsigned tradeExchangesShown = 0; // the trade window's exchanges the status panel shows
+    std::vector<ItemSlot> itemSlots;  // the merge candidates (not owned)
     unsigned char opening = 0;
     unsigned char windowRefresh = 0; // the screens refill the item window once
 

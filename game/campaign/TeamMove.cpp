@@ -470,8 +470,15 @@ void Team::TradeStep()
             window->cursor = 0;
         }
         tradeWindow->rightWindow->active = 0;
+        tradeExchangesShown = 0;
     }
     tradeWindow->Move();
+    // The status panel under the window lists the partner's items as they
+    // are after each trade, not as they were before it.
+    if (tradeWindow->exchanges != tradeExchangesShown) {
+        tradeExchangesShown = tradeWindow->exchanges;
+        itemWindowA->Reset(true);
+    }
 }
 
 void Team::MergeStep()

@@ -157,6 +157,7 @@ void ItemChangesList::ExeExchange()
 {
     exlorn::Guard(Form::A2, "ItemChangesList::ExeExchange", [&] {
         trace::Line("stage trade " + std::to_string(CodeOf(leftChoice)) + " " + std::to_string(CodeOf(rightChoice)));
+        ++exchanges;
         if (leftChoice == nullptr) {
             if (rightChoice == nullptr || leftUnit == nullptr || rightUnit == nullptr) return;
             leftUnit->AddItem(rightChoice);

@@ -56,6 +56,7 @@ public:
     unsigned char rightDecided = 0;
     unsigned char leftDecided = 0;
     unsigned char untouched = 1;
+    unsigned exchanges = 0; // trades carried out, for owners that show the units' items beside the window
 
 private:
     // Makes one side's window the one that takes input.

@@ -150,6 +150,7 @@ void StageState::Draw()
             DrawBattle();
         } else {
             // 5.1 The victory condition and the terrain window.
+            victoryBox = RECT{};
             if (!ModeHas(kHidesPanels)) {
                 DrawShouriJouken();
                 DrawChikeiKouka();
@@ -283,6 +284,7 @@ void StageState::DrawBattle()
 
 void StageState::DrawShouriJouken()
 {
+    victoryBox = RECT{};
     // Hidden while a status is shown; in English also during a battle on the
     // map and while the staff window lists the staves.
     if (ModeHas(kStatusDisplay)) return;
@@ -294,6 +296,10 @@ void StageState::DrawShouriJouken()
     const int x = screenX > 320 ? 70 : 450;
     const int y = screenX > 320 ? -10 : 500;
     LuaCall(lua_, "DrawShouriJouken", scriptName_).Run(0, victoryText, x, y, GeneralImage(IDB_SHOURIWAKU));
+    if (victoryText.empty()) return;
+    LuaCall box(lua_, "GetShouriJoukenRect", scriptName_);
+    box.Run(4, x);
+    victoryBox = RECT{box.Int(0), box.Int(1), box.Int(2), box.Int(3)};
 }
 
 void StageState::DrawWindows()

@@ -122,6 +122,11 @@ void StageState::DrawPersonStatus(Person* unit, int kind)
         const double cx = *cursorX * 64 - gCameraX;
         const double cy = *cursorY * 64 - gCameraY;
         if (std::fabs(cx - px) < 150 && std::fabs(cy - py) < 65) py = onScreen(py + 150, 10, lowest);
+        // Clear of the victory condition's box, whose texts it would cover.
+        if (victoryBox.right > victoryBox.left && px - 75 < victoryBox.right &&
+            px - 75 + panelWidth > victoryBox.left && py - 8 < victoryBox.bottom &&
+            py - 8 + panelHeight > victoryBox.top)
+            py = onScreen(static_cast<int>(victoryBox.bottom) + 8 + 4, 10, lowest);
 
         // 2. The panel.
         SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);

@@ -759,6 +759,7 @@ private:
     int blinkCounter = 0; // 0..127
     int cpuDecision = 0;  // 8: none pending
     std::string victoryText;
+    RECT victoryBox{}; // where this frame's victory condition stands (empty when it is not drawn)
     int playerMusic = 0;
     int enemyMusic = 0;
     int healIndex = 0;

@@ -20,8 +20,14 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include "GameFixture.h"
+#include "Units.h"
 #include "core/Globals.h"
+#include "core/LuaHost.h"
 #include "core/TextFunctions.h"
+#include "rules/MapState.h"
+#include "rules/Person.h"
+#include "stage/StageState.h"
 #include "win32/Sjis.h"
 #include "win32/Text.h"
 
@@ -422,6 +428,50 @@ TEST(ChapterContent, TheChecksNameTheFileAndLineOfWhatTheyFind)
                                        "\" breaks before \"" + win32::Cp932ToUtf8("よ！"_sj) + "\""});
     EXPECT_EQ(JapaneseRowProblems("b.txt", mark).size(), 1u);
     EXPECT_TRUE(JapaneseRowProblems("c.txt", padded).empty());
+}
+
+// ---- chapter 1 as its army finds it ----
+
+class ChapterOneMap : public gametest::GameFixture {};
+
+// The lineup's first start cell (the leader's) is far from the throne: the
+// seize cannot come on the first turn; the village and the members' shop
+// behind it are reached on foot, without a staff.
+TEST_F(ChapterOneMap, TheThroneIsBeyondTheFirstTurnAndTheVillageAndTheShopAreOnFoot)
+{
+    LuaCall cells(gLuaGeneric, "GetZahyouData", gGenericScriptName);
+    cells.Run(2, 1, 1);
+    const int startX = cells.Int(0), startY = cells.Int(1);
+    MapState ground(1);
+    MapState* terrainPointer = &ground;
+    MapState& terrain = ground;
+    int money = 1000, chapter = 1, playTime = 0;
+    double cursorX = startX, cursorY = startY;
+    std::vector<Person*> army, units;
+    std::vector<std::vector<Item*>> convoy(7);
+    std::vector<Engun> engun;
+    auto leader = gametest::MakeUnit("ラディス"_sj, 1, startX, startY);
+    ASSERT_NE(leader, nullptr);
+    army.push_back(leader.get());
+    units.push_back(leader.get());
+    StageState stage(terrainPointer, &money, &chapter, &army, &units, &cursorX, &cursorY, &convoy, nullptr, &playTime,
+                     &engun);
+
+    const Zahyou throne = terrain.GetMasSeiatsu();
+    const int throneX = throne.x, throneY = throne.y;
+    ASSERT_EQ(terrain.GetMasIndex3(throneX, throneY), 1000);
+    EXPECT_GE(std::abs(throneX - startX) + std::abs(throneY - startY), 12);
+    auto reaches = [&](int x, int y) {
+        stage.CalcRange(leader.get(), false);
+        return stage.IsInMoveRange(leader.get(), x, y);
+    };
+    EXPECT_FALSE(reaches(throneX, throneY)) << "the throne on the first turn";
+    EXPECT_TRUE(reaches(3, 9)) << "the village, on the first turn";
+    EXPECT_EQ(terrain.GetMasChikei(3, 9, true), 3291);
+    leader->mapX = 3;
+    leader->mapY = 9;
+    EXPECT_TRUE(reaches(2, 6)) << "the members' shop from the village";
+    EXPECT_GE(terrain.GetMasIndex3(2, 6), 90);
 }
 
 } // namespace chaptercontent

@@ -820,8 +820,10 @@ TEST_P(ChapterZeroTest, StartPlacesTheLeaderTheBossAndBothArmiesThenStartsThePla
     EXPECT_GE(types.size(), 4u);
     for (int type : {0, 1, 7}) EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
 
-    // The phase rules on this map: a thief whose first decision takes it
-    // onto the unvisited village, a reinforcement of turn 1.
+    // The phase rules on this map: a thief who makes for the lake village but
+    // cannot reach it in its first phase, while the leader, who alone may
+    // visit, reaches it in two turns when he hurries; a reinforcement of
+    // turn 1.
     StageState& stage = *p.Stage();
     MapState& terrain = *p.Terrain();
     Person* thief = nullptr;
@@ -840,10 +842,18 @@ TEST_P(ChapterZeroTest, StartPlacesTheLeaderTheBossAndBothArmiesThenStartsThePla
     for (int i = 0; i < 100 && result == CPU_WAIT; ++i)
         result = stage.Computer()->Thinking(thief, x, y, target, 1, &stage);
     EXPECT_EQ(result, CPU_WALK);
-    EXPECT_TRUE(stage.IsInMoveRange(thief, x, y));
-    EXPECT_EQ(terrain.GetMasChikei(x, y, true), 3291);
-    const int village = terrain.GetMasIndex3(x, y);
-    EXPECT_TRUE(village >= 500 && village <= 999) << village;
+    EXPECT_NE(terrain.GetMasChikei(x, y, true), 3291) << "the thief is on its way, not there yet";
+    const int lakeX = 14, lakeY = 7;
+    EXPECT_EQ(terrain.GetMasChikei(lakeX, lakeY, true), 3291);
+    EXPECT_EQ(terrain.GetMasIndex3(lakeX, lakeY), 700);
+    EXPECT_LT(std::abs(x - lakeX) + std::abs(y - lakeY),
+              std::abs(static_cast<int>(thief->mapX) - lakeX) + std::abs(static_cast<int>(thief->mapY) - lakeY))
+        << "it makes for the lake village";
+    stage.CalcRange(leader, false);
+    bool secondTurn = false;
+    for (const Zahyou& cell : leader->moveCells)
+        secondTurn = secondTurn || std::abs(cell.x - lakeX) + std::abs(cell.y - lakeY) <= leader->GetMove();
+    EXPECT_TRUE(secondTurn) << "the leader can stand at the village on his second turn";
     ASSERT_EQ(p.reinforcements.size(), 1u);
     EXPECT_EQ(p.reinforcements[0].turn, 1);
     std::string name;

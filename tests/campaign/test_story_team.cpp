@@ -84,15 +84,15 @@ TEST_F(StoryTeamTest, HtiGlidesToTheLeaderThenOpensTheScreensUntilTheBattleStart
     ASSERT_EQ(p.mode, PLAY_GLIDE_TO_TEAM);
     ASSERT_NE(p.team, nullptr);
     EXPECT_EQ(gDecideLock, 1);
-    EXPECT_EQ(p.glideTargetX, 12.0) << "the leader stands on chapter 1's first start cell";
-    EXPECT_EQ(p.glideTargetY, 3.0);
+    EXPECT_EQ(p.glideTargetX, 5.0) << "the leader stands on chapter 1's first start cell";
+    EXPECT_EQ(p.glideTargetY, 11.0);
     EXPECT_EQ(p.zoomTarget, zoom + 100) << "the pending zoom becomes the target";
     EXPECT_EQ(p.pendingZoom, 0);
 
     EXPECT_GT(FramesWhile(PLAY_GLIDE_TO_TEAM), 0);
     ASSERT_EQ(p.mode, PLAY_TEAM);
-    EXPECT_EQ(p.glideX, 12.0);
-    EXPECT_EQ(p.glideY, 3.0);
+    EXPECT_EQ(p.glideX, 5.0);
+    EXPECT_EQ(p.glideY, 11.0);
     EXPECT_EQ(p.flags[3], 0) << "the script waits for the screens";
 
     // Top menu entry 4 starts the battle: the screens go, the script goes on.

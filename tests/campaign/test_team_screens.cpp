@@ -446,10 +446,16 @@ TEST_F(TeamScreensTest, BackFromATradeOrTheConvoyTheStatusPanelListsTheItemsAsTh
     Press(team, PAD_DECIDE);
     Press(team, 0);
     ASSERT_EQ(team.secondUnit, units[1]);
-    // A trade: the partner's first item goes to the chosen unit.
+    ASSERT_NE(team.tradeWindow, nullptr);
+    // A trade in the window: the partner's last item goes to the chosen unit.
+    // The panel under the window lists the partner's items as they are now.
     Item* traded = units[1]->items.back();
-    units[1]->RemoveItem(traded);
-    units[0]->AddItem(traded);
+    team.tradeWindow->leftChoice = nullptr;
+    team.tradeWindow->rightChoice = traded;
+    team.tradeWindow->ExeExchange();
+    ASSERT_EQ(units[0]->items.back(), traded);
+    Press(team, 0, 20);
+    EXPECT_EQ(shownItems(), units[1]->items) << "the partner's items after the trade, while trading";
     Press(team, PAD_CANCEL);
     ASSERT_EQ(team.itemStep, 5);
     Press(team, 0, 20);

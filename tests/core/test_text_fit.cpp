@@ -578,6 +578,35 @@ TEST_P(TextFitsWindow, EveryTextOfOurWindowsFitsInsideIt)
     EXPECT_TRUE(world.boxes.empty()) << (world.boxes.empty() ? "" : world.boxes.front().text);
 }
 
+// The Japanese texts of the item cards break between phrases: a row that is
+// not the last ends with a pause, a particle or the padding that carries the
+// next phrase to the next row, never inside a word ("クラスチェンジす" and "る").
+// The card wraps 220 pixels of text at 16 (an item) or 13 (a weapon).
+TEST(ItemCards, JapaneseTextsBreakBetweenPhrases)
+{
+    gametest::FreshTrail trail;
+    GameWorld world;
+    ASSERT_TRUE(world.Ready());
+    const std::string phraseEnds = "、。！？…）」』にをがはのでともへや　"_sj;
+    auto endsPhrase = [&](const std::string& row) {
+        if (row.size() < 2) return false;
+        const std::string last = row.substr(row.size() - 2);
+        for (std::size_t i = 0; i + 1 < phraseEnds.size(); i += 2)
+            if (phraseEnds.compare(i, 2, last) == 0) return true;
+        return false;
+    };
+    for (const auto& item : AllItems()) {
+        if (item->text.empty()) continue;
+        const int size = GetBukiTypeName(item->kind, item->requiredLevel)[0] == '\0' ? 16 : 13;
+        std::vector<std::string> rows;
+        std::vector<int> consumed;
+        WrapText(item->text, size, 220, -1, rows, consumed);
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+            EXPECT_TRUE(endsPhrase(rows[i])) << Utf8(item->name) << ": the row \"" << Utf8(rows[i])
+                                             << "\" breaks before \"" << Utf8(rows[i + 1]) << "\"";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLanguages, TextFitsWindow, ::testing::Values(0, 1));
 
 } // namespace

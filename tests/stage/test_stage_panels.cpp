@@ -234,6 +234,27 @@ TEST_F(StagePanelTest, StatusPanelPlaceAndModes)
         EXPECT_LE(right, 640.0f);
         EXPECT_LE(bottom, 480.0f);
     }
+
+    // The current unit at the top left while the cursor is on the right: the
+    // victory condition's box stands at the top left too, and the panel goes
+    // below it instead of over its words.
+    ASSERT_FALSE(stage.VictoryText().empty());
+    gCameraX = unit->GetMasX() * 64 - 120;
+    gCameraY = unit->GetMasY() * 64 - 40;
+    story.cursorX = unit->mapX + 6;
+    story.cursorY = unit->mapY + 4;
+    const int boxGraph = gImgManager->GetHandle(IDB_SHOURIWAKU, 0);
+    float panelTop = 1e9f, panelLeft = 1e9f, boxBottom = -1e9f, boxRight = -1e9f;
+    kit::test::WatchDraws([&](const kit::test::DrawnThing& d) {
+        if (d.graph == panelGraph) panelTop = std::min(panelTop, d.top), panelLeft = std::min(panelLeft, d.left);
+        if (d.graph == boxGraph) boxBottom = std::max(boxBottom, d.bottom), boxRight = std::max(boxRight, d.right);
+        return true;
+    });
+    DrawFrame(stage, "status-below-the-victory-condition");
+    kit::test::WatchDraws({});
+    ASSERT_GT(boxBottom, 0.0f) << "the victory condition is drawn";
+    ASSERT_LT(panelLeft, boxRight) << "the two would meet";
+    EXPECT_GE(panelTop, boxBottom) << "the panel stands below the box";
     stage.EnterHover(nullptr);
     EXPECT_TRUE(Boxes().empty());
 }

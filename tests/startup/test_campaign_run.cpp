@@ -3,14 +3,14 @@
 // messages): a new game of the game's own chapter 0 played whole by the pad
 // (the leader's rapier fells the boss, the healer's staff, the computer's
 // phases with the boss's soldiers and the reinforcement, a level-up, the
-// rout over four player phases), chapter 0's clear with its save screen (a
+// rout over five player phases), chapter 0's clear with its save screen (a
 // slot written), chapter 1 begun, a soft reset to the title, continue and the
 // slot loaded, chapter 1 played (its team screens left with their battle
-// start, then won on its first turn by the leader seizing the throne), the
-// chapter records, each unit's battle record, the staff roll, the ending and
-// the title again.
+// start, then won on its third turn by the leader, who marches up the road,
+// opens the keep's door and seizes the throne), the chapter records, each
+// unit's battle record, the staff roll, the ending and the title again.
 //
-// Long for a test (21,790 frames, a quarter of them chapter 0's battle, most
+// Long for a test (23,800 frames, a quarter of them chapter 0's battle, most
 // of the rest the fixed lengths of the records and the staff roll): it is the
 // one run that shows the whole campaign joined up.
 #include <string>
@@ -28,12 +28,12 @@ using namespace startuptest;
 // The run's own names, apart from the other program runs of this test program.
 namespace campaignrun {
 
-constexpr int kBossBattle = 905, kLevelUp = 2260, kSaveScreen = 6207, kTeamScreens = 7342, kRecords = 9387,
-              kBattleRecord = 13787, kStaffRoll = 17467;
-constexpr int kCampaignFrames = 21787;
+constexpr int kBossBattle = 905, kLevelUp = 2260, kSaveScreen = 6428, kTeamScreens = 7500, kRecords = 9976,
+              kBattleRecord = 15400, kStaffRoll = 19300;
+constexpr int kCampaignFrames = 23800;
 // Chapter 0's clear; chapter 1 starts as it did after the short chapter 0
 // this run once had, so the rest of the run is shifted by this much.
-constexpr int kShift = 5117;
+constexpr int kShift = 5338;
 
 constexpr int kDown = 1, kLeft = 2, kRight = 4, kUp = 8, kDecide = 16, kX = 128;
 
@@ -118,9 +118,9 @@ const std::vector<std::pair<int, int>> kChapterZero = {
     {4330, kDown},
     {4350, kDown},
     {4370, kDecide},
-    // Turn 4: the archer and the leader fell the soldier beside them, the
-    // knight wounds the thief and the party's thief fells it (the second
-    // entry of its menu: the first lowers the drawbridge beside it): the rout.
+    // Turn 4: the archer and the leader fell the soldier beside them; the
+    // knight rides to the thief, back from the lake village it looted, and
+    // wounds it; the turn ends.
     {4770, kRight},
     {4790, kUp},
     {4810, kDecide},
@@ -139,22 +139,51 @@ const std::vector<std::pair<int, int>> kChapterZero = {
     {5390, kLeft},
     {5420, kDecide},
     {5440, kRight},
-    {5460, kDown},
-    {5490, kDecide},
-    {5530, kDecide},
-    {5560, kDecide},
-    {5690, kLeft},
-    {5710, kLeft},
-    {5730, kUp},
-    {5750, kUp},
-    {5780, kDecide},
-    {5800, kRight},
-    {5820, kDown},
-    {5840, kDown},
-    {5870, kDecide},
-    {5910, kDown},
-    {5930, kDecide},
-    {5960, kDecide},
+    {5450, kRight},
+    {5460, kRight},
+    {5470, kRight},
+    {5480, kRight},
+    {5490, kDown},
+    {5500, kDown},
+    {5520, kDecide},
+    {5545, kDecide},
+    {5565, kDecide},
+    {5700, kUp},
+    {5720, kDecide},
+    {5740, kDown},
+    {5750, kDown},
+    {5760, kDown},
+    {5770, kDown},
+    {5790, kDecide},
+    // Turn 5: the party's thief steps beside the wounded thief, who made for
+    // the northern village, and fells it: the rout.
+    {6070, kLeft},
+    {6080, kLeft},
+    {6090, kLeft},
+    {6100, kLeft},
+    {6115, kDecide},
+    {6130, kRight},
+    {6145, kDecide},
+    {6175, kDecide},
+    {6195, kDecide},
+};
+
+// Chapter 1 as its leader wins it, taps (frame after chapter 0's clear,
+// bits) from its first player phase (the cursor on the leader): turn 1, two
+// cells right and five up the road, wait, the turn ends; in the computer's
+// phase the warrior and the soldier strike him, his counter fells the
+// soldier and his level-up is confirmed. Turn 2: up the road to the keep's
+// door, which his key opens; the turn ends. Turn 3: through the door onto
+// the throne, the seize and yes: the map is won.
+const std::vector<std::pair<int, int>> kChapterOne = {
+    {2600, kDecide}, {2615, kRight},  {2625, kRight},  {2635, kUp},     {2645, kUp},     {2655, kUp},
+    {2665, kUp},     {2675, kUp},     {2690, kDecide}, {2715, kUp},     {2730, kDecide}, {2750, kUp},
+    {2770, kDecide}, {2790, kDown},   {2800, kDown},   {2810, kDown},   {2820, kDown},   {2840, kDecide},
+    {3555, kDecide}, {3700, kDecide}, {3715, kUp},     {3725, kUp},     {3735, kUp},     {3745, kUp},
+    {3755, kRight},  {3765, kRight},  {3775, kRight},  {3790, kDecide}, {3815, kDecide}, {3840, kUp},
+    {3860, kDecide}, {3880, kDown},   {3890, kDown},   {3900, kDown},   {3910, kDown},   {3930, kDecide},
+    {4380, kDecide}, {4395, kRight},  {4405, kRight},  {4415, kRight},  {4430, kDecide}, {4455, kDecide},
+    {4475, kDecide},
 };
 
 // The pad, "FRAME BITS" lines: 1 down, 4 right, 8 up, 16 decide, 32 cancel, 128 X (held:
@@ -185,14 +214,9 @@ std::string CampaignPadScript()
     for (int frame : {2230, 2238, 2246, 2254}) tap(d + frame, 1); // its team screens: down to
     tap(d + 2262, 16);                                            // the battle start, and start it
     hold(d + 2280, 128, d + 2550);                                // its messages and walks
-    tap(d + 2600, 16);                                            // the leader
-    tap(d + 2620, 4);                                             // the cursor right
-    tap(d + 2630, 8);                                             // and up, onto the throne
-    tap(d + 2650, 16);                                            // walk there
-    tap(d + 2740, 16);                                            // seize, the first entry of its menu
-    tap(d + 2760, 16);                                            // yes: the map is won
-    s += std::to_string(d + 2810) + " 128\n";                     // chapter 1's clear, the records and the ending
-    tap(kCampaignFrames - 20, 16);                                // back to the title
+    for (const auto& [frame, bits] : kChapterOne) tap(d + frame, bits);
+    s += std::to_string(d + 4500) + " 128\n"; // chapter 1's clear, the records and the ending
+    tap(kCampaignFrames - 20, 16);            // back to the title
     return s;
 }
 
@@ -250,9 +274,9 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
     EXPECT_GT(engun, Find(s, "stage phase 0 1", boss));
     EXPECT_GT(Find(s, "levelup 0 2", engun), engun);
     EXPECT_GE(Find(s, "staff 1 0 15", phase), 0);
-    const int lastPhase = Find(s, "stage phase 1 4", engun);
+    const int lastPhase = Find(s, "stage phase 1 5", engun);
     ASSERT_GE(lastPhase, 0) << all;
-    const int blow = Find(s, "stage fall 113 3 6", lastPhase);
+    const int blow = Find(s, "stage fall 113 2 5", lastPhase);
     ASSERT_GE(blow, 0) << all;
     EXPECT_EQ(s[blow - 1], "battle 113 113 2");
     EXPECT_EQ(s[blow + 1], "label STAGECLEAR");
@@ -283,8 +307,15 @@ TEST_F(ProgramRunTest, TheCampaignRunsFromANewGameThroughASaveAndALoadToTheStaff
     EXPECT_EQ(s[hti + 1], "play mode 14");
     EXPECT_EQ(s[hti + 2], "play mode 13");
     EXPECT_EQ(s[hti + 3], "play mode 0");
-    // Chapter 1's map: the leader seizes the throne in its first move.
-    const int turn = Find(s, "stage phase 1 1", hti);
+    // Chapter 1's map: the leader marches up the road, opens the keep's
+    // door on his second turn and seizes the throne on his third.
+    const int first = Find(s, "stage phase 1 1", hti);
+    ASSERT_GE(first, 0) << all;
+    EXPECT_EQ(s[first + 1], "stage menu unit 16 17 18") << "far from the throne: no seize";
+    const int second = Find(s, "stage phase 1 2", first);
+    ASSERT_GE(second, 0) << all;
+    EXPECT_EQ(s[second + 1], "stage menu unit 47 16 17 18") << "the door beside him";
+    const int turn = Find(s, "stage phase 1 3", second);
     ASSERT_GE(turn, 0) << all;
     EXPECT_EQ(s[turn + 1], "stage menu unit 33 16 17 18");
     EXPECT_EQ(s[turn + 2], "stage mode 34");

@@ -8,8 +8,10 @@
 // fallen scout, the dancer dances for him and he warps Galbas among the
 // enemies, who fells two of them in the computer's phase; in the second the
 // bishop rescues Galbas, is danced for again and repairs his axe (and rises a
-// level); in the third his mass heal mends Galbas. Each is checked by its trace
-// lines and captured.
+// level); in the third his mass heal mends Galbas, and the leader sets out
+// from the plain up the road. In the fourth he opens the keep's door with the
+// key Galbas brought, and in the fifth he seizes the throne: the chapter is
+// won. Each is checked by its trace lines and captured.
 //
 // At 15 frames a second the game moves four times for every frame it draws,
 // so the play takes a quarter of the frames it takes at 60 and the software
@@ -30,7 +32,7 @@ using namespace startuptest;
 
 namespace chapteronerun {
 
-constexpr int kChapterOneFrames = 2430;
+constexpr int kChapterOneFrames = 2960;
 
 // Pad taps (frame, bits), each held one frame (four moves of the game), from
 // the title to the mass heal. Chapter 1's first player phase starts with the
@@ -183,6 +185,56 @@ const std::vector<std::pair<int, int>> kChapterOneTaps = {
     {2318, kDown},
     {2325, kDecide},
     {2335, kDecide},
+    // The leader (R four times from the bishop) sets out: two cells right and
+    // five up the road, and waits; the turn ends from the empty cell above.
+    {2430, kR},
+    {2438, kR},
+    {2446, kR},
+    {2454, kR},
+    {2462, kDecide},
+    {2470, kRight},
+    {2475, kRight},
+    {2480, kUp},
+    {2485, kUp},
+    {2490, kUp},
+    {2495, kUp},
+    {2500, kUp},
+    {2508, kDecide},
+    {2520, kUp},
+    {2527, kDecide},
+    {2535, kUp},
+    {2545, kDecide},
+    {2554, kDown},
+    {2559, kDown},
+    {2564, kDown},
+    {2569, kDown},
+    {2574, kDecide},
+    // Turn 4: up the road to the keep's door, which his key opens.
+    {2650, kDecide},
+    {2658, kUp},
+    {2663, kUp},
+    {2668, kUp},
+    {2673, kUp},
+    {2678, kRight},
+    {2683, kRight},
+    {2688, kRight},
+    {2696, kDecide},
+    {2710, kDecide},
+    {2735, kUp},
+    {2745, kDecide},
+    {2754, kDown},
+    {2759, kDown},
+    {2764, kDown},
+    {2769, kDown},
+    {2774, kDecide},
+    // Turn 5: through the door onto the throne, and the seize.
+    {2850, kDecide},
+    {2858, kRight},
+    {2863, kRight},
+    {2868, kRight},
+    {2876, kDecide},
+    {2890, kDecide},
+    {2905, kDecide},
 };
 
 std::string ChapterOnePad()
@@ -213,6 +265,8 @@ const Shot kChapterOneShots[] = {
     {"the rescue", 1767},
     {"the item to repair", 1980},
     {"the mass heal", 2353},
+    {"the door", 2705},
+    {"the seize", 2900},
 };
 
 bool ChapterOnePicked(const std::string& line)
@@ -259,19 +313,24 @@ TEST_P(ChapterOneRun, EveryCommandOfTheMapIsMetInPlay)
     // 2 the scout; 112 and 118 the warrior and the soldier.
     const std::vector<std::pair<const char*, std::vector<std::string>>> steps = {
         {"the support conversation offered beside Dorante",
-         {"stage phase 1 1", "stage menu unit 28 16 14 18", "stage mode 28", "label エリオット_ドランテ_1"_sj}},
+         {"stage phase 1 1", "stage menu unit 28 16 14 17 18", "stage mode 28", "label エリオット_ドランテ_1"_sj}},
         {"the class change with the master proof", {"stage use 115", "stage mode 49", "classup 3 17"}},
         {"the transformation into the dancer's form",
          {"stage menu unit 51 16 14 18", "stage mode 51", "battle 32 48 1", "staff 32 48 1"}},
         {"the revival beside the bishop", {"stage mode 54", "staff 20 2 52", "stage arrive 2 4 11"}},
         {"the dance", {"stage menu unit 50 14 18", "stage mode 50", "battle 48 20 1", "staff 48 20 0"}},
         {"the warp", {"stage mode 41", "staff 20 3 47", "stage arrive 3 9 7"}},
-        {"Galbas among the enemies", {"stage phase 0 1", "stage fall 112 9 6", "stage fall 118 9 6"}},
+        {"Galbas among the enemies", {"stage phase 0 1", "stage fall 112 10 7", "stage fall 118 9 6"}},
         {"the rescue", {"stage phase 1 2", "stage mode 53", "staff 20 3 48", "stage arrive 3 4 9"}},
         {"the dance again", {"staff 48 20 0"}},
         {"the repair and the bishop's level-up", {"stage mode 52", "staff 20 3 49", "levelup 20 11"}},
         {"the mass heal",
          {"stage phase 1 3", "stage mode 55", "stage mode 38", "stage heal 4 9 0 14 39 39", "staff 20 20 46"}},
+        {"the leader's march up the road", {"stage menu unit 16 17 18", "stage arrive 0 7 6"}},
+        {"the door opened with his key",
+         {"stage phase 1 4", "stage menu unit 47 16 17 18", "stage mode 47", "stage arrive 0 10 2"}},
+        {"the seize",
+         {"stage phase 1 5", "stage menu unit 33 16 17 18", "stage mode 33", "stage mode 34", "label STAGECLEAR"}},
     };
     int at = 0;
     for (const auto& [what, lines] : steps) {

@@ -10,19 +10,21 @@
 //   status screen, the map's top-left corner, the status panel by the left
 //   edge, the forecast, the boss's lines over the battle, the battle, the
 //   boss's last words, the healer's staff with its forecast, the enemy's
-//   phase (its battle, a level-up and the thief's loot), a trade that hands
+//   phase (its battle, a level-up and the thief on its way to the lake
+//   village, which it reaches a turn after the leader could), a trade that hands
 //   the wounded leader a herb and the herb used (its HP window counting
 //   up), then the suspend question and the farewell, after which the game
 //   ends by itself;
 // - camp: a chapter 0 that clears at once, then chapter 1's preparation
 //   screens (the lineup, the map, the shop, the items, the save screen), its
-//   map down to the bottom rows, the unit list, the seize and the stage
+//   map's bottom rows, the unit list, the leader's march up the road over
+//   three turns (the keep's door his key opens), the seize and the stage
 //   clear, the chapter records and their totals, a battle record, the staff
 //   roll, the ending's lines and its last wait, and the title again;
 // - shops: chapter 1's map with units on the vendor, the members' shop and
 //   the arena (its greeting and a round).
 //
-// About 24,600 frames per language; the two languages run as two tests. An English run's
+// About 26,000 frames per language; the two languages run as two tests. An English run's
 // missing_loc.txt is kept beside its frames as <run>-missing_loc.txt.
 //
 // With TAVRIN_TOUR_PICTURES=<absolute folder> the English run also writes the
@@ -140,7 +142,7 @@ TourRun ChapterRun()
                                       {3435, kDown},
                                       {3465, kDecide},
                                       // The enemy's phase: the leader's counter fells a soldier, its
-                                      // level-up is confirmed; the thief loots the village.
+                                      // level-up is confirmed; the thief makes for the lake village.
                                       {4480, kDecide},
                                       {4540, kDecide},
                                       // The second player phase: left three onto the lancer, who walks
@@ -213,7 +215,7 @@ TourRun ChapterRun()
              {3600, "enemy-phase-banner"},
              {3750, "enemy-battle"},
              {4420, "level-up"},
-             {4560, "looted-village"},
+             {4560, "thief-on-its-way"},
              {4940, "trade"},
              {5080, "trade-given"},
              {5390, "item-menu"},
@@ -235,7 +237,7 @@ TourRun ChapterRun()
              "staff 1 0 15",
              "stage mode 4",
              "levelup 0 2",
-             "stage arrive 113 15 8",
+             "stage arrive 113 14 10",
              "stage phase 1 2",
              "stage menu unit 16 14 17 18",
              "stage trade 105 -1",
@@ -248,7 +250,8 @@ TourRun ChapterRun()
 }
 
 // A chapter 0 that clears at once; chapter 1's preparation screens, its map,
-// the unit list, the seize, the clear and the records.
+// the unit list, the leader's march, the door, the seize, the clear and the
+// records.
 TourRun CampRun()
 {
     return {"camp",
@@ -283,41 +286,68 @@ TourRun CampRun()
              {1580, kUp},
              {1600, kDecide},
              {1620, kX, 300},
-             // Chapter 1's map: down to its bottom rows, the turn menu's unit list
-             // and its second page, back up to the leader, onto the throne, seize.
-             {1920, kDown},
-             {1940, kDown},
-             {1960, kDown},
-             {1980, kDown},
-             {2000, kDown},
-             {2020, kDown},
-             {2040, kDown},
-             {2060, kDown},
-             {2120, kDecide},
-             {2140, kDecide},
-             {2190, kY},
-             {2230, kCancel},
-             {2260, kUp},
-             {2280, kUp},
-             {2300, kUp},
-             {2320, kUp},
-             {2340, kUp},
-             {2360, kUp},
-             {2380, kUp},
-             {2400, kUp},
-             {2440, kDecide},
-             {2460, kRight},
-             {2480, kUp},
-             {2510, kDecide},
-             {2600, kDecide},
-             {2630, kDecide},
+             // Chapter 1's map, from its bottom rows, where the leader stands:
+             // the turn menu of the cell above him, its unit list and the
+             // list's second page. Turn 1: the leader two cells right and five
+             // up the road, wait; the turn ends (the warrior and the soldier
+             // strike him in the computer's phase). Turn 2: up the road to the
+             // keep's door, which his key opens; the turn ends. Turn 3: onto
+             // the throne, seize.
+             {1970, kUp},
+             {1990, kDecide},
+             {2010, kDecide},
+             {2060, kY},
+             {2100, kCancel},
+             {2130, kDown},
+             {2150, kDecide},
+             {2170, kRight},
+             {2180, kRight},
+             {2190, kUp},
+             {2200, kUp},
+             {2210, kUp},
+             {2220, kUp},
+             {2230, kUp},
+             {2250, kDecide},
+             {2290, kUp},
+             {2310, kDecide},
+             {2330, kUp},
+             {2350, kDecide},
+             {2370, kDown},
+             {2380, kDown},
+             {2390, kDown},
+             {2400, kDown},
+             {2420, kDecide},
+             {3035, kDecide},
+             {3050, kUp},
+             {3060, kUp},
+             {3070, kUp},
+             {3080, kUp},
+             {3090, kRight},
+             {3100, kRight},
+             {3110, kRight},
+             {3125, kDecide},
+             {3160, kDecide},
+             {3190, kUp},
+             {3210, kDecide},
+             {3230, kDown},
+             {3240, kDown},
+             {3250, kDown},
+             {3260, kDown},
+             {3280, kDecide},
+             {3960, kDecide},
+             {3975, kRight},
+             {3985, kRight},
+             {3995, kRight},
+             {4010, kDecide},
+             {4040, kDecide},
+             {4070, kDecide},
              // The records, the battle records and the staff roll pass under X;
              // the ending's two lines and its last wait, each left by decide.
-             {2700, kX, 12240},
-             {15220, kDecide},
-             {15320, kDecide},
-             {15430, kDecide}},
-            15540,
+             {4140, kX, 12240},
+             {16660, kDecide},
+             {16760, kDecide},
+             {16870, kDecide}},
+            16980,
             {{995, "team-menu"},
              {1020, "lineup"},
              {1090, "map-view"},
@@ -326,26 +356,28 @@ TourRun CampRun()
              {1320, "items-unit"},
              {1355, "items"},
              {1470, "save-screen"},
-             {1800, "phase-banner"},
-             {2100, "bottom-rows"},
-             {2170, "unit-list"},
-             {2200, "unit-list-page-2"},
-             {2590, "unit-menu"},
-             {2620, "seize-question"},
-             {2665, "stage-clear"},
-             {4290, "records"},
-             {7000, "records-total"},
-             {8400, "battle-record"},
-             {10240, "staff-roll"},
-             {10840, "staff-roll-section"},
-             {14740, "staff-roll-addresses"},
-             {15180, "ending-line"},
-             {15280, "ending-last-line"},
-             {15380, "ending-last-wait"},
+             {1960, "phase-banner"},
+             {1985, "bottom-rows"},
+             {2040, "unit-list"},
+             {2080, "unit-list-page-2"},
+             {2270, "leader-march"},
+             {3150, "door"},
+             {4030, "unit-menu"},
+             {4060, "seize-question"},
+             {4105, "stage-clear"},
+             {5730, "records"},
+             {8440, "records-total"},
+             {9840, "battle-record"},
+             {11680, "staff-roll"},
+             {12280, "staff-roll-section"},
+             {16180, "staff-roll-addresses"},
+             {16620, "ending-line"},
+             {16720, "ending-last-line"},
+             {16820, "ending-last-wait"},
              {15500, "title-after-ending"}},
-            {"chapter 1", "play mode 13", "stage phase 1 1", "stage mode 12", "stage mode 33", "label STAGECLEAR",
-             "play cmd CL2", "play mode 17", "play mode 18", "play mode 6", "play ending ENDING_5", "play cmd RST",
-             "scene 0"}};
+            {"chapter 1", "play mode 13", "stage phase 1 1", "stage mode 12", "stage arrive 0 7 6", "stage phase 1 2",
+             "stage mode 47", "stage phase 1 3", "stage mode 33", "label STAGECLEAR", "play cmd CL2", "play mode 17",
+             "play mode 18", "play mode 6", "play ending ENDING_3", "play cmd RST", "scene 0"}};
 }
 
 // Chapter 1's map with three units on the vendor, the members' shop and the

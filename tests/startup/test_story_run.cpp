@@ -2,10 +2,10 @@
 // whose chapter 0 only lets the leader join and clears at once, so that a new
 // game goes straight on to chapter 1, which fields the army, opens its
 // preparation screens (left with their battle start), walks its units,
-// closes up on the boss and hands over to the map battle; the leader seizes
-// the throne from its unit menu in its first move. The clear's records,
-// staff roll, ending and title are the campaign run's (test_campaign_run.cpp):
-// this run stops at the clear.
+// closes up on the boss and hands over to the map battle, the leader on the
+// plain far from the throne: his first menu offers no seize. The march to the
+// throne is the chapter run's (test_chapter_one_run.cpp); the clear's records,
+// staff roll, ending and title are the campaign run's (test_campaign_run.cpp).
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -19,7 +19,7 @@ namespace {
 
 using namespace startuptest;
 
-TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTurnOne)
+TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndHandsOverFarFromTheThrone)
 {
     // The copy's data2.dll is a hard link to the runtime folder's: unlinked
     // first, never written through.
@@ -28,17 +28,15 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
     // New game, then X held from frame 560: every message and wait is passed.
     // The preparation screens open at about frame 981: X let go, down four
     // times to the battle start, decide, then X again. On the map the leader
-    // is chosen, the cursor goes right and up onto the throne, decide walks it
-    // there; the first entry of its menu seizes, and yes: the map is won.
+    // is chosen and stays where he stands: his menu opens.
     std::string input = "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n990 0\n"
                         "1000 1\n1004 0\n1008 1\n1012 0\n1016 1\n1020 0\n1024 1\n1028 0\n"
                         "1032 16\n1036 0\n1040 128\n1350 0\n";
-    for (const auto& [frame, bits] :
-         std::vector<std::pair<int, int>>{{1400, 16}, {1420, 4}, {1430, 8}, {1450, 16}, {1540, 16}, {1560, 16}})
+    for (const auto& [frame, bits] : std::vector<std::pair<int, int>>{{1400, 16}, {1420, 16}})
         input += std::to_string(frame) + " " + std::to_string(bits) + "\n" + std::to_string(frame + 4) + " 0\n";
     WriteFile(dir_ / "input.txt", input);
     constexpr int kCloseUp = 1140;     // the camera on the boss after MV3
-    constexpr int kClearFrames = 1640; // the clear's first line
+    constexpr int kClearFrames = 1460; // the leader's first menu
     std::vector<std::string> story[2];
     for (int i = 0; i < 2; ++i) {
         const char* lang = i == 0 ? "-lang=ja" : "-lang=en";
@@ -83,27 +81,25 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
         const int wlk = Find(s, "play cmd WLK", mov);
         ASSERT_GE(wlk, 0);
         EXPECT_EQ(s[wlk - 1], "play cmd MV2");
-        std::vector<std::string> afterWlk(s.begin() + wlk + 1, s.begin() + wlk + 3);
-        std::sort(afterWlk.begin(), afterWlk.end());
-        EXPECT_EQ(afterWlk, (std::vector<std::string>{"play walk 106 7 4", "play walk 118 12 6"}));
-        EXPECT_EQ(s[wlk + 3], "play cmd MV4");
-        EXPECT_EQ(s[wlk + 4].rfind("play walk 112 ", 0), 0u);
-        EXPECT_EQ(s[wlk + 5], "play cmd BOS");
+        EXPECT_EQ(s[wlk + 1], "play walk 118 12 6");
+        EXPECT_EQ(s[wlk + 2], "play cmd BOS");
 
-        // The hand-over: the leader on the first start cell, the new allies
+        // The hand-over: the leader on the first start cell with the door key
+        // Galbas brought (120) beside his sword, the new allies
         // where they walked or stand (the bishop with the five staves, the
         // fallen scout), the boss (a general, not chapter 0's fallen boss)
-        // with its lance equipped, the convoy's items.
+        // inside the keep with its lance equipped, the convoy's items.
         const int handover = Find(s, "play handover 1 1000", chapterOne);
         ASSERT_GE(handover, 0) << ReadFile(trace);
         ASSERT_GT(static_cast<int>(s.size()), handover + 11);
-        EXPECT_EQ(s[handover + 1].rfind("play unit 0 12 3 0 ", 0), 0u) << s[handover + 1];
+        EXPECT_EQ(s[handover + 1].rfind("play unit 0 5 11 0 ", 0), 0u) << s[handover + 1];
+        EXPECT_NE(s[handover + 1].find(",120"), std::string::npos) << s[handover + 1];
         EXPECT_EQ(s[handover + 2], "play unit 3 6 11 0 33 0 4 *11,115") << "its axe equipped, the master proof";
         EXPECT_EQ(s[handover + 3], "play unit 20 4 10 0 29 0 4 47,48,49,52,46");
         EXPECT_EQ(s[handover + 4].rfind("play unit 48 3 10 0 ", 0), 0u) << s[handover + 4];
         EXPECT_EQ(s[handover + 5].rfind("play unit 32 4 11 0 ", 0), 0u) << s[handover + 5];
         EXPECT_EQ(s[handover + 6], "play unit 2 7 9 0 0 0 4 -") << "the fallen scout";
-        EXPECT_EQ(s[handover + 7].rfind("play unit 115 9 4 1 ", 0), 0u) << s[handover + 7];
+        EXPECT_EQ(s[handover + 7].rfind("play unit 115 12 3 1 ", 0), 0u) << s[handover + 7];
         EXPECT_NE(s[handover + 7].find(",*8"), std::string::npos) << "its lance equipped";
         EXPECT_EQ(s[handover + 11], "play convoy - - - - - 15 105");
 
@@ -111,8 +107,8 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
         ASSERT_FALSE(closeUp.empty());
         EXPECT_GT(LitPixels(closeUp), 640 * 480 / 2); // the map near the boss
 
-        // The seize on turn 1: the leader's menu offers it first, and the map
-        // is won within the first player phase.
+        // The first player phase: the leader's menu, where he stands, offers
+        // no seize.
         std::vector<std::string> battle;
         for (int n = Find(lines, "play handover 1 1000"); n >= 0 && n < static_cast<int>(lines.size()); ++n) {
             const std::string& line = lines[n];
@@ -120,8 +116,7 @@ TEST_F(ProgramRunTest, ChapterOneFieldsTheArmyWalksItsUnitsAndIsWonBySeizingOnTu
                 line == "stage mode 34" || line.rfind("label ", 0) == 0 || line == "play cmd CL2")
                 battle.push_back(line);
         }
-        EXPECT_EQ(battle, (std::vector<std::string>{"stage phase 1 1", "stage menu unit 33 16 17 18", "stage mode 33",
-                                                    "stage mode 34", "label STAGECLEAR", "play cmd CL2"}))
+        EXPECT_EQ(battle, (std::vector<std::string>{"stage phase 1 1", "stage menu unit 16 14 17 18"}))
             << ReadFile(trace);
     }
     EXPECT_EQ(story[0], story[1]) << "the same chapter in both languages";
@@ -141,19 +136,18 @@ TEST_F(ProgramRunTest, ChapterOnesScreensShopForTheLeaderStartTheBattleAndTheUni
     // "買う", the leader as customer, the first row bought; back out with
     // cancel three times; down twice more to the battle start, decide; then
     // X held through the rest of the start. In the first player phase: up
-    // to an empty cell, its turn menu's "部隊表"; Y four times (the pages
-    // and back to the first), up to the header, right to "ＨＰ" and decide
-    // twice.
+    // twice to an empty cell, its turn menu's "部隊表"; Y four times (the
+    // pages and back to the first), right to "ＨＰ" and decide twice.
     WriteFile(dir_ / "input.txt",
               "# frame bits\n0 0\n200 8\n204 0\n210 16\n214 0\n560 128\n990 0\n1000 1\n1004 0\n1008 1\n1012 0\n"
               "1016 16\n1020 0\n1050 16\n1054 0\n1060 16\n1064 0\n1090 16\n1094 0\n1100 16\n1104 0\n1130 16\n"
               "1134 0\n1140 32\n1144 0\n1150 32\n1154 0\n1160 32\n1164 0\n1200 1\n1204 0\n1208 1\n1212 0\n"
-              "1220 16\n1224 0\n1230 128\n1520 0\n1540 8\n1544 0\n1550 16\n1554 0\n1570 16\n1574 0\n"
-              "1590 256\n1594 0\n1600 256\n1604 0\n1610 256\n1614 0\n1620 256\n1624 0\n1630 4\n1634 0\n"
-              "1638 4\n1642 0\n1646 4\n1650 0\n1654 4\n1658 0\n1662 16\n1666 0\n1672 16\n1676 0\n");
+              "1220 16\n1224 0\n1230 128\n1560 0\n1575 8\n1579 0\n1583 8\n1587 0\n1595 16\n1599 0\n1615 16\n"
+              "1619 0\n1635 256\n1639 0\n1645 256\n1649 0\n1655 256\n1659 0\n1665 256\n1669 0\n1675 4\n1679 0\n"
+              "1683 4\n1687 0\n1691 4\n1695 0\n1699 4\n1703 0\n1707 16\n1711 0\n1717 16\n1721 0\n");
     constexpr int kShopMenu = 1045, kConfirm = 1095;
     // The unit list's four pages, the first again, the sorted list.
-    const std::vector<int> kListPages{1585, 1595, 1605, 1615, 1625, 1690};
+    const std::vector<int> kListPages{1630, 1640, 1650, 1660, 1670, 1735};
     std::vector<int> captured{kShopMenu, kConfirm};
     captured.insert(captured.end(), kListPages.begin(), kListPages.end());
     for (int i = 0; i < 2; ++i) {
@@ -163,7 +157,7 @@ TEST_F(ProgramRunTest, ChapterOnesScreensShopForTheLeaderStartTheBattleAndTheUni
         fs::remove_all(dir_ / "capture");
         fs::create_directories(dir_ / "capture");
         const ProgramRun run = Run({lang}, {{"TAVRIN_KIT_INPUT", (dir_ / "input.txt").string()},
-                                            {"TAVRIN_KIT_FRAMES", "1700"},
+                                            {"TAVRIN_KIT_FRAMES", "1745"},
                                             {"TAVRIN_SEED", "7"},
                                             {"TAVRIN_KIT_TRACE", trace.string()},
                                             {"TAVRIN_KIT_CAPTURE", CaptureSpec(captured)}});
@@ -183,7 +177,8 @@ TEST_F(ProgramRunTest, ChapterOnesScreensShopForTheLeaderStartTheBattleAndTheUni
         EXPECT_GT(Find(s, "stage shop -1 1 700", bought), bought);
         const int handover = Find(s, "play handover 1 700", bought);
         ASSERT_GE(handover, 0) << ReadFile(trace);
-        EXPECT_EQ(s[handover + 1], "play unit 0 12 3 0 18 0 4 1,105") << "the leader with its purchase";
+        EXPECT_EQ(s[handover + 1], "play unit 0 5 11 0 18 0 4 1,105,120")
+            << "the leader with its purchase and the door key";
         // The list of the party sorted by HP, largest first, then
         // smallest first: the axeman (33), the bishop (29), the commando
         // (23), the leader (18), the dancer (16) and the fallen scout (0).

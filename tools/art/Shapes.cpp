@@ -200,19 +200,18 @@ int Scatter(int a, int b)
     return static_cast<int>((h ^ (h >> 16)) % 1000u);
 }
 
-// A face: head and shoulders over a coloured ground, no words. `look` picks
-// the skin, the hair (colour and cut) and whether a helmet covers it.
-Picture Face(Rgba ground, Rgba cloth, int look)
+// A face: head and shoulders over a coloured ground, no words.
+Picture Face(Rgba ground, Rgba cloth, const FaceLook& look)
 {
     static const Rgba skins[] = {
         {240, 212, 182, 255}, {226, 188, 152, 255}, {196, 148, 108, 255}, {250, 222, 204, 255}};
     static const Rgba hairs[] = {{70, 46, 32, 255},  {212, 164, 72, 255},  {36, 34, 46, 255},
                                  {160, 64, 42, 255}, {226, 226, 236, 255}, {96, 66, 120, 255}};
     static const Rgba irises[] = {{60, 90, 170, 255}, {70, 120, 60, 255}, {110, 70, 40, 255}};
-    const Rgba skin = skins[look % 4];
-    const Rgba hair = hairs[(look / 4) % 6];
-    const Rgba iris = irises[look % 3];
-    const int cut = (look / 3) % 3; // 0 short, 1 long, 2 helmet
+    const Rgba skin = skins[look.skin % 4];
+    const Rgba hair = hairs[look.hair % 6];
+    const Rgba iris = irises[look.iris % 3];
+    const int cut = look.cut % 3; // 0 short, 1 long, 2 helmet
     Picture p(160, 160, kClear);
     p.VerticalGradient(0, 0, 160, 160, Shade(ground, 115), Shade(ground, 45));
     for (int r = 70; r > 0; r -= 10) p.Disc(80, 66, r, WithAlpha(kWhite, 10));
@@ -246,9 +245,20 @@ Picture Face(Rgba ground, Rgba cloth, int look)
     p.Line(59, 69, 74, 67, 2.5, brow);
     p.Line(86, 67, 101, 69, 2.5, brow);
     p.Line(80, 81, 77, 90, 2, Shade(skin, 78)); // nose
-    p.Line(72, 98, 88, 98, 2.2, {176, 92, 82, 255});
+    if (look.beard) {
+        const Rgba whiskers = cut == 2 ? Shade(skin, 45) : Shade(hair, 80);
+        p.Ellipse(80, 102, 24, 11, whiskers); // the beard round the chin
+        p.Ellipse(80, 92, 13, 4, whiskers);   // and the moustache
+    }
+    p.Line(72, 98, 88, 98, 2.2, look.beard ? Rgba{120, 60, 54, 255} : Rgba{176, 92, 82, 255});
     p.Frame(0, 0, 160, 160, 3, Shade(ground, 150));
     return p;
+}
+
+// `look` picks the skin, the hair (colour and cut) and whether a helmet covers it.
+Picture Face(Rgba ground, Rgba cloth, int look)
+{
+    return Face(ground, cloth, FaceLook{look % 4, (look / 4) % 6, look % 3, (look / 3) % 3, false});
 }
 
 // The pictogram of an item kind on a small round plate.
@@ -641,5 +651,7 @@ Picture GuardSign()
 
 // A portrait of 160 x 160 (see Face).
 Picture Portrait(Rgba colour, int look) { return Face(Shade(colour, 80), Shade(colour, 120), look); }
+
+Picture Portrait(Rgba colour, const FaceLook& look) { return Face(Shade(colour, 80), Shade(colour, 120), look); }
 
 } // namespace art

@@ -37,4 +37,14 @@ Picture MissSign();
 Picture GuardSign();
 Picture Portrait(Rgba colour, int look);
 
+// A face chosen feature by feature, for a character of the story: indices
+// into the skins (0-3), hair colours (0 brown, 1 blond, 2 black, 3 red,
+// 4 white, 5 violet), irises (0 blue, 1 green, 2 brown); cut 0 short, 1 long,
+// 2 a helmet; a beard.
+struct FaceLook {
+    int skin, hair, iris, cut;
+    bool beard;
+};
+Picture Portrait(Rgba colour, const FaceLook& look);
+
 } // namespace art

@@ -76,6 +76,33 @@ Picture StrikeSheet(int cw, int ch, Cell cell)
     return p;
 }
 
+// The faces of the story's characters, each its own (by character id).
+struct StoryFace {
+    int chara;
+    FaceLook look;
+};
+constexpr StoryFace kStoryFaces[] = {
+    {0, {0, 0, 0, 0, false}},  // Radis, the young lord
+    {1, {3, 1, 1, 1, false}},  // Richelle, a priestess
+    {2, {0, 3, 0, 1, false}},  // Milka, a pegasus knight
+    {3, {2, 2, 2, 0, true}},   // Galbas, a bearded fighter
+    {4, {1, 0, 0, 2, false}},  // Dorante, a cavalier in his helmet
+    {5, {0, 1, 1, 0, false}},  // Elliot, an archer
+    {6, {3, 5, 2, 0, false}},  // Fennel, a mage
+    {7, {1, 4, 2, 2, true}},   // Orgren, the grey general of the enemy
+    {20, {0, 4, 0, 0, false}}, // Albert, a white-haired bishop
+    {32, {2, 2, 1, 0, false}}, // Hayate, a commando
+    {48, {2, 3, 1, 1, false}}, // Farah, a dancer
+};
+
+const FaceLook* StoryFaceOf(int chara)
+{
+    for (const StoryFace& f : kStoryFaces) {
+        if (f.chara == chara) return &f.look;
+    }
+    return nullptr;
+}
+
 void MakeUnitImages(Context& c)
 {
     Font& f = c.font;
@@ -87,7 +114,7 @@ void MakeUnitImages(Context& c)
         SavePng(c, "data3", map + 1, StrikeSheet(54, 72, [k](Picture& p, int x, int y, int frame) {
                     Figure(p, x, y, 54, 72, 2, frame, UnitColour(k));
                 }));
-        SavePng(c, k == 7 ? "data1" : "data3", map + 2, Portrait(UnitColour(k), k * 7 + 1));
+        SavePng(c, k == 7 ? "data1" : "data3", map + 2, Portrait(UnitColour(k), *StoryFaceOf(k)));
     }
     // Only in the text library, which unit images never search.
     SavePng(c, "data2", 10272, Portrait({90, 90, 90, 255}, 89));
@@ -181,7 +208,10 @@ void MakeCharaTableUnitImages(Context& c)
         done.push_back(r.image);
         SavePng(c, "data3", r.image, UnitMapSheet(r));
         SavePng(c, "data3", r.image + 1, UnitBattleSheet(r));
-        SavePng(c, "data3", r.image + 2, Portrait(ClassColour(r.job), r.image / 3 + r.job));
+        const FaceLook* story = StoryFaceOf(r.chara);
+        SavePng(c, "data3", r.image + 2,
+                story != nullptr ? Portrait(ClassColour(r.job), *story)
+                                 : Portrait(ClassColour(r.job), r.image / 3 + r.job));
     }
 }
 
