@@ -512,8 +512,8 @@ int WriteTextMetricsReport(const char* fileName)
     errno = 0;
     const bool closed = std::fclose(report) == 0;
     if (failedBefore || !closed) {
-        TellMeasureFailure(std::string("the report ") + fileName + " could not be written: " +
-                           std::strerror(errno != 0 ? errno : EIO));
+        TellMeasureFailure(std::string("the report ") + fileName +
+                           " could not be written: " + std::strerror(errno != 0 ? errno : EIO));
         return kReportNotWritten;
     }
     if (!missing.empty()) {

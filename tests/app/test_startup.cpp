@@ -235,8 +235,9 @@ TEST_F(MetricsReport, EnglishReadsItsOwnFolderAndAMissingFileGivesOne)
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(WriteTextMetricsReport("report.csv"), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("scenario texts missing in resource\\scenario\\en\\: text7.txt\n"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("scenario texts missing in resource\\scenario\\en\\: text7.txt\n"),
+        std::string::npos);
     const std::vector<std::string> lines = SplitLines(ReadFile("report.csv"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "text29.txt,1,1," + std::to_string(Width("The army rests.")));

@@ -166,7 +166,8 @@ TEST_F(ImagesTest, LoudMissShowsOneBoxReleasesEverythingAndRetriesQuietly)
     const std::size_t trail = gametest::ReadTrail().size();
     EXPECT_EQ(m.GetHandle(IDB_IMG_END, 0), -1);
     EXPECT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(gametest::ReadTrail().substr(trail).find("ImgManager::Get: image 100156 does not load"), std::string::npos);
+    EXPECT_NE(gametest::ReadTrail().substr(trail).find("ImgManager::Get: image 100156 does not load"),
+              std::string::npos);
 }
 
 TEST_F(ImagesTest, TheBoxNamesTheIdTheCallerAskedFor)
